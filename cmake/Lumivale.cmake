@@ -1,0 +1,20 @@
+# Helpers shared by the project's CMake files.
+
+# lumivale_add_fuzzer(NAME SOURCES... LIBS ... CORPUS dir)
+# Builds a libFuzzer target with clang and registers a short bounded run of it
+# over its seed corpus as a CTest test, so that every test run exercises it.
+function(lumivale_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT LUMIVALE_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  # libFuzzer writes new inputs into its first corpus folder: keep that one in
+  # the build tree and read the committed seeds from the second.
+  set(work "${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus")
+  file(MAKE_DIRECTORY "${work}")
+  add_test(NAME fuzz_${name} COMMAND ${name} -runs=20000 -max_total_time=60 "${work}" ${F_CORPUS})
+endfunction()

@@ -1,0 +1,53 @@
+// The audio engine: one looping music channel and any number of one-shot
+// effects, on SDL_mixer. Without an audio device (SDL's dummy driver, or no
+// device at all) every call still works and is still recorded.
+//
+//   auto& a = lv::Audio::instance();
+//   a.playMusic("sound/ogg/bgm.ogg", true);
+//   a.playEffect("sound/ogg/button.ogg");         // pitch 1, pan 0, gain 1
+//
+// Names are resolved through lv::Files search paths. The engine keeps a log of
+// what it was asked to play so that tests can assert file and channel.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lv {
+
+class Audio {
+public:
+    enum class Channel { Music, Effect };
+    struct Played {
+        Channel channel;
+        std::string file;   // the name as given
+        bool loop = false;
+    };
+
+    static Audio& instance();
+
+    void playMusic(const std::string& file, bool loop = true);
+    void stopMusic(bool releaseData = false);
+    bool isMusicPlaying() const;
+
+    // Returns an id for the effect (0 when it could not be played).
+    unsigned playEffect(const std::string& file, float pitch = 1.0f, float pan = 0.0f,
+                        float gain = 1.0f);
+    void stopAllEffects();
+    void preloadEffect(const std::string& file);
+
+    // What the game asked to play, oldest first.
+    const std::vector<Played>& log() const { return log_; }
+    void clearLog() { log_.clear(); }
+
+    // Closes the device and frees every loaded sound.
+    void shutdown();
+
+private:
+    Audio();
+    std::vector<Played> log_;
+    struct Impl;
+    Impl* impl_ = nullptr;
+};
+
+}  // namespace lv

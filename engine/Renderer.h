@@ -1,0 +1,178 @@
+// The drawing back end: an OpenGL ES 2.0 renderer that nodes submit textured,
+// coloured quads to, in design units. Consecutive quads with the same texture
+// and blend state are drawn with one call, so a maze of thousands of wall
+// sprites costs a handful of draw calls.
+//
+//   auto& r = lv::Renderer::instance();
+//   r.drawQuad(texture, quad, lv::BlendFunc::alpha());   // queued
+//   r.setColorMask(false, false, false, true);           // flushes first
+//   r.pushTarget(target); ... r.popTarget();             // draw offscreen
+//
+// Without a GL context (the no-draw mode of logic tests) every call is
+// accepted and counted but nothing is drawn. Textures carry straight
+// (non-premultiplied) alpha.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace lv {
+
+// Blend factors and equations carry the values of their OpenGL ES names.
+namespace Blend {
+constexpr uint32_t Zero = 0, One = 1;
+constexpr uint32_t SrcColor = 0x0300, OneMinusSrcColor = 0x0301;
+constexpr uint32_t SrcAlpha = 0x0302, OneMinusSrcAlpha = 0x0303;
+constexpr uint32_t DstAlpha = 0x0304, OneMinusDstAlpha = 0x0305;
+constexpr uint32_t DstColor = 0x0306, OneMinusDstColor = 0x0307;
+}  // namespace Blend
+
+struct BlendFunc {
+    uint32_t src = Blend::SrcAlpha;
+    uint32_t dst = Blend::OneMinusSrcAlpha;
+    constexpr bool operator==(const BlendFunc&) const = default;
+    static constexpr BlendFunc alpha() { return {Blend::SrcAlpha, Blend::OneMinusSrcAlpha}; }
+    static constexpr BlendFunc additive() { return {Blend::SrcAlpha, Blend::One}; }
+};
+
+enum class BlendEquation : uint32_t { Add = 0x8006, Max = 0x8008 };
+
+struct Vertex {
+    float x = 0, y = 0;   // design units (or target units inside a render target)
+    float u = 0, v = 0;   // texture coordinates, v = 0 at the top row of the picture
+    Color4B color;
+};
+
+// Corners: bl, br, tl, tr.
+struct Quad {
+    Vertex bl, br, tl, tr;
+};
+
+// A GPU texture (or, in no-draw mode, just its size).
+class Texture : public Ref {
+public:
+    // From RGBA rows, top row first. Returned with one reference.
+    static Texture* fromRGBA(const uint8_t* pixels, int width, int height);
+    ~Texture() override;
+    int width() const { return width_; }    // pixels
+    int height() const { return height_; }
+    unsigned glName() const { return glName_; }
+    // Texture size in design units (pixels divided by the texture's scale).
+    Size contentSize() const { return {width_ / scale_, height_ / scale_}; }
+    void setScale(float s) { scale_ = s; }
+    void setLinearFilter(bool linear);
+
+private:
+    friend class Renderer;
+    friend class RenderTarget;
+    Texture() = default;
+    int width_ = 0, height_ = 0;
+    float scale_ = 1;
+    unsigned glName_ = 0;
+};
+
+// Pictures loaded from the resource search paths, cached by full path.
+// get() returns nullptr for a missing or unreadable picture, never throws.
+class TextureCache {
+public:
+    static TextureCache& instance();
+    Texture* get(const std::string& name);
+    // A 1 x 1 opaque white texture (what "no texture" draws with).
+    Texture* white();
+    void remove(const std::string& name);
+    void clear();
+
+private:
+    TextureCache() = default;
+    struct Entry;
+    std::vector<std::pair<std::string, RefPtr<Texture>>> entries_;
+    RefPtr<Texture> white_;
+};
+
+// Text rendered into a texture with SDL_ttf. An empty font name means the
+// system font: fontconfig picks a font that covers the text's script (Noto
+// for Korean and Japanese, DejaVu otherwise). A font file name is resolved
+// through the resource search paths, then fontconfig.
+struct TextStyle {
+    std::string font;
+    float size = 20;            // design units
+    Size box;                   // 0 x 0: as large as the text; width only: wrap
+    enum class HAlign { Left, Center, Right } hAlign = HAlign::Left;
+    enum class VAlign { Top, Center, Bottom } vAlign = VAlign::Top;
+};
+struct TextImage {
+    RefPtr<Texture> texture;    // white glyphs on transparent; tint by vertex colour
+    Size size;                  // content size in design units
+};
+TextImage renderText(const std::string& utf8, const TextStyle& style);
+
+// An offscreen target (a framebuffer object), sized in design units.
+class RenderTarget : public Ref {
+public:
+    static RenderTarget* create(int width, int height);  // one reference
+    ~RenderTarget() override;
+    Texture* texture() const { return texture_.get(); }
+    Size size() const { return size_; }
+    // Clears the whole target to a colour (flushes queued drawing first).
+    void clear(Color4F color);
+
+private:
+    friend class Renderer;
+    RenderTarget() = default;
+    RefPtr<Texture> texture_;
+    Size size_;
+    unsigned fbo_ = 0;
+};
+
+class Renderer {
+public:
+    static Renderer& instance();
+
+    // Called once the GL context exists (never in no-draw mode).
+    bool initGL();
+    bool hasContext() const { return hasContext_; }
+    // The window's drawable size in pixels and the design size it shows
+    // (exact fit: both axes stretched independently).
+    void setViewport(int pixelWidth, int pixelHeight, Size design);
+
+    void beginFrame(Color4F clear = {0, 0, 0, 1});
+    void endFrame();   // flushes
+
+    void drawQuad(Texture* texture, const Quad& quad, BlendFunc blend);
+    void drawTriangleStrip(Texture* texture, const Vertex* vertices, int count, BlendFunc blend);
+    void flush();
+
+    // State changes; each flushes the queued drawing first.
+    void setBlendEquation(BlendEquation eq);
+    void setColorMask(bool r, bool g, bool b, bool a);
+    // Restores the blend state the renderer expects between batches.
+    void restoreBlendState();
+    // Nested clipping: drawing is limited to the intersection of every
+    // pushed rectangle (design units of the current target).
+    void pushScissor(const Rect& rect);
+    void popScissor();
+    // Drawing goes to the target until the matching popTarget.
+    void pushTarget(RenderTarget* target);
+    void popTarget();
+
+    // Counts since beginFrame.
+    int drawCalls() const { return drawCalls_; }
+    int quadCount() const { return quads_; }
+
+    // The last frame of the window, RGBA rows top first.
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    bool savePNG(const std::string& path);
+
+private:
+    Renderer() = default;
+    bool hasContext_ = false;
+    int drawCalls_ = 0, quads_ = 0;
+    struct Impl;
+    Impl* impl_ = nullptr;
+};
+
+}  // namespace lv

@@ -1,0 +1,56 @@
+// The game's window and GL ES 2.0 context on SDL2, and the raw input it
+// receives. Headless, it uses SDL's offscreen video driver (EGL on Mesa), so
+// frames are really drawn and can be read back.
+//
+//   lv::WindowOptions o; o.headless = true;
+//   std::string err;
+//   if (!lv::Window::instance().open(o, &err)) { ... err says why ... }
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace lv {
+
+struct WindowOptions {
+    bool headless = false;
+    int width = 480, height = 800;     // initial size in pixels (scaled to fit the screen)
+    std::string title = "Lumivale";
+    bool resizable = true;
+};
+
+// Raw input in window pixels, y downwards as SDL reports it.
+struct InputEvent {
+    enum class Type { MouseDown, MouseMove, MouseUp, KeyDown, KeyUp, Resized,
+                      FocusLost, FocusGained, Quit };
+    Type type = Type::Quit;
+    float x = 0, y = 0;   // mouse position in pixels
+    int key = 0;          // SDL keycode
+    int width = 0, height = 0;   // Resized: new drawable size in pixels
+};
+
+class Window {
+public:
+    static Window& instance();
+    bool open(const WindowOptions& options, std::string* error);
+    void close();
+    bool isOpen() const;
+    bool isHeadless() const;
+    // Drawable size in pixels.
+    int pixelWidth() const;
+    int pixelHeight() const;
+    void setFullscreen(bool on);
+    bool isFullscreen() const;
+    // Appends the pending events.
+    void poll(std::vector<InputEvent>& out);
+    void swap();
+
+private:
+    Window() = default;
+    struct Impl;
+    Impl* impl_ = nullptr;
+};
+
+}  // namespace lv
