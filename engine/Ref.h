@@ -16,6 +16,7 @@
 // it, so a created object survives exactly as long as something holds it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,7 +50,7 @@ public:
     // released too.
     void drain();
     bool contains(const Ref* object) const;
-    size_t size() const { return objects_.size(); }
+    std::size_t size() const { return objects_.size(); }
 
 private:
     std::vector<Ref*> objects_;
