@@ -16,6 +16,8 @@ import random
 import subprocess
 import sys
 
+# The build runs this from the source tree: keep it free of bytecode caches.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from svgkit import *  # noqa: E402,F401,F403  (the palette and shapes are the vocabulary here)
