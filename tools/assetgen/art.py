@@ -687,8 +687,10 @@ def slide_panel():
     rnd = random.Random(5)
     for i in range(8):
         out.append(leaf(30 + rnd.uniform(0, 300), 740 - i * 90, 22, rnd.uniform(0, 360), LEAF_L, LEAF_D, 1.5))
-    out.append(label(190, 670, "PLAYER", 34, fill=GOLD))
-    out.append(group(bug(s, 0, 0, 30, ORANGE, ORANGE_L, ORANGE_D), "translate(190 590) scale(2.2)"))
+    # the header stays above the items, which the game lays from y 510 down
+    out.append(rrect(40, 40, 300, 150, 24, CREAM_D, WOOD_D, 2))
+    out.append(group(bug(s, 0, 0, 30, ORANGE, ORANGE_L, ORANGE_D), "translate(100 115) scale(2.4)"))
+    out.append(label(235, 115, "PLAYER", 36, fill=GOLD, maxw=170))
     return s.add(*out)
 
 
@@ -920,8 +922,8 @@ def subtitle():
 
 @pic("stage/darkmode.png", "stage")
 def dark_title():
-    s = Svg(220, 54)
-    return s.add(label(110, 25, "DARK MODE", 36, fill=LILAC, letter=2, maxw=206))
+    s = Svg(190, 54)
+    return s.add(label(95, 25, "DARK MODE", 32, fill=LILAC, letter=1, maxw=180))
 
 
 def total_plate(dark):
