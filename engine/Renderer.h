@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -94,6 +95,11 @@ private:
     struct Entry;
     std::vector<std::pair<std::string, RefPtr<Texture>>> entries_;
     RefPtr<Texture> white_;
+    // Names already resolved to full paths, valid while the search paths
+    // are those they were resolved with: thousands of sprites of one picture
+    // then cost no file-system look-ups.
+    std::unordered_map<std::string, std::string> resolved_;
+    std::vector<std::string> resolvedWith_;
 };
 
 // Text rendered into a texture with SDL_ttf. An empty font name means the

@@ -55,16 +55,31 @@ TextureCache& TextureCache::instance() {
 
 Texture* TextureCache::get(const std::string& name) {
     if (name.empty()) return nullptr;
-    std::string path = Files::instance().fullPath(name);
-    if (path.empty()) return nullptr;
-    for (auto& [p, t] : entries_) {
-        if (p == path) return t.get();
+    const Files& files = Files::instance();
+    if (resolvedWith_ != files.searchPaths()) {
+        resolved_.clear();
+        resolvedWith_ = files.searchPaths();
     }
-    Texture* t = loadPicture(path);
-    if (!t) return nullptr;
-    entries_.emplace_back(path, RefPtr<Texture>(t));
-    t->release();   // the cache's RefPtr holds it now
-    return t;
+    if (auto known = resolved_.find(name); known != resolved_.end()) {
+        for (auto& [p, t] : entries_) {
+            if (p == known->second) return t.get();
+        }
+        // Removed since: look again.
+    }
+    std::string path = files.fullPath(name);
+    if (path.empty()) return nullptr;
+    Texture* found = nullptr;
+    for (auto& [p, t] : entries_) {
+        if (p == path) found = t.get();
+    }
+    if (!found) {
+        found = loadPicture(path);
+        if (!found) return nullptr;
+        entries_.emplace_back(path, RefPtr<Texture>(found));
+        found->release();   // the cache's RefPtr holds it now
+    }
+    resolved_[name] = path;
+    return found;
 }
 
 Texture* TextureCache::white() {
