@@ -217,7 +217,7 @@ void Audio::playMusic(const std::string& file, bool loop) {
         }
         impl_->musicPath = path;
     }
-    if (Mix_PlayMusic(impl_->music, loop ? -1 : 1) != 0) {
+    if (Mix_PlayMusic(impl_->music, loop ? -1 : 0) != 0) {
         SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: cannot play %s: %s", path.c_str(),
                     Mix_GetError());
     }

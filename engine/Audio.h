@@ -15,7 +15,8 @@
 // speaker. If even that fails every call is a silent no-op, still logged.
 // A pitch other than 1 is played by resampling the effect once (linear
 // interpolation, cached per file and pitch step of 0.01): it changes speed
-// and length together, like a tape played faster.
+// and length together, like a tape played faster. Pitch is kept within
+// 0.25 to 4, pan within -1 (left) to 1 (right), gain within 0 to 1.
 #pragma once
 
 #include <string>

@@ -130,7 +130,7 @@ struct Http::Impl {
         set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onData));
         set(curl_easy_setopt(e, CURLOPT_WRITEDATA, &t));
         set(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText));
-        set(curl_easy_setopt(e, CURLOPT_PRIVATE, &t));
+        set(curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<char*>(&t)));
         set(curl_easy_setopt(e, CURLOPT_USERAGENT, "Lumivale/1.0"));
         return ok;
     }
@@ -175,8 +175,9 @@ struct Http::Impl {
     }
 
     void finish(CURL* easy, CURLcode code) {
-        Transfer* raw = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+        char* priv = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
+        auto* raw = reinterpret_cast<Transfer*>(priv);
         auto it = raw ? running.find(raw->id) : running.end();
         curl_multi_remove_handle(multi, easy);
         if (it == running.end()) {
@@ -225,7 +226,9 @@ struct Http::Impl {
     void deliver() {
         // Only what is answered now: a callback that starts a request failing
         // at once gets its answer on the next poll, not in an endless loop.
-        delivering = std::move(answered);
+        // Appended, not swapped: answers left by a callback that threw are
+        // still delivered on the next poll.
+        for (auto& t : answered) delivering.push_back(std::move(t));
         answered.clear();
         while (!delivering.empty()) {
             std::unique_ptr<Transfer> t = std::move(delivering.front());

@@ -116,7 +116,9 @@ TEST_F(AudioTest, EffectsOverlapWithoutTouchingTheMusic) {
         SCOPED_TRACE(i);
         EXPECT_NE(ids[i], 0u);
         EXPECT_TRUE(a.isEffectPlaying(ids[i]));
-        if (i > 0) EXPECT_NE(ids[i], ids[i - 1]);
+        if (i > 0) {
+            EXPECT_NE(ids[i], ids[i - 1]);
+        }
     }
     EXPECT_TRUE(a.isMusicPlaying());
 
