@@ -285,11 +285,11 @@ std::string Maze::moveLabelText(int moveCount) const
 void Maze::findNextJunction(int x, int y, int& direction)
 {
     runLength = 0;
-    if (!contains(x, y)) {
-        return;
-    }
     if (direction < RouteDirection::Up || direction > RouteDirection::Right) {
         direction = RouteDirection::None;
+    }
+    if (!contains(x, y)) {
+        return;
     }
     const MazeCube& from = grid[x][y];
     bool blocked = (direction == RouteDirection::Up && from.wallTop) ||
