@@ -1,0 +1,175 @@
+// The director runs the game: it holds the running scene, the design
+// resolution, the scheduler, the action manager and the event dispatcher,
+// and advances everything one frame at a time.
+//
+//   auto& d = lv::Director::instance();
+//   d.setDesignResolution({480, 800}, lv::ResolutionPolicy::ExactFit);
+//   d.setFrameSize(window.pixelWidth(), window.pixelHeight());
+//   d.setFrameInterval(1.0f / 60);
+//   d.runWithScene(IntroScene::createScene());
+//   d.mainLoop(window, {});              // until end()
+//
+// A frame (step): queued input is delivered; unless paused, the per-frame
+// updates, timers and actions advance by dt; the running scene is drawn; a
+// scene replaced during the frame exits and the old one is released; the
+// autorelease pool is drained. Tests drive it directly:
+//
+//   d.injectTouchBegan(0, {240, 400});
+//   d.step(1.0f / 60);
+//
+// Exact fit: the design space is stretched over the whole window, each axis
+// on its own, so a window pixel (x, y down) maps to design units (y up) by
+// x * 480 / width and 800 - y * 800 / height.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/ActionManager.h"
+#include "engine/Event.h"
+#include "engine/EventDispatcher.h"
+#include "engine/KeyCode.h"
+#include "engine/Ref.h"
+#include "engine/Scheduler.h"
+#include "engine/Types.h"
+#include "engine/Window.h"
+
+namespace lv {
+
+class Scene;
+
+enum class ResolutionPolicy { Unknown, ExactFit };
+
+struct LoopOptions {
+    // Stop after this many frames (0: run until end()).
+    long maxFrames = 0;
+    // Advance every frame by exactly the frame interval and never sleep
+    // (headless runs and scripted input); otherwise frames are paced by the
+    // wall clock at the frame interval.
+    bool fixedStep = false;
+    // Called after each frame is drawn, before the buffers are swapped, with
+    // the number of frames run so far.
+    std::function<void(long frame)> afterFrame;
+};
+
+class Director {
+public:
+    static Director& instance();
+
+    // --- Screen -------------------------------------------------------------
+    void setDesignResolution(const Size& size, ResolutionPolicy policy);
+    const Size& getDesignSize() const { return designSize_; }
+    ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    // The window's drawable size in pixels.
+    void setFrameSize(float width, float height);
+    const Size& getFrameSize() const { return frameSize_; }
+    // The part of the design space on screen: all of it under exact fit.
+    Size getVisibleSize() const { return designSize_; }
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    // A window pixel position (y down) in design units (y up).
+    Vec2 convertToDesign(const Vec2& windowPixel) const;
+    void setClearColor(const Color4F& c) { clearColor_ = c; }
+
+    // --- Time ---------------------------------------------------------------
+    void setFrameInterval(float seconds) { frameInterval_ = seconds; }
+    float getFrameInterval() const { return frameInterval_; }
+    long getFrameCount() const { return frames_; }
+
+    // --- Scenes -------------------------------------------------------------
+    // The first scene; it enters at once.
+    void runWithScene(Scene* scene);
+    // The running scene is swapped at the end of the current frame: the old
+    // one exits, is cleaned up and released (its nodes are freed when the
+    // pool drains), then the new one enters.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_.get(); }
+    // The scene that will replace the running one at the end of the frame.
+    Scene* getNextScene() const { return next_.get(); }
+
+    // Stops every update, timer and action at once; input is still delivered
+    // and the scene still drawn. resume() continues exactly where they were.
+    void pause() { paused_ = true; }
+    void resume() { paused_ = false; }
+    bool isPaused() const { return paused_; }
+    // Ends the game: the running scene exits at the end of the frame and the
+    // main loop returns.
+    void end() { ending_ = true; }
+    bool isEnding() const { return ending_; }
+    // While stopped (the game is in the background), frames do not advance
+    // or draw; input is still taken in.
+    void startAnimation() { animating_ = true; }
+    void stopAnimation() { animating_ = false; }
+    bool isAnimating() const { return animating_; }
+
+    // --- Frames -------------------------------------------------------------
+    void step(float dt);
+    // Polls the window, steps and swaps until end() (or maxFrames). Window
+    // events other than input go to the window event handler first.
+    void mainLoop(Window& window, const LoopOptions& options);
+    // Returns true to consume an event before the director handles it
+    // (the shell's F11, the application's size and focus hooks).
+    void setWindowEventHandler(std::function<bool(const InputEvent&)> handler) {
+        windowHandler_ = std::move(handler);
+    }
+    // Turns a raw window event into queued touches and keys (the mouse is
+    // finger 0); resize, focus and quit events take their default effect
+    // (frame size, stop/start animation, end) unless the handler consumed them.
+    void handleInputEvent(const InputEvent& event);
+
+    // --- Input injection (design units, y up) ---------------------------------
+    void injectTouchBegan(int id, const Vec2& at);
+    void injectTouchMoved(int id, const Vec2& at);
+    void injectTouchEnded(int id, const Vec2& at);
+    void injectTouchCancelled(int id, const Vec2& at);
+    void injectKeyPressed(KeyCode key);
+    void injectKeyReleased(KeyCode key);
+    // Delivers the queued input now (step() does this first).
+    void dispatchPendingInput();
+    // Fingers down at the moment.
+    std::size_t activeTouchCount() const { return touches_.size(); }
+
+    Scheduler& getScheduler() { return *scheduler_; }
+    ActionManager& getActionManager() { return *actions_; }
+    EventDispatcher& getEventDispatcher() { return *dispatcher_; }
+
+    // Back to a fresh state: the scenes exit and are released, every timer,
+    // action, listener and queued input is dropped, the pool is drained, and
+    // pause/animation/ending flags are reset. Tests call it between cases.
+    void reset();
+
+private:
+    Director();
+    struct Input {
+        enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, KeyUp };
+        Kind kind;
+        int id = 0;
+        Vec2 at;
+        KeyCode key = KeyCode::None;
+    };
+    void deliver(const Input& in);
+    void swapScenes();
+    void draw();
+
+    Size designSize_{480, 800};
+    ResolutionPolicy policy_ = ResolutionPolicy::Unknown;
+    Size frameSize_{480, 800};
+    Color4F clearColor_{0, 0, 0, 1};
+    float frameInterval_ = 1.0f / 60;
+    long frames_ = 0;
+
+    RefPtr<Scene> running_, next_;
+    bool paused_ = false, ending_ = false, animating_ = true;
+
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<EventDispatcher> dispatcher_;
+
+    std::deque<Input> input_;
+    std::vector<std::unique_ptr<Touch>> touches_;
+    bool mouseDown_ = false;
+    std::function<bool(const InputEvent&)> windowHandler_;
+};
+
+}  // namespace lv

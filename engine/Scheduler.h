@@ -1,0 +1,87 @@
+// Frame-driven timers: per-frame updates, interval callbacks with a repeat
+// count and an initial delay, and one-shot delays. Time advances only with the
+// frame time the director passes to update(), so a test stepping 1/60 s frames
+// sees every timer fire on an exact frame.
+//
+// Nodes use it through Node::schedule*, which key timers by the node; other
+// owners (the game's singletons) pass any stable pointer as the target:
+//
+//   auto& s = lv::Director::instance().getScheduler();
+//   s.schedule([](float) { switchScene(); }, this, "switch", 0, 0, 0);  // next frame
+//   s.unscheduleAllForTarget(this);
+//
+// A timer added or replaced while the scheduler is running its callbacks first
+// counts time on the next update. Removing timers inside a callback is safe.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lv {
+
+class Ref;
+
+class Scheduler {
+public:
+    using Callback = std::function<void(float)>;
+    static constexpr unsigned kForever = UINT_MAX;
+
+    // cb(dt) after `delay` seconds (after `interval` when delay is 0), then
+    // every `interval` seconds (0: every frame) `repeat` more times. A timer
+    // of the same target and key is replaced. keepAlive, when given, is
+    // retained around each call so the callback may remove its own owner.
+    void schedule(Callback cb, const void* target, const std::string& key, float interval,
+                  unsigned repeat, float delay, bool paused = false, Ref* keepAlive = nullptr);
+    // cb(dt) every frame, before the timers; in the order of scheduling.
+    void scheduleUpdate(Callback cb, const void* target, bool paused = false,
+                        Ref* keepAlive = nullptr);
+    void unscheduleUpdate(const void* target);
+    void unschedule(const void* target, const std::string& key);
+    bool isScheduled(const void* target, const std::string& key) const;
+    bool isUpdateScheduled(const void* target) const;
+    // Every timer and the update of the target.
+    void unscheduleAllForTarget(const void* target);
+    void unscheduleAll();
+
+    // A paused target's timers and update keep their progress and do not
+    // advance until resumed.
+    void pauseTarget(const void* target);
+    void resumeTarget(const void* target);
+    bool isTargetPaused(const void* target) const;
+
+    // One frame: every update, then every due timer.
+    void update(float dt);
+
+    std::size_t timerCount() const;
+
+private:
+    struct Timer {
+        Callback cb;
+        const void* target = nullptr;
+        std::string key;
+        Ref* keepAlive = nullptr;
+        float interval = 0;
+        unsigned repeatsLeft = 0;   // calls left after the next one
+        float delay = 0;
+        double elapsed = 0;
+        bool delayPending = false;
+        bool paused = false;
+        bool removed = false;
+        bool isUpdate = false;
+    };
+    Timer* find(const void* target, const std::string& key, bool isUpdate);
+    const Timer* find(const void* target, const std::string& key, bool isUpdate) const;
+    void add(Timer t);
+    void compact();
+
+    std::vector<Timer> updates_;
+    std::vector<Timer> timers_;
+    std::vector<Timer> pending_;        // added while running callbacks
+    std::vector<const void*> pausedTargets_;
+    bool running_ = false;
+};
+
+}  // namespace lv
