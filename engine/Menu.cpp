@@ -98,6 +98,8 @@ void Menu::touchMoved(Touch* touch) {
 
 void Menu::touchEnded(Touch* touch) {
     if (touch->getId() != trackedTouch_) return;
+    // The finger may have been lifted somewhere it never moved to.
+    touchMoved(touch);
     trackedTouch_ = -1;
     // Activating may close the screen that holds this menu.
     RefPtr<Menu> keep(this);
