@@ -8,6 +8,15 @@
 //
 // Names are resolved through lv::Files search paths. The engine keeps a log of
 // what it was asked to play so that tests can assert file and channel.
+//
+// The device is opened on first use. When the system's audio driver cannot
+// open a device, SDL's dummy driver is used, which consumes sound at the real
+// rate without output, so effects and music start and end as they would on a
+// speaker. If even that fails every call is a silent no-op, still logged.
+// A pitch other than 1 is played by resampling the effect once (linear
+// interpolation, cached per file and pitch step of 0.01): it changes speed
+// and length together, like a tape played faster. Pitch is kept within
+// 0.25 to 4, pan within -1 (left) to 1 (right), gain within 0 to 1.
 #pragma once
 
 #include <string>
@@ -35,6 +44,13 @@ public:
                         float gain = 1.0f);
     void stopAllEffects();
     void preloadEffect(const std::string& file);
+
+    // True while the effect with this id is still sounding.
+    bool isEffectPlaying(unsigned id) const;
+    // True when the file's sound is in the effect cache (after a preload or a play).
+    bool isEffectLoaded(const std::string& file) const;
+    // True when a device (a real one or the dummy driver) is open.
+    bool hasDevice() const;
 
     // What the game asked to play, oldest first.
     const std::vector<Played>& log() const { return log_; }

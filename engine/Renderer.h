@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -73,6 +74,9 @@ private:
     int width_ = 0, height_ = 0;
     float scale_ = 1;
     unsigned glName_ = 0;
+    // The GL context the name belongs to; a texture that outlives its
+    // context must not delete a name the next context reuses.
+    unsigned context_ = 0;
 };
 
 // Pictures loaded from the resource search paths, cached by full path.
@@ -91,6 +95,11 @@ private:
     struct Entry;
     std::vector<std::pair<std::string, RefPtr<Texture>>> entries_;
     RefPtr<Texture> white_;
+    // Names already resolved to full paths, valid while the search paths
+    // are those they were resolved with: thousands of sprites of one picture
+    // then cost no file-system look-ups.
+    std::unordered_map<std::string, std::string> resolved_;
+    std::vector<std::string> resolvedWith_;
 };
 
 // Text rendered into a texture with SDL_ttf. An empty font name means the
@@ -118,7 +127,11 @@ public:
     Texture* texture() const { return texture_.get(); }
     Size size() const { return size_; }
     // Clears the whole target to a colour (flushes queued drawing first).
+    // Every channel is cleared whatever the colour mask.
     void clear(Color4F color);
+    // The target's pixels, RGBA rows top first (flushes first); false
+    // without a GL context.
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
 private:
     friend class Renderer;
@@ -138,6 +151,15 @@ public:
     // The window's drawable size in pixels and the design size it shows
     // (exact fit: both axes stretched independently).
     void setViewport(int pixelWidth, int pixelHeight, Size design);
+    Size designSize() const;
+    int pixelWidth() const;
+    int pixelHeight() const;
+    // Pixels per design unit used for text and render targets, so that they
+    // stay sharp on a large window (the larger of the two axis scales).
+    float contentScale() const;
+    // Drops every GL object of the renderer before the context goes away;
+    // the renderer is then in no-draw mode until the next initGL().
+    void shutdownGL();
 
     void beginFrame(Color4F clear = {0, 0, 0, 1});
     void endFrame();   // flushes
@@ -149,7 +171,9 @@ public:
     // State changes; each flushes the queued drawing first.
     void setBlendEquation(BlendEquation eq);
     void setColorMask(bool r, bool g, bool b, bool a);
-    // Restores the blend state the renderer expects between batches.
+    // Restores the blend state the renderer expects between batches (blending
+    // on, the blend factors re-sent with the next batch). The blend equation
+    // and the colour mask stay as they were set.
     void restoreBlendState();
     // Nested clipping: drawing is limited to the intersection of every
     // pushed rectangle (design units of the current target).
@@ -163,16 +187,24 @@ public:
     int drawCalls() const { return drawCalls_; }
     int quadCount() const { return quads_; }
 
-    // The last frame of the window, RGBA rows top first.
+    // The window's frame drawn so far, RGBA rows top first: call it after
+    // endFrame() and before Window::swap().
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
     bool savePNG(const std::string& path);
 
 private:
+    friend class Texture;
+    friend class RenderTarget;
     Renderer() = default;
+    // A texture about to be deleted: queued drawing that uses it goes first.
+    void textureGone(unsigned glName);
+    // Tells GL contexts apart: 0 without one, a new number for each.
+    unsigned contextId() const;
     bool hasContext_ = false;
     int drawCalls_ = 0, quads_ = 0;
     struct Impl;
     Impl* impl_ = nullptr;
+    Impl& impl();
 };
 
 }  // namespace lv

@@ -4,7 +4,8 @@
 // Outgoing: the bridge (JNIManager, Adapter) turns every request into one
 // PlatformRequest and hands it to the installed layer. Incoming: the layer
 // answers through the exported entry points of PlatformEntries.h, on the
-// engine's thread, never by reaching into the game.
+// engine's thread, never by reaching into the game. The consent screens ask
+// it for the device country and to open their details page.
 #pragma once
 
 #include <string>
@@ -23,6 +24,12 @@ class PlatformLayer {
 public:
     virtual ~PlatformLayer() = default;
     virtual void request(const PlatformRequest& request) = 0;
+
+    // The consent methods of the phone layer. The device's region as a
+    // two-letter code, or "null" when it has none.
+    virtual std::string gdpr_getCountry() { return "null"; }
+    // Opens a web address in the player's browser.
+    virtual void gdpr_openUrl(const std::string& url) {}
 };
 
 // The layer that receives requests; nullptr (the default) means no platform

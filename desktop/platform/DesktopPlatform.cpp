@@ -1,0 +1,275 @@
+#include "desktop/platform/DesktopPlatform.h"
+
+#include <SDL.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "desktop/platform/UrlOpener.h"
+#include "engine/Files.h"
+#include "platform/PlatformEntries.h"
+
+#ifndef LUMIVALE_VERSION
+#define LUMIVALE_VERSION ""
+#endif
+
+namespace {
+
+constexpr size_t kVersionRoom = 9;
+
+std::unique_ptr<DesktopPlatform>& installed() {
+    static std::unique_ptr<DesktopPlatform> layer;
+    return layer;
+}
+
+bool isAchievementCode(int code) { return (code >= 30 && code <= 50) || (code >= 109 && code <= 114); }
+
+bool isNoticeCode(int code) {
+    switch (code) {
+    case 64: case 66: case 68: case 69: case 70: case 71: case 72:
+    case 103: case 106: case 108: case 137: return true;
+    default: return false;
+    }
+}
+
+// Cuts to `room` bytes without splitting a UTF-8 character.
+std::string cutUtf8(std::string s, size_t room) {
+    if (s.size() <= room) return s;
+    size_t n = room;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    s.resize(n);
+    return s;
+}
+
+std::string loginName() {
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name &&
+        *found->pw_name)
+        return found->pw_name;
+    for (const char* var : {"LOGNAME", "USER"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return v;
+    }
+    return "Player";
+}
+
+std::string validCountry(const std::string& c) {
+    if (c.size() != 2 || !std::isalpha(static_cast<unsigned char>(c[0])) ||
+        !std::isalpha(static_cast<unsigned char>(c[1])))
+        return "";
+    return {static_cast<char>(std::tolower(static_cast<unsigned char>(c[0]))),
+            static_cast<char>(std::tolower(static_cast<unsigned char>(c[1])))};
+}
+
+bool validTag(const std::string& t) {
+    if (t.empty() || t.size() > 16) return false;
+    for (unsigned char c : t)
+        if (!std::isalnum(c) && c != '_' && c != '-') return false;
+    return true;
+}
+
+// Package ids are dotted names; anything else is refused rather than encoded
+// into an address the player did not choose.
+bool validPackageId(const std::string& id) {
+    if (id.empty() || id.size() > 255) return false;
+    for (unsigned char c : id)
+        if (!std::isalnum(c) && c != '.' && c != '_') return false;
+    return true;
+}
+
+}  // namespace
+
+DesktopPlatform* DesktopPlatform::install(const DesktopPlatformOptions& options) {
+    uninstall();
+    installed().reset(new DesktopPlatform(options));
+    setPlatformLayer(installed().get());
+    return installed().get();
+}
+
+void DesktopPlatform::uninstall() {
+    if (!installed()) return;
+    if (platformLayer() == installed().get()) setPlatformLayer(nullptr);
+    installed().reset();
+}
+
+DesktopPlatform* DesktopPlatform::instance() { return installed().get(); }
+
+DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : options_(options) {
+    DesktopLocale locale = DesktopLocale::fromEnvironment(options_.getenv);
+    country_ = validCountry(options_.country);
+    if (country_.empty()) country_ = locale.country;
+    languageTag_ = validTag(options_.language) ? options_.language : locale.tag;
+    versionName_ = cutUtf8(options_.versionName.empty() ? LUMIVALE_VERSION : options_.versionName,
+                           kVersionRoom);
+
+    std::string dir = options_.dataDir.empty() ? lv::Files::instance().writableDir() : options_.dataDir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    store_.open(dir + "platform.db");
+    signedIn_ = store_.getSetting("signed_in") == "1";
+}
+
+std::string DesktopPlatform::profileName() { return store_.getSetting("profile_name", loginName()); }
+
+void DesktopPlatform::post(std::function<void()> answer) { answers_.push_back(std::move(answer)); }
+
+void DesktopPlatform::update(float dt) {
+    if (!started_) {
+        started_ = true;
+        // A games service signs a returning player in again by itself.
+        if (signedIn_) signIn();
+    }
+    // Answers posted while delivering wait for the next frame.
+    size_t n = answers_.size();
+    for (size_t i = 0; i < n; ++i) {
+        std::function<void()> answer = std::move(answers_.front());
+        answers_.pop_front();
+        answer();
+    }
+    if (toastLeft_ > 0.0f) {
+        toastLeft_ -= dt;
+        if (toastLeft_ <= 0.0f) {
+            toastLeft_ = 0.0f;
+            toast_.clear();
+        }
+    }
+}
+
+void DesktopPlatform::signIn() {
+    signedIn_ = true;
+    store_.setSetting("signed_in", "1");
+    post([] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, 2); });
+    if (auto cloud = store_.cloud()) {
+        int wins = cloud->wins, losses = cloud->losses;
+        post([wins, losses] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, 58, wins, losses); });
+    }
+}
+
+void DesktopPlatform::signOut() {
+    signedIn_ = false;
+    store_.setSetting("signed_in", "0");
+    post([] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, 1); });
+}
+
+void DesktopPlatform::unlock(int code) {
+    if (!signedIn_) return;
+    store_.unlockAchievement(code);
+    // Confirmed every time, so that a confirmation the game lost (a crash
+    // before it saved) is made good by the next request.
+    post([code] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, code); });
+}
+
+void DesktopPlatform::winProgress(int wins) {
+    if (!signedIn_) return;
+    store_.setAchievementProgress(51, wins);
+    if (wins >= kWinAchievementTarget) unlock(51);
+}
+
+std::string DesktopPlatform::shareText() {
+    return "I'm finding my way through the mazes of Lumivale: 1000 stages, time attack, "
+           "dark mazes and two-player races.";
+}
+
+void DesktopPlatform::share() {
+    std::string text = shareText();
+    bool copied = options_.setClipboard ? options_.setClipboard(text)
+                                        : SDL_SetClipboardText(text.c_str()) == 0;
+    showToast(copied ? "Share text copied to the clipboard" : "Could not reach the clipboard");
+}
+
+void DesktopPlatform::showToast(const std::string& text) {
+    toast_ = text;
+    toastLeft_ = kToastSeconds;
+}
+
+void DesktopPlatform::openSetting(const char* key, const std::string& id) {
+    std::string url = store_.getSetting(key);
+    if (url.empty()) return;
+    if (!id.empty()) {
+        if (!validPackageId(id)) return;
+        size_t at = url.find("{id}");
+        if (at != std::string::npos) url.replace(at, 4, UrlOpener::encodeComponent(id));
+    }
+    if (!UrlOpener::isSafe(url)) return;
+    if (options_.openUrl)
+        options_.openUrl(url);
+    else
+        UrlOpener::open(url);
+}
+
+std::string DesktopPlatform::gdpr_getCountry() { return country_.empty() ? "null" : country_; }
+
+void DesktopPlatform::gdpr_openUrl(const std::string& url) {
+    // The consent details page is the game's own fixed address, which may be
+    // plain http; it is checked like every other address.
+    if (!UrlOpener::isSafe(url, true)) return;
+    if (options_.openUrl)
+        options_.openUrl(url);
+    else
+        UrlOpener::open(url, true);
+}
+
+void DesktopPlatform::request(const PlatformRequest& r) {
+    using Form = PlatformRequest::Form;
+    const int code = r.code;
+    switch (r.form) {
+    case Form::Plain:
+        if (isAchievementCode(code)) {
+            unlock(code);
+        } else if (isNoticeCode(code)) {
+            store_.count(code);
+        } else if (code == 0) {
+            signIn();
+        } else if (code == 1) {
+            signOut();
+        } else if (code == 4) {
+            overlay_ = Overlay::Achievements;
+        } else if (code == 5) {
+            overlay_ = Overlay::Leaderboards;
+        } else if (code == 73) {
+            if (!country_.empty())
+                Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 73, country_.c_str());
+        } else if (code == 75) {
+            share();
+        } else if (code == 80) {
+            // Without a language the game still loads its default texts.
+            const std::string tag = languageTag_.empty() ? "en" : languageTag_;
+            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 80, tag.c_str());
+        } else if (code == 81) {
+            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 81, versionName_.c_str());
+        } else if (code == 82) {
+            openSetting("maker_url");
+        } else if (code == 116) {
+            openSetting("social_url");
+        } else if (code == 117) {
+            openSetting("video_url");
+        }
+        break;
+    case Form::Integer:
+        if (r.ints.size() != 1) break;
+        if (code == 51) {
+            winProgress(r.ints[0]);
+        } else if (code == 104 && signedIn_ && r.ints[0] > 0) {
+            store_.submitScore(104, r.ints[0], PlatformStore::Order::Lower);
+        } else if (code == 115 && signedIn_) {
+            store_.submitScore(115, r.ints[0], PlatformStore::Order::Higher);
+        }
+        break;
+    case Form::Integer2:
+        if (code == 56 && signedIn_ && r.ints.size() == 2) store_.saveCloud(r.ints[0], r.ints[1]);
+        break;
+    case Form::String:
+        if (code == 62 && r.texts.size() == 1) openSetting("store_url", r.texts[0]);
+        break;
+    case Form::String3:
+        if (code == 67 && r.texts.size() == 3) store_.count(67, r.texts[0], r.texts[1], r.texts[2]);
+        break;
+    case Form::Position:
+        break;
+    }
+}

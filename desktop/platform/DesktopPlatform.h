@@ -1,0 +1,125 @@
+// The desktop's platform layer: answers the game's requests the way a phone
+// app's own layer would, over the same request codes and entry points.
+//
+//   DesktopPlatformOptions opt;
+//   opt.country = "de";            // --country (two letters); "" = the locale's
+//   opt.language = "de_DE";        // --lang (a language tag); "" = the locale's
+//   opt.dataDir = "/tmp/p1/";      // folder of platform.db; "" = lv::Files' writable dir
+//   DesktopPlatform::install(opt); // before the game's launch handler runs
+//   ...
+//   DesktopPlatform::instance()->update(dt);   // once per frame, engine thread
+//
+// What it does with each request:
+// - 73, 80, 81 answer inside the call with receiveChar: the country as two
+//   lower-case letters (none when the locale names no region), the language
+//   tag ("de_DE"; "en" when the locale names no language) and the version
+//   name of the build (at most 9 bytes).
+// - 0 and 1 sign a local games-service profile in and out (its name is the
+//   setting "profile_name", by default the login name) and answer receive 2
+//   or 1; the state is kept, and the first update() after the next start
+//   signs the player in again (receive 2) and hands back the cloud record.
+// - While signed in: achievements 30-50 and 109-114 are unlocked with their
+//   date and confirmed with receive of the same code; 51's progress (online
+//   wins) is recorded and confirmed at 1000; 104 (best time, ms, lower is
+//   better) and 115 (dark points) keep the best score; 56 keeps wins and
+//   losses as the cloud record, handed back with java2cppInt2 58. While
+//   signed out they are dropped, as a games service would, and the game
+//   sends them again after the next sign-in.
+// - 4 and 5 open the layer's list of achievements or leaderboards.
+// - 75 copies a share text to the clipboard and shows a toast.
+// - 62, 82, 116, 117 open the settings "store_url" (its "{id}" replaced by
+//   the package id), "maker_url", "social_url", "video_url" with xdg-open;
+//   only https addresses, and an empty one does nothing.
+// - Notices (64, 66, 68-72, 103, 106, 108, 137) and usage events (67) are
+//   counted in the database and go nowhere else.
+// Every other code, and a listed code in another form, does nothing.
+// Answers other than 73, 80 and 81 are posted and delivered by update().
+//
+// The records live in platform.db (see PlatformStore); its settings can be
+// edited with any SQLite tool, e.g.
+//   sqlite3 platform.db "INSERT OR REPLACE INTO setting VALUES ('social_url','https://...')"
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "desktop/platform/DesktopLocale.h"
+#include "desktop/platform/PlatformStore.h"
+#include "platform/PlatformLayer.h"
+
+struct DesktopPlatformOptions {
+    std::string country;
+    std::string language;
+    std::string dataDir;
+    // The version name reported for 81; "" = the build's.
+    std::string versionName;
+    // Seams for tests; unset means the process environment, SDL's clipboard
+    // and UrlOpener.
+    std::function<const char*(const char*)> getenv;
+    std::function<bool(const std::string&)> setClipboard;
+    std::function<bool(const std::string&)> openUrl;
+};
+
+class DesktopPlatform : public PlatformLayer {
+public:
+    // The toast's time on screen, in seconds.
+    static constexpr float kToastSeconds = 2.0f;
+    // Online wins at which the win-count achievement unlocks.
+    static constexpr int kWinAchievementTarget = 1000;
+
+    // Creates the layer (replacing one installed before) and installs it as
+    // the game's platform layer.
+    static DesktopPlatform* install(const DesktopPlatformOptions& options = {});
+    // Uninstalls and destroys the layer; the game then runs offline.
+    static void uninstall();
+    static DesktopPlatform* instance();
+
+    void request(const PlatformRequest& request) override;
+    std::string gdpr_getCountry() override;
+    void gdpr_openUrl(const std::string& url) override;
+
+    // Delivers the posted answers and ages the toast. The first call also
+    // restores the last sign-in and hands back the cloud record.
+    void update(float dt);
+
+    const std::string& country() const { return country_; }
+    const std::string& languageTag() const { return languageTag_; }
+    const std::string& versionName() const { return versionName_; }
+    std::string profileName();
+    bool isSignedIn() const { return signedIn_; }
+
+    // The toast text while it shows, else "".
+    const std::string& toast() const { return toast_; }
+    enum class Overlay { None, Achievements, Leaderboards };
+    Overlay overlay() const { return overlay_; }
+    void closeOverlay() { overlay_ = Overlay::None; }
+
+    PlatformStore& store() { return store_; }
+
+    static std::string shareText();
+
+private:
+    explicit DesktopPlatform(const DesktopPlatformOptions& options);
+
+    void post(std::function<void()> answer);
+    void signIn();
+    void signOut();
+    void unlock(int code);
+    void winProgress(int wins);
+    void share();
+    void openSetting(const char* key, const std::string& id = "");
+    void showToast(const std::string& text);
+
+    DesktopPlatformOptions options_;
+    PlatformStore store_;
+    std::string country_;
+    std::string languageTag_;
+    std::string versionName_;
+    bool signedIn_ = false;
+    bool started_ = false;
+    std::deque<std::function<void()>> answers_;
+    std::string toast_;
+    float toastLeft_ = 0.0f;
+    Overlay overlay_ = Overlay::None;
+};

@@ -1,0 +1,180 @@
+#include "desktop/platform/PlatformStore.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%SZ','now')";
+
+// One prepared statement, finalized when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql) {
+        if (db && sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    explicit operator bool() const { return stmt_ != nullptr; }
+    Statement& bind(int i, int v) {
+        if (stmt_) sqlite3_bind_int(stmt_, i, v);
+        return *this;
+    }
+    Statement& bind(int i, const std::string& v) {
+        if (stmt_) sqlite3_bind_text(stmt_, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool row() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+    bool run() {
+        if (!stmt_) return false;
+        int rc = sqlite3_step(stmt_);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    }
+    int integer(int col) { return sqlite3_column_int(stmt_, col); }
+    std::string text(int col) {
+        const unsigned char* t = sqlite3_column_text(stmt_, col);
+        return t ? reinterpret_cast<const char*>(t) : "";
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+PlatformStore::~PlatformStore() { close(); }
+
+bool PlatformStore::exec(const char* sql) {
+    return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool PlatformStore::createSchema() {
+    return exec("PRAGMA journal_mode=WAL;") && exec("PRAGMA synchronous=FULL;") &&
+           exec("CREATE TABLE IF NOT EXISTS setting (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                "CREATE TABLE IF NOT EXISTS achievement (code INTEGER PRIMARY KEY,"
+                " unlocked_at TEXT, progress INTEGER NOT NULL DEFAULT 0, progress_at TEXT);"
+                "CREATE TABLE IF NOT EXISTS score (board INTEGER PRIMARY KEY,"
+                " value INTEGER NOT NULL, submitted_at TEXT NOT NULL);"
+                "CREATE TABLE IF NOT EXISTS cloud (id INTEGER PRIMARY KEY CHECK (id = 1),"
+                " wins INTEGER NOT NULL, losses INTEGER NOT NULL, saved_at TEXT NOT NULL);"
+                "CREATE TABLE IF NOT EXISTS tally (code INTEGER NOT NULL, category TEXT NOT NULL,"
+                " action TEXT NOT NULL, label TEXT NOT NULL, count INTEGER NOT NULL,"
+                " first_at TEXT NOT NULL, last_at TEXT NOT NULL,"
+                " PRIMARY KEY (code, category, action, label));");
+}
+
+bool PlatformStore::open(const std::string& path) {
+    close();
+    path_ = path;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+                SQLITE_OK &&
+            exec("PRAGMA quick_check;") && createSchema())
+            return true;
+        int code = db_ ? sqlite3_errcode(db_) : SQLITE_CANTOPEN;
+        sqlite3_close(db_);
+        db_ = nullptr;
+        // Only a file that is not a usable database is moved aside; one that
+        // cannot be opened at all (a missing folder, no permission) is left.
+        if (attempt > 0 || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)) break;
+        std::string aside = path + ".broken-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+        if (std::rename(path.c_str(), aside.c_str()) != 0) break;
+        std::remove((path + "-wal").c_str());
+        std::remove((path + "-shm").c_str());
+    }
+    return false;
+}
+
+void PlatformStore::close() {
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+std::string PlatformStore::getSetting(const std::string& key, const std::string& def) {
+    Statement s(db_, "SELECT value FROM setting WHERE key = ?1;");
+    s.bind(1, key);
+    return s.row() ? s.text(0) : def;
+}
+
+void PlatformStore::setSetting(const std::string& key, const std::string& value) {
+    Statement s(db_, "INSERT INTO setting (key, value) VALUES (?1, ?2)"
+                     " ON CONFLICT (key) DO UPDATE SET value = excluded.value;");
+    s.bind(1, key).bind(2, value).run();
+}
+
+bool PlatformStore::unlockAchievement(int code) {
+    if (achievement(code).unlocked) return false;
+    Statement s(db_, std::string("INSERT INTO achievement (code, unlocked_at) VALUES (?1, ") + kNow +
+                         ") ON CONFLICT (code) DO UPDATE SET unlocked_at = excluded.unlocked_at;");
+    return s.bind(1, code).run();
+}
+
+void PlatformStore::setAchievementProgress(int code, int progress) {
+    Statement s(db_, std::string("INSERT INTO achievement (code, progress, progress_at) VALUES (?1, ?2, ") +
+                         kNow +
+                         ") ON CONFLICT (code) DO UPDATE SET progress = excluded.progress,"
+                         " progress_at = excluded.progress_at;");
+    s.bind(1, code).bind(2, progress).run();
+}
+
+PlatformStore::Achievement PlatformStore::achievement(int code) {
+    Achievement a;
+    a.code = code;
+    Statement s(db_, "SELECT unlocked_at, progress, progress_at FROM achievement WHERE code = ?1;");
+    s.bind(1, code);
+    if (s.row()) {
+        a.unlockedAt = s.text(0);
+        a.unlocked = !a.unlockedAt.empty();
+        a.progress = s.integer(1);
+        a.progressAt = s.text(2);
+    }
+    return a;
+}
+
+bool PlatformStore::submitScore(int board, int value, Order order) {
+    std::optional<Score> best = bestScore(board);
+    if (best && (order == Order::Lower ? value >= best->value : value <= best->value)) return false;
+    Statement s(db_, std::string("INSERT INTO score (board, value, submitted_at) VALUES (?1, ?2, ") + kNow +
+                         ") ON CONFLICT (board) DO UPDATE SET value = excluded.value,"
+                         " submitted_at = excluded.submitted_at;");
+    return s.bind(1, board).bind(2, value).run();
+}
+
+std::optional<PlatformStore::Score> PlatformStore::bestScore(int board) {
+    Statement s(db_, "SELECT value, submitted_at FROM score WHERE board = ?1;");
+    s.bind(1, board);
+    if (!s.row()) return std::nullopt;
+    return Score{s.integer(0), s.text(1)};
+}
+
+void PlatformStore::saveCloud(int wins, int losses) {
+    Statement s(db_, std::string("INSERT INTO cloud (id, wins, losses, saved_at) VALUES (1, ?1, ?2, ") + kNow +
+                         ") ON CONFLICT (id) DO UPDATE SET wins = excluded.wins,"
+                         " losses = excluded.losses, saved_at = excluded.saved_at;");
+    s.bind(1, wins).bind(2, losses).run();
+}
+
+std::optional<PlatformStore::Cloud> PlatformStore::cloud() {
+    Statement s(db_, "SELECT wins, losses, saved_at FROM cloud WHERE id = 1;");
+    if (!s.row()) return std::nullopt;
+    return Cloud{s.integer(0), s.integer(1), s.text(2)};
+}
+
+void PlatformStore::count(int code, const std::string& category, const std::string& action,
+                          const std::string& label) {
+    Statement s(db_, std::string("INSERT INTO tally (code, category, action, label, count, first_at, last_at)"
+                                 " VALUES (?1, ?2, ?3, ?4, 1, ") +
+                         kNow + ", " + kNow +
+                         ") ON CONFLICT (code, category, action, label) DO UPDATE SET"
+                         " count = count + 1, last_at = excluded.last_at;");
+    s.bind(1, code).bind(2, category).bind(3, action).bind(4, label).run();
+}
+
+int PlatformStore::countOf(int code, const std::string& category, const std::string& action,
+                           const std::string& label) {
+    Statement s(db_, "SELECT count FROM tally WHERE code = ?1 AND category = ?2 AND action = ?3"
+                     " AND label = ?4;");
+    s.bind(1, code).bind(2, category).bind(3, action).bind(4, label);
+    return s.row() ? s.integer(0) : 0;
+}

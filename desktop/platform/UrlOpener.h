@@ -1,0 +1,23 @@
+// Opens a web address in the desktop's browser with xdg-open, started
+// through fork/exec with an argument vector (never through a shell), after
+// the address has been checked.
+//
+//   if (UrlOpener::isSafe(url)) UrlOpener::open(url);
+//
+// A safe address is absolute https (http only where allowed), has a host of
+// letters, digits, dots and hyphens, an optional port, and a path, query
+// and fragment of printable URL characters without quotes, spaces,
+// backslashes or angle brackets; at most 2000 bytes.
+#pragma once
+
+#include <string>
+
+class UrlOpener {
+public:
+    static bool isSafe(const std::string& url, bool allowHttp = false);
+    // Starts the opener detached from the game; false when the address is
+    // not safe or the opener could not be started.
+    static bool open(const std::string& url, bool allowHttp = false);
+    // Percent-encodes everything but unreserved characters.
+    static std::string encodeComponent(const std::string& text);
+};

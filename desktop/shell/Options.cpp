@@ -1,0 +1,138 @@
+#include "desktop/shell/Options.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace {
+
+bool parseCount(const std::string& text, int& out) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1) return false;
+    out = value;
+    return true;
+}
+
+// A language tag such as "ko", "pt-BR", "zh_CN" or "zh-Hans". The game keeps
+// it in a small fixed field and matches it by prefix, so anything longer or
+// with other characters can only be a mistake.
+bool isLanguageTag(const std::string& tag) {
+    if (tag.empty() || tag.size() > 16) return false;
+    for (unsigned char c : tag)
+        if (!std::isalnum(c) && c != '-' && c != '_') return false;
+    return std::isalpha(static_cast<unsigned char>(tag[0]));
+}
+
+// The country code also names a flag picture, so only the two-letter form
+// is let through.
+bool isCountryCode(const std::string& code) {
+    return code.size() == 2 && std::isalpha(static_cast<unsigned char>(code[0])) &&
+           std::isalpha(static_cast<unsigned char>(code[1]));
+}
+
+}  // namespace
+
+OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& out,
+                           std::string* error) {
+    ShellOptions o;
+    auto fail = [&](std::string message) {
+        if (error) *error = std::move(message);
+        return OptionsResult::Error;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        // The value of an option: the next argument, which must exist.
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) return false;
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--") {
+            continue;
+        } else if (a == "--help" || a == "-h") {
+            return OptionsResult::Help;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--data-dir") {
+            if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
+            o.dataDir = v;
+        } else if (a == "--lang") {
+            if (!value(v)) return fail("--lang needs a language tag, such as ko or pt-BR");
+            if (!isLanguageTag(v)) return fail("--lang: not a language tag: '" + v + "'");
+            o.lang = v;
+        } else if (a == "--country") {
+            if (!value(v)) return fail("--country needs a two-letter country code, such as KR");
+            if (!isCountryCode(v)) return fail("--country: not a two-letter country code: '" + v + "'");
+            o.country = v;
+        } else if (a == "--frames") {
+            if (!value(v)) return fail("--frames needs a number of frames");
+            if (!parseCount(v, o.frames)) return fail("--frames: not a positive number: '" + v + "'");
+        } else if (a == "--script") {
+            if (!value(v) || v.empty()) return fail("--script needs a file");
+            o.script = v;
+        } else if (a == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
+            o.screenshot = v;
+        } else if (a == "--screenshot-every") {
+            if (!value(v)) return fail("--screenshot-every needs a number of frames and a folder");
+            if (!parseCount(v, o.screenshotEvery))
+                return fail("--screenshot-every: not a positive number: '" + v + "'");
+            if (!value(v) || v.empty()) return fail("--screenshot-every needs a folder after the number");
+            o.screenshotDir = v;
+        } else if (!a.empty() && a[0] == '-') {
+            return fail("unknown option: " + a);
+        } else {
+            return fail("unexpected argument: " + a);
+        }
+    }
+    out = std::move(o);
+    return OptionsResult::Run;
+}
+
+OptionsResult parseOptions(int argc, const char* const* argv, ShellOptions& out,
+                           std::string* error) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return parseOptions(args, out, error);
+}
+
+std::string usageText() {
+    return R"(Usage: lumivale [OPTION]...
+A maze game: steer the bug from gate to gate.
+
+Options:
+  --help                    show this help and exit
+  --data-dir DIR            keep the player's data in DIR
+                            (default: $XDG_DATA_HOME/lumivale)
+  --lang TAG                play in this language, e.g. ko, ja, pt-BR, zh-Hans
+                            (default: from the locale)
+  --country CC              report this two-letter country code, e.g. KR, DE
+  --headless                run without a window (SDL's offscreen driver)
+  --frames N                quit after N frames
+  --script FILE             play timed input from FILE (see below)
+  --screenshot FILE         write the last frame to FILE as a PNG
+  --screenshot-every N DIR  write every Nth frame to DIR/frame-NNNNNN.png
+
+Keys: F11 fullscreen, Escape or Backspace back, arrow keys steer.
+
+Script files: one command a line, '#' starts a comment; positions are in
+the game's 480 x 800 layout, (0, 0) at the bottom left. Times are frames
+(60 a second) or seconds with an 's': 30, 0.5s.
+  wait TIME                   do nothing for TIME
+  tap X Y                     press and release at (X, Y)
+  drag X1 Y1 X2 Y2 [TIME]     press at (X1, Y1), move to (X2, Y2) over TIME
+                              (default 10 frames), release
+  key NAME                    press and release a key: back, up, down, left,
+                              right, enter, space, a letter or a digit
+  screenshot FILE             write the current frame to FILE as a PNG
+  quit                        end the game
+Example:
+  wait 3.2s
+  tap 290 45
+  drag 240 300 240 500 0.2s
+  key back
+
+Exit status: 0 on success, 1 when the game cannot start, 2 on a bad command line.
+)";
+}

@@ -1,0 +1,41 @@
+// The command line of the lumivale executable.
+//
+//   ShellOptions o;
+//   std::string error;
+//   switch (parseOptions(argc, argv, o, &error)) {
+//   case OptionsResult::Run:   ... start the game with o ...
+//   case OptionsResult::Help:  std::fputs(usageText().c_str(), stdout); return 0;
+//   case OptionsResult::Error: std::fprintf(stderr, "%s\n%s", error.c_str(),
+//                                           usageText().c_str()); return 2;
+//   }
+//
+// Parsing only checks the form of each value; whether a folder can be written
+// or a script file read is found out when the game starts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ShellOptions {
+    std::string dataDir;        // --data-dir: the player's data folder ("" = the XDG one)
+    std::string lang;           // --lang: language tag answered to the game ("" = from the locale)
+    std::string country;        // --country: two-letter country code ("" = from the locale)
+    bool headless = false;      // --headless: SDL's offscreen driver, no window
+    int frames = 0;             // --frames: quit after this many frames (0 = run until closed)
+    std::string script;         // --script: timed input, see docs/SCRIPTS.md
+    std::string screenshot;     // --screenshot: PNG of the last frame
+    int screenshotEvery = 0;    // --screenshot-every N DIR: a PNG every N frames ...
+    std::string screenshotDir;  // ... into this folder
+};
+
+enum class OptionsResult { Run, Help, Error };
+
+// argv[0] is the program name and is skipped. A lone "--" is accepted and
+// ignored, so that `scripts/run -- --help` works.
+OptionsResult parseOptions(int argc, const char* const* argv, ShellOptions& out,
+                           std::string* error);
+OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& out,
+                           std::string* error);
+
+// What --help prints (also printed after an option error).
+std::string usageText();

@@ -1,0 +1,40 @@
+// Timed input for --script: a small text format of waits, taps, drags and key
+// presses at design coordinates (docs/SCRIPTS.md has the whole format).
+//
+//   Script s;
+//   std::string error;
+//   if (!parseScript("wait 1s\ntap 240 400\nkey back\n", s, &error))
+//       ... error is "line N: what is wrong" ...
+//
+// ScriptPlayer turns a parsed script into input frame by frame.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+struct ScriptCommand {
+    enum class Kind { Wait, Tap, Drag, Key, Screenshot, Quit };
+    Kind kind = Kind::Wait;
+    int frames = 0;       // Wait: how long; Drag: how long the move takes (at least 1)
+    lv::Vec2 from, to;    // Tap: from; Drag: from and to (design units, y upwards)
+    int key = 0;          // Key: SDL keycode
+    std::string path;     // Screenshot: the file
+    int line = 0;         // where it stood in the script, for messages
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+};
+
+// Frames per second of the script's clock; "0.5s" is 30 frames.
+constexpr int kScriptFramesPerSecond = 60;
+
+// Parses the whole text; on an error leaves `out` untouched and says which
+// line is wrong and why.
+bool parseScript(const std::string& text, Script& out, std::string* error);
+
+// The SDL keycode of a key name of the format ("back", "left", "a", "7"...),
+// or 0 for a name it does not know.
+int scriptKeyCode(const std::string& name);

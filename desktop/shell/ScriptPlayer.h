@@ -1,0 +1,48 @@
+// Plays a parsed Script frame by frame: each frame the shell asks for the
+// input that falls on it and feeds it to the game like real mouse and keys.
+//
+//   ScriptPlayer player(script);
+//   for (int frame = 0; running; ++frame) {
+//       for (const ScriptInput& in : player.inputFor(frame)) ... deliver ...
+//       ... run the frame ...
+//   }
+//
+// Timing: a wait of N frames moves the clock N frames on. A tap presses on
+// the current frame and releases on the next; a key goes down on the current
+// frame and up on the next; a drag of N frames presses on the current frame,
+// moves evenly on each of the next N frames and releases on the last of them.
+// The command after a tap, key or drag starts on the frame of its release.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "desktop/shell/Script.h"
+
+struct ScriptInput {
+    enum class Type { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Screenshot, Quit };
+    Type type = Type::Quit;
+    lv::Vec2 position;   // touches: design units, y upwards
+    int key = 0;         // keys: SDL keycode
+    std::string path;    // Screenshot
+};
+
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(const Script& script);
+
+    // The input due on `frame` (0 is the first frame the game runs), in
+    // script order. Frames must be asked for in increasing order; input of
+    // frames that were skipped comes with the next frame asked for.
+    std::vector<ScriptInput> inputFor(int frame);
+    // True once every input has been handed out.
+    bool finished() const { return next_ >= timeline_.size(); }
+    // The frame of the last input (-1 for an empty script).
+    int lastFrame() const { return timeline_.empty() ? -1 : timeline_.back().first; }
+
+private:
+    std::vector<std::pair<int, ScriptInput>> timeline_;
+    size_t next_ = 0;
+};

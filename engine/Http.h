@@ -1,0 +1,86 @@
+// The HTTP client: asynchronous GET requests driven from the frame loop.
+//
+//   auto& http = lv::Http::instance();
+//   unsigned id = http.get("https://example.org/index.json",
+//                          [](const lv::HttpResponse& r) { if (r.ok()) use(r.body); });
+//   ...
+//   http.poll();   // the director calls this once per frame
+//
+// Nothing runs behind the game's back: transfers advance and every answer is
+// delivered only inside poll(), on the thread that calls it, never inside
+// get() (even a request that fails at once is answered on the next poll()).
+// Every request gets exactly one answer unless it is cancelled first, after
+// which its callback is never called. Only http and https are spoken; HTTPS
+// verifies the certificate and the host name. Each request has a connect and
+// a total time-out and a limit on the size of its body.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace lv {
+
+struct HttpRequest {
+    std::string url;
+    long connectTimeoutMs = 10000;
+    long timeoutMs = 30000;              // the whole transfer, redirects included
+    size_t maxBodyBytes = 8 * 1024 * 1024;
+    long maxRedirects = 5;               // 0 refuses every redirect
+};
+
+struct HttpResponse {
+    enum class Failure {
+        None,        // an HTTP answer arrived (any status)
+        BadRequest,  // the address is malformed or not http/https
+        Connect,     // the host could not be resolved or refused the connection
+        Timeout,     // a time-out ran out before the answer was complete
+        TooLarge,    // the body grew over maxBodyBytes; the transfer was aborted
+        Tls,         // the TLS handshake or the certificate check failed
+        Other,
+    };
+    long status = 0;        // the HTTP status; 0 when no answer arrived
+    std::string body;       // empty unless an answer arrived
+    std::string error;      // empty when an answer arrived; otherwise why not
+    Failure failure = Failure::None;
+
+    // An answer with a 2xx status.
+    bool ok() const { return failure == Failure::None && status >= 200 && status < 300; }
+};
+
+class Http {
+public:
+    using Callback = std::function<void(const HttpResponse&)>;
+
+    // The game's client. Tests may make their own.
+    static Http& instance();
+
+    Http();
+    ~Http();  // cancels whatever is still open, without answering
+    Http(const Http&) = delete;
+    Http& operator=(const Http&) = delete;
+
+    // Starts a GET; returns its id, never 0.
+    unsigned get(const HttpRequest& request, Callback done);
+    unsigned get(const std::string& url, Callback done);
+
+    // Advances every transfer and delivers the answers that are complete.
+    // Callbacks may start or cancel requests; a nested poll() does nothing.
+    void poll();
+
+    // Drops a request; its callback is never called. False when it was not
+    // open (answered already, cancelled, or unknown).
+    bool cancel(unsigned id);
+    // Cancels every request (at shutdown).
+    void cancelAll();
+
+    // Requests started and neither answered nor cancelled.
+    size_t pendingCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lv

@@ -1,0 +1,267 @@
+#include "engine/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/Renderer.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LV_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define LV_LEAK_CHECKED 1
+#endif
+
+#ifdef LV_LEAK_CHECKED
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+namespace lv {
+
+namespace {
+
+#ifdef LV_LEAK_CHECKED
+// The GL driver keeps allocations for the life of the process and SDL unloads
+// it when the window goes. Keeping every library the context brought in
+// mapped until exit lets the leak checker name (and its suppressions match)
+// the driver's blocks instead of reporting them from an unknown module.
+int keepLoaded(struct dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && info->dlpi_name[0]) {
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
+#endif
+
+bool haveDisplay() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return true;   // the user chose a driver; let SDL judge
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool headless = false;
+    bool fullscreen = false;
+    bool mouseDown = false;
+    bool setDriver = false;   // we set SDL_VIDEODRIVER for the headless window
+};
+
+Window& Window::instance() {
+    static Window window;
+    return window;
+}
+
+bool Window::open(const WindowOptions& options, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        close();
+        return false;
+    };
+    if (isOpen()) close();
+    if (!impl_) impl_ = new Impl();
+    Impl& m = *impl_;
+    m.headless = options.headless;
+
+    if (options.headless) {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (!driver || std::strcmp(driver, "offscreen") != 0) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            m.setDriver = true;
+        }
+    } else {
+        if (m.setDriver) {
+            unsetenv("SDL_VIDEODRIVER");
+            m.setDriver = false;
+        }
+        if (!haveDisplay()) {
+            return fail("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                        "is set); use --headless to draw offscreen");
+        }
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return fail(std::string("cannot start the video system: ") + SDL_GetError());
+    }
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    int w = std::max(1, options.width), h = std::max(1, options.height);
+    if (!options.headless) {
+        // Keep the shape but fit a screen smaller than the window.
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            double fit = std::min({1.0, double(usable.w) / w, double(usable.h) / h});
+            w = std::max(1, int(std::floor(w * fit)));
+            h = std::max(1, int(std::floor(h * fit)));
+        }
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.headless) flags |= SDL_WINDOW_HIDDEN;
+    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!m.window) return fail(std::string("cannot create the window: ") + SDL_GetError());
+    m.context = SDL_GL_CreateContext(m.window);
+    if (!m.context) {
+        return fail(std::string("cannot create an OpenGL ES 2.0 context: ") + SDL_GetError());
+    }
+#ifdef LV_LEAK_CHECKED
+    dl_iterate_phdr(keepLoaded, nullptr);
+#endif
+    SDL_GL_SetSwapInterval(options.headless ? 0 : 1);
+
+    Renderer& r = Renderer::instance();
+    if (!r.initGL()) return fail("cannot build the shader program");
+    r.setViewport(pixelWidth(), pixelHeight(), r.designSize());
+    return true;
+}
+
+void Window::close() {
+    if (!impl_) return;
+    Impl& m = *impl_;
+    if (m.context) {
+        Renderer::instance().shutdownGL();
+        SDL_GL_DeleteContext(m.context);
+        m.context = nullptr;
+    }
+    if (m.window) {
+        SDL_DestroyWindow(m.window);
+        m.window = nullptr;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    m.fullscreen = false;
+    m.mouseDown = false;
+}
+
+bool Window::isOpen() const { return impl_ && impl_->window; }
+bool Window::isHeadless() const { return impl_ && impl_->headless; }
+
+int Window::pixelWidth() const {
+    if (!isOpen()) return 0;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return w;
+}
+
+int Window::pixelHeight() const {
+    if (!isOpen()) return 0;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return h;
+}
+
+void Window::setFullscreen(bool on) {
+    if (!isOpen() || impl_->fullscreen == on) return;
+    if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        impl_->fullscreen = on;
+    }
+}
+
+bool Window::isFullscreen() const { return impl_ && impl_->fullscreen; }
+
+void Window::poll(std::vector<InputEvent>& out) {
+    if (!isOpen()) return;
+    Impl& m = *impl_;
+    // Mouse positions arrive in window coordinates; the game works in
+    // drawable pixels, which differ on high-density screens.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(m.window, &ww, &wh);
+    float sx = float(std::max(1, pixelWidth())) / float(std::max(1, ww));
+    float sy = float(std::max(1, pixelHeight())) / float(std::max(1, wh));
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        InputEvent ev;
+        switch (e.type) {
+        case SDL_QUIT:
+            ev.type = InputEvent::Type::Quit;
+            out.push_back(ev);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT || m.mouseDown) break;
+            m.mouseDown = true;
+            ev.type = InputEvent::Type::MouseDown;
+            ev.x = e.button.x * sx;
+            ev.y = e.button.y * sy;
+            out.push_back(ev);
+            break;
+        case SDL_MOUSEMOTION:
+            // A finger does not hover: only drags are reported.
+            if (!m.mouseDown) break;
+            ev.type = InputEvent::Type::MouseMove;
+            ev.x = e.motion.x * sx;
+            ev.y = e.motion.y * sy;
+            out.push_back(ev);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT || !m.mouseDown) break;
+            m.mouseDown = false;
+            ev.type = InputEvent::Type::MouseUp;
+            ev.x = e.button.x * sx;
+            ev.y = e.button.y * sy;
+            out.push_back(ev);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) break;
+            ev.type = e.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+            ev.key = e.key.keysym.sym;
+            out.push_back(ev);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                ev.type = InputEvent::Type::Resized;
+                ev.width = pixelWidth();
+                ev.height = pixelHeight();
+                Renderer& r = Renderer::instance();
+                r.setViewport(ev.width, ev.height, r.designSize());
+                out.push_back(ev);
+                break;
+            }
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                ev.type = InputEvent::Type::FocusLost;
+                out.push_back(ev);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                ev.type = InputEvent::Type::FocusGained;
+                out.push_back(ev);
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Window::swap() {
+    if (isOpen()) SDL_GL_SwapWindow(impl_->window);
+}
+
+}  // namespace lv

@@ -1,0 +1,195 @@
+#include "play/GameManager.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "progress/PlayerInfo.h"
+#include "ui/StringUtil.h"
+
+namespace {
+
+constexpr std::array<int, 600> buildDarkModeLevelTable() {
+    std::array<int, 600> t{};
+    constexpr int first20[20] = {12, 14, 16, 18, 20, 32, 34, 36, 38, 40,
+                                 52, 54, 56, 58, 60, 72, 74, 76, 78, 80};
+    for (int k = 1; k <= 20; ++k) t[k - 1] = first20[k - 1];
+    for (int k = 21; k <= 50; ++k) t[k - 1] = 100 + 2 * (k - 20);
+    for (int k = 51; k <= 100; ++k) t[k - 1] = 200 + 2 * (k - 50);
+    for (int k = 101; k <= 300; ++k) t[k - 1] = 500 + 2 * (k - 100);
+    for (int k = 301; k <= 500; ++k) t[k - 1] = 499 + 2 * (k - 300);
+    // Stages 501 .. 600 in blocks of ten: the even levels of the block's ten,
+    // then the odd ones.
+    for (int m = 0; m < 10; ++m) {
+        int b = 901 + 10 * m;
+        for (int i = 0; i < 5; ++i) {
+            t[500 + 10 * m + i] = b + 2 * i;
+            t[500 + 10 * m + 5 + i] = b + 1 + 2 * i;
+        }
+    }
+    // The shipped table repeats stage 580's level at stage 590; players'
+    // dark-mode records are keyed by stage, so the repeat stays.
+    t[589] = 980;
+    return t;
+}
+
+// Copies src into a field of `room` bytes plus its NUL. A cut falls before
+// the UTF-8 character that would not fit whole.
+void copyCut(char* dst, size_t room, const char* src) {
+    if (!src) src = "";
+    size_t n = std::strlen(src);
+    if (n > room) {
+        n = room;
+        // Back off over continuation bytes to the start of the cut character.
+        size_t lead = n;
+        while (lead > 0 && (static_cast<unsigned char>(src[lead]) & 0xC0) == 0x80) --lead;
+        if ((static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) n = lead;
+    }
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+bool startsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+const char* languageCodeFor(const char* tag) {
+    struct Prefix {
+        const char* prefix;
+        const char* code;
+    };
+    static constexpr Prefix plain[] = {
+        {"ko", "ko"}, {"ja", "ja"}, {"de", "de"}, {"es", "es"}, {"fr", "fr"},
+        {"hi", "hi"}, {"id", "in"}, {"in", "in"}, {"it", "it"}, {"pt", "pt"},
+        {"ru", "ru"}, {"th", "th"}, {"tr", "tr"}, {"vi", "vi"},
+    };
+    for (const Prefix& p : plain)
+        if (startsWith(tag, p.prefix)) return p.code;
+    if (startsWith(tag, "zh")) {
+        if (startsWith(tag, "zh_CN") || startsWith(tag, "zh-hans")) return "zhs";
+        return "zht";
+    }
+    return "en";
+}
+
+}  // namespace
+
+const std::array<int, 600> darkModeLevelTable = buildDarkModeLevelTable();
+
+GameManager* GameManager::getInstance() {
+    static GameManager* instance = new GameManager();
+    return instance;
+}
+
+void GameManager::setClearGrade(int grade) {
+    clearGrade_ = grade;
+    if (gameMode_ == GameMode::Stage)
+        PlayerInfo::getInstance()->setClearGrade(currentLevel_, static_cast<char>(grade + 1));
+    else if (gameMode_ == GameMode::Dark)
+        PlayerInfo::getInstance()->setDarkModePoint(currentLevelDarkMode_, grade);
+}
+
+void GameManager::setTimeAttackClearTime(float seconds) {
+    timeAttackClearTime_ = seconds;
+    PlayerInfo::getInstance()->setBestTimeAttackTime(seconds);
+}
+
+void GameManager::setEnemyPosition(int x, int y, int v) {
+    enemyX_ = x;
+    enemyY_ = y;
+    enemyV_ = v;
+}
+
+void GameManager::setEnemyName(const char* name) { copyCut(enemyName_, kEnemyNameRoom, name); }
+
+void GameManager::setMyCountry(const char* country) { copyCut(myCountry_, kCountryRoom, country); }
+
+void GameManager::setEnemyCountry(const char* country) {
+    copyCut(enemyCountry_, kCountryRoom, country);
+}
+
+void GameManager::setVersionName(const char* version) {
+    copyCut(versionName_, kVersionNameRoom, version);
+}
+
+void GameManager::resetGame() {
+    win_ = false;
+    playing_ = true;
+    enemyX_ = 0;
+    enemyY_ = 0;
+    clearGrade_ = 0;
+    torchItemCount_ = 0;
+    flashItem_ = true;
+    pause_ = false;
+    finishGame_ = false;
+    PlayerInfo::getInstance()->setNewRecord(false);
+    PlayerInfo::getInstance()->setPerfect(false);
+}
+
+void GameManager::setFinishGame() {
+    playing_ = false;
+    finishGame_ = true;
+}
+
+void GameManager::setWin() { win_ = true; }
+
+void GameManager::enemyLeftGame() {
+    if (playing_) {
+        finishGame_ = true;
+        win_ = true;
+        playing_ = false;
+    }
+    enemyLeft_ = true;
+}
+
+void GameManager::networkDisconnect() {
+    enemyLeft_ = true;
+    finishGame_ = true;
+    playing_ = false;
+}
+
+void GameManager::pause_app() {
+    // Leaving a running race forfeits it.
+    if (playing_ && network_) {
+        finishGame_ = true;
+        win_ = false;
+        playing_ = false;
+    }
+    pause_ = true;
+}
+
+void GameManager::resume_app() { pause_ = false; }
+
+void GameManager::receivePing() {
+    receivedPing_ = true;
+    latencyTime_ = 0;
+}
+
+void GameManager::sendPing() { receivedPing_ = false; }
+
+void GameManager::makeRandomMapLevel() {
+    srand48(static_cast<long>(std::time(nullptr)));
+    currentLevel_ = static_cast<int>(lrand48() % 200 + 51);
+}
+
+void GameManager::nextLevel() {
+    if (currentLevel_ < 1000) ++currentLevel_;
+    if (currentLevelDarkMode_ < 600) ++currentLevelDarkMode_;
+    if (gameMode_ == GameMode::Dark) {
+        // A dark stage set outside 1 .. 600 reads the table at the nearest end.
+        int stage = currentLevelDarkMode_ < 1 ? 1 : currentLevelDarkMode_ > 600 ? 600
+                                                                               : currentLevelDarkMode_;
+        currentLevel_ = darkModeLevelTable[stage - 1];
+    }
+    if (currentLevel_ > 1000) currentLevel_ = 1000;
+    if (currentLevel_ < 1) currentLevel_ = 1;
+    if (currentLevelDarkMode_ > 600) currentLevelDarkMode_ = 600;
+    if (currentLevelDarkMode_ < 1) currentLevelDarkMode_ = 1;
+}
+
+void GameManager::setLanguage(const char* deviceLanguage) {
+    copyCut(language_, kLanguageRoom, languageCodeFor(deviceLanguage ? deviceLanguage : ""));
+    StringUtil::Instance()->loadTxt(language_);
+}
+
+bool GameManager::isKorLan() const { return std::strcmp(language_, "ko") == 0; }

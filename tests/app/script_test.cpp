@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <SDL_keycode.h>
+
+#include "desktop/shell/ScriptPlayer.h"
+#include "desktop/shell/Script.h"
+
+namespace {
+
+using Kind = ScriptCommand::Kind;
+using T = ScriptInput::Type;
+
+Script parsed(const std::string& text) {
+    Script s;
+    std::string error;
+    EXPECT_TRUE(parseScript(text, s, &error)) << error;
+    return s;
+}
+
+TEST(Script, ParsesEveryCommandWithCommentsAndBlankLines) {
+    Script s = parsed(
+        "# the intro, then the help screen\n"
+        "\n"
+        "wait 3.2s\n"
+        "wait 12   # frames\n"
+        "tap 290 45.5\n"
+        "drag 240 300 240 500 0.25s\n"
+        "drag 0 0 10 10\n"
+        "   key back\n"
+        "key Q\n"
+        "screenshot out/help.png\n"
+        "quit\n");
+    ASSERT_EQ(s.commands.size(), 9u);
+    EXPECT_EQ(s.commands[0].kind, Kind::Wait);
+    EXPECT_EQ(s.commands[0].frames, 192);
+    EXPECT_EQ(s.commands[0].line, 3);
+    EXPECT_EQ(s.commands[1].frames, 12);
+    EXPECT_EQ(s.commands[2].kind, Kind::Tap);
+    EXPECT_EQ(s.commands[2].from, lv::Vec2(290, 45.5f));
+    EXPECT_EQ(s.commands[3].kind, Kind::Drag);
+    EXPECT_EQ(s.commands[3].from, lv::Vec2(240, 300));
+    EXPECT_EQ(s.commands[3].to, lv::Vec2(240, 500));
+    EXPECT_EQ(s.commands[3].frames, 15);
+    EXPECT_EQ(s.commands[4].frames, 10) << "a drag without a time takes 10 frames";
+    EXPECT_EQ(s.commands[5].key, SDLK_ESCAPE);
+    EXPECT_EQ(s.commands[6].key, SDLK_q);
+    EXPECT_EQ(s.commands[7].path, "out/help.png");
+    EXPECT_EQ(s.commands[8].kind, Kind::Quit);
+    EXPECT_EQ(s.commands[8].line, 11);
+}
+
+TEST(Script, ErrorsNameTheLineAndLeaveTheScriptAlone) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"hop 1 2", "line 1: unknown command: 'hop'"},
+        {"wait", "line 1: wait takes one time"},
+        {"wait -3", "line 1: not a time: '-3'"},
+        {"wait 1.5", "line 1: not a time: '1.5'"},
+        {"wait s", "line 1: not a time: 's'"},
+        {"wait 1e30s", "line 1: not a time"},
+        {"tap 10\n", "line 1: tap takes a position"},
+        {"wait 1\ntap 10 abc", "line 2: not a position"},
+        {"tap nan 3", "line 1: not a position"},
+        {"drag 1 2 3", "line 1: drag takes two positions"},
+        {"drag 1 2 3 4 x", "line 1: not a time: 'x'"},
+        {"\n\nkey f13", "line 3: unknown key: 'f13'"},
+        {"key", "line 1: key takes one key name"},
+        {"screenshot", "line 1: screenshot takes one file name"},
+        {"quit now", "line 1: quit takes nothing"},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        s.commands.resize(1);
+        std::string error;
+        EXPECT_FALSE(parseScript(c.text, s, &error)) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got '" << error << "' for '" << c.text << "'";
+        EXPECT_EQ(s.commands.size(), 1u);
+    }
+}
+
+TEST(Script, KeyNames) {
+    const std::pair<const char*, int> keys[] = {
+        {"back", SDLK_ESCAPE}, {"escape", SDLK_ESCAPE}, {"backspace", SDLK_BACKSPACE},
+        {"up", SDLK_UP},       {"down", SDLK_DOWN},     {"left", SDLK_LEFT},
+        {"right", SDLK_RIGHT}, {"enter", SDLK_RETURN},  {"space", SDLK_SPACE},
+        {"a", SDLK_a},         {"Z", SDLK_z},           {"7", SDLK_7},
+        {"Back", 0},           {"", 0},                 {"ab", 0},
+    };
+    for (auto [name, key] : keys) EXPECT_EQ(scriptKeyCode(name), key) << name;
+}
+
+std::vector<std::pair<int, ScriptInput>> play(const std::string& text, int frames) {
+    ScriptPlayer p(parsed(text));
+    std::vector<std::pair<int, ScriptInput>> all;
+    for (int f = 0; f < frames; ++f)
+        for (ScriptInput& in : p.inputFor(f)) all.push_back({f, in});
+    EXPECT_TRUE(p.finished());
+    return all;
+}
+
+TEST(ScriptPlayer, TimelineOfTapsKeysAndWaits) {
+    auto all = play("wait 0.5s\ntap 10 20\nkey left\nwait 5\nscreenshot a.png\nquit\n", 60);
+    struct Want {
+        int frame;
+        T type;
+    };
+    const Want want[] = {{30, T::TouchDown}, {31, T::TouchUp},    {31, T::KeyDown},
+                         {32, T::KeyUp},     {37, T::Screenshot}, {37, T::Quit}};
+    ASSERT_EQ(all.size(), std::size(want));
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].first, want[i].frame) << i;
+        EXPECT_EQ(all[i].second.type, want[i].type) << i;
+    }
+    EXPECT_EQ(all[0].second.position, lv::Vec2(10, 20));
+    EXPECT_EQ(all[1].second.position, lv::Vec2(10, 20));
+    EXPECT_EQ(all[2].second.key, SDLK_LEFT);
+    EXPECT_EQ(all[4].second.path, "a.png");
+}
+
+TEST(ScriptPlayer, DragMovesEvenlyAndReleasesAtTheEnd) {
+    auto all = play("drag 100 400 300 400 4\ntap 1 1\n", 10);
+    ASSERT_EQ(all.size(), 8u);
+    EXPECT_EQ(all[0].first, 0);
+    EXPECT_EQ(all[0].second.type, T::TouchDown);
+    const float xs[] = {150, 200, 250, 300};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(all[1 + k].first, 1 + k);
+        EXPECT_EQ(all[1 + k].second.type, T::TouchMove);
+        EXPECT_FLOAT_EQ(all[1 + k].second.position.x, xs[k]);
+        EXPECT_FLOAT_EQ(all[1 + k].second.position.y, 400);
+    }
+    EXPECT_EQ(all[5].first, 4);
+    EXPECT_EQ(all[5].second.type, T::TouchUp);
+    EXPECT_EQ(all[5].second.position, lv::Vec2(300, 400));
+    EXPECT_EQ(all[6].first, 4) << "the next command starts on the release frame";
+    EXPECT_EQ(all[6].second.type, T::TouchDown);
+}
+
+TEST(ScriptPlayer, SkippedFramesDeliverLateInOrder) {
+    ScriptPlayer p(parsed("tap 1 1\nwait 3\nkey up\n"));
+    EXPECT_EQ(p.lastFrame(), 5);
+    auto late = p.inputFor(10);
+    ASSERT_EQ(late.size(), 4u);
+    EXPECT_EQ(late[0].type, T::TouchDown);
+    EXPECT_EQ(late[1].type, T::TouchUp);
+    EXPECT_EQ(late[2].type, T::KeyDown);
+    EXPECT_EQ(late[3].type, T::KeyUp);
+    EXPECT_TRUE(p.finished());
+    EXPECT_TRUE(p.inputFor(11).empty());
+}
+
+TEST(ScriptPlayer, EmptyScriptIsFinishedAtOnce) {
+    ScriptPlayer p(Script{});
+    EXPECT_TRUE(p.finished());
+    EXPECT_EQ(p.lastFrame(), -1);
+    EXPECT_TRUE(p.inputFor(0).empty());
+}
+
+}  // namespace

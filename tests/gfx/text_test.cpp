@@ -1,0 +1,128 @@
+#include "GfxFixture.h"
+
+using lv::BlendFunc;
+using lv::TextStyle;
+using lvtest::rectQuad;
+
+namespace {
+
+using TextTest = lvtest::GfxTest;
+
+// The columns and rows that hold any ink of a text image drawn into a target
+// of its own size.
+struct Ink {
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;   // pixels, rows from the top
+    int width = 0, height = 0;
+    bool any() const { return maxX >= 0; }
+};
+
+Ink inkOf(const lv::TextImage& img) {
+    Ink ink;
+    auto& r = lv::Renderer::instance();
+    auto target = lvtest::adopt(lv::RenderTarget::create(int(img.size.width), int(img.size.height)));
+    if (!target || !img.texture) return ink;
+    target->clear({0, 0, 0, 0});
+    r.pushTarget(target.get());
+    // Copied as it is, so that the target holds the text's own pixels.
+    r.drawQuad(img.texture.get(), rectQuad(0, 0, img.size.width, img.size.height),
+               {lv::Blend::One, lv::Blend::Zero});
+    r.popTarget();
+    auto px = lvtest::readTarget(target.get());
+    ink.width = px.width;
+    ink.height = px.height;
+    for (int y = 0; y < px.height; ++y) {
+        for (int x = 0; x < px.width; ++x) {
+            const uint8_t* p = px.rgba.data() + (size_t(y) * px.width + x) * 4;
+            if (p[3] > 128) {
+                EXPECT_GT(p[0], 200);   // glyphs are white; colour comes from the tint
+                ink.minX = std::min(ink.minX, x);
+                ink.maxX = std::max(ink.maxX, x);
+                ink.minY = std::min(ink.minY, y);
+                ink.maxY = std::max(ink.maxY, y);
+            }
+        }
+    }
+    return ink;
+}
+
+TEST_F(TextTest, EveryScriptRendersInk) {
+    struct Case {
+        const char* text;
+        std::string font;
+    } cases[] = {
+        {"Level 7", ""},
+        {"이용약관에 동의합니다", ""},
+        {"ステージ クリア", ""},
+        {"漢字", ""},
+        {"ด่าน", ""},
+        {"स्तर", ""},
+        {"Network error", "fonts/arial.ttf"},   // not shipped: the installed Arial face stands in
+    };
+    for (const Case& c : cases) {
+        TextStyle style;
+        style.font = c.font;
+        style.size = 24;
+        lv::TextImage img = lv::renderText(c.text, style);
+        ASSERT_TRUE(img.texture) << c.text;
+        EXPECT_GT(img.size.width, 10) << c.text;
+        EXPECT_GT(img.size.height, 20) << c.text;
+        EXPECT_LT(img.size.height, 48) << c.text;
+        Ink ink = inkOf(img);
+        EXPECT_TRUE(ink.any()) << c.text;
+    }
+}
+
+TEST_F(TextTest, WrapsToTheBoxWidth) {
+    TextStyle style;
+    style.size = 20;
+    style.box = {200, 0};
+    lv::TextImage one = lv::renderText("Short", style);
+    lv::TextImage many = lv::renderText(
+        "A long paragraph of terms that cannot possibly fit on one line of two hundred units.", style);
+    EXPECT_EQ(one.size.width, 200);
+    EXPECT_EQ(many.size.width, 200);
+    EXPECT_GE(many.size.height, 3 * one.size.height);
+    Ink ink = inkOf(many);
+    EXPECT_LT(ink.maxX, 200);
+}
+
+TEST_F(TextTest, AlignsInsideTheBox) {
+    using H = TextStyle::HAlign;
+    using V = TextStyle::VAlign;
+    struct Case {
+        H h;
+        V v;
+    } cases[] = {{H::Left, V::Top}, {H::Center, V::Center}, {H::Right, V::Bottom}};
+    for (const Case& c : cases) {
+        TextStyle style;
+        style.size = 24;
+        style.box = {380, 200};
+        style.hAlign = c.h;
+        style.vAlign = c.v;
+        lv::TextImage img = lv::renderText("OK", style);
+        EXPECT_EQ(img.size, lv::Size(380, 200));
+        Ink ink = inkOf(img);
+        ASSERT_TRUE(ink.any());
+        float cx = (ink.minX + ink.maxX) / 2.f, cy = (ink.minY + ink.maxY) / 2.f;
+        switch (c.h) {
+        case H::Left: EXPECT_LT(ink.minX, 10); break;
+        case H::Center: EXPECT_NEAR(cx, 190, 6); break;
+        case H::Right: EXPECT_GT(ink.maxX, 365); break;
+        }
+        switch (c.v) {
+        case V::Top: EXPECT_LT(ink.minY, 15); break;
+        case V::Center: EXPECT_NEAR(cy, 100, 8); break;
+        case V::Bottom: EXPECT_GT(ink.maxY, 180); break;
+        }
+    }
+}
+
+TEST_F(TextTest, EmptyTextKeepsTheBoxSize) {
+    TextStyle style;
+    EXPECT_EQ(lv::renderText("", style).size, lv::Size(0, 0));
+    style.box = {100, 40};
+    lv::TextImage img = lv::renderText("", style);
+    EXPECT_EQ(img.size, lv::Size(100, 40));
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The audio engine on SDL's dummy driver, which consumes sound at the real
+// rate: effects and music start and end as on a speaker, silently. The
+// fixture tone.ogg is a 0.25 s mono sine.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <thread>
+
+#include "engine/Audio.h"
+#include "engine/Files.h"
+
+namespace fs = std::filesystem;
+using lv::Audio;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr auto kToneLength = std::chrono::milliseconds(250);
+
+// Waits for `done` a bounded time; true when it came.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        saved_ = lv::Files::instance().searchPaths();
+        lv::Files::instance().addSearchPath(LV_SERVICES_DATA, true);
+        Audio::instance().clearLog();
+    }
+    void TearDown() override {
+        Audio::instance().shutdown();
+        lv::Files::instance().setSearchPaths(saved_);
+    }
+    std::vector<std::string> saved_;
+};
+
+TEST_F(AudioTest, LogsEveryRequestWithFileAndChannel) {
+    auto& a = Audio::instance();
+    a.playMusic("sound/ogg/bgm.ogg");
+    a.playEffect("sound/ogg/button.ogg");
+    a.playMusic("tone.ogg", false);
+    a.preloadEffect("tone.ogg");  // loading is not playing
+    a.playEffect("tone.ogg", 1.5f, -0.5f, 0.25f);
+    a.stopMusic();
+
+    const struct {
+        Audio::Channel channel;
+        const char* file;
+        bool loop;
+    } expected[] = {
+        {Audio::Channel::Music, "sound/ogg/bgm.ogg", true},
+        {Audio::Channel::Effect, "sound/ogg/button.ogg", false},
+        {Audio::Channel::Music, "tone.ogg", false},
+        {Audio::Channel::Effect, "tone.ogg", false},
+    };
+    ASSERT_EQ(a.log().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.log()[i].channel, expected[i].channel);
+        EXPECT_EQ(a.log()[i].file, expected[i].file);
+        EXPECT_EQ(a.log()[i].loop, expected[i].loop);
+    }
+    a.clearLog();
+    EXPECT_TRUE(a.log().empty());
+}
+
+TEST_F(AudioTest, MusicLoopsUntilStoppedAndOnceEndsByItself) {
+    auto& a = Audio::instance();
+    ASSERT_TRUE(a.hasDevice());
+
+    a.playMusic("tone.ogg", false);
+    EXPECT_TRUE(a.isMusicPlaying());
+    EXPECT_TRUE(waitFor([&] { return !a.isMusicPlaying(); }, std::chrono::seconds(3)));
+
+    a.playMusic("tone.ogg", true);
+    std::this_thread::sleep_for(kToneLength * 3);
+    EXPECT_TRUE(a.isMusicPlaying());
+    a.stopMusic();
+    EXPECT_FALSE(a.isMusicPlaying());
+
+    // Kept data plays again; released data is loaded again.
+    a.playMusic("tone.ogg", true);
+    EXPECT_TRUE(a.isMusicPlaying());
+    a.stopMusic(true);
+    EXPECT_FALSE(a.isMusicPlaying());
+    a.playMusic(fs::path(LV_SERVICES_DATA "/tone.ogg").string(), true);
+    EXPECT_TRUE(a.isMusicPlaying());
+
+    // A missing track stops the old one and plays nothing.
+    a.playMusic("sound/ogg/.ogg", true);
+    EXPECT_FALSE(a.isMusicPlaying());
+}
+
+TEST_F(AudioTest, EffectsOverlapWithoutTouchingTheMusic) {
+    auto& a = Audio::instance();
+    a.playMusic("tone.ogg", true);
+    // More than the mixer's first set of channels: each still gets one.
+    std::vector<unsigned> ids;
+    for (int i = 0; i < 40; ++i) ids.push_back(a.playEffect("tone.ogg", 1.0f, i % 2 ? -1.0f : 1.0f));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(ids[i], 0u);
+        EXPECT_TRUE(a.isEffectPlaying(ids[i]));
+        if (i > 0) {
+            EXPECT_NE(ids[i], ids[i - 1]);
+        }
+    }
+    EXPECT_TRUE(a.isMusicPlaying());
+
+    a.stopAllEffects();
+    for (unsigned id : ids) EXPECT_FALSE(a.isEffectPlaying(id));
+    EXPECT_TRUE(a.isMusicPlaying());
+
+    // A finished effect reports so by itself.
+    unsigned once = a.playEffect("tone.ogg");
+    EXPECT_TRUE(waitFor([&] { return !a.isEffectPlaying(once); }, std::chrono::seconds(3)));
+}
+
+TEST_F(AudioTest, PitchChangesTheLength) {
+    auto& a = Audio::instance();
+    unsigned normal = a.playEffect("tone.ogg", 1.0f);
+    unsigned slow = a.playEffect("tone.ogg", 0.25f);  // four times as long
+    unsigned fast = a.playEffect("tone.ogg", 4.0f);   // a quarter as long
+    ASSERT_NE(normal, 0u);
+    ASSERT_NE(slow, 0u);
+    ASSERT_NE(fast, 0u);
+    ASSERT_TRUE(waitFor([&] { return !a.isEffectPlaying(fast); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(a.isEffectPlaying(normal));
+    ASSERT_TRUE(waitFor([&] { return !a.isEffectPlaying(normal); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(a.isEffectPlaying(slow));
+}
+
+TEST_F(AudioTest, PreloadCachesByFullPath) {
+    auto& a = Audio::instance();
+    const std::string full = LV_SERVICES_DATA "/tone.ogg";
+    EXPECT_FALSE(a.isEffectLoaded("tone.ogg"));
+    a.preloadEffect("tone.ogg");
+    EXPECT_TRUE(a.isEffectLoaded("tone.ogg"));
+    EXPECT_TRUE(a.isEffectLoaded(full));  // the same file by another name
+    EXPECT_NE(a.playEffect(full), 0u);
+
+    a.preloadEffect("sound/ogg/absent.ogg");
+    EXPECT_FALSE(a.isEffectLoaded("sound/ogg/absent.ogg"));
+    a.shutdown();
+    EXPECT_FALSE(a.isEffectLoaded("tone.ogg"));
+}
+
+TEST_F(AudioTest, BadFilesAndOddValuesAreHarmless) {
+    auto& a = Audio::instance();
+    const fs::path dir = fs::temp_directory_path() / ("lv-audio-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "broken.ogg") << "OggS but not really a stream";
+    const std::string broken = (dir / "broken.ogg").string();
+
+    EXPECT_EQ(a.playEffect(broken), 0u);
+    EXPECT_EQ(a.playEffect("sound/ogg/.ogg"), 0u);
+    a.preloadEffect(broken);
+    EXPECT_FALSE(a.isEffectLoaded(broken));
+    a.playMusic(broken, true);
+    EXPECT_FALSE(a.isMusicPlaying());
+    EXPECT_EQ(a.log().size(), 3u);  // asked for, so logged, though silent
+    fs::remove_all(dir);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float pitch, pan, gain;
+    } odd[] = {{0.0f, 0.0f, 1.0f}, {-2.0f, 0.0f, 1.0f}, {nan, nan, nan}, {inf, -inf, inf},
+               {100.0f, 5.0f, -1.0f}, {1e-6f, -5.0f, 10.0f}};
+    for (const auto& v : odd) {
+        SCOPED_TRACE(testing::Message() << v.pitch << " " << v.pan << " " << v.gain);
+        unsigned id = a.playEffect("tone.ogg", v.pitch, v.pan, v.gain);
+        EXPECT_NE(id, 0u);
+        EXPECT_TRUE(a.isEffectPlaying(id));
+    }
+    EXPECT_FALSE(a.isEffectPlaying(0));
+    EXPECT_FALSE(a.isEffectPlaying(123456));
+}
+
+TEST_F(AudioTest, StopsWithNothingPlayingAndReopensAfterShutdown) {
+    auto& a = Audio::instance();
+    a.stopMusic();
+    a.stopMusic(true);
+    a.stopAllEffects();
+    EXPECT_FALSE(a.isMusicPlaying());
+    a.shutdown();
+    a.shutdown();
+    EXPECT_TRUE(a.hasDevice());
+    EXPECT_NE(a.playEffect("tone.ogg"), 0u);
+}
+
+TEST_F(AudioTest, FallsBackToTheDummyDriverWhenTheSystemHasNone) {
+    auto& a = Audio::instance();
+    a.shutdown();
+    const std::string before = std::getenv("SDL_AUDIODRIVER");
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_TRUE(a.hasDevice());
+    EXPECT_NE(a.playEffect("tone.ogg"), 0u);
+    a.shutdown();
+    ::setenv("SDL_AUDIODRIVER", before.c_str(), 1);
+}
+
+}  // namespace

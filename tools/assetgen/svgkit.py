@@ -1,0 +1,406 @@
+"""The shared look of every Lumivale picture: one palette and a handful of
+shapes (sticker panels, wooden buttons, outlined lettering, stars, the bug)
+that the picture recipes in art.py combine.
+
+Every shape is drawn with the same dark-brown ink outline and a soft shadow
+offset downwards, so that a screen built from many pictures still reads as
+one drawing.  Coordinates are design units: one pixel per unit.
+"""
+
+import math
+
+# Palette.  The maze wall colour and the two trail colours are fixed by the
+# game code; everything else is chosen to sit with them.
+INK = "#4a2e10"
+WALL = "#785019"          # (120, 80, 25)
+WOOD_L = "#f4c985"
+WOOD = "#d9984c"
+WOOD_D = "#a7672a"
+LEAF_L = "#c2e47e"
+LEAF = "#8fc43d"          # (143, 196, 61), the main menu's ground
+LEAF_D = "#4f8a2a"
+LEAF_DD = "#2f5e1e"
+CREAM = "#fff4d6"
+CREAM_D = "#f0dca8"
+SOIL = "#efe3bb"
+ORANGE = "#ff7a21"        # (255, 122, 33), the player
+ORANGE_L = "#ffb067"
+ORANGE_D = "#c4500c"
+CYAN = "#21b8ff"          # (33, 184, 255), the opponent
+CYAN_L = "#8ddcff"
+CYAN_D = "#0b78b8"
+GOLD = "#ffd23f"
+GOLD_L = "#fff0a0"
+GOLD_D = "#e0960f"
+RED = "#e8483a"
+RED_L = "#ff8a72"
+RED_D = "#a82418"
+NIGHT = "#2a2f5c"
+NIGHT_L = "#4a5596"
+NIGHT_D = "#14162f"
+LILAC = "#c9c4ff"
+GREY = "#9a9a9a"
+WHITE = "#ffffff"
+
+# Button and panel colour schemes: (light, mid, dark) gradient stops.
+SCHEMES = {
+    "wood": (WOOD_L, WOOD, WOOD_D),
+    "green": ("#c8ee82", "#86c23a", "#4f8a2a"),
+    "red": (RED_L, RED, RED_D),
+    "orange": (ORANGE_L, ORANGE, ORANGE_D),
+    "cyan": (CYAN_L, CYAN, CYAN_D),
+    "night": ("#6a76c0", NIGHT_L, NIGHT),
+    "gold": (GOLD_L, GOLD, GOLD_D),
+    "cream": ("#fffaf0", CREAM, CREAM_D),
+}
+
+LATIN = "Noto Sans, DejaVu Sans, sans-serif"
+FONTS = {
+    "en": LATIN,
+    "kr": "Noto Sans CJK KR, Noto Sans CJK JP, sans-serif",
+    "jp": "Noto Sans CJK JP, Noto Sans CJK KR, sans-serif",
+}
+
+
+class Svg:
+    """One picture being built: a list of SVG elements plus shared defs."""
+
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.defs = []
+        self.body = []
+        self._ids = 0
+
+    def uid(self, stem):
+        self._ids += 1
+        return "%s%d" % (stem, self._ids)
+
+    def add(self, *elements):
+        self.body.extend(elements)
+        return self
+
+    def gradient(self, stops, x1=0, y1=0, x2=0, y2=1):
+        gid = self.uid("g")
+        parts = "".join('<stop offset="%g" stop-color="%s"/>' % (o, c) for o, c in stops)
+        self.defs.append('<linearGradient id="%s" x1="%g" y1="%g" x2="%g" y2="%g">%s</linearGradient>'
+                         % (gid, x1, y1, x2, y2, parts))
+        return "url(#%s)" % gid
+
+    def radial(self, stops, cx=0.5, cy=0.5, r=0.5, fx=None, fy=None):
+        gid = self.uid("r")
+        parts = "".join('<stop offset="%g" stop-color="%s" stop-opacity="%g"/>' % s for s in stops)
+        focus = ""
+        if fx is not None:
+            focus = ' fx="%g" fy="%g"' % (fx, fy)
+        self.defs.append('<radialGradient id="%s" cx="%g" cy="%g" r="%g"%s>%s</radialGradient>'
+                         % (gid, cx, cy, r, focus, parts))
+        return "url(#%s)" % gid
+
+    def text(self):
+        return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+                '<defs>%s</defs>%s</svg>\n' % (self.w, self.h, self.w, self.h,
+                                              "".join(self.defs), "".join(self.body)))
+
+
+def esc(s):
+    return s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def group(inner, transform="", opacity=None):
+    extra = ""
+    if transform:
+        extra += ' transform="%s"' % transform
+    if opacity is not None:
+        extra += ' opacity="%g"' % opacity
+    return "<g%s>%s</g>" % (extra, "".join(inner) if isinstance(inner, list) else inner)
+
+
+def rrect(x, y, w, h, r, fill, stroke=None, sw=0, opacity=None):
+    s = '<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s"' % (x, y, w, h, r, fill)
+    if stroke:
+        s += ' stroke="%s" stroke-width="%g"' % (stroke, sw)
+    if opacity is not None:
+        s += ' opacity="%g"' % opacity
+    return s + "/>"
+
+
+def circle(cx, cy, r, fill, stroke=None, sw=0, opacity=None):
+    s = '<circle cx="%g" cy="%g" r="%g" fill="%s"' % (cx, cy, r, fill)
+    if stroke:
+        s += ' stroke="%s" stroke-width="%g"' % (stroke, sw)
+    if opacity is not None:
+        s += ' opacity="%g"' % opacity
+    return s + "/>"
+
+
+def ellipse(cx, cy, rx, ry, fill, stroke=None, sw=0, opacity=None):
+    s = '<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="%s"' % (cx, cy, rx, ry, fill)
+    if stroke:
+        s += ' stroke="%s" stroke-width="%g"' % (stroke, sw)
+    if opacity is not None:
+        s += ' opacity="%g"' % opacity
+    return s + "/>"
+
+
+def path(d, fill="none", stroke=None, sw=0, opacity=None, cap="round", join="round"):
+    s = '<path d="%s" fill="%s"' % (d, fill)
+    if stroke:
+        s += ' stroke="%s" stroke-width="%g" stroke-linecap="%s" stroke-linejoin="%s"' % (stroke, sw, cap, join)
+    if opacity is not None:
+        s += ' opacity="%g"' % opacity
+    return s + "/>"
+
+
+def poly(points, fill, stroke=None, sw=0, opacity=None):
+    d = "M" + " L".join("%.2f %.2f" % p for p in points) + " Z"
+    return path(d, fill, stroke, sw, opacity)
+
+
+def star_points(cx, cy, r_out, r_in, n=5, rot=-90):
+    pts = []
+    for i in range(2 * n):
+        r = r_out if i % 2 == 0 else r_in
+        a = math.radians(rot + i * 180.0 / n)
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return pts
+
+
+class _Metrics:
+    """Advance widths read from the Latin font's own tables (cmap format 4
+    and hmtx), so that words can be fitted to their boxes exactly."""
+
+    def __init__(self, path):
+        import struct
+        self.ok = False
+        try:
+            data = open(path, "rb").read()
+        except OSError:
+            return
+        num = struct.unpack(">H", data[4:6])[0]
+        tables = {}
+        for i in range(num):
+            tag, _, off, length = struct.unpack(">4sIII", data[12 + 16 * i:28 + 16 * i])
+            tables[tag.decode("latin-1")] = (off, length)
+        head = tables["head"][0]
+        self.upem = struct.unpack(">H", data[head + 18:head + 20])[0]
+        hhea = tables["hhea"][0]
+        n_hmetrics = struct.unpack(">H", data[hhea + 34:hhea + 36])[0]
+        hmtx = tables["hmtx"][0]
+        self.adv = [struct.unpack(">H", data[hmtx + 4 * i:hmtx + 4 * i + 2])[0] for i in range(n_hmetrics)]
+        cmap = tables["cmap"][0]
+        sub = None
+        for i in range(struct.unpack(">H", data[cmap + 2:cmap + 4])[0]):
+            pid, eid, off = struct.unpack(">HHI", data[cmap + 4 + 8 * i:cmap + 12 + 8 * i])
+            if pid == 3 and eid == 1:
+                sub = cmap + off
+        if sub is None or struct.unpack(">H", data[sub:sub + 2])[0] != 4:
+            return
+        segx2 = struct.unpack(">H", data[sub + 6:sub + 8])[0]
+        seg = segx2 // 2
+        ends = struct.unpack(">%dH" % seg, data[sub + 14:sub + 14 + segx2])
+        starts = struct.unpack(">%dH" % seg, data[sub + 16 + segx2:sub + 16 + 2 * segx2])
+        deltas = struct.unpack(">%dh" % seg, data[sub + 16 + 2 * segx2:sub + 16 + 3 * segx2])
+        ro_at = sub + 16 + 3 * segx2
+        ros = struct.unpack(">%dH" % seg, data[ro_at:ro_at + segx2])
+        self.glyph = {}
+        for k in range(seg):
+            for c in range(starts[k], min(ends[k], 0x2e7f) + 1):
+                if ros[k] == 0:
+                    g = (c + deltas[k]) & 0xFFFF
+                else:
+                    at = ro_at + 2 * k + ros[k] + 2 * (c - starts[k])
+                    g = struct.unpack(">H", data[at:at + 2])[0]
+                    if g:
+                        g = (g + deltas[k]) & 0xFFFF
+                self.glyph[c] = g
+        self.ok = True
+
+    def width(self, ch):
+        g = self.glyph.get(ord(ch), 0)
+        return self.adv[min(g, len(self.adv) - 1)] / float(self.upem)
+
+
+_LATIN_BOLD = _Metrics("/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf")
+_LATIN_REGULAR = _Metrics("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf")
+
+
+def text_width(s, size, lang="en", weight="bold"):
+    """The advance width of a line: Latin from the font's metrics, CJK as
+    full-width (as Noto Sans CJK sets Hangul and kana)."""
+    metrics = _LATIN_BOLD if weight == "bold" else _LATIN_REGULAR
+    w = 0.0
+    for ch in s:
+        if ord(ch) >= 0x2e80:
+            w += 1.0
+        elif metrics.ok:
+            w += metrics.width(ch)
+        else:
+            w += 0.62
+    return w * size
+
+
+def _fit(x, y, s, size, lang, maxw, weight, anchor, letter=0):
+    """rsvg ignores textLength, so an over-long line is squeezed with a
+    horizontal scale about its anchor instead.  Returns the transform (or
+    None), the x and the anchor to draw with: a scaled middle-anchored text
+    is drawn start-anchored, because rsvg shifts middle-anchored text by its
+    unscaled half width."""
+    if maxw is None:
+        return None, x, anchor
+    est = text_width(s, size, lang, weight) + letter * len(s)
+    if est <= maxw:
+        return None, x, anchor
+    squeeze = "translate(%g %g) scale(%.4f 1) translate(%g %g)" % (x, y, maxw / est, -x, -y)
+    if anchor == "middle":
+        return squeeze, x - est / 2, "start"
+    return squeeze, x, anchor
+
+
+def label(x, y, s, size, fill=CREAM, stroke=INK, sw=None, lang="en", maxw=None,
+          anchor="middle", weight="bold", shadow=True, letter=0):
+    """Outlined lettering centred vertically on y: the game's one text style."""
+    if sw is None:
+        sw = max(2.0, size * 0.16)
+    squeeze, x, anchor = _fit(x, y, s, size, lang, None if maxw is None else maxw - sw, weight, anchor, letter)
+    base = y + size * 0.36
+    common = ('font-family="%s" font-weight="%s" font-size="%g" text-anchor="%s"'
+              % (FONTS[lang], weight, size, anchor))
+    if letter:
+        common += ' letter-spacing="%g"' % letter
+    out = []
+    if shadow:
+        out.append('<text x="%g" y="%g" %s fill="%s" stroke="%s" stroke-width="%g" stroke-linejoin="round" opacity="0.35">%s</text>'
+                   % (x, base + max(2, size * 0.08), common, INK, INK, sw, esc(s)))
+    out.append('<text x="%g" y="%g" %s fill="%s" stroke="%s" stroke-width="%g" stroke-linejoin="round" paint-order="stroke">%s</text>'
+               % (x, base, common, fill, stroke, sw, esc(s)))
+    if squeeze:
+        return group(out, squeeze)
+    return "".join(out)
+
+
+def plain_text(x, y, s, size, fill=INK, lang="en", anchor="middle", weight="bold", maxw=None):
+    squeeze, x, anchor = _fit(x, y, s, size, lang, maxw, weight, anchor)
+    t = ('<text x="%g" y="%g" font-family="%s" font-weight="%s" font-size="%g" text-anchor="%s" fill="%s">%s</text>'
+         % (x, y + size * 0.36, FONTS[lang], weight, size, anchor, fill, esc(s)))
+    return group(t, squeeze) if squeeze else t
+
+
+def sticker(svg, x, y, w, h, r, scheme="wood", sw=3, shadow=4, gloss=True):
+    """A rounded, outlined, lit-from-above shape: the base of every button,
+    plate and panel."""
+    light, mid, dark = SCHEMES[scheme]
+    fill = svg.gradient([(0, light), (0.55, mid), (1, dark)])
+    out = []
+    if shadow:
+        out.append(rrect(x, y + shadow, w, h, r, INK, opacity=0.35))
+    out.append(rrect(x, y, w, h, r, fill, INK, sw))
+    if gloss:
+        out.append(rrect(x + sw + 2, y + sw + 1, w - 2 * sw - 4, h * 0.42, max(1, r - sw - 1), WHITE, opacity=0.28))
+    return "".join(out)
+
+
+def button(svg, w, h, text, scheme="wood", lang="en", size=None, icon=None, pad=6):
+    """A full-picture button: a sticker filling the picture with a word on it.
+    icon, when given, is SVG drawn at the button's left, the word moving right."""
+    size = size or min(h * 0.46, 34)
+    r = min(h * 0.32, 22)
+    out = [sticker(svg, pad / 2, pad / 2, w - pad, h - pad - 4, r, scheme)]
+    cx, maxw = w / 2, w - 30
+    if icon:
+        out.append(icon)
+        cx, maxw = w / 2 + h * 0.3, w - h - 20
+    if text:
+        out.append(label(cx, (h - 4) / 2, text, size, lang=lang, maxw=maxw))
+    return "".join(out)
+
+
+def round_button(svg, d, scheme="wood", inner=""):
+    r = d / 2 - 4
+    light, mid, dark = SCHEMES[scheme]
+    fill = svg.radial([(0, light, 1), (0.7, mid, 1), (1, dark, 1)], cy=0.35, r=0.65)
+    return "".join([
+        circle(d / 2, d / 2 + 3, r, INK, opacity=0.35),
+        circle(d / 2, d / 2, r, fill, INK, 3),
+        ellipse(d / 2, d / 2 - r * 0.45, r * 0.62, r * 0.32, WHITE, opacity=0.3),
+        inner,
+    ])
+
+
+def star(svg, cx, cy, r, fill_scheme="gold", sw=3, shadow=True):
+    light, mid, dark = SCHEMES[fill_scheme]
+    fill = svg.gradient([(0, light), (0.5, mid), (1, dark)])
+    out = []
+    if shadow:
+        out.append(poly(star_points(cx, cy + max(2, r * 0.08), r, r * 0.5), INK, opacity=0.35))
+    out.append(poly(star_points(cx, cy, r, r * 0.5), fill, INK, sw))
+    out.append(poly(star_points(cx - r * 0.08, cy - r * 0.12, r * 0.42, r * 0.2), WHITE, opacity=0.4))
+    return "".join(out)
+
+
+def bug(svg, cx, cy, size, body, body_l, body_d, legs=True):
+    """The player's figure seen from above, head up: a round beetle."""
+    s = size / 30.0
+    shell = svg.radial([(0, body_l, 1), (0.6, body, 1), (1, body_d, 1)], cx=0.4, cy=0.35, r=0.7)
+
+    def P(x, y):
+        return cx + x * s, cy + y * s
+
+    out = []
+    if legs:
+        for side in (-1, 1):
+            for ly in (-3, 2, 7):
+                x0, y0 = P(side * 7, ly)
+                x1, y1 = P(side * 13, ly + (ly - 2) * 0.45 + 2)
+                out.append(path("M%.2f %.2f L%.2f %.2f" % (x0, y0, x1, y1), stroke=INK, sw=1.8 * s))
+        for side in (-1, 1):
+            x0, y0 = P(side * 2, -10)
+            x1, y1 = P(side * 7, -14.5)
+            out.append(path("M%.2f %.2f Q%.2f %.2f %.2f %.2f" % (x0, y0, x0 + side * 1 * s, y1, x1, y1), stroke=INK, sw=1.4 * s))
+            out.append(circle(x1, y1, 1.3 * s, INK))
+    hx, hy = P(0, -8.5)
+    out.append(ellipse(hx, hy, 5.2 * s, 4.2 * s, INK))
+    out.append(circle(hx - 2.2 * s, hy - 1.0 * s, 1.1 * s, WHITE))
+    out.append(circle(hx + 2.2 * s, hy - 1.0 * s, 1.1 * s, WHITE))
+    bx, by = P(0, 2.5)
+    out.append(ellipse(bx, by, 9 * s, 10.5 * s, shell, INK, 1.6 * s))
+    out.append(path("M%.2f %.2f L%.2f %.2f" % (bx, by - 10.5 * s, bx, by + 10.5 * s), stroke=INK, sw=1.3 * s))
+    for dx, dy, rr in ((-4.5, -1, 1.9), (4.5, -1, 1.9), (-4, 5.5, 1.6), (4, 5.5, 1.6)):
+        out.append(circle(bx + dx * s, by + dy * s, rr * s, INK, opacity=0.75))
+    out.append(ellipse(bx - 3.5 * s, by - 5.5 * s, 2.6 * s, 1.6 * s, WHITE, opacity=0.55))
+    return "".join(out)
+
+
+def leaf(cx, cy, length, angle, fill, vein=None, sw=2):
+    """One leaf: a pointed ellipse, outlined, rotated about its base."""
+    l = length
+    d = ("M0 0 C%.1f %.1f %.1f %.1f %.1f 0 C%.1f %.1f %.1f %.1f 0 0 Z"
+         % (l * 0.25, -l * 0.38, l * 0.75, -l * 0.38, l, l * 0.75, l * 0.38, l * 0.25, l * 0.38))
+    out = [path(d, fill, INK, sw)]
+    if vein:
+        out.append(path("M%.1f 0 L%.1f 0" % (l * 0.1, l * 0.85), stroke=vein, sw=max(1, sw * 0.6)))
+    return group(out, "translate(%g %g) rotate(%g)" % (cx, cy, angle))
+
+
+def icon_arrow(cx, cy, size, direction=0, fill=CREAM, sw=3):
+    """A chunky arrow pointing up (direction 0), rotated clockwise by degrees."""
+    s = size / 2
+    pts = [(0, -s), (s * 0.9, -s * 0.05), (s * 0.38, -s * 0.05), (s * 0.38, s), (-s * 0.38, s),
+           (-s * 0.38, -s * 0.05), (-s * 0.9, -s * 0.05)]
+    return group(poly(pts, fill, INK, sw), "translate(%g %g) rotate(%g)" % (cx, cy, direction))
+
+
+def padlock(svg, cx, cy, size):
+    s = size / 48.0
+    body = svg.gradient([(0, GOLD_L), (0.5, GOLD), (1, GOLD_D)])
+    return "".join([
+        path("M%.1f %.1f L%.1f %.1f A%.1f %.1f 0 0 1 %.1f %.1f L%.1f %.1f"
+             % (cx - 11 * s, cy, cx - 11 * s, cy - 10 * s, 11 * s, 11 * s, cx + 11 * s, cy - 10 * s, cx + 11 * s, cy),
+             stroke=INK, sw=9 * s),
+        path("M%.1f %.1f L%.1f %.1f A%.1f %.1f 0 0 1 %.1f %.1f L%.1f %.1f"
+             % (cx - 11 * s, cy, cx - 11 * s, cy - 10 * s, 11 * s, 11 * s, cx + 11 * s, cy - 10 * s, cx + 11 * s, cy),
+             stroke="#c8c8d0", sw=4.5 * s),
+        rrect(cx - 17 * s, cy - 4 * s + 3 * s, 34 * s, 26 * s, 6 * s, INK, opacity=0.35),
+        rrect(cx - 17 * s, cy - 4 * s, 34 * s, 26 * s, 6 * s, body, INK, 3 * s),
+        circle(cx, cy + 6 * s, 3.6 * s, INK),
+        rrect(cx - 1.6 * s, cy + 6 * s, 3.2 * s, 8 * s, 1.5 * s, INK),
+    ])

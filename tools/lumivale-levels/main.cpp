@@ -1,0 +1,273 @@
+// lumivale-levels: makes and inspects level files; run with --help.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "maze/LevelBand.h"
+#include "maze/LevelCheck.h"
+#include "maze/LevelSet.h"
+#include "maze/Maze.h"
+#include "maze/MazePicture.h"
+
+namespace {
+
+const char* const kHelp = R"(usage: lumivale-levels COMMAND ...
+
+Makes and inspects the maze level files (one byte per cell, column by column
+from the bottom; the size follows from the level number's band).
+
+commands:
+  generate --level N --count K --out DIR [--seed S]
+      Writes K mazes of level N's band into DIR as level%03d.dat, each under
+      the first free number from 1 up, and prints the paths. Without --seed
+      each attempt is seeded from the wall clock and the attempt counter, as
+      the game's own production run does; with --seed, srand48(S) is called
+      once and every maze and every retry is drawn from that one stream.
+  show FILE --level N
+      The maze as text: '-' and '|' walls, S start, F finish, and on the
+      route ^ < v > for the step out of each cell.
+  route FILE --level N
+      One line "x y step" per route cell from the start to the finish
+      (step: 0 none, 1 up, 2 left, 3 down, 4 right).
+  run FILE --level N --from X Y --dir D
+      The corridor run from cell (X, Y) in direction D (1 up, 2 left,
+      3 down, 4 right): one line "x y arrival" per cell, then "end D2" with
+      the direction the run leaves the figure facing (0 when blocked).
+  junctions FILE --level N
+      "junctions J minimal M limit L": junctions on the route, the fewest
+      moves and the dark mode's move limit.
+  check DIR
+      Validates level001.dat to level1000.dat in DIR: band size, one start
+      in the left column, one finish in the right column, a closed border,
+      a tree over every cell, a route, the tutorial's seven moves on level 1,
+      and three stars for a best play at the band's speed plus 0.5 s per
+      move. Prints one line per problem, then one summary line per band;
+      exits 0 only when every level is sound.
+  build-set --out DIR
+      Rebuilds the shipped set into DIR and prints "level seed" per level.
+      Level 1 is the hand-made tutorial maze (seed 0). Level N >= 2 is
+      "generate --level N --count 1 --seed S" with S = 1000 N + k for the
+      smallest k >= 0 whose maze passes check.
+)";
+
+struct Args {
+    std::vector<std::string> words;
+
+    std::optional<std::string> option(const std::string& name, int index = 0) const
+    {
+        for (size_t i = 0; i + 1 + size_t(index) < words.size(); ++i) {
+            if (words[i] == name) {
+                return words[i + 1 + size_t(index)];
+            }
+        }
+        return std::nullopt;
+    }
+    bool has(const std::string& name) const
+    {
+        for (const std::string& w : words) {
+            if (w == name) return true;
+        }
+        return false;
+    }
+};
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "lumivale-levels: %s (see --help)\n", message.c_str());
+    return 2;
+}
+
+std::optional<long> number(const std::optional<std::string>& text)
+{
+    if (!text || text->empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    long value = std::strtol(text->c_str(), &end, 10);
+    if (*end != '\0') {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> levelOption(const Args& args)
+{
+    std::optional<long> level = number(args.option("--level"));
+    if (!level || *level < 1 || *level > 1000000) {
+        return std::nullopt;
+    }
+    return int(*level);
+}
+
+// The maze of FILE (the word after the command) read for --level's band.
+std::unique_ptr<Maze> loadMaze(const Args& args, std::string& error)
+{
+    std::optional<int> level = levelOption(args);
+    if (args.words.size() < 2 || !level) {
+        error = "needs FILE --level N";
+        return nullptr;
+    }
+    std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(args.words[1]);
+    if (!bytes) {
+        error = "cannot read " + args.words[1];
+        return nullptr;
+    }
+    auto maze = std::make_unique<Maze>();
+    maze->setLevel(*level);
+    maze->initMaze();
+    maze->readMapfile(*bytes);
+    maze->resetRoute();
+    maze->searchRoot();
+    return maze;
+}
+
+int generate(const Args& args)
+{
+    std::optional<int> level = levelOption(args);
+    std::optional<long> count = number(args.option("--count"));
+    std::optional<std::string> out = args.option("--out");
+    if (!level || !count || *count < 1 || !out) {
+        return fail("generate needs --level N --count K --out DIR");
+    }
+    if (!std::filesystem::is_directory(*out)) {
+        return fail("no folder " + *out);
+    }
+    Maze::Reseed reseed = &Maze::reseedFromClock;
+    if (args.has("--seed")) {
+        std::optional<long> seed = number(args.option("--seed"));
+        if (!seed) {
+            return fail("--seed needs a number");
+        }
+        srand48(*seed);
+        reseed = nullptr;
+    }
+    auto maze = std::make_unique<Maze>();
+    maze->setLevel(*level);
+    const std::string folder = *out;
+    auto exists = [&folder](const std::string& name) { return std::filesystem::exists(folder + "/" + name); };
+    std::vector<std::string> written = maze->produceLevelFiles(int(*count), exists, folder, reseed);
+    for (const std::string& path : written) {
+        std::printf("%s\n", path.c_str());
+    }
+    return written.size() == size_t(*count) ? 0 : 1;
+}
+
+int show(const Args& args)
+{
+    std::string error;
+    std::unique_ptr<Maze> maze = loadMaze(args, error);
+    if (!maze) return fail(error);
+    for (const std::string& line : drawMazePicture(*maze, true)) {
+        std::printf("%s\n", line.c_str());
+    }
+    return 0;
+}
+
+int route(const Args& args)
+{
+    std::string error;
+    std::unique_ptr<Maze> maze = loadMaze(args, error);
+    if (!maze) return fail(error);
+    if (!maze->routeFound) {
+        std::fprintf(stderr, "lumivale-levels: no route from the start to the finish\n");
+        return 1;
+    }
+    for (int k = 0; k < maze->routeStack.count; ++k) {
+        const MazeCell& r = maze->routeStack.at(k);
+        std::printf("%d %d %d\n", r.cellX, r.cellY, r.routeStep);
+    }
+    return 0;
+}
+
+int run(const Args& args)
+{
+    std::string error;
+    std::unique_ptr<Maze> maze = loadMaze(args, error);
+    if (!maze) return fail(error);
+    std::optional<long> x = number(args.option("--from", 0));
+    std::optional<long> y = number(args.option("--from", 1));
+    std::optional<long> dir = number(args.option("--dir"));
+    if (!x || !y || !dir) {
+        return fail("run needs --from X Y --dir D");
+    }
+    int direction = int(*dir);
+    maze->findNextJunction(int(*x), int(*y), direction);
+    for (int i = 0; i < maze->runLength; ++i) {
+        std::printf("%d %d %d\n", maze->runCells.x[i], maze->runCells.y[i], maze->runCells.arrival[i]);
+    }
+    std::printf("end %d\n", direction);
+    return 0;
+}
+
+int junctions(const Args& args)
+{
+    std::string error;
+    std::unique_ptr<Maze> maze = loadMaze(args, error);
+    if (!maze) return fail(error);
+    maze->searchJunction();
+    std::printf("junctions %d minimal %d limit %d\n", maze->junctionCount, maze->minimalMoves, maze->moveLimit);
+    return 0;
+}
+
+int check(const Args& args)
+{
+    if (args.words.size() < 2) {
+        return fail("check needs DIR");
+    }
+    LevelSetReport report = checkLevelSet(folderLevelSource(args.words[1]));
+    for (const std::string& line : report.lines()) {
+        std::printf("%s\n", line.c_str());
+    }
+    return report.sound() ? 0 : 1;
+}
+
+int buildSet(const Args& args)
+{
+    std::optional<std::string> out = args.option("--out");
+    if (!out) {
+        return fail("build-set needs --out DIR");
+    }
+    std::filesystem::create_directories(*out);
+    for (int level = 1; level <= kShippedLevels; ++level) {
+        std::optional<ShippedLevel> made = produceShippedLevel(level);
+        if (!made) {
+            std::fprintf(stderr, "lumivale-levels: no seed makes a sound level %d\n", level);
+            return 1;
+        }
+        std::string path = *out + "/" + levelFileName(level);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr || std::fwrite(made->bytes.data(), 1, made->bytes.size(), file) != made->bytes.size() ||
+            std::fclose(file) != 0) {
+            return fail("cannot write " + path);
+        }
+        std::printf("%d %ld\n", level, made->seed);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Args args;
+    for (int i = 1; i < argc; ++i) {
+        args.words.emplace_back(argv[i]);
+    }
+    if (args.words.empty() || args.has("--help") || args.has("-h")) {
+        std::fputs(kHelp, stdout);
+        return args.words.empty() ? 2 : 0;
+    }
+    const std::string& command = args.words[0];
+    if (command == "generate") return generate(args);
+    if (command == "show") return show(args);
+    if (command == "route") return route(args);
+    if (command == "run") return run(args);
+    if (command == "junctions") return junctions(args);
+    if (command == "check") return check(args);
+    if (command == "build-set") return buildSet(args);
+    return fail("unknown command " + command);
+}
