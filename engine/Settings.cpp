@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <set>
 #include <unordered_map>
@@ -27,6 +27,19 @@ struct Value {
     long long i = 0;
     double f = 0.0;
     std::string s;
+
+    bool operator==(const Value& o) const {
+        if (type != o.type) return false;
+        switch (type) {
+            case Type::Bool:
+            case Type::Int: return i == o.i;
+            // Bitwise, so that 0.0 and -0.0 (or two NaNs) are told apart
+            // as the store would keep them.
+            case Type::Float: return std::memcmp(&f, &o.f, sizeof f) == 0;
+            case Type::String: return s == o.s;
+        }
+        return false;
+    }
 };
 
 bool fileExists(const std::string& p) {
@@ -104,6 +117,10 @@ struct Settings::Impl {
 
     void set(const std::string& key, Value v) {
         open();
+        auto it = values.find(key);
+        // Rewriting a key with the value it holds changes nothing on disk;
+        // the player record rewrites every key at each setter.
+        if (it != values.end() && it->second == v) return;
         values[key] = std::move(v);
         dirty.insert(key);
     }
