@@ -59,7 +59,10 @@ TEST_F(ActionTest, SequenceHandsLeftoverTimeOnWithoutDrift) {
         CallFunc::create([&] { calls.push_back(frame); })));
     lvtest::EngineTest::frames(36);
     EXPECT_EQ(node->getPosition(), Vec2(190, 400));
-    lvtest::EngineTest::frames(15 + 36);
+    // Half way through the second move, 0.3 s after the delay ended.
+    lvtest::EngineTest::frames(15 + 18);
+    EXPECT_NEAR(node->getPositionX(), 190 + 370 / 64.0f, 1e-3);
+    lvtest::EngineTest::frames(18);
     EXPECT_EQ(node->getPosition(), Vec2(560, 400));
     lvtest::EngineTest::frames(6);
     // 0.6 + 0.25 + 0.6 s = 87 frames; the move of 0.1 s ends on frame 93.
@@ -256,11 +259,11 @@ TEST_F(ActionTest, StoppingAndRemovingInsideACallbackIsSafe) {
 }
 
 TEST_F(ActionTest, ActionsOfADetachedNodeWaitUntilItEnters) {
-    auto* fresh = Node::create();
+    RefPtr<Node> fresh(Node::create());
     fresh->runAction(MoveTo::create(0.1f, {10, 0}));
     lvtest::EngineTest::frames(10);
     EXPECT_EQ(fresh->getPositionX(), 0);
-    scene->addChild(fresh);
+    scene->addChild(fresh.get());
     lvtest::EngineTest::frames(6);
     EXPECT_EQ(fresh->getPositionX(), 10);
 }

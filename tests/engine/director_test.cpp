@@ -103,10 +103,11 @@ TEST_F(DirectorTest, ReplacedSceneExitsAndIsFreedAtTheEndOfTheFrame) {
 
     // A call-back of the old scene replaces it: it keeps running to the end
     // of that frame, then goes with all its nodes.
-    auto* second = Scene::create();
+    Scene* second = nullptr;
     bool stillThere = false;
     first->scheduleOnce(
         [&](float) {
+            second = Scene::create();
             director().replaceScene(second);
             stillThere = director().getRunningScene() == first;
         },

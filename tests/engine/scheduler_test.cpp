@@ -49,6 +49,7 @@ TEST_F(SchedulerTest, IntervalRepeatAndDelayFireOnExactFrames) {
         {0, 3, 0, {1, 2, 3, 4}},                   // every frame, four calls
         {0, 0, 3.0f, {180}},                       // a one-shot delay
         {0.1f, Scheduler::kForever, 0, {6, 12, 18, 24, 30}},
+        {0.025f, 5, 0, {2, 3, 5, 6, 8, 9}},        // 1.5 frames: the remainder carries
     };
     for (const auto& c : cases) {
         director().reset();
