@@ -126,3 +126,23 @@ TEST_F(TextTest, EmptyTextKeepsTheBoxSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextTest, LargerWindowsGetSharperTextOfTheSameDesignSize) {
+    TextStyle style;
+    style.size = 24;
+    lv::TextImage normal = lv::renderText("Level 7", style);
+    r.setViewport(960, 1600, {480, 800});
+    lv::TextImage sharp = lv::renderText("Level 7", style);
+    auto target = lvtest::adopt(lv::RenderTarget::create(100, 50));
+    ASSERT_TRUE(sharp.texture && normal.texture && target);
+    EXPECT_NEAR(sharp.texture->width(), 2 * normal.texture->width(), 4);
+    EXPECT_NEAR(sharp.size.width, normal.size.width, 2);
+    EXPECT_NEAR(sharp.size.height, normal.size.height, 2);
+    // Render targets follow the same scale.
+    EXPECT_EQ(target->texture()->width(), 200);
+    EXPECT_EQ(target->size(), lv::Size(100, 50));
+}
+
+}  // namespace
