@@ -4,7 +4,8 @@
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <tinyxml2.h>
+
+#include "engine/PropertyList.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -260,19 +261,12 @@ TEST(Assets, TextFilesDefineTheFiveKeys) {
 }
 
 TEST(Assets, TermsFileHoldsTheEightyTwoParagraphs) {
-  tinyxml2::XMLDocument doc;
-  ASSERT_EQ(doc.LoadFile((kRes + "/agree/agree_k.xml").c_str()), tinyxml2::XML_SUCCESS);
-  const tinyxml2::XMLElement* dict = doc.FirstChildElement("plist")->FirstChildElement("dict");
-  ASSERT_TRUE(dict);
-  std::map<std::string, std::string> entries;
-  for (const auto* key = dict->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
-    const auto* value = key->NextSiblingElement();
-    ASSERT_TRUE(value && std::string(value->Name()) == "string") << key->GetText();
-    entries[key->GetText()] = value->GetText() ? value->GetText() : "";
-  }
-  EXPECT_EQ(entries.size(), 82u);
-  for (int i = 0; i < 62; ++i) EXPECT_FALSE(entries[fmt("agree_content_%d", i)].empty()) << i;
-  for (int i = 0; i < 20; ++i) EXPECT_FALSE(entries[fmt("user_content_%d", i)].empty()) << i;
+  // Read with the game's own property-list reader.
+  const lv::PropertyList terms = lv::PropertyList::parse(readFile(kRes + "/agree/agree_k.xml"));
+  ASSERT_TRUE(terms.isDictionary());
+  EXPECT_EQ(terms.size(), 82u);
+  for (int i = 0; i < 62; ++i) EXPECT_FALSE(terms.stringFor(fmt("agree_content_%d", i)).empty()) << i;
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(terms.stringFor(fmt("user_content_%d", i)).empty()) << i;
 }
 
 }  // namespace
