@@ -3,11 +3,14 @@
 // layouts depend on, sounds are Ogg Vorbis, texts carry their keys.
 
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include "engine/PropertyList.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -238,6 +241,70 @@ TEST(Assets, SoundsAreOggVorbis) {
     EXPECT_EQ(data.compare(28, 7, "\x01vorbis"), 0) << name << " is Ogg but not Vorbis";
   }
   EXPECT_EQ(count, 17);
+}
+
+// Decodes every sound with the game's audio library, on the dummy driver.
+class Sounds : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card needed to decode
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(32000, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    ASSERT_EQ(format, AUDIO_S16SYS);
+  }
+  static void TearDownTestSuite() {
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  // The first channel's samples of a decoded file.
+  static std::vector<int> samples(const std::string& name) {
+    Mix_Chunk* chunk = Mix_LoadWAV((kRes + "/" + name).c_str());
+    std::vector<int> out;
+    if (!chunk) return out;
+    const auto* pcm = reinterpret_cast<const Sint16*>(chunk->abuf);
+    const size_t frames = chunk->alen / (2 * channels);
+    out.reserve(frames);
+    for (size_t i = 0; i < frames; ++i) out.push_back(pcm[i * channels]);
+    Mix_FreeChunk(chunk);
+    return out;
+  }
+  static inline int rate = 0;
+  static inline int channels = 1;
+};
+
+TEST_F(Sounds, MusicLoopsAreHalfAMinuteToAMinuteAndJoinWithoutAClick) {
+  for (const char* track : {"title", "bgm", "single_stage", "dark_bgm", "dark_stage_bgm"}) {
+    const auto s = samples(fmt("sound/ogg/%s.ogg", track));
+    ASSERT_FALSE(s.empty()) << track << ": " << Mix_GetError();
+    const double seconds = double(s.size()) / rate;
+    EXPECT_GE(seconds, 30.0) << track;
+    EXPECT_LE(seconds, 60.0) << track;
+    // The step from the last sample back to the first must be no larger than
+    // the steps the music itself makes nearly all the time.
+    std::vector<int> steps;
+    steps.reserve(s.size());
+    for (size_t i = 1; i < s.size(); ++i) steps.push_back(std::abs(s[i] - s[i - 1]));
+    std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+    const int usual = steps[steps.size() * 99 / 100];
+    EXPECT_LE(std::abs(s.front() - s.back()), usual) << track << " clicks where it loops";
+  }
+}
+
+TEST_F(Sounds, EffectsAreShortAndAudible) {
+  for (const char* effect : {"cursor_move", "ingame_time_alarm", "stage_star", "used_item", "hint_item_out",
+                             "warning_popup", "intro_multi", "win_and_clear", "button", "hint_check",
+                             "dark_light_item", "dark_fresh_item"}) {
+    const auto s = samples(fmt("sound/ogg/%s.ogg", effect));
+    ASSERT_FALSE(s.empty()) << effect << ": " << Mix_GetError();
+    const double seconds = double(s.size()) / rate;
+    EXPECT_GE(seconds, 0.03) << effect;
+    EXPECT_LE(seconds, 2.0) << effect;
+    int peak = 0;
+    for (int v : s) peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 8000) << effect << " is nearly silent";
+  }
 }
 
 TEST(Assets, TextFilesDefineTheFiveKeys) {
