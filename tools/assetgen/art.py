@@ -223,7 +223,7 @@ def time_star_mark(n, lit):
     w = {1: 18, 2: 30, 3: 40}[n]
     h = {1: 18, 2: 22, 3: 24}[n]
     s = Svg(w, h)
-    scheme = "gold" if lit else "night"
+    scheme = "gold" if lit else "grey"
     out = []
     r = 8.2 if n == 1 else 7.6
     centres = {1: [(9, 9)], 2: [(8, 12), (22, 12)], 3: [(8, 14), (20, 9.5), (32, 14)]}[n]
