@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/PropertyList.h"
+#include "ui/StringUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,8 +80,8 @@ struct Surface {
   SDL_Surface* rgba = nullptr;
 };
 
-// The game's text format: "[KEY]" then the text up to the next "[", both
-// trimmed; a NUL or 0xFD byte ends the data.
+// The text files as written: "[KEY]" then the text up to the next "[", both
+// trimmed of ASCII space. The game's reader must give back exactly this.
 std::map<std::string, std::string> parseTexts(const std::string& data) {
   auto trim = [](std::string s) {
     const char* ws = " \t\r\n";
@@ -316,11 +317,18 @@ TEST(Assets, TextFilesDefineTheFiveKeys) {
     EXPECT_EQ(data.find('\0'), std::string::npos) << name;
     EXPECT_EQ(data.find('\xFD'), std::string::npos) << name << ": 0xFD would end the text early";
     const auto texts = parseTexts(data);
+    const auto read = StringUtil::parse(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    ASSERT_EQ(read.size(), texts.size()) << name;
+    for (const auto& [key, text] : read) {
+      auto it = texts.find(key);
+      ASSERT_NE(it, texts.end()) << name << ": the game reads a key " << key << " that is not in the file";
+      EXPECT_EQ(text, it->second) << name << " " << key << ": the game's reader changes the text";
+    }
     for (const char* key : {"QUIT_GAME", "RETRY", "QUIT_APPLICATION", "INVITED_FRIEND", "REVIEW_RECOMMAND"}) {
       auto it = texts.find(key);
       ASSERT_NE(it, texts.end()) << name << " lacks " << key;
       EXPECT_FALSE(it->second.empty()) << name << " " << key;
-      EXPECT_LT(it->second.size(), 1000u) << name << " " << key << " overflows the game's text buffer";
+      EXPECT_LT(it->second.size(), StringUtil::kTextRoom) << name << " " << key << " overflows the game's text buffer";
     }
     EXPECT_EQ(texts.size(), 5u) << name;
   }
