@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -272,4 +273,51 @@ void DesktopPlatform::request(const PlatformRequest& r) {
     case Form::Position:
         break;
     }
+}
+
+const std::vector<DesktopPlatform::AchievementDefinition>& DesktopPlatform::achievementDefinitions() {
+    static const std::vector<AchievementDefinition> defs = {
+        {30, "Clear stage 1"},         {31, "Clear stage 3"},         {32, "Clear stage 5"},
+        {33, "Clear stage 10"},        {34, "Clear stage 30"},        {35, "Clear stage 50"},
+        {36, "Clear stage 100"},       {37, "Clear stage 300"},       {38, "Clear stage 500"},
+        {39, "Clear stage 1000"},      {40, "Collect 10 stars"},      {41, "Collect 100 stars"},
+        {42, "Collect 300 stars"},     {43, "Collect 500 stars"},     {44, "Collect 1000 stars"},
+        {45, "Collect 2000 stars"},    {46, "Collect 3000 stars"},    {47, "Win a race"},
+        {48, "Win 3 races"},           {49, "Win 10 races"},          {50, "Win 100 races"},
+        {51, "Win 1000 races"},        {109, "Clear dark stage 2"},   {110, "Clear dark stage 100"},
+        {111, "Clear dark stage 300"}, {112, "A perfect dark stage"}, {113, "100 perfect dark stages"},
+        {114, "300 perfect dark stages"},
+    };
+    return defs;
+}
+
+std::string DesktopPlatform::formatTime(int ms) {
+    if (ms < 0) ms = 0;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d:%02d.%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
+    return buffer;
+}
+
+std::vector<std::string> DesktopPlatform::overlayLines() {
+    std::vector<std::string> lines;
+    if (overlay_ == Overlay::Achievements) {
+        lines.push_back("Achievements of " + profileName());
+        for (const AchievementDefinition& d : achievementDefinitions()) {
+            PlatformStore::Achievement a = store_.achievement(d.code);
+            std::string line = std::string(a.unlocked ? "[x] " : "[ ] ") + d.title;
+            if (a.unlocked)
+                line += "  " + a.unlockedAt.substr(0, 10);
+            else if (d.code == 51)
+                line += "  " + std::to_string(a.progress) + "/" + std::to_string(kWinAchievementTarget);
+            lines.push_back(line);
+        }
+    } else if (overlay_ == Overlay::Leaderboards) {
+        lines.push_back("Leaderboards of " + profileName());
+        auto best = store_.bestScore(104);
+        lines.push_back("Time attack: " + (best ? formatTime(best->value) : std::string("-")));
+        auto points = store_.bestScore(115);
+        lines.push_back("Dark mode points: " + (points ? std::to_string(points->value) : std::string("-")));
+        lines.push_back("Online wins: " + std::to_string(store_.achievement(51).progress));
+    }
+    return lines;
 }

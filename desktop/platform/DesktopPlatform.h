@@ -43,6 +43,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "desktop/platform/DesktopLocale.h"
 #include "desktop/platform/PlatformStore.h"
@@ -96,6 +97,18 @@ public:
     void closeOverlay() { overlay_ = Overlay::None; }
 
     PlatformStore& store() { return store_; }
+
+    // The games service's own achievement definitions.
+    struct AchievementDefinition {
+        int code;
+        const char* title;
+    };
+    static const std::vector<AchievementDefinition>& achievementDefinitions();
+    // The lines the open list shows: a title, then one line per achievement
+    // ("[x]" unlocked, with its date) or per leaderboard; empty when closed.
+    std::vector<std::string> overlayLines();
+    // "1:01.25" for 61250 ms.
+    static std::string formatTime(int milliseconds);
 
     static std::string shareText();
 
