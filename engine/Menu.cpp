@@ -28,6 +28,7 @@ bool Menu::init() {
     setContentSize(design);
     setPosition(design.width / 2, design.height / 2);
     setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
     listener_ = TouchListener::create();
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [this](Touch* t, Event*) { return touchBegan(t); };

@@ -32,6 +32,8 @@ bool MenuItem::initWithNodes(Node* normal, Node* pressed, Node* disabled, Callba
     if (!Node::init()) return false;
     setAnchorPoint({0.5f, 0.5f});
     setCascadeOpacityEnabled(true);
+    // Tinting an item (a locked button turns grey) tints its pictures.
+    setCascadeColorEnabled(true);
     setNormalImage(normal);
     setPressedImage(pressed);
     setDisabledImage(disabled);

@@ -135,7 +135,8 @@ public:
     uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
     void setCascadeOpacityEnabled(bool on);
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
-    // Tint multiplied into the node's pictures. Not cascaded unless enabled.
+    // Tint multiplied into the node's pictures. Menus and menu items pass it
+    // on to their children; other nodes only when enabled.
     virtual void setColor(const Color3B& color);
     const Color3B& getColor() const { return color_; }
     const Color3B& getDisplayedColor() const { return displayedColor_; }

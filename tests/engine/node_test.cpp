@@ -150,6 +150,12 @@ TEST_F(NodeTest, TintCascadesOnlyWhenAsked) {
     EXPECT_EQ(child->getDisplayedColor(), (Color3B{100, 100, 100}));
     child->setColor({255, 0, 51});
     EXPECT_EQ(child->getDisplayedColor(), (Color3B{100, 0, 20}));
+
+    // A locked menu button is tinted as a whole.
+    auto* item = MenuItem::create(Sprite::create(), Sprite::create(), nullptr);
+    item->setColor(Color3B::gray());
+    EXPECT_EQ(item->getNormalImage()->getDisplayedColor(), Color3B::gray());
+    EXPECT_EQ(item->getPressedImage()->getDisplayedColor(), Color3B::gray());
 }
 
 TEST_F(NodeTest, TagsAndUserValues) {
