@@ -40,6 +40,7 @@ private:
     struct Entry {
         Node* target = nullptr;
         std::vector<Action*> actions;   // retained; nullptr once removed
+        std::size_t live = 0;           // non-null actions
         bool paused = false;
         bool removed = false;
     };
@@ -49,7 +50,6 @@ private:
 
     std::vector<Entry> entries_;
     std::unordered_map<const Node*, std::size_t> index_;
-    std::vector<std::pair<Action*, Node*>> pending_;   // added during update
     bool updating_ = false;
 };
 

@@ -40,6 +40,7 @@ private:
     std::vector<IntervalAction*> parts_;   // retained
     std::vector<double> ends_;             // cumulative end time of each part
     int current_ = -1;                     // the part started last
+    bool currentFinished_ = false;
 };
 
 class Spawn : public IntervalAction {
@@ -78,6 +79,7 @@ private:
     IntervalAction* inner_;   // retained
     unsigned times_;
     unsigned round_ = 0;      // the round that runs now
+    bool innerRunning_ = false;
 };
 
 // Never done; stop it with stopAction or stopActionByTag.

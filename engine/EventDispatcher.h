@@ -16,8 +16,9 @@
 //   d.addSceneGraphListener(touch, this);
 //   d.removeListener(keys);            // in onExit
 //
-// The dispatcher retains its listeners. A node's scene-graph listeners are
-// removed when the node is cleaned up or destroyed.
+// The dispatcher retains its listeners. A node's listeners (scene-graph
+// ones, and fixed ones it owns) are removed when the node is cleaned up or
+// destroyed. Registering a registered listener again moves it.
 #pragma once
 
 #include <vector>
@@ -31,8 +32,11 @@ class EventDispatcher {
 public:
     ~EventDispatcher();
     void addSceneGraphListener(EventListener* listener, Node* node);
-    // priority must not be 0 (that place belongs to the scene graph).
-    void addFixedListener(EventListener* listener, int priority);
+    // priority must not be 0 (that place belongs to the scene graph; 0 is
+    // served as 1). With an owner, the listener hears nothing while the owner
+    // is not in the running scene and goes when the owner is cleaned up or
+    // destroyed, so a popup's key listener cannot outlive the popup.
+    void addFixedListener(EventListener* listener, int priority, Node* owner = nullptr);
     void removeListener(EventListener* listener);
     void removeListenersForNode(const Node* node);
     void removeAllListeners();
@@ -49,6 +53,7 @@ public:
 
 private:
     void add(EventListener* listener);
+    static bool active(const EventListener* listener);
     std::vector<EventListener*> listeners_;   // retained, in registration order
     unsigned long nextOrder_ = 0;
 };

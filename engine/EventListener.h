@@ -31,8 +31,10 @@ public:
     Kind getKind() const { return kind_; }
     void setEnabled(bool on) { enabled_ = on; }
     bool isEnabled() const { return enabled_; }
-    // The node of a scene-graph listener, nullptr for a fixed priority.
+    // The node of a scene-graph listener, or the owner given with a fixed
+    // priority (nullptr when none).
     Node* getNode() const { return node_; }
+    bool isSceneGraph() const { return sceneGraph_; }
     int getFixedPriority() const { return priority_; }
     bool isRegistered() const { return registered_; }
 
@@ -44,6 +46,7 @@ private:
     Kind kind_;
     bool enabled_ = true;
     bool registered_ = false;
+    bool sceneGraph_ = false;
     Node* node_ = nullptr;
     int priority_ = 0;
     unsigned long order_ = 0;

@@ -35,7 +35,7 @@ public:
     void setEnabled(bool on);
     bool isEnabled() const { return enabled_; }
     // The item under the finger of the touch being tracked, or nullptr.
-    MenuItem* getSelectedItem() const { return selected_; }
+    MenuItem* getSelectedItem() const { return selected_.get(); }
     // Stacks the items centred on the menu's origin, top to bottom / left
     // to right, with `padding` between them.
     void alignItemsVertically(float padding = 5);
@@ -56,7 +56,7 @@ private:
     bool isShown() const;
 
     RefPtr<TouchListener> listener_;
-    MenuItem* selected_ = nullptr;
+    RefPtr<MenuItem> selected_;   // kept while pressed, even if removed
     int trackedTouch_ = -1;
     bool enabled_ = true;
 };

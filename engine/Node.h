@@ -123,7 +123,7 @@ public:
     Rect getBoundingBox() const;
 
     // --- Look ---------------------------------------------------------------
-    virtual void setVisible(bool visible) { visible_ = visible; }
+    virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
     // 0 transparent .. 255 opaque. With cascading (the default) children show
     // their own opacity multiplied by the parent's displayed opacity.
@@ -201,6 +201,7 @@ public:
     // listeners without removing them.
     void pause();
     void resume();
+    bool isPaused() const { return paused_; }
 
     // --- Drawing ------------------------------------------------------------
     // Draws the subtree. parentTransform maps the parent's content to the
@@ -208,6 +209,10 @@ public:
     virtual void visit(Renderer& renderer, const Affine& parentTransform, bool parentChanged);
     // Draws this node's own content; transform maps content to the target.
     virtual void draw(Renderer& renderer, const Affine& transform, bool transformChanged) {}
+    // For visit overrides: updates the drawing transform from the parent's
+    // and returns whether it changed; visitTransform() is that transform.
+    bool prepareVisit(const Affine& parentTransform, bool parentChanged);
+    const Affine& visitTransform() const { return visitTransform_; }
 
     // Calls fn on this node and every descendant, parents before children,
     // in draw order.
@@ -233,8 +238,6 @@ protected:
     // change; subclasses refresh what they cache (sprites: vertex colours).
     virtual void updateDisplayedOpacity(uint8_t parentOpacity);
     virtual void updateDisplayedColor(const Color3B& parentColor);
-    // True when the transform changed since the last visit.
-    bool transformDirty() const { return transformDirty_; }
     void reserveChildren(std::size_t n) { children_.reserve(n); }
 
 private:
@@ -260,6 +263,7 @@ private:
     mutable Affine toParent_;
     mutable bool toParentDirty_ = true;
     bool transformDirty_ = true;
+    Affine visitTransform_;
 
     bool visible_ = true;
     uint8_t opacity_ = 255, displayedOpacity_ = 255;

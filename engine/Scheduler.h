@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace lv {
@@ -64,23 +65,25 @@ private:
         std::string key;
         Ref* keepAlive = nullptr;
         float interval = 0;
-        unsigned repeatsLeft = 0;   // calls left after the next one
+        unsigned callsLeft = 0;   // kForever: no end
         float delay = 0;
         double elapsed = 0;
         bool delayPending = false;
-        bool paused = false;
         bool removed = false;
         bool isUpdate = false;
     };
+    template <class F>
+    void forEach(F&& fn);
     Timer* find(const void* target, const std::string& key, bool isUpdate);
     const Timer* find(const void* target, const std::string& key, bool isUpdate) const;
     void add(Timer t);
+    void fire(Timer& t, float dt);
     void compact();
 
     std::vector<Timer> updates_;
     std::vector<Timer> timers_;
     std::vector<Timer> pending_;        // added while running callbacks
-    std::vector<const void*> pausedTargets_;
+    std::unordered_set<const void*> pausedTargets_;
     bool running_ = false;
 };
 

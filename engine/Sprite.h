@@ -73,6 +73,8 @@ protected:
     void updateDisplayedColor(const Color3B& parentColor) override;
 
 private:
+    // Hands a constructed sprite to the pool, or deletes it when init failed.
+    static Sprite* finish(Sprite* s, bool ok);
     void updateTexCoords();
     RefPtr<Texture> texture_;
     Rect rect_;

@@ -33,6 +33,7 @@ public:
     }
 
 private:
+    friend class Sprite;
     SpriteFrame() = default;
     RefPtr<Texture> texture_;
     Rect rect_;

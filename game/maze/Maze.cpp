@@ -61,12 +61,6 @@ bool Maze::readMapfile(std::span<const std::uint8_t> bytes)
     return true;
 }
 
-bool Maze::readMapfile(const std::vector<char>& bytes)
-{
-    return readMapfile(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                     bytes.size()));
-}
-
 std::vector<std::uint8_t> Maze::mapfileBytes()
 {
     std::vector<std::uint8_t> bytes;

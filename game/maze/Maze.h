@@ -3,18 +3,19 @@
 // the moving figure. Plain C++: the play scene owns one Maze and delegates
 // its maze operations to it; the level tool drives it directly.
 //
-//   Maze maze;
-//   maze.setLevel(7);               // 10 x 13 cells
-//   maze.initMaze();
-//   maze.readMapfile(bytes);        // the level file's contents
-//   maze.resetRoute();
-//   maze.searchRoot();              // routeStack: start .. finish
+//   auto maze = std::make_unique<Maze>();   // about 90 KB: keep it on the heap
+//   maze->setLevel(7);                       // 10 x 13 cells
+//   maze->initMaze();
+//   maze->readMapfile(files.readAll(levelResourcePath(7)));
+//   maze->resetRoute();
+//   maze->searchRoot();                      // routeStack: start .. finish
 //   int dir = RouteDirection::Down;
-//   maze.findNextJunction(x, y, dir);  // runCells, runLength; dir = facing
+//   maze->findNextJunction(x, y, dir);       // runCells, runLength; dir = facing
 //
 // Every table is sized for the largest grid (37 x 49), so neither a route
 // nor a run can overflow, and a run never leaves the grid: a step through an
-// open outer border ends the run as a wall would.
+// open outer border ends the run as a wall would. Damaged files with loops
+// or one-sided walls are searched and run through without end or crash.
 #pragma once
 
 #include <array>
@@ -84,7 +85,6 @@ public:
     // the grid are ignored and a short file leaves the rest as initMaze set
     // it. False, with the grid untouched, when there are no bytes.
     bool readMapfile(std::span<const std::uint8_t> bytes);
-    bool readMapfile(const std::vector<char>& bytes);
     // The grid as a level file body.
     std::vector<std::uint8_t> mapfileBytes();
     // Writes the grid as "level%03d.dat" with the first number from

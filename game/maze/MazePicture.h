@@ -2,9 +2,9 @@
 // hand-made level. Rows run from the top (y = cellsUp - 1) down; each cell is
 // one character between '+' corners, '-' and '|' are walls:
 //
-//   +-+-+
-//   |S >F|     S start, F finish, ^ < v > the route's step out of a cell
-//   +-+-+
+//   +-+-+-+
+//   |S > F|     S start, F finish, ^ < v > the route's step out of a cell
+//   +-+-+-+
 #pragma once
 
 #include <string>

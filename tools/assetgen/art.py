@@ -16,6 +16,8 @@ import random
 import subprocess
 import sys
 
+# The build runs this from the source tree: keep it free of bytecode caches.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from svgkit import *  # noqa: E402,F401,F403  (the palette and shapes are the vocabulary here)
@@ -335,22 +337,27 @@ def big_star(frame):
 
 
 def star_light(frame):
+    """The flash after a star lands: a ring of long and short rays that
+    grows and fades over six frames, with sparkles drifting outwards."""
     s = Svg(168, 163)
     t = (frame + 1) / 6.0
-    out = []
-    alpha = 1.0 - t * 0.8
-    r0, r1 = 40 + 36 * t, 52 + 30 * t
-    for i in range(10):
-        a = math.radians(i * 36 - 90 + 18 * (i % 2))
-        rr = r1 if i % 2 == 0 else r1 - 14
-        x0, y0 = 84 + r0 * math.cos(a) * 0.6, 82 + r0 * math.sin(a) * 0.6
-        x1, y1 = 84 + rr * math.cos(a), 82 + rr * math.sin(a)
-        out.append(path("M%.1f %.1f L%.1f %.1f" % (x0, y0, x1, y1), stroke=GOLD_L, sw=6 - 4 * t, opacity=alpha))
-    out.append(circle(84, 82, 44 + 30 * t, "none", GOLD_L, 5 - 4 * t, opacity=alpha * 0.8))
+    alpha = 1.0 - 0.85 * t
+    cx, cy = 84, 82
+    glow = s.radial([(0, GOLD_L, 0.0), (0.55, GOLD_L, 0.55 * alpha), (1, GOLD, 0)])
+    out = [circle(cx, cy, 50 + 30 * t, glow)]
+    for i in range(12):
+        a = math.radians(i * 30 + 15 * t)
+        inner = 46 + 22 * t
+        outer = inner + (18 if i % 2 == 0 else 9) * (1 - 0.4 * t)
+        half = math.radians(4 if i % 2 == 0 else 3)
+        pts = [(cx + inner * math.cos(a - half), cy + inner * math.sin(a - half)),
+               (cx + outer * math.cos(a), cy + outer * math.sin(a)),
+               (cx + inner * math.cos(a + half), cy + inner * math.sin(a + half))]
+        out.append(poly(pts, GOLD_L, opacity=alpha))
     for i in range(5):
-        a = math.radians(i * 72 + frame * 14)
-        x, y = 84 + (58 + 18 * t) * math.cos(a), 82 + (58 + 18 * t) * math.sin(a)
-        out.append(poly(star_points(x, y, 7 - 3 * t, 2.5), WHITE, opacity=alpha))
+        a = math.radians(i * 72 + 36 + frame * 10)
+        r = 52 + 26 * t
+        out.append(poly(star_points(cx + r * math.cos(a), cy + r * math.sin(a), 7 - 3 * t, 2.2), WHITE, opacity=alpha))
     return s.add(*out)
 
 
@@ -515,12 +522,13 @@ def x_mark():
 
 
 def badge(player):
-    main, light, dark, scheme, text = ((ORANGE, ORANGE_L, ORANGE_D, "orange", "1P") if player == 1
-                                       else (CYAN, CYAN_L, CYAN_D, "cyan", "2P"))
+    """The race name plate: the game lays the flag, figure, name and score on
+    its left and middle, so the player tag sits at the bottom right."""
+    main, dark, text = (ORANGE, ORANGE_D, "1P") if player == 1 else (CYAN, CYAN_D, "2P")
     s = Svg(220, 70)
-    out = [sticker(s, 2, 2, 216, 62, 16, "cream", sw=2.5)]
-    out.append(rrect(8, 8, 54, 18, 9, main, INK, 2))
-    out.append(label(35, 17, text, 14, fill=WHITE, shadow=False))
+    out = [rrect(2, 6, 216, 60, 16, INK, opacity=0.35), rrect(2, 2, 216, 60, 16, CREAM, dark, 3),
+           rrect(7, 7, 206, 22, 11, WHITE, opacity=0.45),
+           rrect(168, 42, 46, 20, 10, main, INK, 2), label(191, 52, text, 14, fill=WHITE, shadow=False)]
     return s.add(*out)
 
 
@@ -574,8 +582,9 @@ TITLE_MAIN = {"en": "LUMIVALE", "kr": "루미베일", "jp": "ルミヴェール"
 
 def title(lang):
     s = Svg(440, 210)
-    out = [group(leaf(0, 0, 60, -160, LEAF, LEAF_D, 2.5), "translate(70 64)"),
-           group(leaf(0, 0, 60, -20, LEAF, LEAF_D, 2.5), "translate(370 64)")]
+    # the leaves stay clear of the corners, where the menu's top buttons sit
+    out = [group(leaf(0, 0, 52, 170, LEAF, LEAF_D, 2.5), "translate(62 112)"),
+           group(leaf(0, 0, 52, 10, LEAF, LEAF_D, 2.5), "translate(378 112)")]
     size = 80 if lang == "en" else 84
     out.append(label(220, 92, TITLE_MAIN[lang], size, fill=GOLD, sw=11, maxw=400, lang=lang, letter=2 if lang == "en" else 0))
     if lang != "en":
@@ -678,8 +687,10 @@ def slide_panel():
     rnd = random.Random(5)
     for i in range(8):
         out.append(leaf(30 + rnd.uniform(0, 300), 740 - i * 90, 22, rnd.uniform(0, 360), LEAF_L, LEAF_D, 1.5))
-    out.append(label(190, 670, "PLAYER", 34, fill=GOLD))
-    out.append(group(bug(s, 0, 0, 30, ORANGE, ORANGE_L, ORANGE_D), "translate(190 590) scale(2.2)"))
+    # the header stays above the items, which the game lays from y 510 down
+    out.append(rrect(40, 40, 300, 150, 24, CREAM_D, WOOD_D, 2))
+    out.append(group(bug(s, 0, 0, 30, ORANGE, ORANGE_L, ORANGE_D), "translate(100 115) scale(2.4)"))
+    out.append(label(235, 115, "PLAYER", 36, fill=GOLD, maxw=170))
     return s.add(*out)
 
 
@@ -891,15 +902,15 @@ add("stage/stage_star2.png", "stage", lambda: (lambda s: s.add(star(s, 15, 15, 1
 
 @pic("stage/perfect_s.png", "stage")
 def perfect_mark():
-    s = Svg(76, 50)
+    # a golden laurel around the stage number, which the game draws on top
+    s = Svg(84, 64)
+    cx, cy, r = 42, 28, 27
     out = []
-    for side in (-1, 1):
-        for i in range(5):
-            a = 200 + i * 26 if side < 0 else -20 - i * 26
-            r = math.radians(a)
-            x, y = 38 + 28 * math.cos(r), 30 - 20 * math.sin(r) * -1
-            out.append(leaf(x, y, 12, (a + 90 * side) % 360, GOLD, GOLD_D, 1.2))
-    out.append(path("M20 44 Q38 52 56 44", stroke=GOLD_D, sw=3))
+    for i in range(5):
+        for a, tangent in ((100 + i * 17, 90 - 22), (80 - i * 17, -90 + 22)):
+            rad = math.radians(a)
+            out.append(leaf(cx + r * math.cos(rad), cy + r * math.sin(rad), 14, a + tangent, GOLD, GOLD_D, 1.2))
+    out.append(poly(star_points(cx, cy + r + 2, 6.5, 2.8), GOLD_L, INK, 1.2))
     return s.add(*out)
 
 
@@ -911,8 +922,8 @@ def subtitle():
 
 @pic("stage/darkmode.png", "stage")
 def dark_title():
-    s = Svg(220, 54)
-    return s.add(label(110, 25, "DARK MODE", 36, fill=LILAC, letter=2, maxw=206))
+    s = Svg(190, 54)
+    return s.add(label(95, 25, "DARK MODE", 32, fill=LILAC, letter=1, maxw=180))
 
 
 def total_plate(dark):
@@ -1144,7 +1155,7 @@ add("agree/notice_check_01.png", "agree", lambda: check_mark(44, 44))
 
 # ---------------------------------------------------------------- consent (WebP)
 
-def gdpr_button(text, scheme, w=200, h=70):
+def gdpr_button(text, scheme, w=176, h=68):
     s = Svg(w, h)
     return s.add(button(s, w, h, text, scheme, size=26))
 
@@ -1172,7 +1183,7 @@ add("res/gdpr/content_notice.webp", "gdpr", lambda: text_block([
     "If you withdraw your consent,", "the game will close now and ask", "again the next time you start it.",
     "Withdraw your consent?"]))
 add("res/gdpr/learnmore.webp", "gdpr", lambda: (lambda s: s.add(
-    plain_text(65, 18, "Learn more", 20, CYAN_D), path("M12 31 L118 31", stroke=CYAN_D, sw=2)))(Svg(130, 36)))
+    plain_text(55, 16, "Learn more", 18, CYAN_D), path("M9 28 L101 28", stroke=CYAN_D, sw=2)))(Svg(110, 34)))
 add("res/gdpr/bt_agree_a.webp", "gdpr", lambda: gdpr_button("I AGREE", "green", 280, 76))
 add("res/gdpr/bt_agree_b.webp", "gdpr", lambda: gdpr_button("KEEP", "green"))
 add("res/gdpr/bt_disagree.webp", "gdpr", lambda: gdpr_button("WITHDRAW", "red"))

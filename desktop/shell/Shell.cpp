@@ -1,0 +1,179 @@
+#include "desktop/shell/Shell.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/GameApplication.h"
+#include "desktop/platform/DesktopPlatform.h"
+#include "desktop/shell/Script.h"
+#include "desktop/shell/ScriptPlayer.h"
+#include "engine/Director.h"
+#include "engine/Files.h"
+#include "engine/Renderer.h"
+
+namespace {
+
+void say(const std::string& message) { std::fprintf(stderr, "lumivale: %s\n", message.c_str()); }
+
+bool readScript(const std::string& path, Script& script) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        say("cannot read the script " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!parseScript(text.str(), script, &error)) {
+        say(path + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+bool makeFolder(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        say("cannot create the folder " + dir + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+bool writeScreenshot(const std::string& path) {
+    if (lv::Renderer::instance().savePNG(path)) return true;
+    say("could not write the screenshot " + path);
+    return false;
+}
+
+void deliver(lv::Application& app, const ScriptInput& in) {
+    using T = ScriptInput::Type;
+    switch (in.type) {
+    case T::TouchDown: app.injectTouch(lv::TouchEvent::Phase::Began, in.position); break;
+    case T::TouchMove: app.injectTouch(lv::TouchEvent::Phase::Moved, in.position); break;
+    case T::TouchUp: app.injectTouch(lv::TouchEvent::Phase::Ended, in.position); break;
+    case T::KeyDown: app.injectKey(in.key, true); break;
+    case T::KeyUp: app.injectKey(in.key, false); break;
+    case T::Screenshot:
+    case T::Quit: break;   // the frame loop's own business
+    }
+}
+
+}  // namespace
+
+std::string missingDisplayReason() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 && *x11) || (wayland && *wayland)) return "";
+    return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can open.\n"
+           "Run lumivale from a desktop session, or add --headless to run without a window.";
+}
+
+std::string everyFramePath(const std::string& dir, long frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06ld.png", frame);
+    std::string d = dir;
+    if (!d.empty() && d.back() != '/') d += '/';
+    return d + name;
+}
+
+int runShell(const ShellOptions& o) {
+    if (!o.headless) {
+        std::string why = missingDisplayReason();
+        if (!why.empty()) {
+            say(why);
+            return kExitStartFailed;
+        }
+    }
+    Script script;
+    if (!o.script.empty() && !readScript(o.script, script)) return kExitUsage;
+    if (!o.screenshotDir.empty() && !makeFolder(o.screenshotDir)) return kExitStartFailed;
+    if (!o.dataDir.empty()) {
+        if (!makeFolder(o.dataDir)) return kExitStartFailed;
+        lv::Files::instance().setWritableDir(o.dataDir);
+    }
+
+    DesktopPlatformOptions platform;
+    platform.country = o.country;
+    platform.language = o.lang;
+    DesktopPlatform::install(platform);
+
+    GameApplication* app = GameApplication::enter();
+    lv::ApplicationOptions run;
+    run.window.headless = o.headless;
+    std::string error;
+    if (!app->start(run, &error)) {
+        say("cannot start: " + error);
+        GameApplication::leave();
+        DesktopPlatform::uninstall();
+        return kExitStartFailed;
+    }
+
+    std::vector<std::string> pendingShots;
+    ScriptPlayer player(script);
+    int status = kExitOk;
+    bool lastShotTaken = false;
+    // Script input for a frame is queued before that frame runs; the
+    // director delivers it first thing in the frame.
+    auto queueInput = [&](long frame) {
+        for (const ScriptInput& in : player.inputFor(int(frame))) {
+            if (in.type == ScriptInput::Type::Quit) app->quit();
+            else if (in.type == ScriptInput::Type::Screenshot) pendingShots.push_back(in.path);
+            else deliver(*app, in);
+        }
+    };
+    queueInput(0);
+
+    lv::LoopOptions loop;
+    loop.maxFrames = o.frames;
+    // Headless runs are for tests and pictures: the same frames every time,
+    // as fast as the machine goes.
+    loop.fixedStep = o.headless;
+    loop.afterFrame = [&](long frames) {
+        // The frame just drawn is still in the back buffer here.
+        for (const std::string& path : pendingShots)
+            if (!writeScreenshot(path)) status = kExitStartFailed;
+        pendingShots.clear();
+        if (o.screenshotEvery > 0 && frames % o.screenshotEvery == 0 &&
+            !writeScreenshot(everyFramePath(o.screenshotDir, frames)))
+            status = kExitStartFailed;
+        const bool last = (o.frames > 0 && frames >= o.frames) || lv::Director::instance().isEnding();
+        if (last && !o.screenshot.empty() && !lastShotTaken) {
+            lastShotTaken = true;
+            if (!writeScreenshot(o.screenshot)) status = kExitStartFailed;
+        }
+        if (DesktopPlatform* p = DesktopPlatform::instance()) p->update(lv::Director::instance().getFrameInterval());
+        queueInput(frames);
+    };
+    app->run(loop);
+    if (!o.screenshot.empty() && !lastShotTaken) {
+        say("no frame was drawn, so there is no screenshot");
+        status = kExitStartFailed;
+    }
+    GameApplication::leave();
+    DesktopPlatform::uninstall();
+    return status;
+}
+
+int runShell(int argc, const char* const* argv) {
+    ShellOptions o;
+    std::string error;
+    switch (parseOptions(argc, argv, o, &error)) {
+    case OptionsResult::Help:
+        std::fputs(usageText().c_str(), stdout);
+        return kExitOk;
+    case OptionsResult::Error:
+        say(error);
+        std::fputs(usageText().c_str(), stderr);
+        return kExitUsage;
+    case OptionsResult::Run:
+        break;
+    }
+    return runShell(o);
+}

@@ -1,0 +1,269 @@
+#include "engine/Director.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+
+namespace lv {
+
+Director& Director::instance() {
+    // Never destroyed: nodes released during process exit still reach it.
+    static Director* director = new Director();
+    return *director;
+}
+
+Director::Director()
+    : scheduler_(std::make_unique<Scheduler>()),
+      actions_(std::make_unique<ActionManager>()),
+      dispatcher_(std::make_unique<EventDispatcher>()) {}
+
+// --- Screen -------------------------------------------------------------------
+
+void Director::setDesignResolution(const Size& size, ResolutionPolicy policy) {
+    designSize_ = size;
+    policy_ = policy;
+    auto& r = Renderer::instance();
+    if (r.hasContext())
+        r.setViewport(static_cast<int>(frameSize_.width), static_cast<int>(frameSize_.height),
+                      designSize_);
+}
+
+void Director::setFrameSize(float width, float height) {
+    frameSize_ = {width, height};
+    auto& r = Renderer::instance();
+    if (r.hasContext())
+        r.setViewport(static_cast<int>(width), static_cast<int>(height), designSize_);
+}
+
+Vec2 Director::convertToDesign(const Vec2& p) const {
+    if (frameSize_.width <= 0 || frameSize_.height <= 0) return p;
+    return {p.x * designSize_.width / frameSize_.width,
+            designSize_.height - p.y * designSize_.height / frameSize_.height};
+}
+
+// --- Scenes -------------------------------------------------------------------
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (running_) {
+        replaceScene(scene);
+        return;
+    }
+    running_ = scene;
+    scene->onEnter();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (!running_) {
+        runWithScene(scene);
+        return;
+    }
+    next_ = scene;
+}
+
+void Director::swapScenes() {
+    if (ending_) {
+        next_.reset();
+        if (running_) {
+            RefPtr<Scene> old = running_;
+            running_.reset();
+            if (old->isRunning()) old->onExit();
+            old->cleanup();
+        }
+        return;
+    }
+    if (!next_) return;
+    RefPtr<Scene> old = running_;
+    running_ = next_;
+    next_.reset();
+    if (old) {
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+        old.reset();
+    }
+    running_->onEnter();
+}
+
+// --- Frames -------------------------------------------------------------------
+
+void Director::draw() {
+    auto& r = Renderer::instance();
+    r.beginFrame(clearColor_);
+    if (running_) running_->visit(r, Affine::identity(), false);
+    r.endFrame();
+}
+
+void Director::step(float dt) {
+    dispatchPendingInput();
+    if (animating_) {
+        if (!paused_) {
+            scheduler_->update(dt);
+            actions_->update(dt);
+        }
+        draw();
+        ++frames_;
+    }
+    swapScenes();
+    AutoreleasePool::instance().drain();
+}
+
+void Director::mainLoop(Window& window, const LoopOptions& options) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<InputEvent> events;
+    long frame = 0;
+    auto last = Clock::now();
+    auto nextFrame = last;
+    while (!ending_) {
+        events.clear();
+        window.poll(events);
+        for (const auto& e : events) handleInputEvent(e);
+        if (ending_) break;
+
+        const auto interval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(frameInterval_));
+        float dt = frameInterval_;
+        if (!options.fixedStep) {
+            auto now = Clock::now();
+            // A long stall (the window dragged, the machine asleep) must not
+            // make every action jump to its end.
+            dt = std::min(0.25f, std::chrono::duration<float>(now - last).count());
+            last = now;
+        }
+        const bool drew = animating_;
+        step(dt);
+        ++frame;
+        if (options.afterFrame) options.afterFrame(frame);
+        if (drew) window.swap();
+        if (options.maxFrames > 0 && frame >= options.maxFrames) break;
+        if (!options.fixedStep) {
+            nextFrame += interval;
+            auto now = Clock::now();
+            if (nextFrame < now) nextFrame = now;
+            std::this_thread::sleep_until(nextFrame);
+        }
+    }
+    if (ending_) {
+        swapScenes();
+        AutoreleasePool::instance().drain();
+    }
+}
+
+void Director::handleInputEvent(const InputEvent& e) {
+    if (windowHandler_ && windowHandler_(e)) return;
+    using T = InputEvent::Type;
+    switch (e.type) {
+        case T::MouseDown:
+            if (!mouseDown_) {
+                mouseDown_ = true;
+                injectTouchBegan(0, convertToDesign({e.x, e.y}));
+            }
+            break;
+        case T::MouseMove:
+            if (mouseDown_) injectTouchMoved(0, convertToDesign({e.x, e.y}));
+            break;
+        case T::MouseUp:
+            if (mouseDown_) {
+                mouseDown_ = false;
+                injectTouchEnded(0, convertToDesign({e.x, e.y}));
+            }
+            break;
+        case T::KeyDown: injectKeyPressed(keyCodeFromSdl(e.key)); break;
+        case T::KeyUp: injectKeyReleased(keyCodeFromSdl(e.key)); break;
+        case T::Resized:
+            if (e.width > 0 && e.height > 0)
+                setFrameSize(static_cast<float>(e.width), static_cast<float>(e.height));
+            break;
+        case T::FocusLost: stopAnimation(); break;
+        case T::FocusGained:
+            stopAnimation();
+            startAnimation();
+            break;
+        case T::Quit: end(); break;
+    }
+}
+
+// --- Input --------------------------------------------------------------------
+
+void Director::injectTouchBegan(int id, const Vec2& at) {
+    input_.push_back({Input::Kind::TouchBegan, id, at});
+}
+void Director::injectTouchMoved(int id, const Vec2& at) {
+    input_.push_back({Input::Kind::TouchMoved, id, at});
+}
+void Director::injectTouchEnded(int id, const Vec2& at) {
+    input_.push_back({Input::Kind::TouchEnded, id, at});
+}
+void Director::injectTouchCancelled(int id, const Vec2& at) {
+    input_.push_back({Input::Kind::TouchCancelled, id, at});
+}
+void Director::injectKeyPressed(KeyCode key) {
+    input_.push_back({Input::Kind::KeyDown, 0, {}, key});
+}
+void Director::injectKeyReleased(KeyCode key) {
+    input_.push_back({Input::Kind::KeyUp, 0, {}, key});
+}
+
+void Director::dispatchPendingInput() {
+    // Listeners may inject more input; that waits for the next frame.
+    std::deque<Input> batch;
+    batch.swap(input_);
+    for (const auto& in : batch) deliver(in);
+}
+
+void Director::deliver(const Input& in) {
+    using K = Input::Kind;
+    if (in.kind == K::KeyDown || in.kind == K::KeyUp) {
+        KeyEvent ev(in.key, in.kind == K::KeyDown);
+        dispatcher_->dispatch(ev);
+        return;
+    }
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [&](const auto& t) { return t->getId() == in.id; });
+    if (in.kind == K::TouchBegan) {
+        // A finger that is already down does not begin again.
+        if (it != touches_.end()) return;
+        touches_.push_back(std::make_unique<Touch>(in.id, in.at));
+        TouchEvent ev(TouchEvent::Phase::Began, {touches_.back().get()});
+        dispatcher_->dispatch(ev);
+        return;
+    }
+    if (it == touches_.end()) return;
+    std::unique_ptr<Touch> ending;
+    Touch* touch = it->get();
+    touch->moveTo(in.at);
+    TouchEvent::Phase phase = TouchEvent::Phase::Moved;
+    if (in.kind != K::TouchMoved) {
+        phase = in.kind == K::TouchEnded ? TouchEvent::Phase::Ended : TouchEvent::Phase::Cancelled;
+        ending = std::move(*it);
+        touches_.erase(it);
+    }
+    TouchEvent ev(phase, {touch});
+    dispatcher_->dispatch(ev);
+}
+
+void Director::reset() {
+    input_.clear();
+    touches_.clear();
+    mouseDown_ = false;
+    next_.reset();
+    if (running_) {
+        RefPtr<Scene> old = running_;
+        running_.reset();
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+    }
+    scheduler_->unscheduleAll();
+    actions_->removeAllActions();
+    dispatcher_->removeAllListeners();
+    AutoreleasePool::instance().drain();
+    paused_ = false;
+    ending_ = false;
+    animating_ = true;
+    frames_ = 0;
+}
+
+}  // namespace lv

@@ -1,0 +1,379 @@
+#include "engine/Settings.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <unordered_map>
+
+#include "engine/Files.h"
+
+namespace lv {
+
+namespace {
+
+constexpr const char* kFileName = "settings.db";
+
+// Stored type tags; the value column keeps the matching SQLite type.
+enum class Type : int { Bool = 0, Int = 1, Float = 2, String = 3 };
+
+struct Value {
+    Type type = Type::Int;
+    long long i = 0;
+    double f = 0.0;
+    std::string s;
+
+    bool operator==(const Value& o) const {
+        if (type != o.type) return false;
+        switch (type) {
+            case Type::Bool:
+            case Type::Int: return i == o.i;
+            // Bitwise, so that 0.0 and -0.0 (or two NaNs) are told apart
+            // as the store would keep them.
+            case Type::Float: return std::memcmp(&f, &o.f, sizeof f) == 0;
+            case Type::String: return s == o.s;
+        }
+        return false;
+    }
+};
+
+bool fileExists(const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+void syncDirectory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// What opening the database came to.
+enum class OpenResult { Ok, Broken, Unavailable };
+
+// Errors that say the file itself is bad, as opposed to the moment (a lock
+// held by another process, a full disk, no memory).
+bool isDamage(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+        case SQLITE_CANTOPEN: return true;
+        default: return false;
+    }
+}
+
+// Broken unless the integrity check answers "ok".
+OpenResult checkIntegrity(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    OpenResult result;
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        result = text && std::string(reinterpret_cast<const char*>(text)) == "ok" ? OpenResult::Ok
+                                                                                   : OpenResult::Broken;
+    } else {
+        result = isDamage(rc) ? OpenResult::Broken : OpenResult::Unavailable;
+    }
+    sqlite3_finalize(st);
+    return result;
+}
+
+}  // namespace
+
+struct Settings::Impl {
+    sqlite3* db = nullptr;
+    bool opened = false;  // open() ran (db may still be null when the folder is unusable)
+    bool syncDirOnFlush = false;
+    std::string dir;
+    std::string file;
+    std::unordered_map<std::string, Value> values;
+    std::set<std::string> dirty;
+
+    void open();
+    void closeDb();
+    OpenResult tryOpen();
+    bool readAll();
+    void moveAside();
+    bool flush();
+
+    const Value* find(const std::string& key) {
+        open();
+        auto it = values.find(key);
+        return it == values.end() ? nullptr : &it->second;
+    }
+
+    void set(const std::string& key, Value v) {
+        open();
+        auto it = values.find(key);
+        // Rewriting a key with the value it holds changes nothing on disk;
+        // the player record rewrites every key at each setter.
+        if (it != values.end() && it->second == v) return;
+        values[key] = std::move(v);
+        dirty.insert(key);
+    }
+};
+
+OpenResult Settings::Impl::tryOpen() {
+    bool existed = fileExists(file);
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        closeDb();
+        return isDamage(rc) ? OpenResult::Broken : OpenResult::Unavailable;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    // WAL with a full sync makes every commit durable with one fsync of the
+    // log; a crash before the checkpoint is recovered from the log on open.
+    auto fail = [this](OpenResult r) {
+        closeDb();
+        return r;
+    };
+    auto failOnError = [&] {
+        return fail(isDamage(sqlite3_errcode(db)) ? OpenResult::Broken : OpenResult::Unavailable);
+    };
+    if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL")) return failOnError();
+    if (OpenResult r = checkIntegrity(db); r != OpenResult::Ok) return fail(r);
+    if (!exec(db,
+              "CREATE TABLE IF NOT EXISTS settings ("
+              " key TEXT PRIMARY KEY NOT NULL,"
+              " type INTEGER NOT NULL,"
+              " value)") ||
+        !readAll()) {
+        return failOnError();
+    }
+    syncDirOnFlush = !existed;
+    return OpenResult::Ok;
+}
+
+bool Settings::Impl::readAll() {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    std::unordered_map<std::string, Value> loaded;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const unsigned char* k = sqlite3_column_text(st, 0);
+        if (!k) continue;
+        Value v;
+        int type = sqlite3_column_int(st, 1);
+        switch (type) {
+            case static_cast<int>(Type::Bool):
+            case static_cast<int>(Type::Int):
+                v.type = static_cast<Type>(type);
+                v.i = sqlite3_column_int64(st, 2);
+                break;
+            case static_cast<int>(Type::Float):
+                v.type = Type::Float;
+                v.f = sqlite3_column_double(st, 2);
+                break;
+            case static_cast<int>(Type::String): {
+                v.type = Type::String;
+                const unsigned char* t = sqlite3_column_text(st, 2);
+                if (t) v.s.assign(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, 2));
+                break;
+            }
+            default:
+                continue;  // a type this build does not know: leave the row alone
+        }
+        loaded[reinterpret_cast<const char*>(k)] = std::move(v);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return false;
+    // Values set before the store could be read stay authoritative.
+    for (auto& [key, v] : loaded) {
+        if (!dirty.count(key)) values[key] = std::move(v);
+    }
+    return true;
+}
+
+void Settings::Impl::moveAside() {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    gmtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+    std::string target = file + ".broken-" + stamp;
+    for (int n = 2; fileExists(target); ++n) {
+        target = file + ".broken-" + stamp + "-" + std::to_string(n);
+    }
+    // The log and index belong to the broken database; keep them beside it
+    // so a fresh database never picks them up.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string side = file + suffix;
+        if (fileExists(side)) std::rename(side.c_str(), (target + suffix).c_str());
+    }
+    std::rename(file.c_str(), target.c_str());
+    syncDirectory(dir);
+}
+
+void Settings::Impl::open() {
+    if (opened) return;
+    opened = true;
+    dir = Files::instance().writableDir();
+    file = dir + kFileName;
+    if (tryOpen() == OpenResult::Broken && fileExists(file)) {
+        moveAside();
+        tryOpen();
+    }
+    // Without a database (an unwritable folder, a lock held elsewhere) the
+    // values live in memory and each flush tries to open it again.
+}
+
+void Settings::Impl::closeDb() {
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+}
+
+bool Settings::Impl::flush() {
+    if (!opened || dirty.empty()) return true;
+    if (!db && tryOpen() != OpenResult::Ok) return false;
+    if (!exec(db, "BEGIN IMMEDIATE")) return false;
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db,
+                                 "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3)"
+                                 " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                                 -1, &st, nullptr) == SQLITE_OK;
+    for (auto it = dirty.begin(); ok && it != dirty.end(); ++it) {
+        const Value& v = values[*it];
+        sqlite3_bind_text(st, 1, it->c_str(), static_cast<int>(it->size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, static_cast<int>(v.type));
+        switch (v.type) {
+            case Type::Bool:
+            case Type::Int: sqlite3_bind_int64(st, 3, v.i); break;
+            case Type::Float: sqlite3_bind_double(st, 3, v.f); break;
+            case Type::String:
+                sqlite3_bind_text(st, 3, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+                break;
+        }
+        ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ok = ok && exec(db, "COMMIT");
+    if (!ok) {
+        // Keep the changes pending: memory stays authoritative and the next
+        // flush tries them again.
+        exec(db, "ROLLBACK");
+        return false;
+    }
+    dirty.clear();
+    if (syncDirOnFlush) {
+        syncDirectory(dir);
+        syncDirOnFlush = false;
+    }
+    return true;
+}
+
+Settings& Settings::instance() {
+    static Settings settings;
+    return settings;
+}
+
+Settings::Settings() : impl_(std::make_unique<Impl>()) {}
+
+Settings::~Settings() { close(); }
+
+bool Settings::getBool(const std::string& key, bool def) {
+    const Value* v = impl_->find(key);
+    if (!v) return def;
+    switch (v->type) {
+        case Type::Bool:
+        case Type::Int: return v->i != 0;
+        case Type::Float: return v->f != 0.0;
+        case Type::String: return def;
+    }
+    return def;
+}
+
+int Settings::getInt(const std::string& key, int def) {
+    const Value* v = impl_->find(key);
+    if (!v) return def;
+    switch (v->type) {
+        case Type::Bool:
+        case Type::Int: return static_cast<int>(v->i);
+        case Type::Float: return static_cast<int>(v->f);
+        case Type::String: return def;
+    }
+    return def;
+}
+
+float Settings::getFloat(const std::string& key, float def) {
+    const Value* v = impl_->find(key);
+    if (!v) return def;
+    switch (v->type) {
+        case Type::Bool:
+        case Type::Int: return static_cast<float>(v->i);
+        case Type::Float: return static_cast<float>(v->f);
+        case Type::String: return def;
+    }
+    return def;
+}
+
+std::string Settings::getString(const std::string& key, const std::string& def) {
+    const Value* v = impl_->find(key);
+    if (!v || v->type != Type::String) return def;
+    return v->s;
+}
+
+void Settings::setBool(const std::string& key, bool value) {
+    Value v;
+    v.type = Type::Bool;
+    v.i = value ? 1 : 0;
+    impl_->set(key, std::move(v));
+}
+
+void Settings::setInt(const std::string& key, int value) {
+    Value v;
+    v.type = Type::Int;
+    v.i = value;
+    impl_->set(key, std::move(v));
+}
+
+void Settings::setFloat(const std::string& key, float value) {
+    Value v;
+    v.type = Type::Float;
+    v.f = value;
+    impl_->set(key, std::move(v));
+}
+
+void Settings::setString(const std::string& key, const std::string& value) {
+    Value v;
+    v.type = Type::String;
+    v.s = value;
+    impl_->set(key, std::move(v));
+}
+
+bool Settings::hasKey(const std::string& key) { return impl_->find(key) != nullptr; }
+
+void Settings::flush() {
+    impl_->open();
+    impl_->flush();
+}
+
+void Settings::close() {
+    if (!impl_->opened) return;
+    impl_->flush();
+    impl_->closeDb();
+    *impl_ = Impl{};
+}
+
+std::string Settings::path() {
+    impl_->open();
+    return impl_->file;
+}
+
+}  // namespace lv

@@ -1,0 +1,89 @@
+#include "app/GameApplication.h"
+
+#include "app/IntroScene.h"
+#include "app/PendingScenes.h"
+#include "engine/Director.h"
+#include "platform/JNIManager.h"
+#include "platform/MatchStart.h"
+#include "play/GameManager.h"
+#include "progress/PlayerInfo.h"
+
+namespace {
+GameApplication* g_app = nullptr;
+}  // namespace
+
+GameApplication* GameApplication::enter() {
+    delete g_app;
+    g_app = new GameApplication();
+    lv::debugLog("main", "the game library is loaded");
+    return g_app;
+}
+
+void GameApplication::leave() {
+    delete g_app;
+    g_app = nullptr;
+}
+
+GameApplication* GameApplication::current() { return g_app; }
+
+void GameApplication::onBeforeSurfaceCreated() {
+    lv::SurfaceAttributes a;
+    a.red = a.green = a.blue = a.alpha = 8;
+    a.depth = 24;
+    a.stencil = 8;
+    a.multisamples = 0;
+    setSurfaceAttributes(a);
+}
+
+bool GameApplication::onLaunched() {
+    if (!hasView() && !createView(kViewName)) return false;
+    lv::Director& d = lv::Director::instance();
+    d.setFrameInterval(kFrameInterval);
+    d.setDesignResolution({kDesignWidth, kDesignHeight}, lv::ResolutionPolicy::ExactFit);
+
+    // The platform layer answers both inside the call, so the language is
+    // known before the first scene is chosen.
+    JNIManager::Instance()->cpp2java(JNIType::COUNTRY);
+    JNIManager::Instance()->cpp2java(JNIType::LANGUAGE);
+
+    GameManager::getInstance()->makeRandomMapLevel();
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->load();
+    PendingScenes::checkGdprOn();
+
+    // A match the platform layer starts is switched to on the frame after
+    // its call, never inside it.
+    d.getScheduler().scheduleUpdate([](float) { MatchStart::runPending(); }, this);
+
+    lv::Scene* first = nullptr;
+    if (GameManager::getInstance()->isKorLan() && !player->isUseAgree())
+        first = PendingScenes::agreeScene();
+    else if (PendingScenes::showConsent())
+        first = PendingScenes::consentScene();
+    else
+        first = IntroScene::createScene();
+    d.runWithScene(first);
+    return true;
+}
+
+void GameApplication::onEnterBackground() { lv::Director::instance().stopAnimation(); }
+
+void GameApplication::onEnterForeground() {
+    // Stopping first makes the restart clean even when the loop was never
+    // stopped.
+    lv::Director& d = lv::Director::instance();
+    d.stopAnimation();
+    d.startAnimation();
+}
+
+void GameApplication::onScreenSizeChanged(int width, int height) {
+    if (width < 1 || height < 1) return;
+    if (!hasView()) return;
+    lv::Director& d = lv::Director::instance();
+    const lv::Size frame = d.getFrameSize();
+    if (frame.width == float(width) && frame.height == float(height)) return;
+    d.setFrameSize(float(width), float(height));
+    lv::ResolutionPolicy policy = d.getResolutionPolicy();
+    if (policy == lv::ResolutionPolicy::Unknown) policy = lv::ResolutionPolicy::ExactFit;
+    d.setDesignResolution({kDesignWidth, kDesignHeight}, policy);
+}

@@ -1,0 +1,60 @@
+#include "app/PendingScenes.h"
+
+#include "app/SafeareaManager.h"
+#include "engine/Layer.h"
+#include "engine/Renderer.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+bool g_consentPending = false;
+bool g_showConsent = false;
+bool g_moreViewOk = false;
+
+// A scene with the screen's name on a dark board, built like every screen of
+// the game: one layer, scaled by the screen scale.
+lv::Scene* placeholder(const char* name) {
+    auto* scene = lv::Scene::create();
+    scene->setName(name);
+    auto* layer = lv::Layer::create();
+    lv::Vec2 s = SafeareaManager::getInstance()->getScreenScale();
+    layer->setScale(s.x, s.y);
+    scene->addChild(layer);
+
+    auto* board = lv::Sprite::createSolid({480, 800}, {40, 48, 64});
+    board->setPosition(240, 400);
+    layer->addChild(board);
+
+    lv::TextStyle style;
+    style.size = 36;
+    lv::TextImage text = lv::renderText(name, style);
+    if (text.texture) {
+        auto* label = lv::Sprite::createWithTexture(text.texture.get());
+        label->setName(name);
+        label->setPosition(240, 400);
+        layer->addChild(label, 1);
+    }
+    return scene;
+}
+
+}  // namespace
+
+namespace PendingScenes {
+
+lv::Scene* agreeScene() { return placeholder(kAgreeScene); }
+lv::Scene* consentScene() { return placeholder(kConsentScene); }
+lv::Scene* helpScene() { return placeholder(kHelpScene); }
+lv::Scene* moreScene() { return placeholder(kMoreScene); }
+lv::Scene* mainMenuScene() { return placeholder(kMainScene); }
+
+bool checkGdprOn() {
+    g_showConsent = g_consentPending;
+    return g_showConsent;
+}
+bool showConsent() { return g_showConsent; }
+bool isMoreViewOk() { return g_moreViewOk; }
+
+void setConsentPending(bool pending) { g_consentPending = pending; }
+void setMoreViewOk(bool ok) { g_moreViewOk = ok; }
+
+}  // namespace PendingScenes

@@ -1,0 +1,50 @@
+// Temporary: stand-ins for the screens and managers that the launch and the
+// logo screen hand over to, until their own code exists (the terms agreement,
+// the consent scene and GdprManager, the help screen, the cross-promotion
+// scene and MoreManager, the main menu). Each scene stand-in is a plain scene
+// named after the screen it stands for that shows that name, so a run can be
+// followed by eye and a test can tell where the game went:
+//
+//   lv::Director::instance().replaceScene(PendingScenes::helpScene());
+//   EXPECT_EQ(runningScene->getName(), PendingScenes::kHelpScene);
+//
+// Each function says what replaces it; the issue that brings that code
+// removes the function and this header with the last of them.
+#pragma once
+
+#include "engine/Scene.h"
+
+namespace PendingScenes {
+
+constexpr const char* kAgreeScene = "AgreeScene";
+constexpr const char* kConsentScene = "GDPRScene";
+constexpr const char* kHelpScene = "HelpScene";
+constexpr const char* kMoreScene = "MoreScene";
+constexpr const char* kMainScene = "MainLayer";
+
+// AgreeScene::createScene()
+lv::Scene* agreeScene();
+// GDPRScene::createScene()
+lv::Scene* consentScene();
+// HelpScene::scene()
+lv::Scene* helpScene();
+// The cross-promotion catalogue scene.
+lv::Scene* moreScene();
+// MainLayer::createScene()
+lv::Scene* mainMenuScene();
+
+// GdprManager::getInstance()->checkGdprOn(): whether consent is pending; sets
+// what showConsent() answers. The stand-in asks for consent only when a test
+// said so with setConsentPending().
+bool checkGdprOn();
+// GdprManager's showConsent flag.
+bool showConsent();
+// MoreManager::getInstance()->isMoreViewOk(): the catalogue is never ready
+// until it exists, unless a test says so.
+bool isMoreViewOk();
+
+// Test seams of the two managers' stand-ins.
+void setConsentPending(bool pending);
+void setMoreViewOk(bool ok);
+
+}  // namespace PendingScenes

@@ -1,0 +1,278 @@
+// Checks the built resource folder against assets/manifest.txt: every name
+// resolves to a file the game can read, pictures have the sizes their
+// layouts depend on, sounds are Ogg Vorbis, texts carry their keys.
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kRes = LV_RES_DIR;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::vector<std::string> manifest() {
+  std::ifstream in(LV_MANIFEST);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    names.push_back(line);
+  }
+  return names;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool isPicture(const std::string& name) { return endsWith(name, ".png") || endsWith(name, ".webp"); }
+
+std::string fmt(const char* pattern, int n) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, pattern, n);
+  return buf;
+}
+
+std::string fmt(const char* pattern, const char* s) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, pattern, s);
+  return buf;
+}
+
+struct Surface {
+  explicit Surface(const std::string& name) {
+    SDL_Surface* loaded = IMG_Load((kRes + "/" + name).c_str());
+    if (loaded) {
+      rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(loaded);
+    }
+  }
+  ~Surface() { SDL_FreeSurface(rgba); }
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  int w() const { return rgba ? rgba->w : 0; }
+  int h() const { return rgba ? rgba->h : 0; }
+  int alpha(int x, int y) const {
+    const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+    return row[x * 4 + 3];
+  }
+  SDL_Surface* rgba = nullptr;
+};
+
+// The game's text format: "[KEY]" then the text up to the next "[", both
+// trimmed; a NUL or 0xFD byte ends the data.
+std::map<std::string, std::string> parseTexts(const std::string& data) {
+  auto trim = [](std::string s) {
+    const char* ws = " \t\r\n";
+    s.erase(0, s.find_first_not_of(ws));
+    s.erase(s.find_last_not_of(ws) + 1);
+    return s;
+  };
+  std::map<std::string, std::string> out;
+  size_t pos = 0;
+  while (true) {
+    size_t open = data.find('[', pos);
+    if (open == std::string::npos) break;
+    size_t close = data.find(']', open);
+    if (close == std::string::npos) break;
+    size_t next = data.find('[', close);
+    if (next == std::string::npos) next = data.size();
+    out[trim(data.substr(open + 1, close - open - 1))] = trim(data.substr(close + 1, next - close - 1));
+    pos = next;
+  }
+  return out;
+}
+
+TEST(Assets, ManifestListsEveryNameTheGameBuilds) {
+  const auto names = manifest();
+  const std::set<std::string> listed(names.begin(), names.end());
+  EXPECT_EQ(listed.size(), names.size()) << "a name is listed twice";
+
+  std::vector<std::string> expected;
+  for (char c = '0'; c <= '9'; ++c) {
+    expected.push_back(std::string("ingame/num") + c + ".png");
+    expected.push_back(std::string("ingame/bnum") + c + ".png");
+    expected.push_back(std::string("ingame/ea0") + c + ".png");
+  }
+  for (int f = 0; f < 8; ++f) {
+    expected.push_back(fmt("ingame/gate_r%03d.png", f));
+    expected.push_back(fmt("ingame/gate_b%03d.png", f));
+  }
+  for (int f = 0; f < 2; ++f) expected.push_back(fmt("ingame/star00%d.png", f));
+  for (int f = 0; f < 6; ++f) expected.push_back(fmt("ingame/starlight00%d.png", f));
+  for (int f = 0; f < 3; ++f) expected.push_back(fmt("more/button00%d.png", f));
+  for (const char* lang : {"kr", "jp", "en"}) {
+    for (const char* pattern : {"mainmenu/%s/title.png", "mainmenu/%s/mainmenu_stage.png", "mainmenu/%s/mainmenu_time.png",
+                                "mainmenu/%s/mainmenu_dark.png", "mainmenu/%s/slide_achieve.png",
+                                "mainmenu/%s/slide_leader.png", "popup/%s/yes.png", "popup/%s/no.png", "popup/%s/ok.png"}) {
+      expected.push_back(fmt(pattern, lang));
+    }
+  }
+  for (const char* code : {"en", "ko", "ja", "de", "es", "fr", "hi", "in", "it", "pt", "ru", "th", "tr", "vi", "zhs", "zht"}) {
+    expected.push_back(fmt("%s.txt", code));
+  }
+  for (const char* sound : {"title", "bgm", "single_stage", "dark_bgm", "dark_stage_bgm", "cursor_move",
+                            "ingame_time_alarm", "stage_star", "used_item", "hint_item_out", "warning_popup",
+                            "intro_multi", "win_and_clear", "button", "hint_check", "dark_light_item", "dark_fresh_item"}) {
+    expected.push_back(fmt("sound/ogg/%s.ogg", sound));
+  }
+  // Flags: none, every consent country, and the most populous others.
+  for (const char* code : {"none", "at", "be", "bg", "cy", "cz", "de", "dk", "ee", "es", "fi", "fr", "gb", "gr", "hr",
+                           "hu", "ie", "it", "lt", "lu", "lv", "mt", "nl", "pl", "pt", "ro", "se", "si", "sk", "is",
+                           "li", "no", "cn", "in", "us", "id", "pk", "ng", "br", "bd", "ru", "mx", "jp", "et", "ph",
+                           "eg", "cd", "vn", "ir", "tr", "th", "tz", "za", "ke", "mm", "co", "kr"}) {
+    expected.push_back(fmt("flag/%s.png", code));
+  }
+  for (const char* name : {"white.png", "mask.png", "dark_square.png", "fonts/arial.ttf", "agree/agree_k.xml",
+                           "res/etc/more_480.webp", "res/gdpr/board.webp", "more/CI_quintar480x800.png"}) {
+    expected.push_back(name);
+  }
+  for (const auto& name : expected) EXPECT_TRUE(listed.count(name)) << name << " is not on the manifest";
+}
+
+TEST(Assets, EveryManifestNameIsANonEmptyBuiltFile) {
+  const auto names = manifest();
+  ASSERT_GT(names.size(), 250u);
+  for (const auto& name : names) {
+    std::ifstream in(kRes + "/" + name, std::ios::binary | std::ios::ate);
+    ASSERT_TRUE(in.good()) << name << " is missing from " << kRes;
+    EXPECT_GT(static_cast<long>(in.tellg()), 0) << name << " is empty";
+  }
+}
+
+TEST(Assets, EveryPictureDecodesWithTheGamesImageLoader) {
+  for (const auto& name : manifest()) {
+    if (!isPicture(name)) continue;
+    Surface s(name);
+    EXPECT_TRUE(s.rgba) << name << ": " << IMG_GetError();
+  }
+}
+
+TEST(Assets, PicturesHaveTheSizesTheirLayoutsDependOn) {
+  struct Size {
+    std::string name;
+    int minW, maxW, minH, maxH;
+  };
+  std::vector<Size> sizes = {
+      {"white.png", 1, 1, 1, 1},  // wall sprites scale it to their length in units
+      {"ingame/ui_time001.png", 270, 270, 4, 40},
+      {"more/CI_quintar480x800.png", 480, 480, 800, 800},
+      {"mainmenu/popup.png", 48, 48, 48, 48},
+      {"ingame/1p_bug.png", 28, 32, 28, 32},
+      {"ingame/2p_bug.png", 28, 32, 28, 32},
+      {"ingame/background.png", 480, 480, 800, 800},
+      {"mainmenu/main_bg.png", 480, 480, 800, 800},
+      {"stage/bg.png", 480, 480, 800, 800},
+      {"more/board_v.png", 480, 480, 800, 800},
+      {"stage/stage_tree.png", 480, 480, 100, 170},
+  };
+  for (int f = 0; f < 8; ++f) {
+    sizes.push_back({fmt("ingame/gate_r%03d.png", f), 39, 39, 39, 39});
+    sizes.push_back({fmt("ingame/gate_b%03d.png", f), 39, 39, 39, 39});
+  }
+  for (int f = 0; f < 2; ++f) sizes.push_back({fmt("ingame/star00%d.png", f), 168, 168, 163, 163});
+  for (int f = 0; f < 6; ++f) sizes.push_back({fmt("ingame/starlight00%d.png", f), 168, 168, 163, 163});
+  for (int f = 0; f < 3; ++f) sizes.push_back({fmt("more/button00%d.png", f), 66, 66, 96, 96});
+  for (char c = '0'; c <= '9'; ++c) {
+    sizes.push_back({std::string("ingame/num") + c + ".png", 15, 25, 15, 40});
+    sizes.push_back({std::string("ingame/bnum") + c + ".png", 15, 25, 15, 40});
+  }
+  for (const auto& want : sizes) {
+    Surface s(want.name);
+    ASSERT_TRUE(s.rgba) << want.name;
+    EXPECT_GE(s.w(), want.minW) << want.name;
+    EXPECT_LE(s.w(), want.maxW) << want.name;
+    EXPECT_GE(s.h(), want.minH) << want.name;
+    EXPECT_LE(s.h(), want.maxH) << want.name;
+  }
+}
+
+TEST(Assets, LightShapesFallOffSoftly) {
+  Surface mask("mask.png");
+  ASSERT_TRUE(mask.rgba);
+  const int c = mask.w() / 2;
+  const int centre = mask.alpha(c, c);
+  const int half = mask.alpha(c + c / 2, c);
+  const int rim = mask.alpha(mask.w() - 2, c);
+  EXPECT_GT(centre, 230);
+  EXPECT_LT(half, centre);
+  EXPECT_GT(half, 20) << "the light should fade, not stop";
+  EXPECT_LT(rim, half);
+  EXPECT_EQ(mask.alpha(0, 0), 0) << "the corners are outside the light";
+
+  Surface square("dark_square.png");
+  ASSERT_TRUE(square.rgba);
+  const int m = square.w() / 2;
+  EXPECT_EQ(square.alpha(m, m), 255);
+  const int edge = square.alpha(1, m);
+  EXPECT_GT(edge, 0);
+  EXPECT_LT(edge, 160) << "the edges are feathered";
+  EXPECT_LT(square.alpha(0, 0), edge);
+}
+
+TEST(Assets, SoundsAreOggVorbis) {
+  int count = 0;
+  for (const auto& name : manifest()) {
+    if (!endsWith(name, ".ogg")) continue;
+    ++count;
+    const std::string data = readFile(kRes + "/" + name);
+    ASSERT_GT(data.size(), 64u) << name;
+    EXPECT_EQ(data.compare(0, 4, "OggS"), 0) << name;
+    EXPECT_EQ(data.compare(28, 7, "\x01vorbis"), 0) << name << " is Ogg but not Vorbis";
+  }
+  EXPECT_EQ(count, 17);
+}
+
+TEST(Assets, TextFilesDefineTheFiveKeys) {
+  int count = 0;
+  for (const auto& name : manifest()) {
+    if (!endsWith(name, ".txt")) continue;
+    ++count;
+    const std::string data = readFile(kRes + "/" + name);
+    EXPECT_EQ(data.find('\0'), std::string::npos) << name;
+    EXPECT_EQ(data.find('\xFD'), std::string::npos) << name << ": 0xFD would end the text early";
+    const auto texts = parseTexts(data);
+    for (const char* key : {"QUIT_GAME", "RETRY", "QUIT_APPLICATION", "INVITED_FRIEND", "REVIEW_RECOMMAND"}) {
+      auto it = texts.find(key);
+      ASSERT_NE(it, texts.end()) << name << " lacks " << key;
+      EXPECT_FALSE(it->second.empty()) << name << " " << key;
+      EXPECT_LT(it->second.size(), 1000u) << name << " " << key << " overflows the game's text buffer";
+    }
+    EXPECT_EQ(texts.size(), 5u) << name;
+  }
+  EXPECT_EQ(count, 16);
+}
+
+TEST(Assets, TermsFileHoldsTheEightyTwoParagraphs) {
+  tinyxml2::XMLDocument doc;
+  ASSERT_EQ(doc.LoadFile((kRes + "/agree/agree_k.xml").c_str()), tinyxml2::XML_SUCCESS);
+  const tinyxml2::XMLElement* dict = doc.FirstChildElement("plist")->FirstChildElement("dict");
+  ASSERT_TRUE(dict);
+  std::map<std::string, std::string> entries;
+  for (const auto* key = dict->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
+    const auto* value = key->NextSiblingElement();
+    ASSERT_TRUE(value && std::string(value->Name()) == "string") << key->GetText();
+    entries[key->GetText()] = value->GetText() ? value->GetText() : "";
+  }
+  EXPECT_EQ(entries.size(), 82u);
+  for (int i = 0; i < 62; ++i) EXPECT_FALSE(entries[fmt("agree_content_%d", i)].empty()) << i;
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(entries[fmt("user_content_%d", i)].empty()) << i;
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include <SDL_keycode.h>
+
+#include <vector>
+
+#include "EngineTest.h"
+#include "engine/Actions.h"
+
+using namespace lv;
+using lvtest::EngineTest;
+
+namespace {
+
+using CountedNode = lvtest::Counted<Node>;
+using CountedScene = lvtest::Counted<Scene>;
+
+class DirectorTest : public EngineTest {};
+
+TEST_F(DirectorTest, ExactFitStretchesEachAxisOnItsOwn) {
+    struct Case {
+        Size window;
+        Vec2 pixel;
+        Vec2 design;
+    };
+    const std::vector<Case> cases = {
+        {{480, 800}, {0, 0}, {0, 800}},          // top-left corner
+        {{480, 800}, {480, 800}, {480, 0}},      // bottom-right corner
+        {{960, 1600}, {480, 800}, {240, 400}},   // twice as large: the centre
+        {{1920, 1080}, {960, 540}, {240, 400}},  // landscape window, still stretched
+        {{1920, 1080}, {192, 108}, {48, 720}},
+        {{240, 1000}, {60, 250}, {120, 600}},
+    };
+    for (const auto& c : cases) {
+        director().setFrameSize(c.window.width, c.window.height);
+        Vec2 d = director().convertToDesign(c.pixel);
+        EXPECT_FLOAT_EQ(d.x, c.design.x) << c.window.width << "x" << c.window.height;
+        EXPECT_FLOAT_EQ(d.y, c.design.y) << c.window.width << "x" << c.window.height;
+    }
+    EXPECT_EQ(director().getVisibleSize(), Size(480, 800));
+    EXPECT_EQ(director().getResolutionPolicy(), ResolutionPolicy::ExactFit);
+}
+
+TEST_F(DirectorTest, MouseActsAsOneFingerInDesignUnits) {
+    director().setFrameSize(960, 1600);
+    std::vector<Vec2> began, ended;
+    auto* l = TouchListener::create();
+    l->onTouchBegan = [&](Touch* t, Event*) {
+        began.push_back(t->getLocation());
+        return true;
+    };
+    l->onTouchEnded = [&](Touch* t, Event*) { ended.push_back(t->getLocation()); };
+    director().getEventDispatcher().addFixedListener(l, -1);
+    using T = InputEvent::Type;
+    director().handleInputEvent({T::MouseMove, 10, 10});   // no button: nothing
+    director().handleInputEvent({T::MouseDown, 480, 1600});
+    director().handleInputEvent({T::MouseDown, 480, 1600});   // already down
+    director().handleInputEvent({T::MouseUp, 0, 0});
+    frames(1);
+    EXPECT_EQ(began, (std::vector<Vec2>{{240, 0}}));
+    EXPECT_EQ(ended, (std::vector<Vec2>{{0, 800}}));
+}
+
+TEST_F(DirectorTest, DesktopKeysBecomeEngineKeyCodes) {
+    struct Case {
+        int sdl;
+        int code;
+    };
+    for (Case c : {Case{SDLK_ESCAPE, 6}, Case{SDLK_BACKSPACE, 6}, Case{SDLK_q, 59},
+                   Case{SDLK_LEFT, static_cast<int>(KeyCode::Left)},
+                   Case{SDLK_UP, static_cast<int>(KeyCode::Up)},
+                   Case{SDLK_RIGHT, static_cast<int>(KeyCode::Right)},
+                   Case{SDLK_DOWN, static_cast<int>(KeyCode::Down)}, Case{SDLK_F5, 0}}) {
+        EXPECT_EQ(static_cast<int>(keyCodeFromSdl(c.sdl)), c.code) << c.sdl;
+    }
+    // The four arrows and the back key are five different codes.
+    std::vector<KeyCode> codes = {KeyCode::Back, KeyCode::Left, KeyCode::Up, KeyCode::Right,
+                                  KeyCode::Down};
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        for (std::size_t j = i + 1; j < codes.size(); ++j) EXPECT_NE(codes[i], codes[j]);
+
+    std::vector<std::pair<KeyCode, bool>> seen;
+    auto* l = KeyboardListener::create();
+    l->onKeyPressed = [&](KeyCode k, Event*) { seen.push_back({k, true}); };
+    l->onKeyReleased = [&](KeyCode k, Event*) { seen.push_back({k, false}); };
+    director().getEventDispatcher().addFixedListener(l, -1);
+    director().handleInputEvent({InputEvent::Type::KeyDown, 0, 0, SDLK_ESCAPE});
+    director().handleInputEvent({InputEvent::Type::KeyUp, 0, 0, SDLK_ESCAPE});
+    frames(1);
+    EXPECT_EQ(seen, (std::vector<std::pair<KeyCode, bool>>{{KeyCode::Back, true},
+                                                          {KeyCode::Back, false}}));
+}
+
+TEST_F(DirectorTest, ReplacedSceneExitsAndIsFreedAtTheEndOfTheFrame) {
+    CountedNode::alive = 0;
+    CountedScene::alive = 0;
+    auto* first = CountedScene::create();
+    director().replaceScene(first);
+    frames(1);
+    ASSERT_EQ(director().getRunningScene(), first);
+    for (int i = 0; i < 50; ++i) first->addChild(CountedNode::create());
+    first->getChildren()[0]->runAction(RepeatForever::create(MoveBy::create(1, {1, 1})));
+    first->getChildren()[1]->schedule([](float) {}, 0.5f, "t");
+    EXPECT_EQ(CountedNode::alive, 50);
+
+    // A call-back of the old scene replaces it: it keeps running to the end
+    // of that frame, then goes with all its nodes.
+    Scene* second = nullptr;
+    bool stillThere = false;
+    first->scheduleOnce(
+        [&](float) {
+            second = Scene::create();
+            director().replaceScene(second);
+            stillThere = director().getRunningScene() == first;
+        },
+        0.1f, "go");
+    frames(6);
+    EXPECT_TRUE(stillThere);
+    EXPECT_EQ(director().getRunningScene(), second);
+    EXPECT_TRUE(second->isRunning());
+    EXPECT_EQ(CountedScene::alive, 0);
+    EXPECT_EQ(CountedNode::alive, 0);
+    EXPECT_EQ(director().getScheduler().timerCount(), 0u);
+}
+
+TEST_F(DirectorTest, EndStopsTheRunningScene) {
+    auto* node = CountedNode::create();
+    scene->addChild(node);
+    director().end();
+    frames(1);
+    EXPECT_EQ(director().getRunningScene(), nullptr);
+    EXPECT_EQ(CountedNode::alive, 0);
+    EXPECT_TRUE(director().isEnding());
+}
+
+TEST_F(DirectorTest, ResetLeavesNothingBehind) {
+    scene->addChild(CountedNode::create());
+    scene->runAction(MoveBy::create(1, {1, 0}));
+    director().getEventDispatcher().addFixedListener(KeyboardListener::create(), -1);
+    director().injectTouchBegan(0, {1, 1});
+    director().pause();
+    director().reset();
+    EXPECT_EQ(CountedNode::alive, 0);
+    EXPECT_EQ(director().getEventDispatcher().listenerCount(), 0u);
+    EXPECT_EQ(director().getScheduler().timerCount(), 0u);
+    EXPECT_FALSE(director().isPaused());
+    EXPECT_EQ(AutoreleasePool::instance().size(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include <vector>
+
+#include "EngineTest.h"
+#include "engine/Actions.h"
+
+using namespace lv;
+using lvtest::EngineTest;
+
+namespace {
+
+class Ticker : public Layer {
+public:
+    static Ticker* create() {
+        auto* t = new Ticker();
+        t->init();
+        t->autorelease();
+        return t;
+    }
+    void update(float dt) override { updates.push_back(dt); }
+    void tick(float dt) { ticks.push_back(lv::Director::instance().getFrameCount()); }
+    void once(float dt) { onceAt = lv::Director::instance().getFrameCount(); }
+    std::vector<float> updates;
+    std::vector<long> ticks;
+    long onceAt = -1;
+};
+
+class SchedulerTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ticker = Ticker::create();
+        scene->addChild(ticker);
+    }
+    Ticker* ticker = nullptr;
+};
+
+// Frame numbers count from 0 before the first step; a call on the n-th step
+// records n - 1 because the count rises after the timers run.
+TEST_F(SchedulerTest, IntervalRepeatAndDelayFireOnExactFrames) {
+    struct Case {
+        float interval;
+        unsigned repeat;
+        float delay;
+        std::vector<long> steps;   // 1-based steps on which the call-back runs
+    };
+    const std::vector<Case> cases = {
+        {1.0f, 2, 0, {60, 120, 180}},              // every second, three calls
+        {0.5f, 1, 0.25f, {15, 45}},                // first after the delay
+        {0, 3, 0, {1, 2, 3, 4}},                   // every frame, four calls
+        {0, 0, 3.0f, {180}},                       // a one-shot delay
+        {0.1f, Scheduler::kForever, 0, {6, 12, 18, 24, 30}},
+        {0.025f, 5, 0, {2, 3, 5, 6, 8, 9}},        // 1.5 frames: the remainder carries
+    };
+    for (const auto& c : cases) {
+        director().reset();
+        scene = Scene::create();
+        director().runWithScene(scene);
+        auto* node = Node::create();
+        scene->addChild(node);
+        std::vector<long> seen;
+        node->schedule([&](float) { seen.push_back(director().getFrameCount() + 1); }, c.interval,
+                       c.repeat, c.delay, "t");
+        frames(static_cast<int>(c.steps.back()) + 60);
+        seen.resize(std::min(seen.size(), c.steps.size() + 1));
+        if (c.repeat == Scheduler::kForever) seen.resize(c.steps.size());
+        EXPECT_EQ(seen, c.steps) << c.interval << " " << c.repeat << " " << c.delay;
+    }
+}
+
+TEST_F(SchedulerTest, MemberCallbacksAreKeyedByTheMember) {
+    ticker->schedule(&Ticker::tick, 0.5f);
+    ticker->scheduleOnce(&Ticker::once, 1.0f);
+    EXPECT_TRUE(ticker->isScheduled(&Ticker::tick));
+    frames(60);
+    EXPECT_EQ(ticker->ticks, (std::vector<long>{29, 59}));
+    EXPECT_EQ(ticker->onceAt, 59);
+    EXPECT_FALSE(ticker->isScheduled(&Ticker::once));
+    ticker->unschedule(&Ticker::tick);
+    frames(60);
+    EXPECT_EQ(ticker->ticks.size(), 2u);
+}
+
+TEST_F(SchedulerTest, RescheduleReplacesAndUnscheduleInsideCallbackStops) {
+    int a = 0, b = 0;
+    ticker->schedule([&](float) { ++a; }, 0, "k");
+    ticker->schedule([&](float) { ++b; }, 0, "k");   // replaces the first
+    frames(3);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 3);
+
+    int calls = 0;
+    ticker->schedule(
+        [&](float) {
+            if (++calls == 2) ticker->unschedule("self");
+        },
+        0, "self");
+    frames(5);
+    EXPECT_EQ(calls, 2);
+
+    // A timer added from a call-back starts counting on the next frame.
+    int inner = 0;
+    ticker->scheduleOnce(
+        [&](float) { ticker->schedule([&](float) { ++inner; }, 0, "inner"); }, 0.1f, "outer");
+    frames(6);
+    EXPECT_EQ(inner, 0);
+    frames(1);
+    EXPECT_EQ(inner, 1);
+}
+
+TEST_F(SchedulerTest, UpdateRunsEveryFrameWithTheFrameTime) {
+    ticker->scheduleUpdate();
+    frames(3);
+    EXPECT_EQ(ticker->updates, (std::vector<float>{lvtest::kFrame, lvtest::kFrame, lvtest::kFrame}));
+    ticker->unscheduleUpdate();
+    frames(3);
+    EXPECT_EQ(ticker->updates.size(), 3u);
+}
+
+TEST_F(SchedulerTest, DirectorPauseFreezesEverythingAndResumeContinuesExactly) {
+    ticker->scheduleUpdate();
+    ticker->schedule(&Ticker::tick, 1.0f);
+    auto* mover = Node::create();
+    scene->addChild(mover);
+    mover->runAction(MoveTo::create(1.0f, {60, 0}));
+    int keys = 0;
+    auto* l = KeyboardListener::create();
+    l->onKeyReleased = [&](KeyCode, Event*) { ++keys; };
+    director().getEventDispatcher().addFixedListener(l, 1);
+
+    frames(30);
+    EXPECT_FLOAT_EQ(mover->getPositionX(), 30);
+    director().pause();
+    director().injectKeyReleased(KeyCode::Back);
+    frames(500);
+    EXPECT_EQ(keys, 1);   // input still arrives while paused
+    EXPECT_FLOAT_EQ(mover->getPositionX(), 30);
+    EXPECT_EQ(ticker->updates.size(), 30u);
+    EXPECT_TRUE(ticker->ticks.empty());
+    director().resume();
+    frames(29);
+    EXPECT_TRUE(ticker->ticks.empty());
+    EXPECT_LT(mover->getPositionX(), 60);
+    frames(1);
+    // The 60th running frame, whatever the pause in between.
+    EXPECT_EQ(ticker->ticks.size(), 1u);
+    EXPECT_EQ(mover->getPositionX(), 60);
+    EXPECT_EQ(ticker->updates.size(), 60u);
+}
+
+TEST_F(SchedulerTest, StoppedAnimationHoldsFramesForTheBackground) {
+    ticker->scheduleUpdate();
+    director().stopAnimation();
+    frames(10);
+    EXPECT_TRUE(ticker->updates.empty());
+    // Coming back stops and starts again; a loop that never stopped restarts cleanly.
+    director().stopAnimation();
+    director().startAnimation();
+    frames(2);
+    EXPECT_EQ(ticker->updates.size(), 2u);
+}
+
+TEST_F(SchedulerTest, NodePauseAndDetachStopItsTimers) {
+    int n = 0;
+    ticker->schedule([&](float) { ++n; }, 0, "count");
+    frames(2);
+    ticker->pause();
+    frames(2);
+    EXPECT_EQ(n, 2);
+    ticker->resume();
+    frames(1);
+    EXPECT_EQ(n, 3);
+    // Removed without cleanup: paused while away, running again when back.
+    ticker->retain();
+    ticker->removeFromParent(false);
+    frames(3);
+    EXPECT_EQ(n, 3);
+    scene->addChild(ticker);
+    ticker->release();
+    frames(1);
+    EXPECT_EQ(n, 4);
+}
+
+}  // namespace

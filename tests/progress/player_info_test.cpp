@@ -1,0 +1,379 @@
+#include <functional>
+
+#include "ProgressFixture.h"
+#include "play/GameManager.h"
+
+namespace {
+
+using PlayerInfoTest = ProgressTest;
+
+// Every key the record keeps in the settings store.
+constexpr int kStoredKeys = 73;
+
+void expectFirstRunDefaults(PlayerInfo* p) {
+    EXPECT_FALSE(p->isUseAgree());
+    EXPECT_TRUE(p->isSound());
+    EXPECT_FALSE(p->isShowedReviewPopup());
+    EXPECT_EQ(p->getClearLevel(), 0);
+    EXPECT_EQ(p->getClearLevelDarkMode(), 0);
+    EXPECT_EQ(p->getTotalStar(), 0);
+    EXPECT_EQ(p->getTotalDarkModePoint(), 0);
+    EXPECT_EQ(p->getTotalPerfectCount(), 0);
+    EXPECT_EQ(p->getBestTimeAttackTime(), 0.0f);
+    EXPECT_FALSE(p->isNewRecord());
+    EXPECT_FALSE(p->isPerfect());
+    EXPECT_EQ(p->getWinCount(), 0);
+    EXPECT_EQ(p->getLoseCount(), 0);
+    EXPECT_FALSE(p->isLoginGPlus());
+    EXPECT_FALSE(p->isLoginFacebook());
+    for (int i = 0; i < kAchievementCount; ++i) {
+        EXPECT_FALSE(p->isAchievementReached(i)) << kAchievements[i].key;
+        EXPECT_FALSE(p->isAchievementReported(i)) << kAchievements[i].key;
+    }
+    EXPECT_EQ(p->getSearchItem(), 3);
+    EXPECT_EQ(p->getFreeContinueCount(), 1);
+    EXPECT_EQ(p->getLastAttendanceDay(), -1);
+    EXPECT_EQ(p->appStartCount(), 0);
+    EXPECT_FALSE(p->isShowReviewPopup());
+    EXPECT_EQ(p->getControlType(), 4);
+    EXPECT_FALSE(p->isShowControlPopup());
+}
+
+TEST_F(PlayerInfoTest, FirstRunLooksLikeAFreshRecord) {
+    {
+        SCOPED_TRACE("before load");
+        expectFirstRunDefaults(player());
+    }
+    player()->load();
+    {
+        SCOPED_TRACE("after load of an empty store");
+        expectFirstRunDefaults(player());
+    }
+    // Loading writes nothing.
+    EXPECT_EQ(committedKeyCount(), 0);
+    EXPECT_FALSE(readFile("leveldata.dat"));
+    EXPECT_FALSE(readFile("darkmodedata.dat"));
+}
+
+// Every setter writes every stored key and commits before it returns: a second
+// connection sees the new value at once.
+TEST_F(PlayerInfoTest, EverySetterWritesAllKeysAndCommits) {
+    struct Case {
+        const char* name;
+        std::function<void(PlayerInfo*)> call;
+        const char* key;
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {"setUseAgree", [](PlayerInfo* p) { p->setUseAgree(); }, "isUserAgree", 1},
+        {"setSound", [](PlayerInfo* p) { p->setSound(false); }, "sound", 0},
+        {"setShowedReviewPopup", [](PlayerInfo* p) { p->setShowedReviewPopup(); }, "showReviewPopup", 1},
+        {"setUseDarkMode", [](PlayerInfo* p) { p->setUseDarkMode(true); }, "useDarkMode", 1},
+        {"setSearchItem", [](PlayerInfo* p) { p->setSearchItem(-4); }, "searchItem", -1},
+        {"setContinueFreeCount", [](PlayerInfo* p) { p->setContinueFreeCount(0); }, "continueFree", 0},
+        {"attendance", [](PlayerInfo* p) { p->attendance(45321); }, "attendance", 45321},
+        {"appStart", [](PlayerInfo* p) { p->appStart(); }, "appStartCounter", 1},
+        {"setReviewPopup", [](PlayerInfo* p) { p->setReviewPopup(); }, "reviewPopup", 1},
+        {"setControlType", [](PlayerInfo* p) { p->setControlType(5); }, "controlType", 5},
+        {"setControlPopup", [](PlayerInfo* p) { p->setControlPopup(); }, "controlPopup", 1},
+        {"setClearLevel", [](PlayerInfo* p) { p->setClearLevel(3); }, "achi_3stage", 1},
+        {"setClearLevelDarkMode", [](PlayerInfo* p) { p->setClearLevelDarkMode(2); }, "clearLeveldarkmode", 2},
+        {"setClearGrade", [](PlayerInfo* p) { p->setClearGrade(4, 2); }, "searchItem", 3},
+        {"setClearGrade 1000", [](PlayerInfo* p) { p->setClearGrade(1000, 3); }, "clearGrade1000", 3},
+        {"setDarkModePerfectClear", [](PlayerInfo* p) { p->setDarkModePerfectClear(9); }, "achi_dark_perfect1", 1},
+        {"setBestTimeAttackTime", [](PlayerInfo* p) { p->setBestTimeAttackTime(42.5f); }, "bestTimeAttackTime", 42.5},
+        {"win", [](PlayerInfo* p) { p->win(); }, "achi_1win", 1},
+        {"lose", [](PlayerInfo* p) { p->lose(); }, "loseCount", 1},
+        {"loadCloud", [](PlayerInfo* p) { p->loadCloud(4, 2); }, "winCount", 4},
+        {"achievementComplete", [](PlayerInfo* p) { p->achievementComplete(113); }, "achi_dark_perfect100_complete", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerInfo::resetForTests();
+        std::filesystem::remove_all(dir_);
+        player()->load();
+        c.call(player());
+        EXPECT_EQ(committedKeyCount(), kStoredKeys);
+        EXPECT_EQ(committed(c.key), c.value);
+    }
+}
+
+TEST_F(PlayerInfoTest, SearchItemsAddWithoutBounds) {
+    player()->load();
+    player()->setSearchItem(-3);
+    player()->setSearchItem(-1);
+    EXPECT_EQ(player()->getSearchItem(), -1);
+    player()->attendance(100);
+    EXPECT_EQ(player()->getSearchItem(), 0);
+    EXPECT_EQ(player()->getLastAttendanceDay(), 100);
+    restart();
+    EXPECT_EQ(player()->getSearchItem(), 0);
+    EXPECT_EQ(player()->getLastAttendanceDay(), 100);
+}
+
+TEST_F(PlayerInfoTest, LoadOverwritesStoredItemsOnlyAndTwiceChangesNothing) {
+    player()->load();
+    player()->setClearLevel(12);
+    player()->setClearGrade(12, 3);
+    player()->setDarkModePoint(3, 77);
+    player()->setDarkModePerfectClear(3);
+    player()->setControlType(5);
+    player()->setBestTimeAttackTime(30.0f);
+
+    // Memory-only flags are untouched by load.
+    player()->setNewRecord(true);
+    player()->setPerfect(true);
+    player()->setGPlusLogInState(true);
+    player()->setFacebookLoginState(true);
+    // A stored item changed in memory only comes back from the store.
+    lv::Settings::instance().setInt("controlType", 4);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        player()->load();
+        EXPECT_EQ(player()->getClearLevel(), 12);
+        EXPECT_EQ(player()->getClearGrade(12), 3);
+        EXPECT_EQ(player()->getDarkModeBestPoint(3), 77);
+        EXPECT_EQ(player()->getDarkModePerfectClear(3), 1);
+        EXPECT_EQ(player()->getControlType(), 4);
+        EXPECT_EQ(player()->getBestTimeAttackTime(), 30.0f);
+        EXPECT_TRUE(player()->isNewRecord());
+        EXPECT_TRUE(player()->isPerfect());
+        EXPECT_TRUE(player()->isLoginGPlus());
+        EXPECT_TRUE(player()->isLoginFacebook());
+    }
+
+    // A new run starts the memory-only flags false.
+    restart();
+    EXPECT_FALSE(player()->isNewRecord());
+    EXPECT_FALSE(player()->isPerfect());
+    EXPECT_FALSE(player()->isLoginGPlus());
+    EXPECT_FALSE(player()->isLoginFacebook());
+    EXPECT_EQ(player()->getClearGrade(12), 3);
+}
+
+TEST_F(PlayerInfoTest, StarsOnlyImproveAndALostGameWritesNothing) {
+    player()->load();
+    struct Step {
+        int stars;
+        int expected;
+        bool rewritten;
+    };
+    const Step steps[] = {
+        {0, 0, false},  // a lost game
+        {2, 2, true},
+        {1, 2, false},
+        {3, 3, true},
+        {2, 3, false},
+        {3, 3, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.stars);
+        ino_t before = inode("leveldata.dat");
+        player()->setClearGrade(7, static_cast<char>(s.stars));
+        EXPECT_EQ(player()->getClearGrade(7), s.expected);
+        EXPECT_EQ(inode("leveldata.dat") != before, s.rewritten);
+    }
+    auto file = readFile("leveldata.dat");
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->size(), 1000u);
+    for (size_t n = 0; n < file->size(); ++n) EXPECT_EQ((*file)[n], n == 7 ? 3 : 0) << n;
+}
+
+TEST_F(PlayerInfoTest, HighestClearedLevelsOnlyRise) {
+    player()->load();
+    player()->setClearLevel(7);
+    // A lower level neither changes nor saves: a value planted behind the
+    // record's back stays.
+    lv::Settings::instance().setInt("clearLevel", 99);
+    lv::Settings::instance().flush();
+    player()->setClearLevel(5);
+    EXPECT_EQ(player()->getClearLevel(), 7);
+    EXPECT_EQ(committed("clearLevel"), 99.0);
+    player()->setClearLevel(8);
+    EXPECT_EQ(player()->getClearLevel(), 8);
+    EXPECT_EQ(committed("clearLevel"), 8.0);
+
+    player()->setClearLevelDarkMode(4);
+    player()->setClearLevelDarkMode(4);
+    player()->setClearLevelDarkMode(1);
+    EXPECT_EQ(player()->getClearLevelDarkMode(), 4);
+    restart();
+    EXPECT_EQ(player()->getClearLevel(), 8);
+    EXPECT_EQ(player()->getClearLevelDarkMode(), 4);
+}
+
+TEST_F(PlayerInfoTest, DarkPointsClampAtZeroKeepTheBestAndReportTheTotal) {
+    player()->load();
+    player()->setDarkModePoint(600, 500);
+    clearSent();
+    struct Step {
+        int points;
+        int expected;
+        bool record;
+    };
+    const Step steps[] = {
+        {-30, 0, false}, {0, 0, false}, {120, 120, true}, {119, 120, false}, {120, 120, false}, {121, 121, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.points);
+        player()->setNewRecord(false);
+        clearSent();
+        ino_t before = inode("darkmodedata.dat");
+        player()->setDarkModePoint(1, s.points);
+        EXPECT_EQ(player()->getDarkModeBestPoint(1), s.expected);
+        EXPECT_EQ(player()->isNewRecord(), s.record);
+        EXPECT_EQ(inode("darkmodedata.dat") != before, s.record);
+        if (s.record) {
+            EXPECT_EQ(sent(), (std::vector<Sent>{{115, {s.expected + 500}}}));
+        } else {
+            EXPECT_TRUE(sent().empty());
+        }
+    }
+    // No key is saved by a points record.
+    EXPECT_EQ(committedKeyCount(), 0);
+}
+
+TEST_F(PlayerInfoTest, PerfectMarksAreSetEveryTimeAndCounted) {
+    player()->load();
+    player()->setDarkModePerfectClear(1);
+    ino_t first = inode("darkmodeperfect.dat");
+    player()->setDarkModePerfectClear(1);
+    EXPECT_NE(inode("darkmodeperfect.dat"), first);  // rewritten all the same
+    player()->setDarkModePerfectClear(600);
+    EXPECT_EQ(player()->getTotalPerfectCount(), 2);
+    EXPECT_EQ(player()->getDarkModePerfectClear(1), 1);
+    EXPECT_EQ(player()->getDarkModePerfectClear(2), 0);
+    auto file = readFile("darkmodeperfect.dat");
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->size(), 600u);
+    EXPECT_EQ((*file)[0], 1);
+    EXPECT_EQ((*file)[599], 1);
+    EXPECT_EQ(std::count(file->begin(), file->end(), 0), 598);
+}
+
+TEST_F(PlayerInfoTest, BestTimeKeepsTheSmallerAndAlwaysReportsIt) {
+    player()->load();
+    struct Step {
+        float seconds;
+        float best;
+        bool record;
+        std::vector<Sent> sent;
+    };
+    const Step steps[] = {
+        {0.0f, 0.0f, true, {}},                       // 0.0 stored means no time yet
+        {61.2345f, 61.2345f, true, {{104, {61234}}}}, // first real time
+        {61.2345f, 61.2345f, false, {{104, {61234}}}},
+        {70.0f, 61.2345f, false, {{104, {61234}}}},
+        {59.999f, 59.999f, true, {{104, {59999}}}},
+        {-1.0f, 59.999f, false, {{104, {59999}}}},    // no clear time at all
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.seconds);
+        player()->setNewRecord(false);
+        clearSent();
+        player()->setBestTimeAttackTime(s.seconds);
+        EXPECT_EQ(player()->getBestTimeAttackTime(), s.best);
+        EXPECT_EQ(player()->isNewRecord(), s.record);
+        EXPECT_EQ(sent(), s.sent);
+    }
+    restart();
+    EXPECT_EQ(player()->getBestTimeAttackTime(), 59.999f);
+}
+
+TEST_F(PlayerInfoTest, CloudCountsRaiseOnly) {
+    player()->load();
+    player()->loadCloud(10, 2);
+    player()->loadCloud(3, 5);
+    EXPECT_EQ(player()->getWinCount(), 10);
+    EXPECT_EQ(player()->getLoseCount(), 5);
+    EXPECT_EQ(committed("winCount"), 10.0);
+    EXPECT_EQ(committed("loseCount"), 5.0);
+}
+
+TEST_F(PlayerInfoTest, RaceResultsAdjustBothRecordsAndReportThem) {
+    player()->load();
+    GameManager* gm = GameManager::getInstance();
+    int enemyWins = gm->getEnemyWinCount();
+    int enemyLosses = gm->getEnemyLoseCount();
+
+    player()->win();
+    player()->lose();
+    player()->lose();
+    EXPECT_EQ(player()->getWinCount(), 1);
+    EXPECT_EQ(player()->getLoseCount(), 2);
+    EXPECT_EQ(gm->getEnemyLoseCount(), enemyLosses + 1);
+    EXPECT_EQ(gm->getEnemyWinCount(), enemyWins + 2);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{51, {1}}, {56, {1, 0}}, {56, {1, 1}}, {56, {1, 2}}}));
+
+    // Once the platform layer confirmed the win-count achievement, wins no
+    // longer report progress.
+    player()->achievementComplete(51);
+    clearSent();
+    player()->win();
+    EXPECT_EQ(sent(), (std::vector<Sent>{{56, {2, 2}}}));
+}
+
+// Level 1000's grade lives under a key of its own; the 1000-byte file keeps
+// its layout; no level outside the tables touches anything.
+TEST_F(PlayerInfoTest, LevelsAtAndPastTheEdgesOfTheTables) {
+    player()->load();
+    player()->setClearGrade(999, 1);
+    auto file = readFile("leveldata.dat");
+    player()->setClearGrade(1000, 3);
+    EXPECT_EQ(player()->getClearGrade(1000), 3);
+    EXPECT_EQ(player()->getClearGrade(999), 1);
+    EXPECT_EQ(readFile("leveldata.dat"), file);
+    EXPECT_EQ(player()->getTotalStar(), 4);
+
+    for (int level : {-1000000, -1, 0, 1001, 2147483647}) {
+        SCOPED_TRACE(level);
+        player()->setClearGrade(level, 3);
+        EXPECT_EQ(player()->getClearGrade(level), 0);
+        player()->setClearLevel(level);
+    }
+    for (int level : {-5, 0, 601, 1000}) {
+        SCOPED_TRACE(level);
+        player()->setDarkModePoint(level, 50);
+        player()->setDarkModePerfectClear(level);
+        player()->setClearLevelDarkMode(level);
+        EXPECT_EQ(player()->getDarkModeBestPoint(level), 0);
+        EXPECT_EQ(player()->getDarkModePerfectClear(level), 0);
+    }
+    EXPECT_EQ(player()->getClearLevel(), 0);
+    EXPECT_EQ(player()->getClearLevelDarkMode(), 0);
+    EXPECT_EQ(player()->getTotalStar(), 4);
+    EXPECT_EQ(player()->getTotalDarkModePoint(), 0);
+    EXPECT_EQ(player()->getTotalPerfectCount(), 0);
+    EXPECT_EQ(readFile("leveldata.dat"), file);
+
+    restart();
+    EXPECT_EQ(player()->getClearGrade(1000), 3);
+    EXPECT_EQ(player()->getTotalStar(), 4);
+}
+
+TEST_F(PlayerInfoTest, DarkModeMatchDrawNeedsFiftyWinsAndTheWish) {
+    player()->load();
+    player()->setUseDarkMode(true);
+    player()->loadCloud(49, 0);
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(player()->isUseDarkMode());
+
+    player()->loadCloud(50, 0);
+    // Same second, same draw: the answer follows srand48(now), lrand48() % 1000 < 632.
+    bool checked = false;
+    for (int tries = 0; tries < 5 && !checked; ++tries) {
+        time_t before = time(nullptr);
+        bool answer = player()->isUseDarkMode();
+        srand48(static_cast<long>(before));
+        bool expected = lrand48() % 1000 < 632;
+        if (time(nullptr) != before) continue;
+        EXPECT_EQ(answer, expected);
+        checked = true;
+    }
+    EXPECT_TRUE(checked);
+
+    player()->setUseDarkMode(false);
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(player()->isUseDarkMode());
+}
+
+}  // namespace
