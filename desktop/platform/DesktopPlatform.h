@@ -8,6 +8,7 @@
 //   DesktopPlatform::install(opt); // before the game's launch handler runs
 //   ...
 //   DesktopPlatform::instance()->update(dt);   // once per frame, engine thread
+//   DesktopPlatform::instance()->drawOverlay(); // after the scene is drawn
 //
 // What it does with each request:
 // - 73, 80, 81 answer inside the call with receiveChar: the country as two
@@ -25,7 +26,9 @@
 //   losses as the cloud record, handed back with java2cppInt2 58. While
 //   signed out they are dropped, as a games service would, and the game
 //   sends them again after the next sign-in.
-// - 4 and 5 open the layer's list of achievements or leaderboards.
+// - 4 and 5 open the layer's list of achievements or leaderboards over the
+//   running scene; while it shows it takes every touch and key, and a click
+//   or the back key closes it.
 // - 75 copies a share text to the clipboard and shows a toast.
 // - 62, 82, 116, 117 open the settings "store_url" (its "{id}" replaced by
 //   the package id), "maker_url", "social_url", "video_url" with xdg-open;
@@ -46,6 +49,7 @@
 #include <vector>
 
 #include "desktop/platform/DesktopLocale.h"
+#include "desktop/platform/PlatformOverlay.h"
 #include "desktop/platform/PlatformStore.h"
 #include "platform/PlatformLayer.h"
 
@@ -83,6 +87,9 @@ public:
     // Delivers the posted answers and ages the toast. The first call also
     // restores the last sign-in and hands back the cloud record.
     void update(float dt);
+    // Draws the open list and the toast over the frame the director has just
+    // drawn (the shell calls it from LoopOptions::afterFrame).
+    void drawOverlay();
 
     const std::string& country() const { return country_; }
     const std::string& languageTag() const { return languageTag_; }
@@ -94,7 +101,8 @@ public:
     const std::string& toast() const { return toast_; }
     enum class Overlay { None, Achievements, Leaderboards };
     Overlay overlay() const { return overlay_; }
-    void closeOverlay() { overlay_ = Overlay::None; }
+    void closeOverlay();
+    PlatformOverlay& overlayView() { return overlayView_; }
 
     PlatformStore& store() { return store_; }
 
@@ -135,4 +143,5 @@ private:
     std::string toast_;
     float toastLeft_ = 0.0f;
     Overlay overlay_ = Overlay::None;
+    PlatformOverlay overlayView_;
 };
