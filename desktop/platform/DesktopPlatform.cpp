@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "desktop/platform/UrlOpener.h"
+#include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Renderer.h"
 #include "platform/PlatformEntries.h"
@@ -197,6 +198,11 @@ void DesktopPlatform::closeOverlay() {
 }
 
 void DesktopPlatform::drawOverlay() { overlayView_.draw(lv::Renderer::instance()); }
+
+void DesktopPlatform::afterFrame() {
+    update(lv::Director::instance().getFrameInterval());
+    drawOverlay();
+}
 
 void DesktopPlatform::openSetting(const char* key, const std::string& id) {
     std::string url = store_.getSetting(key);

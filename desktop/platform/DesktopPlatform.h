@@ -7,8 +7,13 @@
 //   opt.dataDir = "/tmp/p1/";      // folder of platform.db; "" = lv::Files' writable dir
 //   DesktopPlatform::install(opt); // before the game's launch handler runs
 //   ...
-//   DesktopPlatform::instance()->update(dt);   // once per frame, engine thread
-//   DesktopPlatform::instance()->drawOverlay(); // after the scene is drawn
+//   loop.afterFrame = [](long) { DesktopPlatform::instance()->afterFrame(); };
+//
+// afterFrame() (or update(dt) and drawOverlay() on their own) runs on the
+// engine's thread after each frame is drawn: it delivers the answers that
+// wait for the next frame and draws the layer's overlay. Its first call must
+// come after the launch handler has loaded the player record, since it hands
+// back the cloud record (after the first frame, as afterFrame does).
 //
 // What it does with each request:
 // - 73, 80, 81 answer inside the call with receiveChar: the country as two
@@ -35,6 +40,8 @@
 //   only https addresses, and an empty one does nothing.
 // - Notices (64, 66, 68-72, 103, 106, 108, 137) and usage events (67) are
 //   counted in the database and go nowhere else.
+// - The consent methods: gdpr_getCountry() is the same country ("null"
+//   without one), gdpr_openUrl() opens a checked http or https address.
 // Every other code, and a listed code in another form, does nothing.
 // Answers other than 73, 80 and 81 are posted and delivered by update().
 //
@@ -88,8 +95,10 @@ public:
     // restores the last sign-in and hands back the cloud record.
     void update(float dt);
     // Draws the open list and the toast over the frame the director has just
-    // drawn (the shell calls it from LoopOptions::afterFrame).
+    // drawn.
     void drawOverlay();
+    // update() by the director's frame interval, then drawOverlay().
+    void afterFrame();
 
     const std::string& country() const { return country_; }
     const std::string& languageTag() const { return languageTag_; }

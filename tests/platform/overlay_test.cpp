@@ -116,7 +116,8 @@ TEST_F(OverlayTest, ListAndToastAreDrawnOverTheFrame) {
     auto [toast, w2, h2] = frame();
     EXPECT_EQ(at(toast, w2, h2, 240, 400), 255);
     EXPECT_LT(at(toast, w2, h2, 35, 130), 60);  // the toast's box
-    for (int i = 0; i < 130; ++i) layer_->update(1.0f / 60);
+    lv::Director::instance().setFrameInterval(1.0f / 60);
+    for (int i = 0; i < 130; ++i) layer_->afterFrame();
     auto [after, w3, h3] = frame();
     EXPECT_EQ(at(after, w3, h3, 35, 130), 255);
 }
