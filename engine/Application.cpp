@@ -70,10 +70,11 @@ void Application::runFrame() {
     std::vector<InputEvent> events;
     window.poll(events);
     for (const InputEvent& e : events) d.handleInputEvent(e);
+    const bool draws = d.isAnimating();
     d.step(d.getFrameInterval());
     // Headless, nobody sees the front buffer, and leaving the frame in the
     // back buffer lets it be read back afterwards.
-    if (!window.isHeadless()) window.swap();
+    if (draws && !window.isHeadless()) window.swap();
 }
 
 bool Application::isRunning() const { return started_ && !Director::instance().isEnding(); }

@@ -119,11 +119,13 @@ int runShell(const ShellOptions& o) {
     ScriptPlayer player(script);
     int status = kExitOk;
     bool lastShotTaken = false;
+    bool quitPending = false;
     // Script input for a frame is queued before that frame runs; the
-    // director delivers it first thing in the frame.
+    // director delivers it first thing in the frame. A screenshot or a quit
+    // of the script happens once that frame has been drawn.
     auto queueInput = [&](long frame) {
         for (const ScriptInput& in : player.inputFor(int(frame))) {
-            if (in.type == ScriptInput::Type::Quit) app->quit();
+            if (in.type == ScriptInput::Type::Quit) quitPending = true;
             else if (in.type == ScriptInput::Type::Screenshot) pendingShots.push_back(in.path);
             else deliver(*app, in);
         }
@@ -143,6 +145,7 @@ int runShell(const ShellOptions& o) {
         if (o.screenshotEvery > 0 && frames % o.screenshotEvery == 0 &&
             !writeScreenshot(everyFramePath(o.screenshotDir, frames)))
             status = kExitStartFailed;
+        if (quitPending) app->quit();
         const bool last = (o.frames > 0 && frames >= o.frames) || lv::Director::instance().isEnding();
         if (last && !o.screenshot.empty() && !lastShotTaken) {
             lastShotTaken = true;
@@ -153,7 +156,7 @@ int runShell(const ShellOptions& o) {
     };
     app->run(loop);
     if (!o.screenshot.empty() && !lastShotTaken) {
-        say("no frame was drawn, so there is no screenshot");
+        say("the game ended before a frame could be kept for " + o.screenshot);
         status = kExitStartFailed;
     }
     GameApplication::leave();

@@ -1,8 +1,8 @@
 #include "app/PendingScenes.h"
 
 #include "app/SafeareaManager.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
-#include "engine/Renderer.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -25,15 +25,9 @@ lv::Scene* placeholder(const char* name) {
     board->setPosition(240, 400);
     layer->addChild(board);
 
-    lv::TextStyle style;
-    style.size = 36;
-    lv::TextImage text = lv::renderText(name, style);
-    if (text.texture) {
-        auto* label = lv::Sprite::createWithTexture(text.texture.get());
-        label->setName(name);
-        label->setPosition(240, 400);
-        layer->addChild(label, 1);
-    }
+    auto* label = lv::Label::createWithSystemFont(name, "", 36);
+    label->setPosition(240, 400);
+    layer->addChild(label, 1);
     return scene;
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/PendingScenes.h"
 #include "engine/Files.h"
+#include "engine/Label.h"
 #include "engine/Renderer.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
@@ -33,6 +34,8 @@ std::string makeTempFolder() {
 }  // namespace
 
 Harness::Harness(const HarnessOptions& options) : options_(options) {
+    // Tests never want to hear the game; SDL's dummy driver still takes every call.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     platform_.answers = options.answers;
     dataDir_ = makeTempFolder();
     lv::Files::instance().setWritableDir(dataDir_);
@@ -153,6 +156,15 @@ lv::Node* Harness::findNamed(const std::string& name) const {
     return found;
 }
 
+lv::Node* Harness::findText(const std::string& text) const {
+    lv::Node* found = nullptr;
+    walk([&](lv::Node* n) {
+        auto* l = dynamic_cast<lv::Label*>(n);
+        if (!found && l && l->getString() == text) found = n;
+    });
+    return found;
+}
+
 lv::Node* Harness::findPicture(const std::string& picture) const {
     lv::Node* found = nullptr;
     walk([&](lv::Node* n) {
@@ -177,6 +189,7 @@ NodeState Harness::state(const lv::Node* node) const {
     st.opacity = node->getOpacity();
     st.displayedOpacity = node->getDisplayedOpacity();
     if (auto* s = dynamic_cast<const lv::Sprite*>(node)) st.picture = s->getFileName();
+    if (auto* l = dynamic_cast<const lv::Label*>(node)) st.text = l->getString();
     st.tag = node->getTag();
     st.z = node->getLocalZOrder();
     return st;

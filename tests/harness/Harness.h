@@ -132,9 +132,11 @@ public:
         });
         return all;
     }
-    // The first node with this name; the first sprite showing this picture.
+    // The first node with this name; the first sprite showing this picture;
+    // the first label showing this text.
     lv::Node* findNamed(const std::string& name) const;
     lv::Node* findPicture(const std::string& picture) const;
+    lv::Node* findText(const std::string& text) const;
     NodeState state(const lv::Node* node) const;
 
     // --- Pictures (draw mode only) ----------------------------------------------

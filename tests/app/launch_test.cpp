@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "app/IntroScene.h"
+#include "app/PendingScenes.h"
+#include "app/SafeareaManager.h"
+#include "engine/Files.h"
+#include "engine/Settings.h"
+#include "engine/Sprite.h"
+#include "harness/Harness.h"
+#include "play/GameManager.h"
+#include "progress/PlayerInfo.h"
+
+namespace {
+
+HarnessOptions logic() {
+    HarnessOptions o;
+    o.draw = false;
+    return o;
+}
+
+TEST(Launch, AsksForCountryAndLanguageThenTheVersionAndStoresTheAnswers) {
+    HarnessOptions o = logic();
+    o.answers.country = "DE";
+    o.answers.language = "de_DE";
+    o.answers.versionName = "2.3.1";
+    Harness h(o);
+    EXPECT_EQ(h.platform().codes(), (std::vector<int>{73, 80, 81}));
+    for (const PlatformRequest& r : h.platform().requests())
+        EXPECT_EQ(r.form, PlatformRequest::Form::Plain) << r.code;
+
+    GameManager* gm = GameManager::getInstance();
+    EXPECT_STREQ(gm->getMyCountry(), "DE");
+    EXPECT_STREQ(gm->getLanguage(), "de");
+    EXPECT_STREQ(gm->getVersionName(), "2.3.1");
+    EXPECT_GE(gm->getCurrentLevel(), 51);
+    EXPECT_LE(gm->getCurrentLevel(), 250);
+    // The logo screen counted this start.
+    EXPECT_EQ(PlayerInfo::getInstance()->appStartCount(), 1);
+}
+
+TEST(Launch, FitsTheDesignSpaceAndRunsAtSixtyFrames) {
+    Harness h(logic());
+    lv::Director& d = h.director();
+    EXPECT_EQ(d.getDesignSize(), lv::Size(480, 800));
+    EXPECT_EQ(d.getResolutionPolicy(), lv::ResolutionPolicy::ExactFit);
+    EXPECT_FLOAT_EQ(d.getFrameInterval(), 1.0f / 60);
+    // Without a window the launch makes its own drawing view.
+    EXPECT_TRUE(h.app().hasView());
+    EXPECT_EQ(h.app().viewName(), "maze");
+    EXPECT_EQ(h.app().surfaceAttributes(), lv::SurfaceAttributes{});
+}
+
+TEST(Launch, OpensOnTheWindowTheShellMade) {
+    Harness h;   // headless GL window
+    EXPECT_EQ(h.app().viewName(), "Lumivale");
+    EXPECT_EQ(h.director().getFrameSize(), lv::Size(480, 800));
+    EXPECT_NE(h.find<IntroScene>(), nullptr);
+}
+
+TEST(Launch, FirstSceneFollowsLanguageTermsAndConsent) {
+    struct Case {
+        const char* language;
+        bool termsAccepted;
+        bool consentPending;
+        const char* firstScene;   // "" for the logo screen
+    };
+    const Case cases[] = {
+        {"en_US", false, false, ""},
+        {"en_US", false, true, PendingScenes::kConsentScene},
+        {"ko_KR", false, false, PendingScenes::kAgreeScene},
+        // Terms come first even when consent is pending too.
+        {"ko_KR", false, true, PendingScenes::kAgreeScene},
+        {"ko_KR", true, true, PendingScenes::kConsentScene},
+        {"ko_KR", true, false, ""},
+        // The language tag is matched case-sensitively: "KO" is English.
+        {"KO", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.termsAccepted ? " accepted" : " not accepted") +
+                     (c.consentPending ? ", consent pending" : ""));
+        HarnessOptions o = logic();
+        o.launch = false;
+        o.answers.language = c.language;
+        Harness h(o);
+        if (c.termsAccepted) {
+            lv::Settings::instance().setBool("isUserAgree", true);
+            lv::Settings::instance().flush();
+        }
+        PendingScenes::setConsentPending(c.consentPending);
+        h.launch();
+        if (*c.firstScene) {
+            EXPECT_EQ(h.sceneName(), c.firstScene);
+            EXPECT_EQ(h.find<IntroScene>(), nullptr);
+            // The logo screen was not built, so the start is not counted yet.
+            EXPECT_FALSE(h.platform().sent(81));
+            EXPECT_EQ(PlayerInfo::getInstance()->appStartCount(), 0);
+        } else {
+            EXPECT_NE(h.find<IntroScene>(), nullptr);
+            EXPECT_TRUE(h.platform().sent(81));
+        }
+    }
+}
+
+TEST(Launch, NoAnswerFromThePlatformStillReachesTheLogoScreen) {
+    HarnessOptions o = logic();
+    o.answers = {std::nullopt, std::nullopt, std::nullopt};
+    Harness h(o);
+    EXPECT_EQ(h.platform().codes(), (std::vector<int>{73, 80, 81}));
+    EXPECT_NE(h.find<IntroScene>(), nullptr);
+    h.stepSeconds(3.0f);
+    EXPECT_EQ(h.sceneName(), PendingScenes::kHelpScene);
+}
+
+TEST(Intro, LaysOutTheWhiteScreenAndTheLogo) {
+    Harness h(logic());
+    auto* intro = h.find<IntroScene>();
+    ASSERT_NE(intro, nullptr);
+    auto* white = dynamic_cast<lv::Sprite*>(intro->getChildByTag(IntroScene::kTagBackground));
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white->getContentSize(), lv::Size(480, 800));
+    EXPECT_EQ(white->getPosition(), lv::Vec2(240, 400));
+    EXPECT_EQ(white->getColor(), lv::Color3B::white());
+    EXPECT_EQ(white->getLocalZOrder(), 0);
+
+    lv::Node* logo = intro->getChildByTag(IntroScene::kTagLogo);
+    ASSERT_NE(logo, nullptr);
+    NodeState s = h.state(logo);
+    EXPECT_EQ(s.picture, IntroScene::kLogoPicture);
+    EXPECT_EQ(s.worldPosition, lv::Vec2(240, 400));
+    EXPECT_EQ(s.z, 5);
+    EXPECT_TRUE(s.shown);
+}
+
+TEST(Intro, TakesTheScreenAndBackgroundScales) {
+    SafeareaManager* safe = SafeareaManager::getInstance();
+    EXPECT_EQ(safe->getScreenScale(), lv::Vec2(1, 1));
+    EXPECT_EQ(safe->getBgScale(), lv::Vec2(1, 1));
+    EXPECT_EQ(safe, SafeareaManager::getInstance());
+    safe->setScreenScale({0.5f, 0.75f});
+    safe->setBgScale({1.25f, 2});
+    Harness h(logic());
+    auto* intro = h.find<IntroScene>();
+    ASSERT_NE(intro, nullptr);
+    EXPECT_FLOAT_EQ(intro->getScaleX(), 0.5f);
+    EXPECT_FLOAT_EQ(intro->getScaleY(), 0.75f);
+    lv::Node* white = intro->getChildByTag(IntroScene::kTagBackground);
+    EXPECT_FLOAT_EQ(white->getScaleX(), 1.25f);
+    EXPECT_FLOAT_EQ(white->getScaleY(), 2);
+    safe->setScreenScale({1, 1});
+    safe->setBgScale({1, 1});
+}
+
+TEST(Intro, MovesOnAfterExactlyThreeSeconds) {
+    Harness h(logic());
+    h.platform().clear();
+    h.step(179);
+    EXPECT_NE(h.find<IntroScene>(), nullptr);
+    EXPECT_FALSE(h.platform().sent(137));
+    h.step(1);
+    EXPECT_EQ(h.find<IntroScene>(), nullptr);
+    EXPECT_EQ(h.sceneName(), PendingScenes::kHelpScene);
+    EXPECT_NE(h.findText(PendingScenes::kHelpScene), nullptr);
+    EXPECT_EQ(h.platform().codes(), (std::vector<int>{137}));
+    h.step(180);
+    EXPECT_EQ(h.sceneName(), PendingScenes::kHelpScene) << "the intro leaves only once";
+    EXPECT_EQ(h.platform().count(137), 1);
+}
+
+TEST(Intro, TheFifthStartIsTheFirstToSkipTheHelpScreen) {
+    Harness h(logic());
+    for (int start = 1; start <= 6; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        if (start > 1) h.relaunch();
+        // From the sixth start on the catalogue is ready.
+        PendingScenes::setMoreViewOk(start == 6);
+        EXPECT_EQ(PlayerInfo::getInstance()->appStartCount(), start);
+        h.stepSeconds(3.0f);
+        const char* want = start <= 4   ? PendingScenes::kHelpScene
+                           : start == 5 ? PendingScenes::kMainScene
+                                        : PendingScenes::kMoreScene;
+        EXPECT_EQ(h.sceneName(), want);
+    }
+    // The count is stored, not just kept in memory.
+    EXPECT_EQ(lv::Settings::instance().getInt("appStartCounter", 0), 6);
+}
+
+TEST(Intro, MissingLogoLeavesTheWhiteScreenAndStillMovesOn) {
+    HarnessOptions o;
+    o.launch = false;
+    Harness h(o);
+    // No resources at all: the logo picture cannot be found.
+    lv::Files::instance().setSearchPaths({h.dataDir()});
+    h.launch();
+    h.step();
+    EXPECT_EQ(h.pixelAt({240, 400}), (lv::Color4B{255, 255, 255, 255}));
+    EXPECT_EQ(h.pixelAt({3, 797}), (lv::Color4B{255, 255, 255, 255}));
+    h.stepSeconds(3.0f);
+    EXPECT_EQ(h.sceneName(), PendingScenes::kHelpScene);
+}
+
+}  // namespace
