@@ -60,7 +60,12 @@ bool Application::start(const ApplicationOptions& options, std::string* error) {
 
 void Application::run(const LoopOptions& options) {
     if (!started_) return;
-    Director::instance().mainLoop(Window::instance(), options);
+    LoopOptions loop = options;
+    loop.afterFrame = [this, user = options.afterFrame](long frame) {
+        if (endAfterFrame_) Director::instance().end();
+        if (user) user(frame);
+    };
+    Director::instance().mainLoop(Window::instance(), loop);
 }
 
 void Application::runFrame() {
@@ -75,6 +80,7 @@ void Application::runFrame() {
     // Headless, nobody sees the front buffer, and leaving the frame in the
     // back buffer lets it be read back afterwards.
     if (draws && !window.isHeadless()) window.swap();
+    if (endAfterFrame_) d.end();
 }
 
 bool Application::isRunning() const { return started_ && !Director::instance().isEnding(); }
@@ -90,6 +96,7 @@ void Application::shutdown() {
     d.reset();
     if (!options_.noDraw) Window::instance().close();
     started_ = false;
+    endAfterFrame_ = false;
     hasView_ = false;
     viewName_.clear();
 }
@@ -127,6 +134,11 @@ bool Application::handleWindowEvent(const InputEvent& e) {
         return true;
     case InputEvent::Type::FocusGained:
         onEnterForeground();
+        return true;
+    case InputEvent::Type::Quit:
+        // The frame under way still runs, so whatever is watching the
+        // frames (a last screenshot) sees the game as it was closed.
+        endAfterFrame_ = true;
         return true;
     case InputEvent::Type::KeyDown:
     case InputEvent::Type::KeyUp:

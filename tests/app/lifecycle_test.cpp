@@ -104,6 +104,14 @@ TEST(Lifecycle, BackgroundTouchesNoGameState) {
     EXPECT_TRUE(h.director().isAnimating());
 }
 
+TEST(Lifecycle, ClosingTheWindowEndsTheGameAfterTheFrameUnderWay) {
+    Harness h(logic());
+    h.windowEvent(windowEvent(lv::InputEvent::Type::Quit));
+    EXPECT_TRUE(h.app().isRunning());
+    h.step();
+    EXPECT_FALSE(h.app().isRunning());
+}
+
 TEST(Lifecycle, EnteringAgainReplacesTheApplicationObject) {
     GameApplication* first = GameApplication::enter();
     EXPECT_EQ(GameApplication::current(), first);
