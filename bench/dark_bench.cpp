@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "engine/Renderer.h"
+#include "engine/RenderTexture.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteBatch.h"
 #include "engine/Window.h"
 
 namespace {
@@ -106,6 +110,79 @@ void BM_WallsInTheDark(benchmark::State& state) {
     path->release();
     dark->release();
 }
+
+// The same frames built from nodes, the way the play scene builds them: a
+// batch of wall sprites, and in the dark a render texture cleared every
+// frame with the lights and the path mask drawn into it.
+struct MazeScene {
+    lv::RefPtr<lv::Scene> scene;
+    lv::RefPtr<lv::RenderTexture> darkness, wayMask;
+    std::vector<lv::RefPtr<lv::Sprite>> lights;
+
+    explicit MazeScene(bool dark) {
+        scene = lv::Scene::create();
+        auto* walls = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white(), 7500);
+        scene->addChild(walls, 1);
+        int n = 0;
+        for (int y = 0; n < 7500; y = (y + 1) % 49)
+            for (int x = 0; x < 37 && n < 7500; ++x, n += 4) {
+                float cx = x * 13.f + 6.5f, cy = y * 13.f + 6.5f;
+                const lv::Vec2 at[4] = {{cx, cy + 6.5f}, {cx, cy - 6.5f}, {cx - 6.5f, cy}, {cx + 6.5f, cy}};
+                for (int k = 0; k < 4; ++k) {
+                    auto* wall = lv::Sprite::createWithTexture(lv::TextureCache::instance().white());
+                    wall->setScale(k < 2 ? 15.f : 2.f, k < 2 ? 2.f : 15.f);
+                    wall->setColor({120, 80, 25});
+                    wall->setPosition(at[k]);
+                    walls->addChild(wall);
+                }
+            }
+        if (!dark) return;
+        darkness = lv::RenderTexture::create(480, 800);
+        darkness->setPosition(240, 400);
+        scene->addChild(darkness.get(), 1, 10000);
+        wayMask = lv::RenderTexture::create(480, 800);
+        wayMask->setPosition(240, 400);
+        scene->addChild(wayMask.get(), -50);
+        wayMask->clear({0, 0, 0, 0});
+        lv::Texture* disc = softDisc(128);
+        for (int i = 0; i < 5; ++i) {
+            lv::RefPtr<lv::Sprite> light(lv::Sprite::createWithTexture(disc));
+            light->setBlendFunc({lv::Blend::Zero, lv::Blend::OneMinusSrcAlpha});
+            light->setPosition(100.f + i * 70, 300 + i * 50.f);
+            lights.push_back(light);
+        }
+        disc->release();
+        lv::AutoreleasePool::instance().drain();
+    }
+
+    void frame() {
+        auto& r = lv::Renderer::instance();
+        if (darkness) {
+            darkness->clear({0, 0, 0, 0.9f});
+            darkness->begin();
+            r.setColorMask(false, false, false, true);
+            for (auto& l : lights) darkness->drawNode(l.get());
+            wayMask->getSprite()->setBlendFunc({lv::Blend::Zero, lv::Blend::OneMinusSrcAlpha});
+            darkness->drawNode(wayMask.get());
+            r.setColorMask(true, true, true, true);
+            darkness->end();
+        }
+        r.beginFrame();
+        scene->visit(r, lv::Affine::identity(), true);
+        r.endFrame();
+        std::vector<uint8_t> px;
+        int w, h;
+        r.readPixels(px, w, h);
+    }
+};
+
+void BM_MazeScene(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no headless window");
+    MazeScene maze(state.range(0) != 0);
+    lv::AutoreleasePool::instance().drain();
+    for (auto _ : state) maze.frame();
+}
+BENCHMARK(BM_MazeScene)->Arg(0)->Arg(1)->ArgName("dark")->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_WallsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WallsInTheDark)->Unit(benchmark::kMillisecond);

@@ -62,7 +62,8 @@ void Director::replaceScene(Scene* scene) {
         runWithScene(scene);
         return;
     }
-    next_ = scene;
+    // Replacing a scene by itself would clean it up and leave it empty.
+    next_ = scene == running_.get() ? nullptr : scene;
 }
 
 void Director::swapScenes() {

@@ -17,6 +17,7 @@ Layer* Layer::create() {
 bool Layer::init() {
     if (!Node::init()) return false;
     setContentSize(Director::instance().getDesignSize());
+    setCascadeOpacityEnabled(true);
     return true;
 }
 

@@ -6,7 +6,7 @@
 //   void PauseLayer::onEnter() {
 //       lv::Layer::onEnter();
 //       keys_ = makeKeyboardListener();
-//       lv::Director::instance().getEventDispatcher().addFixedListener(keys_, -1);
+//       lv::Director::instance().getEventDispatcher().addFixedListener(keys_, -1, this);
 //   }
 //
 // Nothing is registered by default: a layer hears only what it asks for.

@@ -27,6 +27,8 @@ bool Menu::init() {
     const Size& design = Director::instance().getDesignSize();
     setContentSize(design);
     setPosition(design.width / 2, design.height / 2);
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
     listener_ = TouchListener::create();
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [this](Touch* t, Event*) { return touchBegan(t); };

@@ -31,6 +31,9 @@ MenuItem* MenuItem::createTinted(const std::string& file, Callback cb, const Col
 bool MenuItem::initWithNodes(Node* normal, Node* pressed, Node* disabled, Callback cb) {
     if (!Node::init()) return false;
     setAnchorPoint({0.5f, 0.5f});
+    setCascadeOpacityEnabled(true);
+    // Tinting an item (a locked button turns grey) tints its pictures.
+    setCascadeColorEnabled(true);
     setNormalImage(normal);
     setPressedImage(pressed);
     setDisabledImage(disabled);

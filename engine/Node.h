@@ -125,14 +125,18 @@ public:
     // --- Look ---------------------------------------------------------------
     virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
-    // 0 transparent .. 255 opaque. With cascading (the default) children show
-    // their own opacity multiplied by the parent's displayed opacity.
+    // 0 transparent .. 255 opaque. A cascading node passes its displayed
+    // opacity on: its children show their own opacity multiplied by it.
+    // Containers (scenes, layers, menus, menu items) cascade, so fading a
+    // popup fades its content; pictures and plain nodes do not, so a dimmed
+    // picture keeps a badge on it at its own opacity.
     virtual void setOpacity(uint8_t opacity);
     uint8_t getOpacity() const { return opacity_; }
     uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
     void setCascadeOpacityEnabled(bool on);
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
-    // Tint multiplied into the node's pictures. Not cascaded unless enabled.
+    // Tint multiplied into the node's pictures. Menus and menu items pass it
+    // on to their children; other nodes only when enabled.
     virtual void setColor(const Color3B& color);
     const Color3B& getColor() const { return color_; }
     const Color3B& getDisplayedColor() const { return displayedColor_; }
@@ -268,7 +272,7 @@ private:
     bool visible_ = true;
     uint8_t opacity_ = 255, displayedOpacity_ = 255;
     Color3B color_, displayedColor_;
-    bool cascadeOpacity_ = true, cascadeColor_ = false;
+    bool cascadeOpacity_ = false, cascadeColor_ = false;
 
     bool running_ = false;
     bool paused_ = false;

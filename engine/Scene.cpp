@@ -17,6 +17,7 @@ Scene* Scene::create() {
 bool Scene::init() {
     if (!Node::init()) return false;
     setContentSize(Director::instance().getDesignSize());
+    setCascadeOpacityEnabled(true);
     return true;
 }
 

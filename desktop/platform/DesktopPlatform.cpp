@@ -7,11 +7,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <utility>
 
 #include "desktop/platform/UrlOpener.h"
+#include "engine/Director.h"
 #include "engine/Files.h"
+#include "engine/Renderer.h"
 #include "platform/PlatformEntries.h"
 
 #ifndef LUMIVALE_VERSION
@@ -22,10 +23,10 @@ namespace {
 
 constexpr size_t kVersionRoom = 9;
 
-std::unique_ptr<DesktopPlatform>& installed() {
-    static std::unique_ptr<DesktopPlatform> layer;
-    return layer;
-}
+// Like the game's singletons, the installed layer is never destroyed at
+// exit: it may still be registered with the engine, whose own statics may be
+// gone by then. uninstall() frees it while the engine is alive.
+DesktopPlatform* installedLayer = nullptr;
 
 bool isAchievementCode(int code) { return (code >= 30 && code <= 50) || (code >= 109 && code <= 114); }
 
@@ -88,18 +89,19 @@ bool validPackageId(const std::string& id) {
 
 DesktopPlatform* DesktopPlatform::install(const DesktopPlatformOptions& options) {
     uninstall();
-    installed().reset(new DesktopPlatform(options));
-    setPlatformLayer(installed().get());
-    return installed().get();
+    installedLayer = new DesktopPlatform(options);
+    setPlatformLayer(installedLayer);
+    return installedLayer;
 }
 
 void DesktopPlatform::uninstall() {
-    if (!installed()) return;
-    if (platformLayer() == installed().get()) setPlatformLayer(nullptr);
-    installed().reset();
+    if (!installedLayer) return;
+    if (platformLayer() == installedLayer) setPlatformLayer(nullptr);
+    delete installedLayer;
+    installedLayer = nullptr;
 }
 
-DesktopPlatform* DesktopPlatform::instance() { return installed().get(); }
+DesktopPlatform* DesktopPlatform::instance() { return installedLayer; }
 
 DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : options_(options) {
     DesktopLocale locale = DesktopLocale::fromEnvironment(options_.getenv);
@@ -137,6 +139,7 @@ void DesktopPlatform::update(float dt) {
         if (toastLeft_ <= 0.0f) {
             toastLeft_ = 0.0f;
             toast_.clear();
+            overlayView_.setToast(toast_);
         }
     }
 }
@@ -186,6 +189,19 @@ void DesktopPlatform::share() {
 void DesktopPlatform::showToast(const std::string& text) {
     toast_ = text;
     toastLeft_ = kToastSeconds;
+    overlayView_.setToast(toast_);
+}
+
+void DesktopPlatform::closeOverlay() {
+    overlayView_.close();
+    overlay_ = Overlay::None;
+}
+
+void DesktopPlatform::drawOverlay() { overlayView_.draw(lv::Renderer::instance()); }
+
+void DesktopPlatform::afterFrame() {
+    update(lv::Director::instance().getFrameInterval());
+    drawOverlay();
 }
 
 void DesktopPlatform::openSetting(const char* key, const std::string& id) {
@@ -228,10 +244,9 @@ void DesktopPlatform::request(const PlatformRequest& r) {
             signIn();
         } else if (code == 1) {
             signOut();
-        } else if (code == 4) {
-            overlay_ = Overlay::Achievements;
-        } else if (code == 5) {
-            overlay_ = Overlay::Leaderboards;
+        } else if (code == 4 || code == 5) {
+            overlay_ = code == 4 ? Overlay::Achievements : Overlay::Leaderboards;
+            overlayView_.open(overlayLines(), [this] { overlay_ = Overlay::None; });
         } else if (code == 73) {
             if (!country_.empty())
                 Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 73, country_.c_str());

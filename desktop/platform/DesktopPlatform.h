@@ -7,7 +7,13 @@
 //   opt.dataDir = "/tmp/p1/";      // folder of platform.db; "" = lv::Files' writable dir
 //   DesktopPlatform::install(opt); // before the game's launch handler runs
 //   ...
-//   DesktopPlatform::instance()->update(dt);   // once per frame, engine thread
+//   loop.afterFrame = [](long) { DesktopPlatform::instance()->afterFrame(); };
+//
+// afterFrame() (or update(dt) and drawOverlay() on their own) runs on the
+// engine's thread after each frame is drawn: it delivers the answers that
+// wait for the next frame and draws the layer's overlay. Its first call must
+// come after the launch handler has loaded the player record, since it hands
+// back the cloud record (after the first frame, as afterFrame does).
 //
 // What it does with each request:
 // - 73, 80, 81 answer inside the call with receiveChar: the country as two
@@ -25,13 +31,17 @@
 //   losses as the cloud record, handed back with java2cppInt2 58. While
 //   signed out they are dropped, as a games service would, and the game
 //   sends them again after the next sign-in.
-// - 4 and 5 open the layer's list of achievements or leaderboards.
+// - 4 and 5 open the layer's list of achievements or leaderboards over the
+//   running scene; while it shows it takes every touch and key, and a click
+//   or the back key closes it.
 // - 75 copies a share text to the clipboard and shows a toast.
 // - 62, 82, 116, 117 open the settings "store_url" (its "{id}" replaced by
 //   the package id), "maker_url", "social_url", "video_url" with xdg-open;
 //   only https addresses, and an empty one does nothing.
 // - Notices (64, 66, 68-72, 103, 106, 108, 137) and usage events (67) are
 //   counted in the database and go nowhere else.
+// - The consent methods: gdpr_getCountry() is the same country ("null"
+//   without one), gdpr_openUrl() opens a checked http or https address.
 // Every other code, and a listed code in another form, does nothing.
 // Answers other than 73, 80 and 81 are posted and delivered by update().
 //
@@ -46,6 +56,7 @@
 #include <vector>
 
 #include "desktop/platform/DesktopLocale.h"
+#include "desktop/platform/PlatformOverlay.h"
 #include "desktop/platform/PlatformStore.h"
 #include "platform/PlatformLayer.h"
 
@@ -83,6 +94,11 @@ public:
     // Delivers the posted answers and ages the toast. The first call also
     // restores the last sign-in and hands back the cloud record.
     void update(float dt);
+    // Draws the open list and the toast over the frame the director has just
+    // drawn.
+    void drawOverlay();
+    // update() by the director's frame interval, then drawOverlay().
+    void afterFrame();
 
     const std::string& country() const { return country_; }
     const std::string& languageTag() const { return languageTag_; }
@@ -94,7 +110,8 @@ public:
     const std::string& toast() const { return toast_; }
     enum class Overlay { None, Achievements, Leaderboards };
     Overlay overlay() const { return overlay_; }
-    void closeOverlay() { overlay_ = Overlay::None; }
+    void closeOverlay();
+    PlatformOverlay& overlayView() { return overlayView_; }
 
     PlatformStore& store() { return store_; }
 
@@ -135,4 +152,5 @@ private:
     std::string toast_;
     float toastLeft_ = 0.0f;
     Overlay overlay_ = Overlay::None;
+    PlatformOverlay overlayView_;
 };

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/Director.h"
+#include "engine/Scene.h"
 #include "play/GameManager.h"
 
 namespace {
@@ -14,7 +16,16 @@ bool pending = false;
 
 void MatchStart::setHandler(std::function<void()> h) { handler() = std::move(h); }
 
-void MatchStart::schedule() { pending = true; }
+void MatchStart::schedule() {
+    pending = true;
+    lv::Director& director = lv::Director::instance();
+    // Keyed by the running scene, as the menu's own call-backs are; the
+    // pending flag makes a second timer (after a scene change) harmless.
+    const void* target = director.getRunningScene();
+    if (!target) target = &pending;
+    director.getScheduler().schedule([](float) { MatchStart::runPending(); }, target,
+                                     "callback_startMulti", 0, 0, 0);
+}
 
 bool MatchStart::isPending() { return pending; }
 

@@ -2,13 +2,12 @@
 // it (incoming code 9), so that no scene is replaced inside an incoming call.
 //
 //   MatchStart::setHandler([] { MainLayer::callback_startMulti(); });
-//   // once per frame, before the scene's update:
-//   MatchStart::runPending();
 //
-// Temporary: until the engine's scheduler and the main menu exist, the
-// request is a pending flag that the frame loop polls, and the app installs
-// the handler that sets the network flag and opens the play scene. Without a
-// handler the match start only sets the network flag.
+// schedule() puts a one-shot timer of 0 s on the running scene (through the
+// director's scheduler); the handler runs on the engine's next update.
+// Temporary: until the main menu exists, the app installs the handler that
+// sets the network flag and opens the play scene; without a handler the
+// match start only sets the network flag.
 #pragma once
 
 #include <functional>
@@ -16,10 +15,11 @@
 class MatchStart {
 public:
     static void setHandler(std::function<void()> handler);
-    // Asks for the match start on the next frame; a second request before it
-    // has run does not start a second match.
+    // Asks for the match start on the next update; requests made before it
+    // has run start one match.
     static void schedule();
     static bool isPending();
-    // Runs the pending start, if any; true when one ran.
+    // Runs the pending start now, if any; true when one ran. The timer calls
+    // it; a frame loop without the director's scheduler may call it itself.
     static bool runPending();
 };

@@ -31,7 +31,8 @@ public:
     // Adds the entries of "<code>.txt", or of "en.txt" when that file is not
     // among the resources; keys the file lacks keep their texts.
     void loadTxt(const char* code);
-    // The text of the key, or nullptr when no loaded file had it.
+    // The text of the key, or nullptr when no loaded file had it; valid until
+    // the next loadTxt.
     const char* getText(const char* key) const;
 
     // The entries of a text file's bytes, in file order (duplicates kept).

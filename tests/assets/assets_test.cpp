@@ -3,10 +3,15 @@
 // layouts depend on, sounds are Ogg Vorbis, texts carry their keys.
 
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
-#include <tinyxml2.h>
+
+#include "engine/PropertyList.h"
+#include "ui/StringUtil.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -75,8 +80,8 @@ struct Surface {
   SDL_Surface* rgba = nullptr;
 };
 
-// The game's text format: "[KEY]" then the text up to the next "[", both
-// trimmed; a NUL or 0xFD byte ends the data.
+// The text files as written: "[KEY]" then the text up to the next "[", both
+// trimmed of ASCII space. The game's reader must give back exactly this.
 std::map<std::string, std::string> parseTexts(const std::string& data) {
   auto trim = [](std::string s) {
     const char* ws = " \t\r\n";
@@ -239,6 +244,70 @@ TEST(Assets, SoundsAreOggVorbis) {
   EXPECT_EQ(count, 17);
 }
 
+// Decodes every sound with the game's audio library, on the dummy driver.
+class Sounds : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card needed to decode
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(32000, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    ASSERT_EQ(format, AUDIO_S16SYS);
+  }
+  static void TearDownTestSuite() {
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  // The first channel's samples of a decoded file.
+  static std::vector<int> samples(const std::string& name) {
+    Mix_Chunk* chunk = Mix_LoadWAV((kRes + "/" + name).c_str());
+    std::vector<int> out;
+    if (!chunk) return out;
+    const auto* pcm = reinterpret_cast<const Sint16*>(chunk->abuf);
+    const size_t frames = chunk->alen / (2 * channels);
+    out.reserve(frames);
+    for (size_t i = 0; i < frames; ++i) out.push_back(pcm[i * channels]);
+    Mix_FreeChunk(chunk);
+    return out;
+  }
+  static inline int rate = 0;
+  static inline int channels = 1;
+};
+
+TEST_F(Sounds, MusicLoopsAreHalfAMinuteToAMinuteAndJoinWithoutAClick) {
+  for (const char* track : {"title", "bgm", "single_stage", "dark_bgm", "dark_stage_bgm"}) {
+    const auto s = samples(fmt("sound/ogg/%s.ogg", track));
+    ASSERT_FALSE(s.empty()) << track << ": " << Mix_GetError();
+    const double seconds = double(s.size()) / rate;
+    EXPECT_GE(seconds, 30.0) << track;
+    EXPECT_LE(seconds, 60.0) << track;
+    // The step from the last sample back to the first must be no larger than
+    // the steps the music itself makes nearly all the time.
+    std::vector<int> steps;
+    steps.reserve(s.size());
+    for (size_t i = 1; i < s.size(); ++i) steps.push_back(std::abs(s[i] - s[i - 1]));
+    std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+    const int usual = steps[steps.size() * 99 / 100];
+    EXPECT_LE(std::abs(s.front() - s.back()), usual) << track << " clicks where it loops";
+  }
+}
+
+TEST_F(Sounds, EffectsAreShortAndAudible) {
+  for (const char* effect : {"cursor_move", "ingame_time_alarm", "stage_star", "used_item", "hint_item_out",
+                             "warning_popup", "intro_multi", "win_and_clear", "button", "hint_check",
+                             "dark_light_item", "dark_fresh_item"}) {
+    const auto s = samples(fmt("sound/ogg/%s.ogg", effect));
+    ASSERT_FALSE(s.empty()) << effect << ": " << Mix_GetError();
+    const double seconds = double(s.size()) / rate;
+    EXPECT_GE(seconds, 0.03) << effect;
+    EXPECT_LE(seconds, 2.0) << effect;
+    int peak = 0;
+    for (int v : s) peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 8000) << effect << " is nearly silent";
+  }
+}
+
 TEST(Assets, TextFilesDefineTheFiveKeys) {
   int count = 0;
   for (const auto& name : manifest()) {
@@ -248,11 +317,18 @@ TEST(Assets, TextFilesDefineTheFiveKeys) {
     EXPECT_EQ(data.find('\0'), std::string::npos) << name;
     EXPECT_EQ(data.find('\xFD'), std::string::npos) << name << ": 0xFD would end the text early";
     const auto texts = parseTexts(data);
+    const auto read = StringUtil::parse(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    ASSERT_EQ(read.size(), texts.size()) << name;
+    for (const auto& [key, text] : read) {
+      auto it = texts.find(key);
+      ASSERT_NE(it, texts.end()) << name << ": the game reads a key " << key << " that is not in the file";
+      EXPECT_EQ(text, it->second) << name << " " << key << ": the game's reader changes the text";
+    }
     for (const char* key : {"QUIT_GAME", "RETRY", "QUIT_APPLICATION", "INVITED_FRIEND", "REVIEW_RECOMMAND"}) {
       auto it = texts.find(key);
       ASSERT_NE(it, texts.end()) << name << " lacks " << key;
       EXPECT_FALSE(it->second.empty()) << name << " " << key;
-      EXPECT_LT(it->second.size(), 1000u) << name << " " << key << " overflows the game's text buffer";
+      EXPECT_LT(it->second.size(), StringUtil::kTextRoom) << name << " " << key << " overflows the game's text buffer";
     }
     EXPECT_EQ(texts.size(), 5u) << name;
   }
@@ -260,19 +336,12 @@ TEST(Assets, TextFilesDefineTheFiveKeys) {
 }
 
 TEST(Assets, TermsFileHoldsTheEightyTwoParagraphs) {
-  tinyxml2::XMLDocument doc;
-  ASSERT_EQ(doc.LoadFile((kRes + "/agree/agree_k.xml").c_str()), tinyxml2::XML_SUCCESS);
-  const tinyxml2::XMLElement* dict = doc.FirstChildElement("plist")->FirstChildElement("dict");
-  ASSERT_TRUE(dict);
-  std::map<std::string, std::string> entries;
-  for (const auto* key = dict->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
-    const auto* value = key->NextSiblingElement();
-    ASSERT_TRUE(value && std::string(value->Name()) == "string") << key->GetText();
-    entries[key->GetText()] = value->GetText() ? value->GetText() : "";
-  }
-  EXPECT_EQ(entries.size(), 82u);
-  for (int i = 0; i < 62; ++i) EXPECT_FALSE(entries[fmt("agree_content_%d", i)].empty()) << i;
-  for (int i = 0; i < 20; ++i) EXPECT_FALSE(entries[fmt("user_content_%d", i)].empty()) << i;
+  // Read with the game's own property-list reader.
+  const lv::PropertyList terms = lv::PropertyList::parse(readFile(kRes + "/agree/agree_k.xml"));
+  ASSERT_TRUE(terms.isDictionary());
+  EXPECT_EQ(terms.size(), 82u);
+  for (int i = 0; i < 62; ++i) EXPECT_FALSE(terms.stringFor(fmt("agree_content_%d", i)).empty()) << i;
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(terms.stringFor(fmt("user_content_%d", i)).empty()) << i;
 }
 
 }  // namespace

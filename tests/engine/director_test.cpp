@@ -1,4 +1,4 @@
-#include <SDL_keycode.h>
+#include <SDL.h>
 
 #include <vector>
 
@@ -143,6 +143,37 @@ TEST_F(DirectorTest, ResetLeavesNothingBehind) {
     EXPECT_EQ(director().getScheduler().timerCount(), 0u);
     EXPECT_FALSE(director().isPaused());
     EXPECT_EQ(AutoreleasePool::instance().size(), 0u);
+}
+
+TEST_F(DirectorTest, MainLoopRunsHeadlessFramesUntilTheLimitOrTheEnd) {
+    WindowOptions options;
+    options.headless = true;
+    std::string error;
+    ASSERT_TRUE(Window::instance().open(options, &error)) << error;
+    director().setFrameSize(static_cast<float>(Window::instance().pixelWidth()),
+                            static_cast<float>(Window::instance().pixelHeight()));
+    auto* node = Node::create();
+    scene->addChild(node);
+    node->runAction(MoveBy::create(1.0f, {60, 0}));
+    std::vector<long> seen;
+    LoopOptions loop;
+    loop.maxFrames = 30;
+    loop.fixedStep = true;
+    loop.afterFrame = [&](long frame) { seen.push_back(frame); };
+    director().mainLoop(Window::instance(), loop);
+    EXPECT_EQ(seen.size(), 30u);
+    EXPECT_EQ(seen.back(), 30);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 30);
+
+    // A quit request from the window ends the loop and the scene.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    loop.maxFrames = 0;
+    director().mainLoop(Window::instance(), loop);
+    EXPECT_TRUE(director().isEnding());
+    EXPECT_EQ(director().getRunningScene(), nullptr);
+    Window::instance().close();
 }
 
 }  // namespace

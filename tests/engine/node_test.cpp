@@ -3,7 +3,9 @@
 
 #include "EngineTest.h"
 #include "engine/Actions.h"
+#include "engine/MenuItem.h"
 #include "engine/Renderer.h"
+#include "engine/Sprite.h"
 
 using namespace lv;
 using lvtest::EngineTest;
@@ -106,30 +108,54 @@ TEST_F(NodeTest, TransformsConvertBetweenSpaces) {
     EXPECT_NEAR(local.y, 20, 1e-4);
 }
 
-TEST_F(NodeTest, OpacityCascadesAndTintDoesNotUnlessAsked) {
+TEST_F(NodeTest, ContainersCascadeOpacityPicturesDoNot) {
+    // A popup layer holding a menu item whose picture carries a badge.
+    auto* popup = Layer::create();
+    auto* item = MenuItem::create(Sprite::create(), nullptr, nullptr);
+    auto* picture = item->getNormalImage();
+    auto* badge = Sprite::create();
+    popup->addChild(item);
+    picture->addChild(badge);
+    picture->setOpacity(75);
+    EXPECT_EQ(badge->getDisplayedOpacity(), 255);
+    popup->setOpacity(128);
+    EXPECT_EQ(item->getDisplayedOpacity(), 128);
+    EXPECT_EQ(picture->getDisplayedOpacity(), 37);   // 75 x 128 / 255
+    EXPECT_EQ(badge->getDisplayedOpacity(), 255);
+    EXPECT_EQ(badge->getOpacity(), 255);
+
+    picture->setCascadeOpacityEnabled(true);
+    EXPECT_EQ(badge->getDisplayedOpacity(), 37);
+    popup->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(item->getDisplayedOpacity(), 255);
+    EXPECT_EQ(badge->getDisplayedOpacity(), 75);
+
+    // A child added later takes the parent's displayed values at once.
+    auto* late = Node::create();
+    item->addChild(late);
+    item->setOpacity(100);
+    auto* later = Node::create();
+    item->addChild(later);
+    EXPECT_EQ(late->getDisplayedOpacity(), 100);
+    EXPECT_EQ(later->getDisplayedOpacity(), 100);
+}
+
+TEST_F(NodeTest, TintCascadesOnlyWhenAsked) {
     auto* parent = Node::create();
     auto* child = Node::create();
-    auto* grandchild = Node::create();
     parent->addChild(child);
-    child->addChild(grandchild);
-    child->setOpacity(128);
-    parent->setOpacity(128);
-    EXPECT_EQ(child->getDisplayedOpacity(), 64);
-    EXPECT_EQ(grandchild->getDisplayedOpacity(), 64);
-    EXPECT_EQ(grandchild->getOpacity(), 255);
-
-    child->setCascadeOpacityEnabled(false);
-    EXPECT_EQ(grandchild->getDisplayedOpacity(), 255);
-
     parent->setColor({100, 100, 100});
     EXPECT_EQ(child->getDisplayedColor(), Color3B::white());
     parent->setCascadeColorEnabled(true);
     EXPECT_EQ(child->getDisplayedColor(), (Color3B{100, 100, 100}));
+    child->setColor({255, 0, 51});
+    EXPECT_EQ(child->getDisplayedColor(), (Color3B{100, 0, 20}));
 
-    // A child added later takes the parent's displayed values at once.
-    auto* late = Node::create();
-    parent->addChild(late);
-    EXPECT_EQ(late->getDisplayedOpacity(), 128);
+    // A locked menu button is tinted as a whole.
+    auto* item = MenuItem::create(Sprite::create(), Sprite::create(), nullptr);
+    item->setColor(Color3B::gray());
+    EXPECT_EQ(item->getNormalImage()->getDisplayedColor(), Color3B::gray());
+    EXPECT_EQ(item->getPressedImage()->getDisplayedColor(), Color3B::gray());
 }
 
 TEST_F(NodeTest, TagsAndUserValues) {

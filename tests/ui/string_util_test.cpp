@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,6 +148,25 @@ TEST_F(StringUtilLoad, ACodeThatIsNoPlainNameReadsEnglish) {
     EXPECT_EQ(text("PATH_K"), "english");
     StringUtil::Instance()->loadTxt(nullptr);
     EXPECT_EQ(text("PATH_K"), "english");
+}
+
+
+// The shipped text files, read as the game reads them.
+TEST(StringUtilShippedTexts, EveryLanguageHasEveryKeyTheGameAsksFor) {
+    const char* codes[] = {"en", "ko", "ja", "de", "es", "fr", "hi", "in",
+                           "it", "pt", "ru", "th", "tr", "vi", "zhs", "zht"};
+    const char* keys[] = {"QUIT_GAME", "RETRY", "QUIT_APPLICATION", "INVITED_FRIEND", "REVIEW_RECOMMAND"};
+    for (const char* code : codes) {
+        std::ifstream in(std::string(LV_TEXT_SOURCE_DIR) + "/" + code + ".txt", std::ios::binary);
+        ASSERT_TRUE(in) << code;
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::map<std::string, std::string> table;
+        for (auto& [key, text] : parse(bytes)) table[key] = text;
+        for (const char* key : keys) {
+            ASSERT_TRUE(table.count(key)) << code << " " << key;
+            EXPECT_FALSE(table[key].empty()) << code << " " << key;
+        }
+    }
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from svgkit import *  # noqa: E402,F401,F403  (the palette and shapes are the vocabulary here)
-import svgkit as K  # noqa: E402
 import flags  # noqa: E402
 
 PICTURES = {}   # name -> (group, recipe)
@@ -224,7 +223,7 @@ def time_star_mark(n, lit):
     w = {1: 18, 2: 30, 3: 40}[n]
     h = {1: 18, 2: 22, 3: 24}[n]
     s = Svg(w, h)
-    scheme = "gold" if lit else "night"
+    scheme = "gold" if lit else "grey"
     out = []
     r = 8.2 if n == 1 else 7.6
     centres = {1: [(9, 9)], 2: [(8, 12), (22, 12)], 3: [(8, 14), (20, 9.5), (32, 14)]}[n]
@@ -439,29 +438,28 @@ def continue_button():
 @pic("ingame/guide.png", "play")
 def guide_hand():
     s = Svg(60, 88)
-    return s.add(hand(s, 0, 0, 1.0, press=0))
+    return s.add(hand(s, 0, 0, 1.0))
 
 
-def hand(s, x, y, k, press=0):
+def hand(s, x, y, k):
     """A pointing hand, fingertip at the top middle."""
     skin = s.gradient([(0, "#fff1dd"), (1, "#f6c99b")], 0, 0, 1, 0)
-    dy = press * 4
     d = ("M{a} {b} C{a} {c} {e} {c} {e} {b} L{e} 44 C{f} 38 {g} 42 {g} 48 C{h} 44 {i} 48 {i} 53 "
          "C{j} 50 {k2} 54 {k2} 59 L{k2} 70 C{k2} 82 {f} 86 {a2} 86 L{l} 86 C{m} 86 {n} 78 {o} 72 "
          "L{p} 58 C{q} 53 {r} 50 {a} 56 Z").format(
-        a=22, b=12 + dy, c=2 + dy, e=34, f=40, g=45, h=48, i=53, j=55, k2=58, a2=30, l=24, m=17, n=14, o=11,
+        a=22, b=12, c=2, e=34, f=40, g=45, h=48, i=53, j=55, k2=58, a2=30, l=24, m=17, n=14, o=11,
         p=4, q=2, r=10)
     body = path(d, skin, INK, 3)
-    nail = ellipse(28, 9 + dy, 3.6, 4.2, WHITE, opacity=0.8)
+    nail = ellipse(28, 9, 3.6, 4.2, WHITE, opacity=0.8)
     cuff = rrect(15, 74, 38, 12, 4, ORANGE, INK, 2.5)
-    return group([path(d, INK, opacity=0.25).replace('<path', '<path transform="translate(0 3)"'), body, nail, cuff],
+    return group([group(path(d, INK, opacity=0.25), "translate(0 3)"), body, nail, cuff],
                  "translate(%g %g) scale(%g)" % (x, y, k))
 
 
 def bulb_shape(s):
     glow = s.radial([(0, GOLD_L, 1), (0.6, GOLD, 1), (1, GOLD_D, 1)], cx=0.45, cy=0.4)
     return "".join([
-        circle(22, 19, 15, INK, opacity=0.3).replace('cy="19"', 'cy="21"'),
+        circle(22, 21, 15, INK, opacity=0.3),
         path("M22 4 C31 4 37 11 37 19 C37 25 33 28 30 32 L30 35 L14 35 L14 32 C11 28 7 25 7 19 C7 11 13 4 22 4 Z",
              glow, INK, 2.5),
         ellipse(16, 13, 4, 3, WHITE, opacity=0.75),
@@ -517,7 +515,7 @@ def twinkle():
 def x_mark():
     s = Svg(80, 80)
     d = "M16 16 L64 64 M64 16 L16 64"
-    return s.add(path(d, stroke=INK, sw=22, opacity=0.35).replace('<path', '<path transform="translate(0 3)"'),
+    return s.add(group(path(d, stroke=INK, sw=22, opacity=0.35), "translate(0 3)"),
                  path(d, stroke=INK, sw=20), path(d, stroke=RED, sw=12))
 
 
@@ -1096,11 +1094,11 @@ add("more/bottom.png", "more", lambda: bar(False))
 
 def hand_frame(frame):
     s = Svg(66, 96)
-    press = {0: 0, 1: 1, 2: 2}[frame]
+    press = frame  # the finger presses down over the three frames
     out = []
     if frame == 2:
         out.append(circle(30, 8, 8, GOLD_L, GOLD_D, 2, opacity=0.8))
-    out.append(group(hand(s, 0, 0, 1.0, press=0), "translate(2 %g) scale(1 %g)" % (4 + press * 2, 1 - press * 0.03)))
+    out.append(group(hand(s, 0, 0, 1.0), "translate(2 %g) scale(1 %g)" % (4 + press * 2, 1 - press * 0.03)))
     return s.add(*out)
 
 
@@ -1109,9 +1107,9 @@ for f in range(3):
 
 
 def pressed(fn):
+    """The pressed look of a button: a little smaller and dimmer."""
     def recipe():
         s = fn()
-        s.body.append(rrect(0, 0, s.w, s.h, 20, INK, opacity=0.0))
         s.body = ['<g opacity="0.85" transform="translate(%g %g) scale(0.96)">' % (s.w * 0.02, s.h * 0.02)] + s.body + ["</g>"]
         return s
     return recipe

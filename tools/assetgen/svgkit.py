@@ -52,6 +52,7 @@ SCHEMES = {
     "night": ("#6a76c0", NIGHT_L, NIGHT),
     "gold": (GOLD_L, GOLD, GOLD_D),
     "cream": ("#fffaf0", CREAM, CREAM_D),
+    "grey": ("#d8d4cc", "#a29c92", "#6e6860"),
 }
 
 LATIN = "Noto Sans, DejaVu Sans, sans-serif"

@@ -171,7 +171,7 @@ def render(recipe):
         count = int(dur * rate)
         for f0 in freqs:
             phase = 0.0
-            lp_state = 0.0
+            lp_state = lp_state2 = 0.0
             alpha = 1.0 - math.exp(-two_pi * v.lp / rate) if v.lp > 0 else 1.0
             for i in range(count):
                 t = i / rate
@@ -210,8 +210,10 @@ def render(recipe):
                     else:
                         raise ValueError("unknown wave " + w)
                 if v.lp > 0:
+                    # two one-pole stages: a gentle 12 dB an octave roll-off
                     lp_state += alpha * (s - lp_state)
-                    s = lp_state
+                    lp_state2 += alpha * (lp_state - lp_state2)
+                    s = lp_state2
                 k = start + i
                 if looped:
                     k %= n
