@@ -19,6 +19,7 @@ namespace {
 class ShellRun : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         dir_ = fs::temp_directory_path() /
                ("lumivale-shell-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
