@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "engine/Http.h"
+
 namespace lv {
 
 namespace {
@@ -62,6 +64,8 @@ void Application::run(const LoopOptions& options) {
     if (!started_) return;
     LoopOptions loop = options;
     loop.afterFrame = [this, user = options.afterFrame](long frame) {
+        // Answers arrive between frames, on this thread, paused or not.
+        Http::instance().poll();
         if (endAfterFrame_) Director::instance().end();
         if (user) user(frame);
     };
@@ -80,6 +84,7 @@ void Application::runFrame() {
     // Headless, nobody sees the front buffer, and leaving the frame in the
     // back buffer lets it be read back afterwards.
     if (draws && !window.isHeadless()) window.swap();
+    Http::instance().poll();
     if (endAfterFrame_) d.end();
 }
 
@@ -94,6 +99,8 @@ void Application::shutdown() {
     Director& d = Director::instance();
     d.setWindowEventHandler(nullptr);
     d.reset();
+    // No answer may reach a game that is gone.
+    Http::instance().cancelAll();
     if (!options_.noDraw) Window::instance().close();
     started_ = false;
     endAfterFrame_ = false;
