@@ -433,8 +433,12 @@ void Maze::reseedFromClock(int attempt, int fileNumber)
 {
     using namespace std::chrono;
     auto sinceEpoch = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    auto seconds = std::uint32_t(sinceEpoch / 1000000);
-    auto micros = std::uint32_t(sinceEpoch % 1000000);
-    std::uint32_t seed = seconds * 1000u + micros / 1000u + std::uint32_t(attempt) + std::uint32_t(fileNumber);
-    srand48(long(std::int32_t(seed)));
+    srand48(long(clockSeed(sinceEpoch / 1000000, sinceEpoch % 1000000, attempt, fileNumber)));
+}
+
+std::int32_t Maze::clockSeed(std::int64_t seconds, std::int64_t microseconds, int attempt, int fileNumber)
+{
+    std::uint32_t seed = std::uint32_t(seconds) * 1000u + std::uint32_t(microseconds / 1000) +
+                         std::uint32_t(attempt) + std::uint32_t(fileNumber);
+    return std::int32_t(seed);
 }
