@@ -197,8 +197,8 @@ void Maze::searchRoot()
             }
         }
     }
-    for (int x = 0; x < cellsAcross; ++x) {
-        searched_[x].fill(false);
+    for (auto& column : searched_) {
+        column.fill(false);
     }
     routeFound = false;
     moveNextCell(startX, startY);
@@ -218,6 +218,13 @@ void Maze::moveNextCell(int x, int y)
         return;
     }
     int slot = routeStack.count;
+    // Inside the recursion the caller's record is always on the stack, so an
+    // empty stack means a new search, whoever started it.
+    if (slot == 0) {
+        for (auto& column : searched_) {
+            column.fill(false);
+        }
+    }
     if (!routeStack.push(MazeCell{x, y, 0})) {
         return;
     }
