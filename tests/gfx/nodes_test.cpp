@@ -311,6 +311,39 @@ TEST_F(NodesTest, TrailFollowsTheFigureAndFades) {
     EXPECT_TRUE(near(drawScene().at(180, 400), {0, 0, 0, 255}));
 }
 
+// Where the path turns, the ribbon keeps its width: turning back in a dead
+// end, turning a corner, and a figure that jumps a whole cell after moving
+// in small steps (the opponent's figure moves from cell to cell).
+TEST_F(NodesTest, TrailKeepsItsWidthWhereThePathTurns) {
+    Color4B black{0, 0, 0, 255};
+    struct Case {
+        const char* what;
+        std::vector<lv::Vec2> path;
+        lv::Vec2 inside;    // within half the width of the path's centre line
+        lv::Vec2 outside;   // farther than that from every part of it
+    } cases[] = {
+        {"back down a dead end", {{200, 300}, {200, 308}, {200, 316}, {200, 324}, {200, 332},
+                                  {200, 340}, {200, 332}, {200, 324}},
+         {203.5f, 338.5f}, {208.5f, 338.5f}},
+        {"round a corner", {{200, 400}, {208, 400}, {216, 400}, {224, 400}, {224, 408},
+                            {224, 416}, {224, 424}},
+         {228.5f, 395.5f}, {232.5f, 391.5f}},
+        {"a step, then a jump of a cell", {{200, 400}, {208, 400}, {216, 400}, {224, 400},
+                                           {224, 447}, {271, 447}},
+         {217.5f, 403.5f}, {217.5f, 408.5f}},
+    };
+    for (const Case& c : cases) {
+        lv::RefPtr<lv::MotionTrail> trail(
+            lv::MotionTrail::create(60, 1, 10, {255, 255, 255}, "white.png"));
+        scene->addChild(trail.get(), 1);
+        for (lv::Vec2 p : c.path) trail->setPosition(p);
+        auto px = drawScene();
+        EXPECT_GT(px.at(c.inside.x, c.inside.y).r, 200) << c.what;
+        EXPECT_TRUE(near(px.at(c.outside.x, c.outside.y), black)) << c.what;
+        trail->removeFromParent();
+    }
+}
+
 // ---- bar indicator ------------------------------------------------------
 
 TEST_F(NodesTest, BarFillsFromTheLeftAndDrainsWithAProgressAction) {
