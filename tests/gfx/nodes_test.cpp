@@ -1,4 +1,5 @@
 #include <SDL2/SDL.h>
+#include <GLES2/gl2.h>
 #include <SDL2/SDL_image.h>
 #include <unistd.h>
 
@@ -84,6 +85,10 @@ TEST_F(NodesTest, LabelsShowTintedTextCentredOnTheirPosition) {
     number->setString("1000");
     EXPECT_EQ(number->getString(), "1000");
     EXPECT_GT(number->getContentSize().width, 2 * before);
+    // A clock that sets its text every frame renders it only when it changes.
+    lv::Texture* shown = number->getTexture();
+    number->setString("1000");
+    EXPECT_EQ(number->getTexture(), shown);
 }
 
 TEST_F(NodesTest, BoxedLabelsCentreTheirText) {
@@ -280,6 +285,33 @@ TEST_F(NodesTest, LightsCutTheDarknessAndWalkedSquaresStayLit) {
     // The path mask itself never shows: it only cuts the darkness.
     auto mask = lvtest::readTarget(wayMask->getTarget());
     EXPECT_TRUE(near(mask.at(305, 600), {0, 0, 0, 255}));
+}
+
+// GL names are invisible to the leak checker: a render texture, a label and
+// a picture, made and let go of again and again, must each free theirs.
+TEST_F(NodesTest, ReleasedNodesFreeTheirGLObjects) {
+    GLuint texture = 0, label = 0, picture = 0;
+    GLuint fbo = 0;
+    for (int i = 0; i < 50; ++i) {
+        lv::RefPtr<lv::RenderTexture> rt(lv::RenderTexture::create(480, 800));
+        lv::RefPtr<lv::Label> text(lv::Label::createWithSystemFont("Stage " + std::to_string(i), "", 20));
+        auto pixel = lvtest::adopt(lvtest::softDisc(8, {255, 255, 255, 255}));
+        lv::AutoreleasePool::instance().drain();
+        ASSERT_TRUE(rt && text && text->getTexture() && pixel);
+        texture = rt->getTarget()->texture()->glName();
+        label = text->getTexture()->glName();
+        picture = pixel->glName();
+        rt->begin();
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, reinterpret_cast<GLint*>(&fbo));
+        rt->end();
+        ASSERT_TRUE(glIsTexture(texture) && glIsTexture(label) && glIsTexture(picture));
+        ASSERT_TRUE(glIsFramebuffer(fbo));
+    }
+    // The last round's objects went with their owners.
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glIsTexture(label));
+    EXPECT_FALSE(glIsTexture(picture));
+    EXPECT_FALSE(glIsFramebuffer(fbo));
 }
 
 // ---- motion trail -------------------------------------------------------
