@@ -45,9 +45,11 @@ protected:
         lv::AutoreleasePool::instance().drain();
         GfxTest::TearDown();
     }
-    lvtest::Pixels drawScene(lv::Color4F clear = {0, 0, 0, 1}) {
-        r.beginFrame(clear);
-        scene->visit(r, lv::Affine::identity(), true);
+    // Visited as the director visits the running scene, so that what nodes
+    // keep from one frame to the next is used as it is in the game.
+    lvtest::Pixels drawScene() {
+        r.beginFrame({0, 0, 0, 1});
+        scene->visit(r, lv::Affine::identity(), false);
         r.endFrame();
         return lvtest::readWindow();
     }
@@ -312,6 +314,29 @@ TEST_F(NodesTest, ReleasedNodesFreeTheirGLObjects) {
     EXPECT_FALSE(glIsTexture(label));
     EXPECT_FALSE(glIsTexture(picture));
     EXPECT_FALSE(glIsFramebuffer(fbo));
+}
+
+// Drawing a node of the scene into a render texture places it by its own
+// transform alone; on screen it must still show where its parents put it.
+TEST_F(NodesTest, DrawingASceneNodeIntoATextureLeavesItWhereItIsOnScreen) {
+    auto* outer = lv::Node::create();
+    outer->setPosition(100, 0);
+    scene->addChild(outer);
+    auto* holder = lv::Node::create();
+    holder->setPosition(50, 50);
+    outer->addChild(holder);
+    auto* box = lv::Sprite::createSolid({20, 20}, {255, 0, 0});
+    holder->addChild(box);
+    Color4B red{255, 0, 0, 255}, black{0, 0, 0, 255};
+    EXPECT_TRUE(near(drawScene().at(150, 50), red));
+
+    lv::RefPtr<lv::RenderTexture> snapshot(lv::RenderTexture::create(200, 200));
+    snapshot->clear({0, 0, 0, 0});
+    snapshot->drawNode(holder);
+    EXPECT_TRUE(near(lvtest::readTarget(snapshot->getTarget()).at(50, 50), red));
+    auto px = drawScene();
+    EXPECT_TRUE(near(px.at(150, 50), red));
+    EXPECT_TRUE(near(px.at(50, 50), black));
 }
 
 // ---- motion trail -------------------------------------------------------
