@@ -81,6 +81,48 @@ TEST_F(RendererTest, BatchesBreakOnlyOnTextureOrBlendChanges) {
     EXPECT_EQ(r.drawCalls(), 1);
 }
 
+// Quads queued before a state change are drawn under the old state, those
+// after it under the new one, even with the same texture and blend factors.
+// Both quads are added to what is there, over the whole window.
+TEST_F(RendererTest, StateChangesApplyFromTheNextQuadOn) {
+    auto target = adopt(lv::RenderTarget::create(480, 800));
+    ASSERT_TRUE(target);
+    target->clear({0, 0, 0, 0});
+    Color4B red{255, 0, 0, 255}, green{0, 255, 0, 255}, yellow{255, 255, 0, 255};
+    struct Case {
+        const char* what;
+        lv::Color4F clear;
+        Color4B first, second;
+        std::function<void()> change, undo;
+        Color4B inside, outside;   // at (100, 100) and (300, 500)
+    } cases[] = {
+        {"colour mask", {0, 0, 0, 1}, red, green, [&] { r.setColorMask(false, false, false, true); },
+         [&] { r.setColorMask(true, true, true, true); }, red, red},
+        // 128 + 100 first, then the larger of that and 64: with the maximum
+        // applied to both quads it would stay 128, with addition throughout 255.
+        {"blend equation", {128 / 255.f, 0, 0, 1}, {100, 0, 0, 255}, {64, 255, 0, 255},
+         [&] { r.setBlendEquation(lv::BlendEquation::Max); },
+         [&] { r.setBlendEquation(lv::BlendEquation::Add); }, {228, 255, 0, 255}, {228, 255, 0, 255}},
+        {"scissor", {0, 0, 0, 1}, red, green, [&] { r.pushScissor({0, 0, 200, 200}); },
+         [&] { r.popScissor(); }, yellow, red},
+        {"target", {0, 0, 0, 1}, red, green, [&] { r.pushTarget(target.get()); },
+         [&] { r.popTarget(); }, red, red},
+    };
+    for (const Case& c : cases) {
+        r.beginFrame(c.clear);
+        r.drawQuad(white(), rectQuad(0, 0, 480, 800, c.first), {lv::Blend::One, lv::Blend::One});
+        c.change();
+        r.drawQuad(white(), rectQuad(0, 0, 480, 800, c.second), {lv::Blend::One, lv::Blend::One});
+        c.undo();
+        r.endFrame();
+        EXPECT_EQ(r.drawCalls(), 2) << c.what;
+        auto px = lvtest::readWindow();
+        EXPECT_TRUE(near(px.at(100, 100), c.inside, 3)) << c.what;
+        EXPECT_TRUE(near(px.at(300, 500), c.outside, 3)) << c.what;
+    }
+    EXPECT_TRUE(near(lvtest::readTarget(target.get()).at(100, 100), green));
+}
+
 TEST_F(RendererTest, TriangleStripDrawsARibbon) {
     Color4B c{0, 255, 255, 255};
     lv::Vertex strip[6] = {{100, 100, 0, 0, c}, {100, 120, 0, 0, c}, {200, 100, 0, 0, c},
