@@ -7,6 +7,8 @@
 
 #include "GfxFixture.h"
 #include "engine/ClippingRect.h"
+#include "engine/CompositeActions.h"
+#include "engine/IntervalActions.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Label.h"
@@ -446,6 +448,35 @@ TEST_F(NodesTest, BarFillsFromTheLeftAndDrainsWithAProgressAction) {
     EXPECT_NEAR(bar->getPercentage(), 75, 0.5);
 }
 
+// A copy of a progress action starts afresh from wherever the bar is then;
+// a drain between two given values runs back as a fill; a drain to a value
+// has no way back, and neither has a sequence holding one.
+TEST_F(NodesTest, ProgressActionsCopyAndRunBack) {
+    auto* bar = lv::ProgressBar::create(lv::Sprite::createSolid({270, 16}));
+    scene->addChild(bar);
+    lv::RefPtr<lv::ProgressTo> drain(lv::ProgressTo::create(2, 0));
+    bar->setPercentage(40);
+    bar->runAction(drain.get());
+    steps(60);
+    EXPECT_NEAR(bar->getPercentage(), 20, 0.1);
+    bar->stopAllActions();
+    bar->setPercentage(80);
+    bar->runAction(drain->clone());
+    steps(60);
+    EXPECT_NEAR(bar->getPercentage(), 40, 0.1);
+    bar->stopAllActions();
+
+    lv::RefPtr<lv::ProgressFromTo> empty(lv::ProgressFromTo::create(2, 100, 0));
+    bar->runAction(empty->reverse());
+    steps(60);
+    EXPECT_NEAR(bar->getPercentage(), 50, 0.1);
+    steps(60);
+    EXPECT_EQ(bar->getPercentage(), 100);
+    EXPECT_EQ(drain->reverse(), nullptr);
+    EXPECT_EQ(lv::Sequence::create({lv::DelayTime::create(1), lv::ProgressTo::create(1, 0)})->reverse(),
+              nullptr);
+}
+
 // ---- clipping -----------------------------------------------------------
 
 TEST_F(NodesTest, ClippingWindowCutsItsBatchesAndNests) {
@@ -569,6 +600,31 @@ TEST_F(ScrollTest, BouncesBackAtBothEnds) {
         steps(120);
         EXPECT_NEAR(view->getContentOffset(), c.rest, 0.01) << c.end;
         EXPECT_FALSE(view->isMoving()) << c.end;
+    }
+}
+
+TEST_F(ScrollTest, AFlingIntoEitherEndGoesPastItAndComesToRestOnIt) {
+    struct Case {
+        const char* end;
+        float start;
+        lv::Vec2 from, to;
+        float rest;
+    } cases[] = {
+        {"the bottom", -60, {240, 450}, {240, 600}, 0},
+        {"the top", -666, {240, 650}, {240, 500}, -726},
+    };
+    for (const Case& c : cases) {
+        view->setContentOffset(c.start);
+        drag(c.from, c.to, 5);   // 30 units a frame, let go while moving
+        float farthest = 0;
+        for (int i = 0; i < 300 && view->isMoving(); ++i) {
+            steps(1);
+            farthest = std::max(farthest, std::fabs(view->getContentOffset() - c.rest));
+        }
+        EXPECT_FALSE(view->isMoving()) << c.end;
+        EXPECT_GT(farthest, 10) << c.end << ": no give at the end";
+        EXPECT_LT(farthest, 137) << c.end << ": past the view's half height";
+        EXPECT_EQ(view->getContentOffset(), c.rest) << c.end;
     }
 }
 
