@@ -1,3 +1,4 @@
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <unistd.h>
@@ -256,6 +257,35 @@ TEST_F(RendererTest, AFrameStartsOnTheWindowAndReleasesTargetsLeftPushed) {
     r.endFrame();
     EXPECT_TRUE(near(lvtest::readWindow().at(240, 400), {255, 0, 0, 255}));
     EXPECT_TRUE(near(lvtest::readTarget(target.get()).at(32, 32), {0, 0, 0, 0}));
+}
+
+// A target holds the window's own pixels over the design area it covers, so
+// a full-screen one is shown pixel for pixel however the window stretches
+// the design space; one larger than GL can hold is made at the largest size
+// it can, and keeps its size in design units.
+TEST_F(RendererTest, TargetsHaveTheWindowsPixelsWithinTheLargestTexture) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    struct Case {
+        int windowW, windowH;
+        int wantW, wantH;
+    } cases[] = {
+        {480, 800, 480, 800},
+        {960, 800, 960, 800},     // a wide window: x stretched only
+        {1920, 1080, 1920, 1080},
+        {largest * 2, 400, largest, 400},
+    };
+    for (const Case& c : cases) {
+        r.setViewport(c.windowW, c.windowH, {480, 800});
+        auto target = adopt(lv::RenderTarget::create(480, 800));
+        ASSERT_TRUE(target) << c.windowW << " x " << c.windowH;
+        EXPECT_EQ(target->texture()->width(), c.wantW) << c.windowW << " x " << c.windowH;
+        EXPECT_EQ(target->texture()->height(), c.wantH) << c.windowW << " x " << c.windowH;
+        EXPECT_NEAR(target->texture()->contentSize().width, 480, 1e-3) << c.windowW;
+        EXPECT_NEAR(target->texture()->contentSize().height, 800, 1e-3) << c.windowH;
+    }
+    r.setViewport(480, 800, {480, 800});
 }
 
 // The darkness: black at 0.8 with a soft light cut out of its alpha.
