@@ -151,7 +151,10 @@ TextImage renderText(const std::string& utf8, const TextStyle& style) {
     int textW = text ? text->w : 0, textH = text ? text->h : 0;
     int imageW = boxW > 0 ? boxW : textW;
     int imageH = boxH > 0 ? boxH : textH;
-    out.size = Size(imageW / scale, imageH / scale);
+    // A box keeps its exact design size; the pixels it was rounded to only
+    // set the texture's scale.
+    out.size = Size(boxW > 0 ? style.box.width : imageW / scale,
+                    boxH > 0 ? style.box.height : imageH / scale);
     if (imageW <= 0 || imageH <= 0) {
         if (text) SDL_FreeSurface(text);
         return out;
@@ -185,7 +188,7 @@ TextImage renderText(const std::string& utf8, const TextStyle& style) {
     // too, so that filtering at the glyphs' edges does not darken them.
     for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
     Texture* t = Texture::fromRGBA(pixels.data(), imageW, imageH);
-    t->setScale(scale);
+    t->setScale(imageW / out.size.width, imageH / out.size.height);
     out.texture = t;
     t->release();
     return out;

@@ -122,6 +122,26 @@ TEST_F(TextTest, AlignsInsideTheBox) {
     }
 }
 
+// Whatever the window's pixel scale, a text in a box is exactly the box in
+// design units (popups lay out by it), and a text without one keeps its size.
+TEST_F(TextTest, BoxesKeepTheirSizeOnAnyWindow) {
+    TextStyle boxed;
+    boxed.size = 24;
+    boxed.box = {380, 200};
+    TextStyle wrapped = boxed;
+    wrapped.box = {454, 0};
+    TextStyle free;
+    free.size = 24;
+    lv::TextImage plain = lv::renderText("Quit the game?", free);
+    for (int windowW : {480, 500, 777, 960}) {
+        r.setViewport(windowW, windowW * 800 / 480, {480, 800});
+        EXPECT_EQ(lv::renderText("Quit the game?", boxed).size, lv::Size(380, 200)) << windowW;
+        EXPECT_EQ(lv::renderText("Quit the game?", wrapped).size.width, 454) << windowW;
+        EXPECT_NEAR(lv::renderText("Quit the game?", free).size.width, plain.size.width, 2) << windowW;
+    }
+    r.setViewport(480, 800, {480, 800});
+}
+
 TEST_F(TextTest, EmptyTextKeepsTheBoxSize) {
     TextStyle style;
     EXPECT_EQ(lv::renderText("", style).size, lv::Size(0, 0));
