@@ -145,6 +145,7 @@ void EventDispatcher::dispatch(TouchEvent& event) {
                 continue;
             }
             event.setCurrentTarget(l->sceneGraph_ ? l->node_ : nullptr);
+            RefPtr<Node> keepNode(l->node_);
             bool served = false;
             if (phase == Phase::Began) {
                 if (l->onTouchBegan && l->onTouchBegan(touch, &event)) {
@@ -171,6 +172,7 @@ void EventDispatcher::dispatch(TouchEvent& event) {
         auto* l = static_cast<AllTouchesListener*>(ref.get());
         if (!active(l)) continue;
         event.setCurrentTarget(l->sceneGraph_ ? l->node_ : nullptr);
+        RefPtr<Node> keepNode(l->node_);
         const AllTouchesListener::Callback* cb = nullptr;
         switch (phase) {
             case Phase::Began: cb = &l->onTouchesBegan; break;
@@ -190,6 +192,7 @@ void EventDispatcher::dispatch(KeyEvent& event) {
         auto* l = static_cast<KeyboardListener*>(ref.get());
         if (!active(l)) continue;
         event.setCurrentTarget(l->sceneGraph_ ? l->node_ : nullptr);
+        RefPtr<Node> keepNode(l->node_);
         const auto& cb = event.isPressed() ? l->onKeyPressed : l->onKeyReleased;
         if (cb) cb(event.getKeyCode(), &event);
         if (event.isStopped()) return;

@@ -200,6 +200,61 @@ TEST_F(EventTest, ListenersMayComeAndGoDuringDelivery) {
     EXPECT_EQ(log, (Log{"first", "added:began", "added:ended"}));
 }
 
+// A popup that closes itself from its own input hook and then finishes the
+// hook's work on its members, as the game's popups do.
+class SelfClosingPopup : public Layer {
+public:
+    static inline int alive = 0;
+    static SelfClosingPopup* create() {
+        auto* p = new SelfClosingPopup();
+        p->init();
+        p->autorelease();
+        return p;
+    }
+    ~SelfClosingPopup() override { --alive; }
+    bool onTouchBegan(Touch*, Event*) override {
+        close();
+        return true;
+    }
+    void onTouchesBegan(const std::vector<Touch*>&, Event*) override { close(); }
+    void onKeyReleased(KeyCode, Event* e) override {
+        close();
+        e->stopPropagation();
+    }
+    int closes = 0;
+
+private:
+    SelfClosingPopup() { ++alive; }
+    void close() {
+        removeFromParent();
+        ++closes;
+    }
+};
+
+TEST_F(EventTest, ALayerMayCloseItselfFromItsOwnListener) {
+    enum class Via { Touch, AllTouches, Key };
+    for (Via via : {Via::Touch, Via::AllTouches, Via::Key}) {
+        auto* popup = SelfClosingPopup::create();
+        scene->addChild(popup, 100);
+        if (via == Via::Touch)
+            dispatcher().addSceneGraphListener(popup->makeTouchListener(true), popup);
+        else if (via == Via::AllTouches)
+            dispatcher().addSceneGraphListener(popup->makeAllTouchesListener(), popup);
+        else
+            dispatcher().addFixedListener(popup->makeKeyboardListener(), -1, popup);
+        frames(1);
+        ASSERT_EQ(SelfClosingPopup::alive, 1);
+        if (via == Via::Key) {
+            director().injectKeyReleased(KeyCode::Back);
+            frames(1);
+        } else {
+            tap();
+        }
+        EXPECT_EQ(SelfClosingPopup::alive, 0) << static_cast<int>(via);
+        EXPECT_EQ(dispatcher().listenerCount(), 0u) << static_cast<int>(via);
+    }
+}
+
 TEST_F(EventTest, DrawOrderOfDeepTreesDecidesSceneGraphOrder) {
     // A popup at z 100 over a screen whose buttons sit at high local z.
     auto* screen = child(scene, 0);
