@@ -7,6 +7,9 @@
 #include "EngineTest.h"
 #include "engine/Files.h"
 #include "engine/Renderer.h"
+#include "engine/Animate.h"
+#include "engine/CompositeActions.h"
+#include "engine/InstantActions.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteBatch.h"
 
@@ -93,6 +96,33 @@ TEST_F(SpriteTest, MissingPictureGivesAnEmptySpriteThatDrawsNothing) {
     s->setTexture("pic.bmp");
     EXPECT_EQ(s->getContentSize(), Size(40, 20));
     EXPECT_EQ(quadsDrawn(), 1);
+}
+
+TEST_F(SpriteTest, AnimationEndingOnAnEmptyFrameLeavesNothingDrawn) {
+    // A light that plays its pictures and vanishes on a last frame whose
+    // rectangle has been set to zero size.
+    auto* light = Sprite::create("pic.bmp", {0, 0, 10, 10});
+    scene->addChild(light);
+    auto* anim = Animation::create(0.08f);
+    for (int i = 0; i < 3; ++i) anim->addFrame("pic.bmp", {10.0f * i, 0, 10, 10});
+    auto* empty = SpriteFrame::create("pic.bmp", {30, 0, 10, 10});
+    empty->setRect({0, 0, 0, 0});
+    EXPECT_EQ(empty->getRect(), Rect(0, 0, 0, 0));
+    anim->addFrame(empty);
+    bool ended = false;
+    light->runAction(Sequence::create(Animate::create(anim), CallFunc::create([&] { ended = true; })));
+    frames(12);   // 0.2 s: the third picture
+    EXPECT_EQ(light->getTextureRect(), Rect(20, 0, 10, 10));
+    EXPECT_EQ(quadsDrawn(), 1);
+    frames(3);    // 0.25 s: the empty frame is up from 0.24 s
+    EXPECT_EQ(light->getContentSize(), Size(0, 0));
+    EXPECT_EQ(quadsDrawn(), 0);
+    frames(4);    // ... and stays for its delay: the action ends at 0.32 s
+    EXPECT_FALSE(ended);
+    frames(1);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(light->getContentSize(), Size(0, 0));
+    EXPECT_EQ(quadsDrawn(), 0);
 }
 
 TEST_F(SpriteTest, SolidRectangleFollowsTransformColourAndOpacity) {
