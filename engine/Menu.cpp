@@ -57,10 +57,12 @@ void Menu::onExit() {
 
 void Menu::setEnabled(bool on) {
     enabled_ = on;
-    if (!on && selected_) {
-        selected_->unselected();
-        selected_.reset();
-    }
+    if (on) return;
+    // Switching off cancels the press under the finger: enabling the menu
+    // again before that finger lifts must not fire the item.
+    trackedTouch_ = -1;
+    if (selected_) selected_->unselected();
+    selected_.reset();
 }
 
 bool Menu::isShown() const {

@@ -31,7 +31,8 @@ public:
     ~Menu() override;
 
     void addItem(MenuItem* item) { addChild(item); }
-    // A disabled menu takes no touches (its items keep their looks).
+    // A disabled menu takes no touches (its items keep their looks); turning
+    // it off cancels a press in progress.
     void setEnabled(bool on);
     bool isEnabled() const { return enabled_; }
     // The item under the finger of the touch being tracked, or nullptr.

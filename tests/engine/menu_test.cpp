@@ -113,6 +113,36 @@ TEST_F(MenuTest, DisabledOrHiddenThingsTakeNoTouch) {
     EXPECT_EQ(fired, (std::vector<int>{1}));
 }
 
+TEST_F(MenuTest, DisablingTheMenuCancelsThePressUnderTheFinger) {
+    // A screen switches its menu off while a finger is on a button (a popup
+    // opens over it) and on again before the finger lifts.
+    auto* item = button(100, 100, 1);
+    struct Case {
+        bool enableBeforeLift;
+        bool moveWhileDisabled;
+    };
+    for (Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
+        fired.clear();
+        director().injectTouchBegan(0, {100, 100});
+        frames(1);
+        ASSERT_TRUE(item->isSelected());
+        menu->setEnabled(false);
+        EXPECT_FALSE(item->isSelected());
+        if (c.moveWhileDisabled) director().injectTouchMoved(0, {105, 100});
+        frames(1);
+        if (c.enableBeforeLift) menu->setEnabled(true);
+        director().injectTouchMoved(0, {100, 100});
+        director().injectTouchEnded(0, {100, 100});
+        frames(1);
+        EXPECT_TRUE(fired.empty()) << c.enableBeforeLift << c.moveWhileDisabled;
+        EXPECT_FALSE(item->isSelected());
+        // The next touch works as usual.
+        menu->setEnabled(true);
+        touch({{100, 100}, {100, 100}});
+        EXPECT_EQ(fired, (std::vector<int>{1}));
+    }
+}
+
 TEST_F(MenuTest, ItemWithoutCallbackStillSwallowsLikeAModalBackdrop) {
     auto* dim = Sprite::createSolid({480, 800}, Color3B::black());
     auto* backdrop = MenuItem::create(dim, nullptr, nullptr);
