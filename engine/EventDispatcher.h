@@ -55,6 +55,8 @@ public:
 
 private:
     void add(EventListener* listener);
+    void deliver(TouchEvent& event);
+    void forgetClaims(const std::vector<Touch*>& touches);
     static bool active(const EventListener* listener);
     std::vector<EventListener*> listeners_;   // retained, in registration order
     unsigned long nextOrder_ = 0;

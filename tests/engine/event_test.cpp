@@ -157,6 +157,42 @@ TEST_F(EventTest, MovedEndedGoOnlyToClaimersAndLocationsAreTracked) {
     EXPECT_EQ(director().activeTouchCount(), 0u);
 }
 
+TEST_F(EventTest, AClaimEndsWithItsTouchEvenWhenTheEndIsStopped) {
+    // Two claimers of one finger; the front one stops the end of the touch,
+    // so the back one never hears it. The next touch, which the back one
+    // declines, must not reach it.
+    auto* back = child(scene, 0);
+    auto* front = child(scene, 1);
+    bool backClaims = true;
+    auto* b = logger("back", true, false);
+    b->onTouchBegan = [&](Touch*, Event*) {
+        log.push_back("back:began");
+        return backClaims;
+    };
+    auto* f = logger("front", true, false);
+    f->onTouchEnded = [&](Touch*, Event* e) {
+        log.push_back("front:ended");
+        e->stopPropagation();
+    };
+    dispatcher().addSceneGraphListener(b, back);
+    dispatcher().addSceneGraphListener(f, front);
+    director().injectTouchBegan(0, {240, 400});
+    director().injectTouchMoved(0, {250, 400});
+    director().injectTouchEnded(0, {250, 400});
+    frames(1);
+    EXPECT_EQ(log, (Log{"front:began", "back:began", "front:moved", "back:moved", "front:ended"}));
+    EXPECT_TRUE(b->getClaimedTouches().empty());
+
+    log.clear();
+    backClaims = false;
+    f->setEnabled(false);
+    director().injectTouchBegan(0, {240, 400});
+    director().injectTouchMoved(0, {250, 400});
+    director().injectTouchEnded(0, {250, 400});
+    frames(1);
+    EXPECT_EQ(log, (Log{"back:began"}));
+}
+
 TEST_F(EventTest, DisabledAndOffSceneListenersHearNothing) {
     RefPtr<Node> detached(Node::create());
     dispatcher().addSceneGraphListener(logger("detached", true, false), detached.get());
