@@ -105,8 +105,10 @@ void Menu::touchEnded(Touch* touch) {
     // The finger may have been lifted somewhere it never moved to.
     touchMoved(touch);
     trackedTouch_ = -1;
-    // Activating may close the screen that holds this menu.
-    RefPtr<Menu> keep(this);
+    // Activating may close the popup or screen that holds this menu; the
+    // whole chain stays alive until the callback has returned.
+    std::vector<RefPtr<Node>> keep;
+    for (Node* n = this; n; n = n->getParent()) keep.emplace_back(n);
     RefPtr<MenuItem> item = selected_;
     selected_.reset();
     if (!item) return;

@@ -172,6 +172,40 @@ TEST_F(MenuTest, CallbackMayRemoveTheMenu) {
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
+// A popup whose button handler closes the popup, then finishes its work on
+// the popup's own members.
+class ClosingPopup : public Layer {
+public:
+    static inline int alive = 0;
+    static ClosingPopup* create() {
+        auto* p = new ClosingPopup();
+        p->init();
+        p->autorelease();
+        return p;
+    }
+    ~ClosingPopup() override { --alive; }
+    void callback_menuBtn(MenuItem*) {
+        removeFromParent();
+        ++closes;
+    }
+    int closes = 0;
+
+private:
+    ClosingPopup() { ++alive; }
+};
+
+TEST_F(MenuTest, ACallbackMayCloseThePopupHoldingTheMenu) {
+    auto* popup = ClosingPopup::create();
+    auto* close = MenuItem::create(box(100, 50), nullptr,
+                                   [popup](MenuItem* item) { popup->callback_menuBtn(item); });
+    popup->addChild(Menu::create({close}));
+    scene->addChild(popup, 100);
+    frames(1);   // the scene alone holds the popup now
+    touch({{240, 400}, {240, 400}});
+    EXPECT_EQ(ClosingPopup::alive, 0);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+}
+
 TEST_F(MenuTest, NewMenuStandsAtTheCentreAndItemsAreRelativeToIt) {
     auto* centred = Menu::create();
     EXPECT_EQ(centred->getPosition(), Vec2(240, 400));
