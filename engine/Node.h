@@ -268,6 +268,7 @@ private:
     mutable bool toParentDirty_ = true;
     bool transformDirty_ = true;
     Affine visitTransform_;
+    Affine visitParent_;   // the parent transform visitTransform_ was made from
 
     bool visible_ = true;
     uint8_t opacity_ = 255, displayedOpacity_ = 255;

@@ -6,6 +6,7 @@
 
 #include "EngineTest.h"
 #include "engine/Files.h"
+#include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "engine/Animate.h"
 #include "engine/CompositeActions.h"
@@ -123,6 +124,35 @@ TEST_F(SpriteTest, AnimationEndingOnAnEmptyFrameLeavesNothingDrawn) {
     EXPECT_TRUE(ended);
     EXPECT_EQ(light->getContentSize(), Size(0, 0));
     EXPECT_EQ(quadsDrawn(), 0);
+}
+
+TEST_F(SpriteTest, ASceneNodeDrawnIntoATextureKeepsItsPlaceOnScreen) {
+    // A node of the scene that is also drawn into a render texture (with its
+    // own transform only) is back at its scene place on the next frame, and
+    // so are its children.
+    auto* layer = Layer::create();
+    layer->setPosition(100, 200);
+    scene->addChild(layer);
+    auto* mask = Sprite::createSolid({10, 10});
+    mask->setPosition(5, 5);
+    layer->addChild(mask);
+    auto* dot = Sprite::createSolid({2, 2});
+    dot->setAnchorPoint({0, 0});
+    mask->addChild(dot);
+    frames(1);
+    EXPECT_FLOAT_EQ(mask->getQuad().bl.x, 100);
+    EXPECT_FLOAT_EQ(dot->getQuad().bl.y, 200);
+
+    auto* target = RenderTexture::create(64, 64);
+    ASSERT_NE(target, nullptr);
+    target->drawNode(mask);
+    EXPECT_FLOAT_EQ(mask->getQuad().bl.x, 0);
+
+    frames(1);   // drawn by the director, nothing moved since the last frame
+    EXPECT_FLOAT_EQ(mask->getQuad().bl.x, 100);
+    EXPECT_FLOAT_EQ(mask->getQuad().bl.y, 200);
+    EXPECT_FLOAT_EQ(dot->getQuad().bl.x, 100);
+    EXPECT_FLOAT_EQ(dot->getQuad().tr.y, 202);
 }
 
 TEST_F(SpriteTest, SolidRectangleFollowsTransformColourAndOpacity) {
