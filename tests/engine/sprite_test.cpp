@@ -7,6 +7,7 @@
 #include "EngineTest.h"
 #include "engine/Files.h"
 #include "engine/RenderTexture.h"
+#include "engine/Menu.h"
 #include "engine/Renderer.h"
 #include "engine/Animate.h"
 #include "engine/CompositeActions.h"
@@ -153,6 +154,34 @@ TEST_F(SpriteTest, ASceneNodeDrawnIntoATextureKeepsItsPlaceOnScreen) {
     EXPECT_FLOAT_EQ(mask->getQuad().bl.y, 200);
     EXPECT_FLOAT_EQ(dot->getQuad().bl.x, 100);
     EXPECT_FLOAT_EQ(dot->getQuad().tr.y, 202);
+}
+
+TEST_F(SpriteTest, TintedMenuItemShowsItsPictureGreyWhilePressed) {
+    auto* item = MenuItem::createTinted("pic.bmp", [](MenuItem*) {});
+    auto* menu = Menu::create({item});
+    scene->addChild(menu);
+    auto* normal = static_cast<Sprite*>(item->getNormalImage());
+    auto* pressed = static_cast<Sprite*>(item->getPressedImage());
+    EXPECT_EQ(item->getContentSize(), Size(40, 20));
+    EXPECT_EQ(pressed->getTexture(), normal->getTexture());
+    EXPECT_EQ(pressed->getDisplayedColor(), Color3B::gray());
+    EXPECT_EQ(normal->getDisplayedColor(), Color3B::white());
+
+    director().injectTouchBegan(0, {240, 400});
+    frames(1);
+    EXPECT_TRUE(pressed->isVisible());
+    EXPECT_FALSE(normal->isVisible());
+    EXPECT_EQ(quadsDrawn(), 1);
+    EXPECT_EQ(pressed->getQuad().bl.color, (Color4B{166, 166, 166, 255}));
+    director().injectTouchEnded(0, {240, 400});
+    frames(1);
+
+    // A locked button tinted grey as a whole, in a popup fading in.
+    item->setColor(Color3B::gray());
+    menu->setOpacity(102);
+    EXPECT_EQ(normal->getDisplayedColor(), Color3B::gray());
+    EXPECT_EQ(pressed->getDisplayedColor(), (Color3B{108, 108, 108}));
+    EXPECT_EQ(normal->getDisplayedOpacity(), 102);
 }
 
 TEST_F(SpriteTest, SolidRectangleFollowsTransformColourAndOpacity) {
