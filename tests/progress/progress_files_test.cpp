@@ -136,6 +136,34 @@ TEST_F(ProgressFilesTest, ShortLongAndMissingFiles) {
     }
 }
 
+// A data folder given by a relative name (--data-dir player) is relative to
+// the working directory, for reading as for writing: the progress files are
+// never looked up among the resource folders.
+TEST_F(ProgressFilesTest, RelativeDataFolderReadsBackWhatItWrote) {
+    struct RestoreSearchPaths {
+        std::vector<std::string> paths = lv::Files::instance().searchPaths();
+        ~RestoreSearchPaths() { lv::Files::instance().setSearchPaths(paths); }
+    } restore;
+    // Without resource folders no lookup can stand in for the working directory.
+    lv::Files::instance().setSearchPaths({});
+    std::string relative = std::filesystem::relative(dir_, std::filesystem::current_path()).string();
+    ASSERT_NE(relative.front(), '/');
+    lv::Files::instance().setWritableDir(relative);
+    PlayerInfo::resetForTests();
+
+    player()->load();
+    player()->setClearLevel(8);
+    player()->setClearGrade(8, 3);
+    player()->setDarkModePoint(8, 90);
+    player()->setDarkModePerfectClear(8);
+    restart();
+    EXPECT_EQ(player()->getClearLevel(), 8);
+    EXPECT_EQ(player()->getClearGrade(8), 3);
+    EXPECT_EQ(player()->getDarkModeBestPoint(8), 90);
+    EXPECT_EQ(player()->getDarkModePerfectClear(8), 1);
+    EXPECT_TRUE(readFile("leveldata.dat"));
+}
+
 // A file that cannot be written stays as it was, whole, with no temporary
 // beside it; memory keeps the new value and the file catches up later. The
 // store, which cannot commit either, catches up at its next flush.
