@@ -281,6 +281,62 @@ TEST_F(PlayerInfoTest, BestTimeKeepsTheSmallerAndAlwaysReportsIt) {
     EXPECT_EQ(player()->getBestTimeAttackTime(), 59.999f);
 }
 
+// Each report goes out in its place among the steps of its operation: the
+// win-count progress before the wins are saved, everything else once what it
+// reports is on disk.
+TEST_F(PlayerInfoTest, ReportsGoOutBeforeOrAfterTheirSave) {
+    using Form = PlatformRequest::Form;
+    struct Report {
+        Form form;
+        Sent sent;
+        double onDisk;  // what the probe found as the request went out; -1 = nothing
+    };
+    struct Case {
+        const char* name;
+        std::function<void(PlayerInfo*)> call;
+        std::function<std::optional<double>()> probe;
+        std::vector<Report> expected;
+    };
+    auto committedKey = [this](const char* key) {
+        return [this, key] { return committed(key); };
+    };
+    const std::vector<Case> cases = {
+        {"win", [](PlayerInfo* p) { p->win(); }, committedKey("winCount"),
+         {{Form::Integer, {51, {5}}, 4}, {Form::Integer2, {56, {5, 2}}, 5}}},
+        {"lose", [](PlayerInfo* p) { p->lose(); }, committedKey("loseCount"),
+         {{Form::Integer2, {56, {4, 3}}, 3}}},
+        {"setBestTimeAttackTime", [](PlayerInfo* p) { p->setBestTimeAttackTime(20.5f); },
+         committedKey("bestTimeAttackTime"), {{Form::Integer, {104, {20500}}, 20.5}}},
+        {"setDarkModePoint", [](PlayerInfo* p) { p->setDarkModePoint(2, 50); },
+         [this]() -> std::optional<double> {
+             auto file = readFile("darkmodedata.dat");
+             if (!file || file->size() < 8) return std::nullopt;
+             return (*file)[4] | (*file)[5] << 8 | (*file)[6] << 16 | (*file)[7] << 24;
+         },
+         {{Form::Integer, {115, {50}}, 50}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerInfo::resetForTests();
+        std::filesystem::remove_all(dir_);
+        player()->load();
+        player()->loadCloud(4, 2);
+        std::vector<Report> seen;
+        layer_.onRequest = [&](const PlatformRequest& r) {
+            seen.push_back({r.form, {r.code, r.ints}, c.probe().value_or(-1)});
+        };
+        c.call(player());
+        layer_.onRequest = nullptr;
+        ASSERT_EQ(seen.size(), c.expected.size());
+        for (size_t i = 0; i < seen.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(seen[i].form, c.expected[i].form);
+            EXPECT_EQ(seen[i].sent, c.expected[i].sent);
+            EXPECT_EQ(seen[i].onDisk, c.expected[i].onDisk);
+        }
+    }
+}
+
 TEST_F(PlayerInfoTest, CloudCountsRaiseOnly) {
     player()->load();
     player()->loadCloud(10, 2);
