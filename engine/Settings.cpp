@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -41,6 +45,26 @@ struct Value {
         return false;
     }
 };
+
+// Stored numbers that an int or a float cannot hold (rows written by another
+// program, or a float read as an int) become the nearest value it can.
+int toInt(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+std::optional<int> toInt(double v) {
+    if (std::isnan(v)) return std::nullopt;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+float toFloat(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (v > kMax) return std::numeric_limits<float>::infinity();
+    if (v < -kMax) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
+}
 
 bool fileExists(const std::string& p) {
     struct stat st {};
@@ -304,8 +328,8 @@ int Settings::getInt(const std::string& key, int def) {
     if (!v) return def;
     switch (v->type) {
         case Type::Bool:
-        case Type::Int: return static_cast<int>(v->i);
-        case Type::Float: return static_cast<int>(v->f);
+        case Type::Int: return toInt(v->i);
+        case Type::Float: return toInt(v->f).value_or(def);
         case Type::String: return def;
     }
     return def;
@@ -317,7 +341,7 @@ float Settings::getFloat(const std::string& key, float def) {
     switch (v->type) {
         case Type::Bool:
         case Type::Int: return static_cast<float>(v->i);
-        case Type::Float: return static_cast<float>(v->f);
+        case Type::Float: return toFloat(v->f);
         case Type::String: return def;
     }
     return def;

@@ -1,7 +1,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "ProgressFixture.h"
 
@@ -84,6 +86,43 @@ TEST_F(SettingsTest, CloseKeepsPendingChangesAndEachFolderHasItsOwnStore) {
 
     lv::Files::instance().setWritableDir(dir_);
     EXPECT_EQ(store().getInt("winCount"), 3);
+}
+
+// A number stored as one type and read as another, or written by another
+// program, reads as the nearest value the getter can give; none is undefined.
+TEST_F(SettingsTest, OutOfRangeNumbersReadAsTheNearestValue) {
+    store().setInt("seed", 1);
+    store().close();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path("settings.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        // Type 1 is an integer row: 64-bit values no int holds.
+        EXPECT_EQ(sqlite3_exec(db,
+                               "INSERT INTO settings VALUES ('wide', 1, 1099511627781),"
+                               " ('wideNeg', 1, -1099511627781), ('huge', 2, 1e300)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(db);
+    }
+    store().setFloat("big", 3e30f);
+    store().setFloat("bigNeg", -3e30f);
+    store().setFloat("nan", std::nanf(""));
+    store().setFloat("fraction", -2.75f);
+
+    struct Case {
+        const char* key;
+        int asInt;
+    };
+    const Case cases[] = {
+        {"wide", 2147483647}, {"wideNeg", -2147483647 - 1}, {"huge", 2147483647}, {"big", 2147483647},
+        {"bigNeg", -2147483647 - 1}, {"nan", -7}, {"fraction", -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store().getInt(c.key, -7), c.asInt);
+    }
+    EXPECT_EQ(store().getFloat("huge"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(store().getFloat("wide"), 1099511627781.0f);
 }
 
 // A flush that cannot commit keeps its changes for the next one.
