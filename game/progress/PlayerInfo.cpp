@@ -46,6 +46,14 @@ int toMilliseconds(float seconds) {
     return ms >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(ms);
 }
 
+// Counts come from the store and the cloud as well as from play: at the ends
+// of the int range they stop instead of wrapping around.
+int addClamped(int count, int delta) {
+    int sum = 0;
+    if (!__builtin_add_overflow(count, delta, &sum)) return sum;
+    return delta > 0 ? INT_MAX : INT_MIN;
+}
+
 void send(JNIType::Type code) { JNIManager::Instance()->cpp2java(code); }
 void send(JNIType::Type code, int value) { JNIManager::Instance()->cpp2javaInteger(code, value); }
 
@@ -167,7 +175,7 @@ void PlayerInfo::setControlPopup() {
 }
 
 void PlayerInfo::setSearchItem(int delta) {
-    searchItem_ += delta;
+    searchItem_ = addClamped(searchItem_, delta);
     save();
 }
 
@@ -182,7 +190,7 @@ void PlayerInfo::attendance(int day) {
 }
 
 void PlayerInfo::appStart() {
-    ++appStartCounter_;
+    appStartCounter_ = addClamped(appStartCounter_, 1);
     save();
 }
 
@@ -292,7 +300,7 @@ void PlayerInfo::setBestTimeAttackTime(float seconds) {
 // Two-player record.
 
 void PlayerInfo::win() {
-    ++winCount_;
+    winCount_ = addClamped(winCount_, 1);
     GameManager::getInstance()->enemyLose();
     if (!achievementReported_[achievementIndexByCode(JNIType::ACHI_1000WIN)]) {
         send(JNIType::ACHI_1000WIN, winCount_);
@@ -304,7 +312,7 @@ void PlayerInfo::win() {
 
 void PlayerInfo::lose() {
     GameManager::getInstance()->enemyWin();
-    ++loseCount_;
+    loseCount_ = addClamped(loseCount_, 1);
     save();
     JNIManager::Instance()->cpp2javaInteger2(JNIType::CLOUD_RECORD, winCount_, loseCount_);
 }

@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 
 #include "ProgressFixture.h"
 #include "play/GameManager.h"
@@ -109,6 +110,47 @@ TEST_F(PlayerInfoTest, SearchItemsAddWithoutBounds) {
     restart();
     EXPECT_EQ(player()->getSearchItem(), 0);
     EXPECT_EQ(player()->getLastAttendanceDay(), 100);
+}
+
+// Counts near the ends of the int range (a stored or cloud value from
+// elsewhere) stop there instead of wrapping around.
+TEST_F(PlayerInfoTest, CountersStopAtTheEndsOfTheirRange) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* name;
+        const char* key;
+        int stored;
+        std::function<void(PlayerInfo*)> call;
+        std::function<int(PlayerInfo*)> get;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"search items up", "searchItem", kMax, [](PlayerInfo* p) { p->setSearchItem(1); },
+         [](PlayerInfo* p) { return p->getSearchItem(); }, kMax},
+        {"search items down", "searchItem", kMin + 1, [](PlayerInfo* p) { p->setSearchItem(-5); },
+         [](PlayerInfo* p) { return p->getSearchItem(); }, kMin},
+        {"search items by a large step", "searchItem", 5, [](PlayerInfo* p) { p->setSearchItem(kMax); },
+         [](PlayerInfo* p) { return p->getSearchItem(); }, kMax},
+        {"attendance", "searchItem", kMax, [](PlayerInfo* p) { p->attendance(9); },
+         [](PlayerInfo* p) { return p->getSearchItem(); }, kMax},
+        {"app starts", "appStartCounter", kMax, [](PlayerInfo* p) { p->appStart(); },
+         [](PlayerInfo* p) { return p->appStartCount(); }, kMax},
+        {"wins", "winCount", kMax, [](PlayerInfo* p) { p->win(); }, [](PlayerInfo* p) { return p->getWinCount(); },
+         kMax},
+        {"losses", "loseCount", kMax, [](PlayerInfo* p) { p->lose(); },
+         [](PlayerInfo* p) { return p->getLoseCount(); }, kMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerInfo::resetForTests();
+        std::filesystem::remove_all(dir_);
+        lv::Settings::instance().setInt(c.key, c.stored);
+        player()->load();
+        c.call(player());
+        EXPECT_EQ(c.get(player()), c.expected);
+        EXPECT_EQ(committed(c.key), c.expected);
+    }
 }
 
 TEST_F(PlayerInfoTest, LoadOverwritesStoredItemsOnlyAndTwiceChangesNothing) {
