@@ -121,6 +121,8 @@ struct Settings::Impl {
     sqlite3* db = nullptr;
     bool opened = false;  // open() ran (db may still be null when the folder is unusable)
     bool syncDirOnFlush = false;
+    // The database existed but could not be read when first opened.
+    bool unreadAtOpen = false;
     std::string dir;
     std::string file;
     std::unordered_map<std::string, Value> values;
@@ -249,12 +251,20 @@ void Settings::Impl::open() {
     opened = true;
     dir = Files::instance().writableDir();
     file = dir + kFileName;
-    if (tryOpen() == OpenResult::Broken && fileExists(file)) {
+    bool existed = fileExists(file);
+    OpenResult r = tryOpen();
+    if (r == OpenResult::Broken && fileExists(file)) {
         moveAside();
         tryOpen();
+    } else if (r == OpenResult::Unavailable && existed) {
+        // Held elsewhere or failing for the moment: the run goes on from the
+        // defaults, so what it writes would replace the player's stored
+        // values with them. It keeps its values in memory instead, and the
+        // next start reads the database again.
+        unreadAtOpen = true;
     }
-    // Without a database (an unwritable folder, a lock held elsewhere) the
-    // values live in memory and each flush tries to open it again.
+    // Without a database (an unwritable folder) the values live in memory and
+    // each flush tries to create it again.
 }
 
 void Settings::Impl::closeDb() {
@@ -264,6 +274,7 @@ void Settings::Impl::closeDb() {
 
 bool Settings::Impl::flush() {
     if (!opened || dirty.empty()) return true;
+    if (unreadAtOpen) return false;
     if (!db && tryOpen() != OpenResult::Ok) return false;
     if (!exec(db, "BEGIN IMMEDIATE")) return false;
     sqlite3_stmt* st = nullptr;

@@ -125,6 +125,34 @@ TEST_F(SettingsTest, OutOfRangeNumbersReadAsTheNearestValue) {
     EXPECT_EQ(store().getFloat("wide"), 1099511627781.0f);
 }
 
+// A store that exists but cannot be read at the start (held by another
+// program) is never written in that run: what the game writes then rests on
+// defaults, not on the player's record, and would overwrite it. The next
+// start reads the record again.
+TEST_F(SettingsTest, StoreUnreadableAtTheStartIsNotOverwrittenLater) {
+    store().setInt("clearLevel", 12);
+    store().close();
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path("settings.db").c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(store().getInt("clearLevel", 0), 0);
+    store().setInt("clearLevel", 1);
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(holder);
+
+    // The store is free again, and the run still keeps its values in memory.
+    store().setInt("winCount", 2);
+    store().flush();
+    EXPECT_EQ(store().getInt("clearLevel", 0), 1);
+    EXPECT_EQ(committed("clearLevel"), 12.0);
+    EXPECT_FALSE(committed("winCount").has_value());
+
+    store().close();
+    EXPECT_EQ(store().getInt("clearLevel", 0), 12);
+}
+
 // A flush that cannot commit keeps its changes for the next one.
 TEST_F(SettingsTest, FailedFlushIsRetried) {
     store().setInt("searchItem", 3);
