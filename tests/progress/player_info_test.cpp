@@ -56,6 +56,55 @@ TEST_F(PlayerInfoTest, FirstRunLooksLikeAFreshRecord) {
     EXPECT_FALSE(readFile("darkmodedata.dat"));
 }
 
+// Load takes every stored item from its own key: a store written by an earlier
+// run (or another build of the game) with no item at its default.
+TEST_F(PlayerInfoTest, LoadReadsEveryItemFromItsKey) {
+    auto& s = lv::Settings::instance();
+    s.setFloat("bestTimeAttackTime", 75.5f);
+    const std::pair<const char*, int> ints[] = {
+        {"clearLevel", 321},  {"clearLeveldarkmode", 45}, {"winCount", 12},      {"loseCount", 34},
+        {"searchItem", 8},    {"continueFree", 0},        {"attendance", 20001}, {"appStartCounter", 17},
+        {"controlType", 5},
+    };
+    for (const auto& [key, value] : ints) s.setInt(key, value);
+    const std::pair<const char*, bool> bools[] = {
+        {"showReviewPopup", true}, {"sound", false},       {"useDarkMode", true},
+        {"reviewPopup", true},     {"controlPopup", true}, {"isUserAgree", true},
+    };
+    for (const auto& [key, value] : bools) s.setBool(key, value);
+    // Every other achievement reached, every third reported.
+    for (int i = 0; i < kAchievementCount; ++i) {
+        s.setBool(kAchievements[i].key, i % 2 == 0);
+        s.setBool(kAchievements[i].completeKey, i % 3 == 0);
+    }
+    s.flush();
+    s.close();
+
+    PlayerInfo* p = player();
+    p->load();
+    EXPECT_EQ(p->getBestTimeAttackTime(), 75.5f);
+    const int got[] = {
+        p->getClearLevel(), p->getClearLevelDarkMode(), p->getWinCount(),      p->getLoseCount(),
+        p->getSearchItem(), p->getFreeContinueCount(),  p->getLastAttendanceDay(), p->appStartCount(),
+        p->getControlType(),
+    };
+    static_assert(std::size(got) == std::size(ints));
+    for (size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(got[i], ints[i].second) << ints[i].first;
+    EXPECT_TRUE(p->isShowedReviewPopup());
+    EXPECT_FALSE(p->isSound());
+    EXPECT_TRUE(p->isShowReviewPopup());
+    EXPECT_TRUE(p->isShowControlPopup());
+    EXPECT_TRUE(p->isUseAgree());
+    for (int i = 0; i < kAchievementCount; ++i) {
+        EXPECT_EQ(p->isAchievementReached(i), i % 2 == 0) << kAchievements[i].key;
+        EXPECT_EQ(p->isAchievementReported(i), i % 3 == 0) << kAchievements[i].completeKey;
+    }
+    // The wish for dark matches has no getter of its own: what save writes
+    // back is what load read.
+    p->save();
+    EXPECT_EQ(committed("useDarkMode"), 1.0);
+}
+
 // Every setter writes every stored key and commits before it returns: a second
 // connection sees the new value at once.
 TEST_F(PlayerInfoTest, EverySetterWritesAllKeysAndCommits) {
