@@ -34,6 +34,7 @@ bool Application::createView(const std::string& name, std::string* error) {
     } else {
         WindowOptions w = options_.window;
         w.title = name;
+        w.surface = surface_;
         Window& window = Window::instance();
         if (!window.open(w, error)) return false;
         d.setFrameSize(float(window.pixelWidth()), float(window.pixelHeight()));

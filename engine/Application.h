@@ -30,14 +30,6 @@
 
 namespace lv {
 
-// What the drawing surface is asked for before it exists, in bits.
-struct SurfaceAttributes {
-    int red = 8, green = 8, blue = 8, alpha = 8;
-    int depth = 24, stencil = 8;
-    int multisamples = 0;   // 0: no multisampling
-    constexpr bool operator==(const SurfaceAttributes&) const = default;
-};
-
 struct ApplicationOptions {
     WindowOptions window;
     // true: no window and no GL context (logic tests); the drawing view is a
