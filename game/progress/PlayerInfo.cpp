@@ -218,8 +218,10 @@ void PlayerInfo::setClearGrade(int level, char stars) {
         clearGrade1000_ = static_cast<int8_t>(given);
     } else {
         clearGrade_[level] = static_cast<int8_t>(given);
-        saveLevelData();
     }
+    // Also for level 1000, whose grade the store keeps: the file catches up
+    // with any grade whose write failed before.
+    saveLevelData();
     markAchievements(AchievementQuantity::TotalStars, getTotalStar());
     save();
 }
