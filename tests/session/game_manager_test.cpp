@@ -177,6 +177,12 @@ TEST(GameManagerTexts, CutToTheirRoomAtCharacterBoundaries) {
          &GameManager::getMyCountry, "\xF0\x9F\x87\xA9x", "\xF0\x9F\x87\xA9"},
         {"four-byte character across the country's room", &GameManager::setMyCountry,
          &GameManager::getMyCountry, "a\xF0\x9F\x87\xA9", "a"},
+        // Bytes that belong to no character have nothing to split: the field
+        // keeps its full room of them.
+        {"stray continuation bytes fill the room", &GameManager::setEnemyName,
+         &GameManager::getEnemyName, std::string(300, '\x80'), std::string(127, '\x80')},
+        {"stray continuation bytes after a whole character", &GameManager::setVersionName,
+         &GameManager::getVersionName, "1.0\xC3\xA4" + std::string(8, '\xBF'), "1.0\xC3\xA4\xBF\xBF\xBF\xBF"},
     };
     for (const auto& c : cases) {
         (gm->*c.set)(c.given.c_str());

@@ -95,6 +95,11 @@ TEST(StringUtilParse, RoomBoundaries) {
         {"text cut inside trailing space", "K", std::string(995, 't') + std::string(10, ' ') + "end", "K",
          std::string(995, 't')},
         {"key of spaces past its room", std::string(120, ' ') + "X", "t", "", "t"},
+        // Bytes that belong to no character have nothing to split.
+        {"stray continuation bytes fill the text's room", "K", std::string(1500, '\x80'), "K",
+         std::string(999, '\x80')},
+        {"stray continuation bytes fill the key's room", std::string(150, '\xBF'), "t",
+         std::string(99, '\xBF'), "t"},
     };
     for (const auto& c : cases) {
         Entries e = parse("[" + c.key + "]" + c.text);
