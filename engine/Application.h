@@ -18,8 +18,8 @@
 // window (the drawing view), and calls onLaunched(). From then on the window's
 // events reach the hooks: focus lost is onEnterBackground(), focus gained is
 // onEnterForeground(), a new drawable size is onScreenSizeChanged(); F11
-// switches fullscreen; the mouse and keys go to the director as one finger
-// and key codes.
+// switches fullscreen; closing the window ends the game after the frame under
+// way; the mouse and keys go to the director as one finger and key codes.
 #pragma once
 
 #include <string>
@@ -118,6 +118,7 @@ private:
     SurfaceAttributes surface_;
     ApplicationOptions options_;
     bool started_ = false;
+    bool endAfterFrame_ = false;
     bool hasView_ = false;
     std::string viewName_;
     long startFrame_ = 0;
