@@ -209,6 +209,15 @@ TEST(GameManagerTransitions, PauseForfeitsOnlyARunningRace) {
     EXPECT_FALSE(gm->isPlaying());
     EXPECT_TRUE(gm->isFinishGame());
     EXPECT_FALSE(gm->isWin());
+
+    // A race already won stays won when the app is paused afterwards.
+    gm->resetGame();
+    gm->setWin();
+    gm->setFinishGame();
+    gm->pause_app();
+    EXPECT_TRUE(gm->isPause());
+    EXPECT_TRUE(gm->isWin());
+    EXPECT_TRUE(gm->isFinishGame());
     gm->setNetWork(false);
 }
 
