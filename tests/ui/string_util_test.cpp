@@ -55,6 +55,8 @@ TEST(StringUtilParse, FileCases) {
         {"a two-byte character ending in 0x85 is kept", "[K]\xC3\x85\n", {{"K", "\xC3\x85"}}},
         {"a stray 0xA0 after a whole character is space", "[K]\xE6\x97\xA5\xA0", {{"K", "\xE6\x97\xA5"}}},
         {"a stray 0x85 after a stray continuation byte is space", "[K]x\x80\x85", {{"K", "x\x80"}}},
+        {"a stray 0xA0 after a character ending in 0xA0", "[K]\xE3\x83\xA0\xA0", {{"K", "\xE3\x83\xA0"}}},
+        {"a stray 0x85 after a next-line space", "[K]x\xC2\x85\x85", {{"K", "x"}}},
         {"a run of mixed spaces", "[K]x \xC2\xA0\t\xA0", {{"K", "x"}}},
         {"0xFD before the first bracket", "\xFD[K]v", {}},
         {"UTF-8 texts pass through", "[QUIT_GAME] Spiel beenden?\n[RETRY]\xEB\x8B\xA4\xEC\x8B\x9C?\n",
