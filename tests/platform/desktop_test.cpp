@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -485,30 +487,77 @@ TEST_F(DesktopTest, AnUnreadableDatabaseIsMovedAside) {
     EXPECT_EQ(broken, 1);
 }
 
-TEST(UrlOpenerTest, OpensWithTheAddressAsOneArgument) {
-    fs::path dir = fs::temp_directory_path() / ("lv-opener-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::path out = dir / "argv.txt";
-    {
-        std::ofstream script(dir / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << out.string() << ".tmp'\nmv '" << out.string()
-               << ".tmp' '" << out.string() << "'\n";
+// A stand-in xdg-open first in PATH: the shell script `body` writes what it
+// saw to `out` (through a temporary file, so a reader never sees half of it).
+class FakeOpener {
+public:
+    explicit FakeOpener(const std::string& body) {
+        dir_ = fs::temp_directory_path() / ("lv-opener-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        out = dir_ / "seen.txt";
+        {
+            std::ofstream script(dir_ / "xdg-open");
+            script << "#!/bin/sh\nOUT='" << out.string() << "'\n{\n" << body << "\n} > \"$OUT.tmp\"\nmv \"$OUT.tmp\" \"$OUT\"\n";
+        }
+        fs::permissions(dir_ / "xdg-open", fs::perms::owner_all);
+        savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (dir_.string() + ":" + savedPath_).c_str(), 1);
     }
-    fs::permissions(dir / "xdg-open", fs::perms::owner_all);
-    std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (dir.string() + ":" + savedPath).c_str(), 1);
+    ~FakeOpener() {
+        setenv("PATH", savedPath_.c_str(), 1);
+        fs::remove_all(dir_);
+    }
+    // What the opener wrote, once it has run (it is not our child to wait for).
+    std::string seen() const {
+        for (int i = 0; i < 300 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(out);
+        return {(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()};
+    }
+    fs::path dir() const { return dir_; }
+    fs::path out;
 
+private:
+    fs::path dir_;
+    std::string savedPath_;
+};
+
+// Processes whose parent is this one, zombies included.
+std::vector<std::string> childrenOfThisProcess() {
+    std::vector<std::string> found;
+    const std::string me = std::to_string(::getpid());
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        std::ifstream status(e.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("PPid:", 0) == 0 && line.substr(line.find_first_not_of(" \t", 5)) == me)
+                found.push_back(e.path().filename().string());
+    }
+    return found;
+}
+
+TEST(UrlOpenerTest, OpensWithTheAddressAsOneArgument) {
+    FakeOpener opener("printf '%s|' \"$#\" \"$@\"");
     const std::string url = "https://example.org/a?b=1&c=$(id);d#e";
     EXPECT_TRUE(UrlOpener::open(url));
     EXPECT_FALSE(UrlOpener::open("https://example.org/a b"));
-    for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(out);
-    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(got, "1|" + url + "|");
+    EXPECT_EQ(opener.seen(), "1|" + url + "|");
+}
 
-    setenv("PATH", savedPath.c_str(), 1);
-    fs::remove_all(dir);
+// The browser outlives the game: it must hold none of the game's files (the
+// databases, sockets, the GL device) and leave no child of the game behind.
+TEST(UrlOpenerTest, TheOpenerKeepsNoneOfTheGamesFilesAndNoChildBehind) {
+    FakeOpener opener("echo open:; for f in /proc/$$/fd/*; do readlink \"$f\"; done");
+    const fs::path held = opener.dir() / "held-by-the-game";
+    int fd = ::open(held.c_str(), O_RDWR | O_CREAT, 0600);  // inheritable, as many libraries leave theirs
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(UrlOpener::open("https://example.org/"));
+    ::close(fd);
+    EXPECT_TRUE(childrenOfThisProcess().empty());
+
+    std::string seen = opener.seen();
+    ASSERT_EQ(seen.rfind("open:", 0), 0u) << seen;
+    EXPECT_EQ(seen.find(held.string()), std::string::npos) << seen;
 }
 
 }  // namespace
