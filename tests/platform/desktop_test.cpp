@@ -41,6 +41,9 @@ TEST(DesktopLocaleTest, ParsesLocaleNames) {
         {"es_419.UTF-8", "es", "", "es"},
         {"ast_ES", "ast", "es", "ast_ES"},
         {"DE_de", "de", "de", "de_DE"},
+        {"sr_Latn_RS.UTF-8", "sr", "rs", "sr_RS"},
+        {"zh-Hans", "zh", "", "zh_CN"},
+        {"zh_SG.GBK", "zh", "sg", "zh_CN"},
         {"C", "", "", ""},
         {"C.UTF-8", "", "", ""},
         {"POSIX", "", "", ""},
@@ -207,6 +210,40 @@ TEST_F(DesktopTest, OverridesAndLocalesWithoutALanguage) {
         EXPECT_STREQ(GameManager::getInstance()->getLanguage(), c.expectLanguage);
         EXPECT_STREQ(GameManager::getInstance()->getMyCountry(), *c.expectCountry ? c.expectCountry : "--");
         EXPECT_EQ(layer->gdpr_getCountry(), *c.expectCountry ? c.expectCountry : "null");
+    }
+}
+
+// The game's language table reads the tag case-sensitively and knows
+// simplified Chinese only as "zh_CN"; the tag is handed over in that form
+// whatever way the player or the locale wrote it.
+TEST_F(DesktopTest, LanguageTagsReachTheGameInTheFormItReads) {
+    const struct {
+        const char* lang;    // --lang
+        const char* locale;  // LANG
+        const char* expectTag;
+        const char* expectLanguage;
+    } cases[] = {
+        {"DE", "C", "de", "de"},
+        {"Ko_kr", "C", "ko_KR", "ko"},
+        {"pt-BR", "C", "pt_BR", "pt"},
+        {"zh-Hans", "C", "zh_CN", "zhs"},
+        {"zh-hans-SG", "C", "zh_CN", "zhs"},
+        {"zh_Hant", "C", "zh_TW", "zht"},
+        {"zh-Hant-HK", "C", "zh_HK", "zht"},
+        {"zh-TW", "C", "zh_TW", "zht"},
+        {"", "zh_SG.UTF-8", "zh_CN", "zhs"},
+        {"", "zh_HK.UTF-8", "zh_HK", "zht"},
+        {"", "sr_RS@latin", "sr_RS", "en"},
+        {"", "id_ID.UTF-8", "id_ID", "in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " / " + c.locale);
+        env_ = {{"LANG", c.locale}};
+        options_.language = c.lang;
+        DesktopPlatform* layer = start();
+        JNIManager::Instance()->cpp2java(JNIType::LANGUAGE);
+        EXPECT_EQ(layer->languageTag(), c.expectTag);
+        EXPECT_STREQ(GameManager::getInstance()->getLanguage(), c.expectLanguage);
     }
 }
 
