@@ -524,6 +524,29 @@ TEST_F(DesktopTest, AnUnreadableDatabaseIsMovedAside) {
     EXPECT_EQ(broken, 1);
 }
 
+// A database whose header is fine but one of whose pages is damaged opens
+// without complaint; only its check tells, and every later write would fail.
+TEST_F(DesktopTest, ADatabaseWithADamagedPageIsMovedAside) {
+    std::string db = options_.dataDir + "/platform.db";
+    {
+        PlatformStore store;
+        ASSERT_TRUE(store.open(db));
+        for (int i = 0; i < 12; ++i) store.setSetting("k" + std::to_string(i), std::string(1500, 'v'));
+    }
+    {
+        std::fstream f(db, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(2 * 4096);  // page 3: the index of the settings' keys
+        f << std::string(200, '\xff');
+    }
+    DesktopPlatform* layer = start();
+    layer->store().setSetting("k", "v");
+    EXPECT_EQ(layer->store().getSetting("k"), "v");
+    int broken = 0;
+    for (const auto& e : fs::directory_iterator(options_.dataDir))
+        broken += e.path().filename().string().rfind("platform.db.broken-", 0) == 0;
+    EXPECT_EQ(broken, 1);
+}
+
 // A stand-in xdg-open first in PATH: the shell script `body` writes what it
 // saw to `out` (through a temporary file, so a reader never sees half of it).
 class FakeOpener {
