@@ -69,13 +69,6 @@ std::string validCountry(const std::string& c) {
             static_cast<char>(std::tolower(static_cast<unsigned char>(c[1])))};
 }
 
-bool validTag(const std::string& t) {
-    if (t.empty() || t.size() > 16) return false;
-    for (unsigned char c : t)
-        if (!std::isalnum(c) && c != '_' && c != '-') return false;
-    return true;
-}
-
 // Package ids are dotted names; anything else is refused rather than encoded
 // into an address the player did not choose.
 bool validPackageId(const std::string& id) {
@@ -107,7 +100,8 @@ DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : option
     DesktopLocale locale = DesktopLocale::fromEnvironment(options_.getenv);
     country_ = validCountry(options_.country);
     if (country_.empty()) country_ = locale.country;
-    languageTag_ = validTag(options_.language) ? options_.language : locale.tag;
+    languageTag_ = DesktopLocale::parse(options_.language).tag;
+    if (languageTag_.empty()) languageTag_ = locale.tag;
     versionName_ = cutUtf8(options_.versionName.empty() ? LUMIVALE_VERSION : options_.versionName,
                            kVersionRoom);
 
