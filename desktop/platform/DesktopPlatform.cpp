@@ -41,8 +41,12 @@ bool isNoticeCode(int code) {
 // Cuts to `room` bytes without splitting a UTF-8 character.
 std::string cutUtf8(std::string s, size_t room) {
     if (s.size() <= room) return s;
+    // Back off to the start of a character cut by the room, but only over
+    // the at most three continuation bytes a character can have: stray
+    // continuation bytes are kept like any other byte.
     size_t n = room;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && room - n < 3 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    if ((static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) n = room;
     s.resize(n);
     return s;
 }

@@ -183,6 +183,25 @@ TEST_F(DesktopTest, GermanLocaleReportsCountryAndLanguageInsideTheCalls) {
     EXPECT_EQ(GameManager::getInstance()->getVersionName(), layer->versionName());
 }
 
+TEST_F(DesktopTest, VersionNameIsCutToNineBytesAtACharacterBoundary) {
+    const struct {
+        const char* given;
+        const char* expect;
+    } cases[] = {
+        {"1.2.3", "1.2.3"},
+        {"1.2.3-beta7", "1.2.3-bet"},
+        // A three-byte character that just fits, and one across the ninth byte.
+        {"1.0.0-\xe3\x83\xa0x", "1.0.0-\xe3\x83\xa0"},
+        {"1.0.0-1\xe3\x83\xa0", "1.0.0-1"},
+        // Bytes that belong to no character are kept like any other byte.
+        {"1.0\x80\x80\x80\x80\x80\x80\x80", "1.0\x80\x80\x80\x80\x80\x80"},
+    };
+    for (const auto& c : cases) {
+        options_.versionName = c.given;
+        EXPECT_EQ(start()->versionName(), c.expect) << c.given;
+    }
+}
+
 TEST_F(DesktopTest, OverridesAndLocalesWithoutALanguage) {
     const struct {
         const char* lang;
