@@ -3,6 +3,7 @@
 // path mask cut into its alpha, and is drawn over the walls.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -183,6 +184,30 @@ void BM_MazeScene(benchmark::State& state) {
     for (auto _ : state) maze.frame();
 }
 BENCHMARK(BM_MazeScene)->Arg(0)->Arg(1)->ArgName("dark")->Unit(benchmark::kMillisecond);
+
+// Both frames alternately in one loop, so that a busy machine slows both
+// alike: the ratio is the figure to hold under 1.5.
+void BM_DarknessCost(benchmark::State& state) {
+    if (!openWindow()) return state.SkipWithError("no headless window");
+    MazeScene plain(false), dark(true);
+    lv::AutoreleasePool::instance().drain();
+    using Clock = std::chrono::steady_clock;
+    double plainSeconds = 0, darkSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        plain.frame();
+        auto t1 = Clock::now();
+        dark.frame();
+        auto t2 = Clock::now();
+        plainSeconds += std::chrono::duration<double>(t1 - t0).count();
+        darkSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    double n = double(state.iterations());
+    state.counters["plain_ms"] = plainSeconds / n * 1000;
+    state.counters["dark_ms"] = darkSeconds / n * 1000;
+    state.counters["ratio"] = plainSeconds > 0 ? darkSeconds / plainSeconds : 0;
+}
+BENCHMARK(BM_DarknessCost)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK(BM_WallsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WallsInTheDark)->Unit(benchmark::kMillisecond);

@@ -17,8 +17,11 @@
 #include <string>
 
 #include "app/GameApplication.h"
+#include "app/IntroScene.h"
 #include "desktop/platform/DesktopPlatform.h"
+#include "engine/Director.h"
 #include "engine/Files.h"
+#include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/Window.h"
 #include "progress/PlayerInfo.h"
@@ -96,9 +99,15 @@ void BM_ResidentMemoryOnTheLogoScreen(benchmark::State& state) {
         l.down();
         return;
     }
+    // Three iterations of 30 frames stay well inside the logo's 180 frames.
     for (auto _ : state) {
-        for (int i = 0; i < 60; ++i) l.app->runFrame();
+        for (int i = 0; i < 30; ++i) l.app->runFrame();
     }
+    lv::Scene* scene = lv::Director::instance().getRunningScene();
+    bool onLogo = false;
+    if (scene)
+        for (lv::Node* child : scene->getChildren()) onLogo = onLogo || dynamic_cast<IntroScene*>(child);
+    if (!onLogo) state.SkipWithError("the logo screen is no longer showing");
     state.counters["VmRSS_MB"] = double(residentKiB()) / 1024.0;
     l.down();
 }

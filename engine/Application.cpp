@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "engine/Http.h"
+
 namespace lv {
 
 namespace {
@@ -32,6 +34,7 @@ bool Application::createView(const std::string& name, std::string* error) {
     } else {
         WindowOptions w = options_.window;
         w.title = name;
+        w.surface = surface_;
         Window& window = Window::instance();
         if (!window.open(w, error)) return false;
         d.setFrameSize(float(window.pixelWidth()), float(window.pixelHeight()));
@@ -60,7 +63,14 @@ bool Application::start(const ApplicationOptions& options, std::string* error) {
 
 void Application::run(const LoopOptions& options) {
     if (!started_) return;
-    Director::instance().mainLoop(Window::instance(), options);
+    LoopOptions loop = options;
+    loop.afterFrame = [this, user = options.afterFrame](long frame) {
+        // Answers arrive between frames, on this thread, paused or not.
+        Http::instance().poll();
+        if (endAfterFrame_) Director::instance().end();
+        if (user) user(frame);
+    };
+    Director::instance().mainLoop(Window::instance(), loop);
 }
 
 void Application::runFrame() {
@@ -75,6 +85,8 @@ void Application::runFrame() {
     // Headless, nobody sees the front buffer, and leaving the frame in the
     // back buffer lets it be read back afterwards.
     if (draws && !window.isHeadless()) window.swap();
+    Http::instance().poll();
+    if (endAfterFrame_) d.end();
 }
 
 bool Application::isRunning() const { return started_ && !Director::instance().isEnding(); }
@@ -88,8 +100,11 @@ void Application::shutdown() {
     Director& d = Director::instance();
     d.setWindowEventHandler(nullptr);
     d.reset();
+    // No answer may reach a game that is gone.
+    Http::instance().cancelAll();
     if (!options_.noDraw) Window::instance().close();
     started_ = false;
+    endAfterFrame_ = false;
     hasView_ = false;
     viewName_.clear();
 }
@@ -127,6 +142,11 @@ bool Application::handleWindowEvent(const InputEvent& e) {
         return true;
     case InputEvent::Type::FocusGained:
         onEnterForeground();
+        return true;
+    case InputEvent::Type::Quit:
+        // The frame under way still runs, so whatever is watching the
+        // frames (a last screenshot) sees the game as it was closed.
+        endAfterFrame_ = true;
         return true;
     case InputEvent::Type::KeyDown:
     case InputEvent::Type::KeyUp:

@@ -18,8 +18,8 @@
 // window (the drawing view), and calls onLaunched(). From then on the window's
 // events reach the hooks: focus lost is onEnterBackground(), focus gained is
 // onEnterForeground(), a new drawable size is onScreenSizeChanged(); F11
-// switches fullscreen; the mouse and keys go to the director as one finger
-// and key codes.
+// switches fullscreen; closing the window ends the game after the frame under
+// way; the mouse and keys go to the director as one finger and key codes.
 #pragma once
 
 #include <string>
@@ -29,14 +29,6 @@
 #include "engine/Window.h"
 
 namespace lv {
-
-// What the drawing surface is asked for before it exists, in bits.
-struct SurfaceAttributes {
-    int red = 8, green = 8, blue = 8, alpha = 8;
-    int depth = 24, stencil = 8;
-    int multisamples = 0;   // 0: no multisampling
-    constexpr bool operator==(const SurfaceAttributes&) const = default;
-};
 
 struct ApplicationOptions {
     WindowOptions window;
@@ -118,6 +110,7 @@ private:
     SurfaceAttributes surface_;
     ApplicationOptions options_;
     bool started_ = false;
+    bool endAfterFrame_ = false;
     bool hasView_ = false;
     std::string viewName_;
     long startFrame_ = 0;

@@ -19,6 +19,11 @@ bool RenderTexture::initWithSize(int width, int height) {
     target_ = target;
     target->release();   // held by target_
     target_->clear({0, 0, 0, 0});
+    // Shown pixel for pixel over the screen, where nearest sampling gives
+    // the same picture as filtering for less work (it is a full-screen pass
+    // every frame in the dark). A caller that scales the sprite may turn
+    // filtering back on through its texture.
+    target_->texture()->setLinearFilter(false);
     sprite_ = Sprite::createWithTexture(target_->texture());
     if (!sprite_) return false;
     addChild(sprite_);

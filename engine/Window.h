@@ -14,8 +14,17 @@
 
 namespace lv {
 
+// What the drawing surface is asked for before it exists, in bits.
+struct SurfaceAttributes {
+    int red = 8, green = 8, blue = 8, alpha = 8;
+    int depth = 24, stencil = 8;
+    int multisamples = 0;   // 0: no multisampling
+    constexpr bool operator==(const SurfaceAttributes&) const = default;
+};
+
 struct WindowOptions {
     bool headless = false;
+    SurfaceAttributes surface;
     int width = 480, height = 800;     // initial size in pixels (scaled to fit the screen)
     std::string title = "Lumivale";
     bool resizable = true;

@@ -127,7 +127,7 @@ the game's 480 x 800 layout, (0, 0) at the bottom left. Times are frames
                               right, enter, space, a letter or a digit
   screenshot FILE             write the current frame to FILE as a PNG
   quit                        end the game
-Example:
+docs/SCRIPTS.md in the source tree has the whole format. Example:
   wait 3.2s
   tap 290 45
   drag 240 300 240 500 0.2s

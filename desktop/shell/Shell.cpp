@@ -138,6 +138,9 @@ int runShell(const ShellOptions& o) {
     // as fast as the machine goes.
     loop.fixedStep = o.headless;
     loop.afterFrame = [&](long frames) {
+        // The platform layer's overlay and toast go over the frame before it
+        // is kept or shown; its waiting answers reach the game here too.
+        if (DesktopPlatform* p = DesktopPlatform::instance()) p->afterFrame();
         // The frame just drawn is still in the back buffer here.
         for (const std::string& path : pendingShots)
             if (!writeScreenshot(path)) status = kExitStartFailed;
@@ -151,7 +154,6 @@ int runShell(const ShellOptions& o) {
             lastShotTaken = true;
             if (!writeScreenshot(o.screenshot)) status = kExitStartFailed;
         }
-        if (DesktopPlatform* p = DesktopPlatform::instance()) p->update(lv::Director::instance().getFrameInterval());
         queueInput(frames);
     };
     app->run(loop);

@@ -197,8 +197,8 @@ void Maze::searchRoot()
             }
         }
     }
-    for (int x = 0; x < cellsAcross; ++x) {
-        searched_[x].fill(false);
+    for (auto& column : searched_) {
+        column.fill(false);
     }
     routeFound = false;
     moveNextCell(startX, startY);
@@ -218,6 +218,13 @@ void Maze::moveNextCell(int x, int y)
         return;
     }
     int slot = routeStack.count;
+    // Inside the recursion the caller's record is always on the stack, so an
+    // empty stack means a new search, whoever started it.
+    if (slot == 0) {
+        for (auto& column : searched_) {
+            column.fill(false);
+        }
+    }
     if (!routeStack.push(MazeCell{x, y, 0})) {
         return;
     }
@@ -433,8 +440,12 @@ void Maze::reseedFromClock(int attempt, int fileNumber)
 {
     using namespace std::chrono;
     auto sinceEpoch = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    auto seconds = std::uint32_t(sinceEpoch / 1000000);
-    auto micros = std::uint32_t(sinceEpoch % 1000000);
-    std::uint32_t seed = seconds * 1000u + micros / 1000u + std::uint32_t(attempt) + std::uint32_t(fileNumber);
-    srand48(long(std::int32_t(seed)));
+    srand48(long(clockSeed(sinceEpoch / 1000000, sinceEpoch % 1000000, attempt, fileNumber)));
+}
+
+std::int32_t Maze::clockSeed(std::int64_t seconds, std::int64_t microseconds, int attempt, int fileNumber)
+{
+    std::uint32_t seed = std::uint32_t(seconds) * 1000u + std::uint32_t(microseconds / 1000) +
+                         std::uint32_t(attempt) + std::uint32_t(fileNumber);
+    return std::int32_t(seed);
 }

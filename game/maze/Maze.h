@@ -132,9 +132,11 @@ public:
     // The production run of the game: five files into the working directory,
     // each attempt seeded from the wall clock.
     std::vector<std::string> changeControlType(const FileExists& exists);
-    // The game's seed for an attempt: wall-clock milliseconds + attempt +
-    // fileNumber, in wrapping 32-bit arithmetic.
+    // Seeds lrand48 for an attempt with clockSeed of the wall clock.
     static void reseedFromClock(int attempt, int fileNumber);
+    // The game's seed for an attempt: seconds x 1000 + microseconds / 1000 +
+    // attempt + fileNumber, in wrapping 32-bit arithmetic.
+    static std::int32_t clockSeed(std::int64_t seconds, std::int64_t microseconds, int attempt, int fileNumber);
 
 private:
     void openPassage(int x, int y, int generatorDirection);

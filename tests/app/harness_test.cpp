@@ -51,6 +51,7 @@ TEST(Harness, TouchesAndKeysArriveAtDesignCoordinates) {
     h.tap({100, 700});
     h.drag({100, 300}, {200, 500}, 2);
     h.back();
+    h.key(SDLK_F11);   // the shell's fullscreen key: the game never sees it
     h.key(SDLK_LEFT);
     const std::vector<std::pair<char, lv::Vec2>> want = {
         {'b', {100, 700}}, {'e', {100, 700}}, {'b', {100, 300}},

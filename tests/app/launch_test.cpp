@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL_video.h>
+
 #include "app/IntroScene.h"
 #include "app/PendingScenes.h"
 #include "app/SafeareaManager.h"
@@ -47,14 +49,30 @@ TEST(Launch, FitsTheDesignSpaceAndRunsAtSixtyFrames) {
     // Without a window the launch makes its own drawing view.
     EXPECT_TRUE(h.app().hasView());
     EXPECT_EQ(h.app().viewName(), "maze");
-    EXPECT_EQ(h.app().surfaceAttributes(), lv::SurfaceAttributes{});
 }
 
-TEST(Launch, OpensOnTheWindowTheShellMade) {
+TEST(Launch, OpensOnTheWindowTheShellMadeWithTheSurfaceItAskedFor) {
     Harness h;   // headless GL window
     EXPECT_EQ(h.app().viewName(), "Lumivale");
     EXPECT_EQ(h.director().getFrameSize(), lv::Size(480, 800));
     EXPECT_NE(h.find<IntroScene>(), nullptr);
+
+    const lv::SurfaceAttributes& asked = h.app().surfaceAttributes();
+    const std::pair<int, int> want[] = {{asked.red, 8},   {asked.green, 8}, {asked.blue, 8},
+                                        {asked.alpha, 8}, {asked.depth, 24}, {asked.stencil, 8},
+                                        {asked.multisamples, 0}};
+    for (auto [got, expected] : want) EXPECT_EQ(got, expected);
+    // And the surface really has them.
+    const std::pair<SDL_GLattr, int> real[] = {
+        {SDL_GL_RED_SIZE, asked.red},     {SDL_GL_GREEN_SIZE, asked.green},
+        {SDL_GL_BLUE_SIZE, asked.blue},   {SDL_GL_ALPHA_SIZE, asked.alpha},
+        {SDL_GL_DEPTH_SIZE, asked.depth}, {SDL_GL_STENCIL_SIZE, asked.stencil},
+        {SDL_GL_MULTISAMPLESAMPLES, asked.multisamples}};
+    for (auto [attr, expected] : real) {
+        int value = -1;
+        ASSERT_EQ(SDL_GL_GetAttribute(attr, &value), 0) << SDL_GetError();
+        EXPECT_EQ(value, expected) << "attribute " << attr;
+    }
 }
 
 TEST(Launch, FirstSceneFollowsLanguageTermsAndConsent) {

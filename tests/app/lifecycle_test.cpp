@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <SDL_log.h>
+
 #include "app/IntroScene.h"
 #include "app/PendingScenes.h"
 #include "harness/Harness.h"
+#include "play/GameManager.h"
 
 namespace {
 
@@ -104,7 +107,36 @@ TEST(Lifecycle, BackgroundTouchesNoGameState) {
     EXPECT_TRUE(h.director().isAnimating());
 }
 
+TEST(Lifecycle, ClosingTheWindowEndsTheGameAfterTheFrameUnderWay) {
+    Harness h(logic());
+    h.windowEvent(windowEvent(lv::InputEvent::Type::Quit));
+    EXPECT_TRUE(h.app().isRunning());
+    h.step();
+    EXPECT_FALSE(h.app().isRunning());
+}
+
+TEST(Lifecycle, AMatchStartsOnTheFrameAfterThePlatformAsks) {
+    Harness h(logic());
+    GameManager::getInstance()->setNetWork(false);
+    h.receive(9);
+    EXPECT_FALSE(GameManager::getInstance()->isNetWork()) << "never inside the incoming call";
+    h.step();
+    EXPECT_TRUE(GameManager::getInstance()->isNetWork());
+    GameManager::getInstance()->setNetWork(false);
+}
+
 TEST(Lifecycle, EnteringAgainReplacesTheApplicationObject) {
+    std::vector<std::string> lines;
+    SDL_LogOutputFunction oldOutput = nullptr;
+    void* oldData = nullptr;
+    SDL_LogGetOutputFunction(&oldOutput, &oldData);
+    SDL_LogSetOutputFunction(
+        [](void* data, int, SDL_LogPriority, const char* message) {
+            static_cast<std::vector<std::string>*>(data)->push_back(message);
+        },
+        &lines);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_DEBUG);
+
     GameApplication* first = GameApplication::enter();
     EXPECT_EQ(GameApplication::current(), first);
     EXPECT_EQ(lv::Application::instance(), first);
@@ -114,6 +146,12 @@ TEST(Lifecycle, EnteringAgainReplacesTheApplicationObject) {
     GameApplication::leave();
     EXPECT_EQ(GameApplication::current(), nullptr);
     EXPECT_EQ(lv::Application::instance(), nullptr);
+
+    SDL_LogResetPriorities();
+    SDL_LogSetOutputFunction(oldOutput, oldData);
+    // One debug line for each entry, tagged "main".
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("main: ", 0), 0u) << line;
 }
 
 }  // namespace

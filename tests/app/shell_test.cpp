@@ -2,11 +2,14 @@
 
 #include <SDL_image.h>
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "desktop/shell/Shell.h"
+#include "play/GameManager.h"
 
 namespace fs = std::filesystem;
 
@@ -16,6 +19,7 @@ namespace {
 class ShellRun : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         dir_ = fs::temp_directory_path() /
                ("lumivale-shell-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -86,6 +90,15 @@ TEST_F(ShellRun, ScriptDrivesTheGameAndTakesItsScreenshots) {
     // quit came at frame 210: frames 60, 120, 180 were written.
     for (long f : {60, 120, 180}) EXPECT_TRUE(fs::exists(everyFramePath(path("every"), f))) << f;
     EXPECT_FALSE(fs::exists(everyFramePath(path("every"), 240)));
+}
+
+TEST_F(ShellRun, LanguageAndCountryReachTheGame) {
+    ASSERT_EQ(run({"--headless", "--frames", "2", "--lang", "ja_JP", "--country", "JP", "--data-dir",
+                   path("player")}),
+              kExitOk);
+    EXPECT_STREQ(GameManager::getInstance()->getLanguage(), "ja");
+    EXPECT_EQ(strcasecmp(GameManager::getInstance()->getMyCountry(), "jp"), 0)
+        << GameManager::getInstance()->getMyCountry();
 }
 
 TEST_F(ShellRun, CommandLineMistakesExitWithStatusTwo) {

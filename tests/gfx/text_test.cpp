@@ -126,3 +126,55 @@ TEST_F(TextTest, EmptyTextKeepsTheBoxSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextTest, LargerWindowsGetSharperTextOfTheSameDesignSize) {
+    TextStyle style;
+    style.size = 24;
+    lv::TextImage normal = lv::renderText("Level 7", style);
+    r.setViewport(960, 1600, {480, 800});
+    lv::TextImage sharp = lv::renderText("Level 7", style);
+    auto target = lvtest::adopt(lv::RenderTarget::create(100, 50));
+    ASSERT_TRUE(sharp.texture && normal.texture && target);
+    EXPECT_NEAR(sharp.texture->width(), 2 * normal.texture->width(), 4);
+    EXPECT_NEAR(sharp.size.width, normal.size.width, 2);
+    EXPECT_NEAR(sharp.size.height, normal.size.height, 2);
+    // Render targets follow the same scale.
+    EXPECT_EQ(target->texture()->width(), 200);
+    EXPECT_EQ(target->size(), lv::Size(100, 50));
+}
+
+}  // namespace
+
+namespace {
+
+// A face without the script draws every letter as the same box: two
+// different letters must give different pictures.
+TEST_F(TextTest, ScriptsGetRealGlyphsNotBoxes) {
+    const char* pairs[][2] = {{"한", "각"}, {"あ", "ス"}, {"漢", "字"}, {"ก", "ม"}, {"क", "स"}};
+    for (auto& p : pairs) {
+        TextStyle style;
+        style.size = 32;
+        style.box = {64, 64};
+        lv::TextImage a = lv::renderText(p[0], style), b = lv::renderText(p[1], style);
+        ASSERT_TRUE(a.texture && b.texture) << p[0];
+        std::vector<uint8_t> pa, pb;
+        int w, h;
+        auto draw = [&](const lv::TextImage& img, std::vector<uint8_t>& out) {
+            auto t = lvtest::adopt(lv::RenderTarget::create(64, 64));
+            t->clear({0, 0, 0, 0});
+            r.pushTarget(t.get());
+            r.drawQuad(img.texture.get(), rectQuad(0, 0, 64, 64), {lv::Blend::One, lv::Blend::Zero});
+            r.popTarget();
+            t->readPixels(out, w, h);
+        };
+        draw(a, pa);
+        draw(b, pb);
+        int differ = 0;
+        for (size_t i = 3; i < pa.size(); i += 4) differ += std::abs(int(pa[i]) - int(pb[i])) > 128;
+        EXPECT_GT(differ, 40) << p[0] << " and " << p[1] << " look alike";
+    }
+}
+
+}  // namespace

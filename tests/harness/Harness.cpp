@@ -37,6 +37,7 @@ Harness::Harness(const HarnessOptions& options) : options_(options) {
     // Tests never want to hear the game; SDL's dummy driver still takes every call.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     platform_.answers = options.answers;
+    searchPaths_ = lv::Files::instance().searchPaths();
     dataDir_ = makeTempFolder();
     lv::Files::instance().setWritableDir(dataDir_);
     PlayerInfo::resetForTests();
@@ -53,6 +54,7 @@ Harness::~Harness() {
     // The record's store lives in the folder that is about to go.
     PlayerInfo::resetForTests();
     lv::Settings::instance().close();
+    lv::Files::instance().setSearchPaths(searchPaths_);
     std::error_code ec;
     if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_, ec);
 }

@@ -21,7 +21,8 @@
 // Harness h(HarnessOptions{.launch = false}) sets everything up but leaves the
 // launch to the test (to change the platform's answers or the stored record
 // first); h.relaunch() ends the game and starts it again on the same data
-// folder, as the next start of the application. The singletons of the game
+// folder, as the next start of the application. A test may change the
+// resource search paths; the harness puts them back. The singletons of the game
 // live as long as the process; the harness puts the player record and the
 // stand-ins back to a first run, and every launch answers the device facts
 // again.
@@ -155,4 +156,5 @@ private:
     RecordingPlatform platform_;
     GameApplication* app_ = nullptr;
     std::string dataDir_;
+    std::vector<std::string> searchPaths_;   // put back when the harness goes
 };

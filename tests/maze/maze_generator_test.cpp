@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -130,6 +131,26 @@ TEST(Generator, GetRandomPathOnlyOffersUncarvedNeighbours)
     maze->cube(2, 1).wallTop = false;
     maze->cube(1, 2).wallTop = false;
     EXPECT_EQ(maze->getRandomPath(1, 1), GeneratorDirection::None);
+}
+
+TEST(Generator, TheClockSeedWrapsIn32Bits)
+{
+    struct Case {
+        std::int64_t seconds, microseconds;
+        int attempt, fileNumber;
+        std::int32_t seed;
+    };
+    const Case table[] = {
+        {0, 0, 1, 1, 2},
+        {12, 345999, 7, 3, 12355},             // microseconds count in whole milliseconds
+        {2147483, 647999, 0, 1, INT32_MIN},    // 2^31 wraps to the most negative seed
+        {4294967, 295999, 1, 0, 0},            // 2^32 wraps to 0
+        {1766484000, 999999, 3, 2, 1252442348},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(Maze::clockSeed(c.seconds, c.microseconds, c.attempt, c.fileNumber), c.seed);
+    }
 }
 
 TEST(Generator, ProductionWritesCheckedFilesUnderFreeNumbers)

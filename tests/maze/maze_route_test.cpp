@@ -127,6 +127,33 @@ TEST(Route, SearchStartsFromTheLastColumnWithAStartOrFromTheCorner)
     EXPECT_EQ(noStart->findFinish().x, 1.0f);
 }
 
+TEST(Route, EveryNewSearchFromAnEmptyStackFindsTheRouteAgain)
+{
+    auto maze = routedMaze({
+        "+-+-+-+",
+        "|S    |",
+        "+-+-+ +",
+        "|F    |",
+        "+-+-+-+",
+    });
+    ASSERT_TRUE(maze->routeFound);
+    const std::vector<MazeCell> first = routeOf(*maze);
+    ASSERT_EQ(first.size(), 6u);
+    // The recursive step started by hand on an emptied stack, as a caller
+    // may do without searchRoot, searches the maze afresh.
+    maze->resetRoute();
+    maze->routeFound = false;
+    maze->moveNextCell(0, 1);
+    ASSERT_TRUE(maze->routeFound);
+    std::vector<MazeCell> again = routeOf(*maze);
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t k = 0; k < first.size(); ++k) {
+        EXPECT_EQ(again[k].cellX, first[k].cellX) << k;
+        EXPECT_EQ(again[k].cellY, first[k].cellY) << k;
+        EXPECT_EQ(again[k].routeStep, first[k].routeStep) << k;
+    }
+}
+
 TEST(Route, ARouteThroughTheWholeLargestGridFitsTheStack)
 {
     auto maze = snakeMaze();
