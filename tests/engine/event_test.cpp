@@ -120,6 +120,30 @@ TEST_F(EventTest, AllTouchesListenerGetsWhatIsNotSwallowed) {
     EXPECT_EQ(seen.size(), 2u);
 }
 
+TEST_F(EventTest, ALayerSeesTouchesInItsOwnSpace) {
+    // A screen's root layer, scaled and moved, converts the first touch of
+    // each all-at-once call into its coordinates.
+    auto* layer = Layer::create();
+    layer->setScale(2, 0.5f);
+    layer->setPosition(40, 100);
+    scene->addChild(layer);
+    std::vector<Vec2> seen;
+    Node* target = nullptr;
+    auto* all = AllTouchesListener::create();
+    auto record = [&](const std::vector<Touch*>& t, Event* e) {
+        seen.push_back(layer->convertTouchToNodeSpace(t.front()));
+        target = e->getCurrentTarget();
+    };
+    all->onTouchesBegan = record;
+    all->onTouchesMoved = record;
+    dispatcher().addSceneGraphListener(all, layer);
+    director().injectTouchBegan(0, {140, 300});
+    director().injectTouchMoved(0, {40, 100});
+    frames(1);
+    EXPECT_EQ(seen, (std::vector<Vec2>{{50, 400}, {0, 0}}));
+    EXPECT_EQ(target, layer);
+}
+
 TEST_F(EventTest, StopPropagationEndsTouchDelivery) {
     auto* back = child(scene, 0);
     auto* front = child(scene, 1);
