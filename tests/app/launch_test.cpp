@@ -121,7 +121,7 @@ TEST(Launch, FirstSceneFollowsLanguageTermsAndConsent) {
 
 TEST(Launch, NoAnswerFromThePlatformStillReachesTheLogoScreen) {
     HarnessOptions o = logic();
-    o.answers = {std::nullopt, std::nullopt, std::nullopt};
+    o.answers = {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     Harness h(o);
     EXPECT_EQ(h.platform().codes(), (std::vector<int>{73, 80, 81}));
     EXPECT_NE(h.find<IntroScene>(), nullptr);
