@@ -11,6 +11,7 @@
 #include "harness/Harness.h"
 #include "play/GameManager.h"
 #include "progress/PlayerInfo.h"
+#include "ui/StringUtil.h"
 
 namespace {
 
@@ -38,6 +39,17 @@ TEST(Launch, AsksForCountryAndLanguageThenTheVersionAndStoresTheAnswers) {
     EXPECT_LE(gm->getCurrentLevel(), 250);
     // The logo screen counted this start.
     EXPECT_EQ(PlayerInfo::getInstance()->appStartCount(), 1);
+
+    // The language answer loaded that language's texts before the first
+    // screen was built; the next start in English brings the English ones.
+    const char* german = StringUtil::Instance()->getText("RETRY");
+    ASSERT_NE(german, nullptr);
+    const std::string retryDe = german;
+    h.platform().answers.language = "en_US";
+    h.relaunch();
+    const char* english = StringUtil::Instance()->getText("RETRY");
+    ASSERT_NE(english, nullptr);
+    EXPECT_NE(retryDe, english);
 }
 
 TEST(Launch, FitsTheDesignSpaceAndRunsAtSixtyFrames) {
