@@ -134,8 +134,19 @@ TEST(Launch, FirstSceneFollowsLanguageTermsAndConsent) {
 TEST(Launch, NoAnswerFromThePlatformStillReachesTheLogoScreen) {
     HarnessOptions o = logic();
     o.answers = {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    o.launch = false;
     Harness h(o);
+    // The session's first-start values (earlier tests of this process may
+    // have left others); a launch without answers must keep them.
+    GameManager* gm = GameManager::getInstance();
+    gm->setMyCountry("none");
+    gm->setLanguage("en");
+    gm->setVersionName("");
+    h.launch();
     EXPECT_EQ(h.platform().codes(), (std::vector<int>{73, 80, 81}));
+    EXPECT_STREQ(gm->getMyCountry(), "none");
+    EXPECT_STREQ(gm->getLanguage(), "en");
+    EXPECT_STREQ(gm->getVersionName(), "");
     EXPECT_NE(h.find<IntroScene>(), nullptr);
     h.stepSeconds(3.0f);
     EXPECT_EQ(h.sceneName(), PendingScenes::kHelpScene);
