@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -280,6 +281,15 @@ TEST(GameManagerTransitions, OpponentRecordCounts) {
     gm->enemyLose();
     EXPECT_EQ(gm->getEnemyWinCount(), 4);
     EXPECT_EQ(gm->getEnemyLoseCount(), 3);
+
+    // Counts handed in by the platform layer can be anything; a race result
+    // on top of the largest one must not overflow.
+    gm->setEnemyWinCount(INT_MAX);
+    gm->setEnemyLoseCount(INT_MAX);
+    gm->enemyWin();
+    gm->enemyLose();
+    EXPECT_EQ(gm->getEnemyWinCount(), INT_MAX);
+    EXPECT_EQ(gm->getEnemyLoseCount(), INT_MAX);
 }
 
 TEST(GameManagerTransitions, PingCycle) {
