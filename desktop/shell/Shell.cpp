@@ -15,6 +15,7 @@
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Renderer.h"
+#include "engine/Settings.h"
 
 namespace {
 
@@ -98,6 +99,10 @@ int runShell(const ShellOptions& o) {
         if (!makeFolder(o.dataDir)) return kExitStartFailed;
         lv::Files::instance().setWritableDir(o.dataDir);
     }
+    // A store left open by an earlier run in this process belongs to that
+    // run's folder; the player of this run must be read from and written to
+    // this one.
+    lv::Settings::instance().close();
 
     DesktopPlatformOptions platform;
     platform.country = o.country;
@@ -112,6 +117,7 @@ int runShell(const ShellOptions& o) {
         say("cannot start: " + error);
         GameApplication::leave();
         DesktopPlatform::uninstall();
+        lv::Settings::instance().close();
         return kExitStartFailed;
     }
 
@@ -163,6 +169,7 @@ int runShell(const ShellOptions& o) {
     }
     GameApplication::leave();
     DesktopPlatform::uninstall();
+    lv::Settings::instance().close();
     return status;
 }
 

@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "desktop/shell/Shell.h"
+#include "engine/Files.h"
+#include "engine/Settings.h"
 #include "play/GameManager.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +75,21 @@ TEST_F(ShellRun, HeadlessScreenshotOfTheLogoScreenInTheGivenDataFolder) {
     EXPECT_EQ(p.corner.b, 255);
     // The player's data went to the folder given, nowhere else.
     EXPECT_TRUE(fs::exists(fs::path(data) / "settings.db"));
+}
+
+TEST_F(ShellRun, EachRunKeepsThePlayerInItsOwnDataFolder) {
+    // Two runs in one process (tools and tests call the shell this way),
+    // each with its own folder: the second must not reuse the first's store.
+    const std::string first = path("first"), second = path("second");
+    ASSERT_EQ(run({"--headless", "--frames", "2", "--data-dir", first}), kExitOk);
+    ASSERT_EQ(run({"--headless", "--frames", "2", "--data-dir", second}), kExitOk);
+    EXPECT_TRUE(fs::exists(fs::path(second) / "settings.db"));
+    for (const std::string& dir : {first, second}) {
+        lv::Files::instance().setWritableDir(dir);
+        lv::Settings::instance().close();
+        EXPECT_EQ(lv::Settings::instance().getInt("appStartCounter", 0), 1) << dir;
+    }
+    lv::Settings::instance().close();
 }
 
 TEST_F(ShellRun, ScriptDrivesTheGameAndTakesItsScreenshots) {
