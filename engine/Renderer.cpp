@@ -93,6 +93,9 @@ struct Renderer::Impl {
 
     // What GL has now, so that unchanged state is not sent again.
     BlendFunc glBlend{0xffffffff, 0xffffffff};
+    // The colour mask the caller set, put back after work that must write
+    // every channel (making and clearing targets).
+    GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
 
     bool pending() const { return !indices.empty(); }
 
@@ -131,6 +134,24 @@ struct Renderer::Impl {
         float flip = current.target ? -1.f : 1.f;
         glUniform4f(projectionLoc, 2.f / u.width, flip * 2.f / u.height, -1.f, -flip);
         applyScissor();
+    }
+
+    void setColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+        colorMask[0] = r;
+        colorMask[1] = g;
+        colorMask[2] = b;
+        colorMask[3] = a;
+        if (context) glColorMask(r, g, b, a);
+    }
+
+    // Drops the frames pushed so far and the references they hold.
+    void dropFrames() {
+        if (current.target) current.target->release();
+        for (Frame& f : saved) {
+            if (f.target) f.target->release();
+        }
+        saved.clear();
+        current = {};
     }
 
     void applyScissor() {
@@ -211,14 +232,13 @@ bool Renderer::initGL() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     m.glBlend = {0xffffffff, 0xffffffff};
     m.context = ++g_contextGeneration;
     hasContext_ = true;
-    m.current = {};
-    m.saved.clear();
+    m.dropFrames();
+    m.setColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     m.applyFrame();
     return true;
 }
@@ -261,11 +281,10 @@ void Renderer::beginFrame(Color4F clear) {
     drawCalls_ = 0;
     quads_ = 0;
     // A frame always starts on the window, whatever the last one left pushed.
-    m.saved.clear();
-    m.current = {};
+    m.dropFrames();
+    m.setColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (!hasContext_) return;
     m.applyFrame();
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
@@ -349,7 +368,7 @@ void Renderer::setBlendEquation(BlendEquation eq) {
 
 void Renderer::setColorMask(bool r, bool g, bool b, bool a) {
     flush();
-    if (hasContext_) glColorMask(r, g, b, a);
+    impl().setColorMask(r, g, b, a);
 }
 
 void Renderer::restoreBlendState() {
@@ -470,6 +489,8 @@ RenderTarget* RenderTarget::create(int width, int height) {
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT);
+        const GLboolean* mask = r.impl().colorMask;
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
         r.impl().applyFrame();
         if (status != GL_FRAMEBUFFER_COMPLETE) {
             std::fprintf(stderr, "lumivale: render target %d x %d is incomplete (0x%x)\n", pw, ph,
@@ -494,11 +515,10 @@ void RenderTarget::clear(Color4F color) {
     if (!r.hasContext() || !fbo_) return;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glDisable(GL_SCISSOR_TEST);
-    GLboolean mask[4];
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(color.r, color.g, color.b, color.a);
     glClear(GL_COLOR_BUFFER_BIT);
+    const GLboolean* mask = r.impl().colorMask;
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
     r.impl().applyFrame();
 }

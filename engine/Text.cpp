@@ -94,21 +94,20 @@ const FontFile& systemFont(Script script) {
     return chosen.emplace(script, f).first->second;
 }
 
-// A font file named by the game: found through the resource search paths,
+// A font file named by the game: found through the resource search paths as
+// they are now (a changed search path must not keep an earlier answer),
 // otherwise the installed face of the family the file name stands for
 // ("fonts/arial.ttf" gives Arial or its metric twin).
-const FontFile& namedFont(const std::string& name) {
-    static std::map<std::string, FontFile> chosen;
-    auto it = chosen.find(name);
-    if (it != chosen.end()) return it->second;
+FontFile namedFont(const std::string& name) {
     FontFile f;
     f.path = Files::instance().fullPath(name);
-    if (f.path.empty()) {
-        std::string family = name.substr(name.find_last_of('/') + 1);
-        family = family.substr(0, family.find_last_of('.'));
-        f = matchFont(family, nullptr);
-    }
-    return chosen.emplace(name, f).first->second;
+    if (!f.path.empty()) return f;
+    static std::map<std::string, FontFile> byFamily;
+    std::string family = name.substr(name.find_last_of('/') + 1);
+    family = family.substr(0, family.find_last_of('.'));
+    auto it = byFamily.find(family);
+    if (it != byFamily.end()) return it->second;
+    return byFamily.emplace(family, matchFont(family, nullptr)).first->second;
 }
 
 TTF_Font* openFont(const FontFile& file, int pixelSize) {
@@ -136,7 +135,7 @@ TextImage renderText(const std::string& utf8, const TextStyle& style) {
     int boxW = std::max(0, int(std::lround(style.box.width * scale)));
     int boxH = std::max(0, int(std::lround(style.box.height * scale)));
 
-    const FontFile& file = style.font.empty() ? systemFont(scriptOf(utf8)) : namedFont(style.font);
+    const FontFile file = style.font.empty() ? systemFont(scriptOf(utf8)) : namedFont(style.font);
     TTF_Font* font = openFont(file, pixelSize);
 
     SDL_Surface* text = nullptr;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "GfxFixture.h"
 
@@ -161,6 +162,58 @@ TEST_F(RendererTest, RenderTargetDrawsUprightAndClipsInItsOwnUnits) {
     EXPECT_TRUE(near(px.at(50, 75), {255, 0, 0, 255}));
     EXPECT_TRUE(near(px.at(50, 25), {0, 0, 0, 255}));
     EXPECT_TRUE(near(px.at(175, 25), {0, 255, 0, 255}));
+}
+
+// Making, clearing or reading a target in the middle of a frame touches GL
+// state behind the renderer's back; the colour mask, the scissor and the
+// framebuffer being drawn to must come back as they were.
+TEST_F(RendererTest, TargetWorkKeepsTheStateOfTheFrameAroundIt) {
+    auto existing = adopt(lv::RenderTarget::create(64, 64));
+    ASSERT_TRUE(existing);
+    struct Case {
+        const char* what;
+        std::function<void()> work;
+    } cases[] = {
+        {"creating a target", [] { adopt(lv::RenderTarget::create(32, 32)); }},
+        {"clearing a target", [&] { existing->clear({1, 1, 1, 1}); }},
+        {"reading a target", [&] {
+             std::vector<uint8_t> rgba;
+             int w, h;
+             existing->readPixels(rgba, w, h);
+         }},
+    };
+    for (const Case& c : cases) {
+        r.beginFrame({0, 0, 0, 1});
+        r.pushScissor({0, 0, 240, 800});
+        r.setColorMask(false, false, false, true);
+        c.work();
+        r.drawQuad(white(), rectQuad(0, 0, 480, 400, {255, 0, 0, 255}), BlendFunc::alpha());
+        r.setColorMask(true, true, true, true);
+        c.work();
+        r.drawQuad(white(), rectQuad(0, 400, 480, 400, {0, 255, 0, 255}), BlendFunc::alpha());
+        r.popScissor();
+        r.endFrame();
+        auto px = lvtest::readWindow();
+        EXPECT_TRUE(near(px.at(100, 200), {0, 0, 0, 255})) << c.what << ": colour written through the mask";
+        EXPECT_TRUE(near(px.at(100, 600), {0, 255, 0, 255})) << c.what << ": drawn elsewhere";
+        EXPECT_TRUE(near(px.at(300, 600), {0, 0, 0, 255})) << c.what << ": scissor lost";
+    }
+}
+
+// A frame that begins while a target is still pushed starts on the window
+// and lets go of the target.
+TEST_F(RendererTest, AFrameStartsOnTheWindowAndReleasesTargetsLeftPushed) {
+    auto target = adopt(lv::RenderTarget::create(64, 64));
+    ASSERT_TRUE(target);
+    target->clear({0, 0, 0, 0});
+    r.pushTarget(target.get());
+    r.pushTarget(target.get());
+    r.beginFrame({0, 0, 1, 1});
+    EXPECT_EQ(target->referenceCount(), 1u);
+    r.drawQuad(white(), rectQuad(0, 0, 480, 800, {255, 0, 0, 255}), BlendFunc::alpha());
+    r.endFrame();
+    EXPECT_TRUE(near(lvtest::readWindow().at(240, 400), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(lvtest::readTarget(target.get()).at(32, 32), {0, 0, 0, 0}));
 }
 
 // The darkness: black at 0.8 with a soft light cut out of its alpha.

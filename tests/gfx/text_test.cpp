@@ -1,4 +1,9 @@
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "GfxFixture.h"
+#include "engine/Files.h"
 
 using lv::BlendFunc;
 using lv::TextStyle;
@@ -56,7 +61,7 @@ TEST_F(TextTest, EveryScriptRendersInk) {
         {"漢字", ""},
         {"ด่าน", ""},
         {"स्तर", ""},
-        {"Network error", "fonts/arial.ttf"},   // not shipped: the installed Arial face stands in
+        {"Network error", "fonts/arial.ttf"},   // the face shipped in the resource folder
     };
     for (const Case& c : cases) {
         TextStyle style;
@@ -175,6 +180,42 @@ TEST_F(TextTest, ScriptsGetRealGlyphsNotBoxes) {
         for (size_t i = 3; i < pa.size(); i += 4) differ += std::abs(int(pa[i]) - int(pb[i])) > 128;
         EXPECT_GT(differ, 40) << p[0] << " and " << p[1] << " look alike";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A font named by file is the file the search paths find now: two resource
+// folders that ship different faces under the same name draw differently.
+TEST_F(TextTest, FontFilesAreTheOnesTheSearchPathsFind) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("lv-fonts-" + std::to_string(::getpid()));
+    const char* faces[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"};
+    for (int i = 0; i < 2; ++i) {
+        fs::create_directories(root / std::to_string(i) / "fonts");
+        fs::copy_file(faces[i], root / std::to_string(i) / "fonts/arial.ttf");
+    }
+    auto& files = lv::Files::instance();
+    std::vector<std::string> saved = files.searchPaths();
+    auto widths = [](float& narrow, float& wide) {
+        TextStyle style;
+        style.font = "fonts/arial.ttf";
+        style.size = 24;
+        narrow = lv::renderText("iiiiiiii", style).size.width;
+        wide = lv::renderText("MMMMMMMM", style).size.width;
+    };
+    float narrow = 0, wide = 0;
+    files.setSearchPaths({(root / "0").string()});
+    widths(narrow, wide);
+    EXPECT_GT(narrow, 0);
+    EXPECT_NEAR(narrow, wide, 1) << "the monospaced face was not used";
+    files.setSearchPaths({(root / "1").string()});
+    widths(narrow, wide);
+    EXPECT_LT(narrow, 0.6f * wide) << "the proportional face was not used";
+    files.setSearchPaths(saved);
+    fs::remove_all(root);
 }
 
 }  // namespace
