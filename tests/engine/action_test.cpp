@@ -83,6 +83,28 @@ TEST_F(ActionTest, LongChainOfShortMovesStaysOnSchedule) {
     EXPECT_EQ(node->getPosition(), Vec2(400, 0));
 }
 
+TEST_F(ActionTest, NestedCompositesHandTimeOnAtEveryLevel) {
+    // Call-backs three levels deep land on the frames their summed durations
+    // reach: 0.1 | (0.2 | 0.05) x 3 | 0.3 in a spawn beside a 1.2 s fade.
+    std::vector<long> at;
+    auto mark = [&] { return CallFunc::create([&] { at.push_back(director().getFrameCount() + 1); }); };
+    node->runAction(Spawn::create(
+        Sequence::create(
+            Sequence::create(MoveBy::create(0.1f, {1, 0}), mark()),
+            Repeat::create(Sequence::create(Sequence::create(DelayTime::create(0.2f), mark()),
+                                            EaseOut::create(MoveBy::create(0.05f, {0, 1}), 6)),
+                           3),
+            Sequence::create(DelayTime::create(0.3f), mark())),
+        FadeTo::create(1.2f, 0)));
+    lvtest::EngineTest::frames(71);
+    EXPECT_GT(node->getOpacity(), 0);
+    lvtest::EngineTest::frames(1);   // 1.2 s
+    EXPECT_EQ(at, (std::vector<long>{6, 18, 33, 48, 69}));
+    EXPECT_EQ(node->getPosition(), Vec2(1, 3));
+    EXPECT_EQ(node->getOpacity(), 0);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(ActionTest, EaseCurvesShapeProgress) {
     auto* a = Node::create();
     auto* b = Node::create();
