@@ -64,18 +64,38 @@ void MotionTrail::draw(Renderer& renderer, const Affine& transform, bool) {
     float half = width_ / 2;
     strip_.clear();
     size_t n = points_.size();
-    for (size_t i = 0; i < n; ++i) {
-        // The direction along the ribbon at this point, from its neighbours.
-        Vec2 a = points_[i == 0 ? 0 : i - 1].at, b = points_[i + 1 < n ? i + 1 : i].at;
-        Vec2 d = b - a;
+    auto unit = [](Vec2 d, Vec2& out) {
         float len = d.length();
-        Vec2 normal = len > 0 ? Vec2{-d.y / len, d.x / len} : Vec2{0, 1};
+        if (len <= 0) return false;
+        out = d * (1 / len);
+        return true;
+    };
+    auto dot = [](Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; };
+    for (size_t i = 0; i < n; ++i) {
+        // The ribbon's edges meet in a mitre on the bisector of the two
+        // segments at the point, whatever their lengths (a figure that jumps
+        // a cell after small steps). Turning back more sharply than 120
+        // degrees (a dead end), where a mitre would grow past twice the
+        // width, the edges keep the incoming segment's width instead.
+        Vec2 in, out;
+        bool hasIn = i > 0 && unit(points_[i].at - points_[i - 1].at, in);
+        bool hasOut = i + 1 < n && unit(points_[i + 1].at - points_[i].at, out);
+        Vec2 along = hasIn ? in : hasOut ? out : Vec2{1, 0};
+        float stretch = 1;
+        if (hasIn && hasOut) {
+            Vec2 mid;
+            if (unit(in + out, mid) && dot(mid, in) >= 0.5f) {
+                stretch = 1 / dot(mid, in);
+                along = mid;
+            }
+        }
+        Vec2 normal = Vec2{-along.y, along.x} * (half * stretch);
         float life = 1 - points_[i].age / fade_;
         auto alpha = uint8_t(std::clamp(life * opacity, 0.f, 1.f) * 255 + 0.5f);
         Color4B col{c.r, c.g, c.b, alpha};
         float v = n > 1 ? float(i) / float(n - 1) : 0;
-        Vec2 p = toTarget.apply(points_[i].at + normal * half);
-        Vec2 q = toTarget.apply(points_[i].at - normal * half);
+        Vec2 p = toTarget.apply(points_[i].at + normal);
+        Vec2 q = toTarget.apply(points_[i].at - normal);
         strip_.push_back({p.x, p.y, 0, v, col});
         strip_.push_back({q.x, q.y, 1, v, col});
     }

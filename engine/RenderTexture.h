@@ -17,7 +17,9 @@
 //
 // Inside, positions are in the texture's own units (0..width, 0..height,
 // y upwards): a node is drawn with its own transform only, its parents'
-// ignored. Drawing may happen at any time, inside a frame or between frames.
+// ignored; a node that is also in the scene still shows on screen where its
+// parents put it. Drawing may happen at any time, inside a frame or between
+// frames.
 #pragma once
 
 #include "engine/Node.h"

@@ -70,6 +70,7 @@ struct Renderer::Impl {
     // GL objects of the current context.
     GLuint program = 0, vbo = 0, ibo = 0;
     GLint projectionLoc = -1, textureLoc = -1;
+    GLint maxTextureSize = 0;
     unsigned context = 0;   // generation of the current context, 0 without one
 
     // The window.
@@ -211,6 +212,7 @@ bool Renderer::initGL() {
     m.program = program;
     m.projectionLoc = glGetUniformLocation(program, "u_projection");
     m.textureLoc = glGetUniformLocation(program, "u_texture");
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m.maxTextureSize);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
 
@@ -253,6 +255,7 @@ void Renderer::shutdownGL() {
     glDeleteBuffers(1, &m.ibo);
     glDeleteProgram(m.program);
     m.vbo = m.ibo = m.program = 0;
+    m.maxTextureSize = 0;
     m.context = 0;
     hasContext_ = false;
 }
@@ -470,13 +473,18 @@ bool Renderer::savePNG(const std::string& path) {
 RenderTarget* RenderTarget::create(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
     Renderer& r = Renderer::instance();
-    float scale = r.contentScale();
-    int pw = std::max(1, int(std::lround(width * scale)));
-    int ph = std::max(1, int(std::lround(height * scale)));
+    Size design = r.designSize();
+    int pw = std::max(1, int(std::lround(width * (r.pixelWidth() / design.width))));
+    int ph = std::max(1, int(std::lround(height * (r.pixelHeight() / design.height))));
+    // A larger texture would leave the framebuffer incomplete.
+    if (int largest = r.impl().maxTextureSize; largest > 0) {
+        pw = std::min(pw, largest);
+        ph = std::min(ph, largest);
+    }
     auto* t = new RenderTarget();
     t->size_ = Size(float(width), float(height));
     Texture* tex = Texture::fromRGBA(nullptr, pw, ph);
-    tex->setScale(float(pw) / float(width));
+    tex->setScale(float(pw) / float(width), float(ph) / float(height));
     t->texture_ = tex;
     tex->release();   // held by texture_
     if (r.hasContext()) {

@@ -63,8 +63,13 @@ public:
     int height() const { return height_; }
     unsigned glName() const { return glName_; }
     // Texture size in design units (pixels divided by the texture's scale).
-    Size contentSize() const { return {width_ / scale_, height_ / scale_}; }
-    void setScale(float s) { scale_ = s; }
+    Size contentSize() const { return {width_ / scaleX_, height_ / scaleY_}; }
+    void setScale(float s) { scaleX_ = scaleY_ = s; }
+    // Pixels per design unit along each axis.
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+    }
     void setLinearFilter(bool linear);
 
 private:
@@ -72,7 +77,7 @@ private:
     friend class RenderTarget;
     Texture() = default;
     int width_ = 0, height_ = 0;
-    float scale_ = 1;
+    float scaleX_ = 1, scaleY_ = 1;
     unsigned glName_ = 0;
     // The GL context the name belongs to; a texture that outlives its
     // context must not delete a name the next context reuses.
@@ -119,7 +124,10 @@ struct TextImage {
 };
 TextImage renderText(const std::string& utf8, const TextStyle& style);
 
-// An offscreen target (a framebuffer object), sized in design units.
+// An offscreen target (a framebuffer object), sized in design units. It has
+// as many pixels as the window shows that much of the design space with
+// (each axis as the window stretches it), so a full-screen target is shown
+// pixel for pixel, but never more along an axis than GL's largest texture.
 class RenderTarget : public Ref {
 public:
     static RenderTarget* create(int width, int height);  // one reference
@@ -154,8 +162,8 @@ public:
     Size designSize() const;
     int pixelWidth() const;
     int pixelHeight() const;
-    // Pixels per design unit used for text and render targets, so that they
-    // stay sharp on a large window (the larger of the two axis scales).
+    // Pixels per design unit used for text, so that it stays sharp on a
+    // large window (the larger of the two axis scales).
     float contentScale() const;
     // Drops every GL object of the renderer before the context goes away;
     // the renderer is then in no-draw mode until the next initGL().

@@ -1,4 +1,5 @@
 #include <SDL2/SDL.h>
+#include <GLES2/gl2.h>
 #include <SDL2/SDL_image.h>
 #include <unistd.h>
 
@@ -6,6 +7,8 @@
 
 #include "GfxFixture.h"
 #include "engine/ClippingRect.h"
+#include "engine/CompositeActions.h"
+#include "engine/IntervalActions.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Label.h"
@@ -44,9 +47,11 @@ protected:
         lv::AutoreleasePool::instance().drain();
         GfxTest::TearDown();
     }
-    lvtest::Pixels drawScene(lv::Color4F clear = {0, 0, 0, 1}) {
-        r.beginFrame(clear);
-        scene->visit(r, lv::Affine::identity(), true);
+    // Visited as the director visits the running scene, so that what nodes
+    // keep from one frame to the next is used as it is in the game.
+    lvtest::Pixels drawScene() {
+        r.beginFrame({0, 0, 0, 1});
+        scene->visit(r, lv::Affine::identity(), false);
         r.endFrame();
         return lvtest::readWindow();
     }
@@ -84,6 +89,10 @@ TEST_F(NodesTest, LabelsShowTintedTextCentredOnTheirPosition) {
     number->setString("1000");
     EXPECT_EQ(number->getString(), "1000");
     EXPECT_GT(number->getContentSize().width, 2 * before);
+    // A clock that sets its text every frame renders it only when it changes.
+    lv::Texture* shown = number->getTexture();
+    number->setString("1000");
+    EXPECT_EQ(number->getTexture(), shown);
 }
 
 TEST_F(NodesTest, BoxedLabelsCentreTheirText) {
@@ -282,6 +291,56 @@ TEST_F(NodesTest, LightsCutTheDarknessAndWalkedSquaresStayLit) {
     EXPECT_TRUE(near(mask.at(305, 600), {0, 0, 0, 255}));
 }
 
+// GL names are invisible to the leak checker: a render texture, a label and
+// a picture, made and let go of again and again, must each free theirs.
+TEST_F(NodesTest, ReleasedNodesFreeTheirGLObjects) {
+    GLuint texture = 0, label = 0, picture = 0;
+    GLuint fbo = 0;
+    for (int i = 0; i < 50; ++i) {
+        lv::RefPtr<lv::RenderTexture> rt(lv::RenderTexture::create(480, 800));
+        lv::RefPtr<lv::Label> text(lv::Label::createWithSystemFont("Stage " + std::to_string(i), "", 20));
+        auto pixel = lvtest::adopt(lvtest::softDisc(8, {255, 255, 255, 255}));
+        lv::AutoreleasePool::instance().drain();
+        ASSERT_TRUE(rt && text && text->getTexture() && pixel);
+        texture = rt->getTarget()->texture()->glName();
+        label = text->getTexture()->glName();
+        picture = pixel->glName();
+        rt->begin();
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, reinterpret_cast<GLint*>(&fbo));
+        rt->end();
+        ASSERT_TRUE(glIsTexture(texture) && glIsTexture(label) && glIsTexture(picture));
+        ASSERT_TRUE(glIsFramebuffer(fbo));
+    }
+    // The last round's objects went with their owners.
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glIsTexture(label));
+    EXPECT_FALSE(glIsTexture(picture));
+    EXPECT_FALSE(glIsFramebuffer(fbo));
+}
+
+// Drawing a node of the scene into a render texture places it by its own
+// transform alone; on screen it must still show where its parents put it.
+TEST_F(NodesTest, DrawingASceneNodeIntoATextureLeavesItWhereItIsOnScreen) {
+    auto* outer = lv::Node::create();
+    outer->setPosition(100, 0);
+    scene->addChild(outer);
+    auto* holder = lv::Node::create();
+    holder->setPosition(50, 50);
+    outer->addChild(holder);
+    auto* box = lv::Sprite::createSolid({20, 20}, {255, 0, 0});
+    holder->addChild(box);
+    Color4B red{255, 0, 0, 255}, black{0, 0, 0, 255};
+    EXPECT_TRUE(near(drawScene().at(150, 50), red));
+
+    lv::RefPtr<lv::RenderTexture> snapshot(lv::RenderTexture::create(200, 200));
+    snapshot->clear({0, 0, 0, 0});
+    snapshot->drawNode(holder);
+    EXPECT_TRUE(near(lvtest::readTarget(snapshot->getTarget()).at(50, 50), red));
+    auto px = drawScene();
+    EXPECT_TRUE(near(px.at(150, 50), red));
+    EXPECT_TRUE(near(px.at(50, 50), black));
+}
+
 // ---- motion trail -------------------------------------------------------
 
 TEST_F(NodesTest, TrailFollowsTheFigureAndFades) {
@@ -309,6 +368,39 @@ TEST_F(NodesTest, TrailFollowsTheFigureAndFades) {
     steps(61);   // a second later every point has faded
     EXPECT_EQ(trail->pointCount(), 0u);
     EXPECT_TRUE(near(drawScene().at(180, 400), {0, 0, 0, 255}));
+}
+
+// Where the path turns, the ribbon keeps its width: turning back in a dead
+// end, turning a corner, and a figure that jumps a whole cell after moving
+// in small steps (the opponent's figure moves from cell to cell).
+TEST_F(NodesTest, TrailKeepsItsWidthWhereThePathTurns) {
+    Color4B black{0, 0, 0, 255};
+    struct Case {
+        const char* what;
+        std::vector<lv::Vec2> path;
+        lv::Vec2 inside;    // within half the width of the path's centre line
+        lv::Vec2 outside;   // farther than that from every part of it
+    } cases[] = {
+        {"back down a dead end", {{200, 300}, {200, 308}, {200, 316}, {200, 324}, {200, 332},
+                                  {200, 340}, {200, 332}, {200, 324}},
+         {203.5f, 338.5f}, {208.5f, 338.5f}},
+        {"round a corner", {{200, 400}, {208, 400}, {216, 400}, {224, 400}, {224, 408},
+                            {224, 416}, {224, 424}},
+         {228.5f, 395.5f}, {232.5f, 391.5f}},
+        {"a step, then a jump of a cell", {{200, 400}, {208, 400}, {216, 400}, {224, 400},
+                                           {224, 447}, {271, 447}},
+         {217.5f, 403.5f}, {217.5f, 408.5f}},
+    };
+    for (const Case& c : cases) {
+        lv::RefPtr<lv::MotionTrail> trail(
+            lv::MotionTrail::create(60, 1, 10, {255, 255, 255}, "white.png"));
+        scene->addChild(trail.get(), 1);
+        for (lv::Vec2 p : c.path) trail->setPosition(p);
+        auto px = drawScene();
+        EXPECT_GT(px.at(c.inside.x, c.inside.y).r, 200) << c.what;
+        EXPECT_TRUE(near(px.at(c.outside.x, c.outside.y), black)) << c.what;
+        trail->removeFromParent();
+    }
 }
 
 // ---- bar indicator ------------------------------------------------------
@@ -354,6 +446,35 @@ TEST_F(NodesTest, BarFillsFromTheLeftAndDrainsWithAProgressAction) {
     bar->runAction(lv::ProgressFromTo::create(2, 100, 0));
     steps(30);
     EXPECT_NEAR(bar->getPercentage(), 75, 0.5);
+}
+
+// A copy of a progress action starts afresh from wherever the bar is then;
+// a drain between two given values runs back as a fill; a drain to a value
+// has no way back, and neither has a sequence holding one.
+TEST_F(NodesTest, ProgressActionsCopyAndRunBack) {
+    auto* bar = lv::ProgressBar::create(lv::Sprite::createSolid({270, 16}));
+    scene->addChild(bar);
+    lv::RefPtr<lv::ProgressTo> drain(lv::ProgressTo::create(2, 0));
+    bar->setPercentage(40);
+    bar->runAction(drain.get());
+    steps(60);
+    EXPECT_NEAR(bar->getPercentage(), 20, 0.1);
+    bar->stopAllActions();
+    bar->setPercentage(80);
+    bar->runAction(drain->clone());
+    steps(60);
+    EXPECT_NEAR(bar->getPercentage(), 40, 0.1);
+    bar->stopAllActions();
+
+    lv::RefPtr<lv::ProgressFromTo> empty(lv::ProgressFromTo::create(2, 100, 0));
+    bar->runAction(empty->reverse());
+    steps(60);
+    EXPECT_NEAR(bar->getPercentage(), 50, 0.1);
+    steps(60);
+    EXPECT_EQ(bar->getPercentage(), 100);
+    EXPECT_EQ(drain->reverse(), nullptr);
+    EXPECT_EQ(lv::Sequence::create({lv::DelayTime::create(1), lv::ProgressTo::create(1, 0)})->reverse(),
+              nullptr);
 }
 
 // ---- clipping -----------------------------------------------------------
@@ -479,6 +600,31 @@ TEST_F(ScrollTest, BouncesBackAtBothEnds) {
         steps(120);
         EXPECT_NEAR(view->getContentOffset(), c.rest, 0.01) << c.end;
         EXPECT_FALSE(view->isMoving()) << c.end;
+    }
+}
+
+TEST_F(ScrollTest, AFlingIntoEitherEndGoesPastItAndComesToRestOnIt) {
+    struct Case {
+        const char* end;
+        float start;
+        lv::Vec2 from, to;
+        float rest;
+    } cases[] = {
+        {"the bottom", -60, {240, 450}, {240, 600}, 0},
+        {"the top", -666, {240, 650}, {240, 500}, -726},
+    };
+    for (const Case& c : cases) {
+        view->setContentOffset(c.start);
+        drag(c.from, c.to, 5);   // 30 units a frame, let go while moving
+        float farthest = 0;
+        for (int i = 0; i < 300 && view->isMoving(); ++i) {
+            steps(1);
+            farthest = std::max(farthest, std::fabs(view->getContentOffset() - c.rest));
+        }
+        EXPECT_FALSE(view->isMoving()) << c.end;
+        EXPECT_GT(farthest, 10) << c.end << ": no give at the end";
+        EXPECT_LT(farthest, 137) << c.end << ": past the view's half height";
+        EXPECT_EQ(view->getContentOffset(), c.rest) << c.end;
     }
 }
 

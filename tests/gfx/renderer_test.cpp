@@ -1,3 +1,4 @@
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <unistd.h>
@@ -79,6 +80,48 @@ TEST_F(RendererTest, BatchesBreakOnlyOnTextureOrBlendChanges) {
     r.drawQuad(white(), rectQuad(5, 5, 5, 5), BlendFunc::alpha());
     r.endFrame();
     EXPECT_EQ(r.drawCalls(), 1);
+}
+
+// Quads queued before a state change are drawn under the old state, those
+// after it under the new one, even with the same texture and blend factors.
+// Both quads are added to what is there, over the whole window.
+TEST_F(RendererTest, StateChangesApplyFromTheNextQuadOn) {
+    auto target = adopt(lv::RenderTarget::create(480, 800));
+    ASSERT_TRUE(target);
+    target->clear({0, 0, 0, 0});
+    Color4B red{255, 0, 0, 255}, green{0, 255, 0, 255}, yellow{255, 255, 0, 255};
+    struct Case {
+        const char* what;
+        lv::Color4F clear;
+        Color4B first, second;
+        std::function<void()> change, undo;
+        Color4B inside, outside;   // at (100, 100) and (300, 500)
+    } cases[] = {
+        {"colour mask", {0, 0, 0, 1}, red, green, [&] { r.setColorMask(false, false, false, true); },
+         [&] { r.setColorMask(true, true, true, true); }, red, red},
+        // 128 + 100 first, then the larger of that and 64: with the maximum
+        // applied to both quads it would stay 128, with addition throughout 255.
+        {"blend equation", {128 / 255.f, 0, 0, 1}, {100, 0, 0, 255}, {64, 255, 0, 255},
+         [&] { r.setBlendEquation(lv::BlendEquation::Max); },
+         [&] { r.setBlendEquation(lv::BlendEquation::Add); }, {228, 255, 0, 255}, {228, 255, 0, 255}},
+        {"scissor", {0, 0, 0, 1}, red, green, [&] { r.pushScissor({0, 0, 200, 200}); },
+         [&] { r.popScissor(); }, yellow, red},
+        {"target", {0, 0, 0, 1}, red, green, [&] { r.pushTarget(target.get()); },
+         [&] { r.popTarget(); }, red, red},
+    };
+    for (const Case& c : cases) {
+        r.beginFrame(c.clear);
+        r.drawQuad(white(), rectQuad(0, 0, 480, 800, c.first), {lv::Blend::One, lv::Blend::One});
+        c.change();
+        r.drawQuad(white(), rectQuad(0, 0, 480, 800, c.second), {lv::Blend::One, lv::Blend::One});
+        c.undo();
+        r.endFrame();
+        EXPECT_EQ(r.drawCalls(), 2) << c.what;
+        auto px = lvtest::readWindow();
+        EXPECT_TRUE(near(px.at(100, 100), c.inside, 3)) << c.what;
+        EXPECT_TRUE(near(px.at(300, 500), c.outside, 3)) << c.what;
+    }
+    EXPECT_TRUE(near(lvtest::readTarget(target.get()).at(100, 100), green));
 }
 
 TEST_F(RendererTest, TriangleStripDrawsARibbon) {
@@ -214,6 +257,35 @@ TEST_F(RendererTest, AFrameStartsOnTheWindowAndReleasesTargetsLeftPushed) {
     r.endFrame();
     EXPECT_TRUE(near(lvtest::readWindow().at(240, 400), {255, 0, 0, 255}));
     EXPECT_TRUE(near(lvtest::readTarget(target.get()).at(32, 32), {0, 0, 0, 0}));
+}
+
+// A target holds the window's own pixels over the design area it covers, so
+// a full-screen one is shown pixel for pixel however the window stretches
+// the design space; one larger than GL can hold is made at the largest size
+// it can, and keeps its size in design units.
+TEST_F(RendererTest, TargetsHaveTheWindowsPixelsWithinTheLargestTexture) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    struct Case {
+        int windowW, windowH;
+        int wantW, wantH;
+    } cases[] = {
+        {480, 800, 480, 800},
+        {960, 800, 960, 800},     // a wide window: x stretched only
+        {1920, 1080, 1920, 1080},
+        {largest * 2, 400, largest, 400},
+    };
+    for (const Case& c : cases) {
+        r.setViewport(c.windowW, c.windowH, {480, 800});
+        auto target = adopt(lv::RenderTarget::create(480, 800));
+        ASSERT_TRUE(target) << c.windowW << " x " << c.windowH;
+        EXPECT_EQ(target->texture()->width(), c.wantW) << c.windowW << " x " << c.windowH;
+        EXPECT_EQ(target->texture()->height(), c.wantH) << c.windowW << " x " << c.windowH;
+        EXPECT_NEAR(target->texture()->contentSize().width, 480, 1e-3) << c.windowW;
+        EXPECT_NEAR(target->texture()->contentSize().height, 800, 1e-3) << c.windowH;
+    }
+    r.setViewport(480, 800, {480, 800});
 }
 
 // The darkness: black at 0.8 with a soft light cut out of its alpha.
