@@ -90,6 +90,9 @@ public:
 
     // Stops every update, timer and action at once; input is still delivered
     // and the scene still drawn. resume() continues exactly where they were.
+    // Asked for from inside a frame's updates, it takes effect from the next
+    // frame: the frame that asked runs to its end, so every timer and action
+    // has seen the same time when they stop.
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }
     bool isPaused() const { return paused_; }

@@ -119,7 +119,26 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Kin
     return out;
 }
 
+void EventDispatcher::forgetClaims(const std::vector<Touch*>& touches) {
+    for (auto* l : listeners_) {
+        if (l->kind_ != EventListener::Kind::Touch) continue;
+        auto& claimed = static_cast<TouchListener*>(l)->claimed_;
+        for (const Touch* t : touches)
+            claimed.erase(std::remove(claimed.begin(), claimed.end(), t->getId()), claimed.end());
+    }
+}
+
 void EventDispatcher::dispatch(TouchEvent& event) {
+    using Phase = TouchEvent::Phase;
+    const Phase phase = event.getPhase();
+    // A claim lasts exactly as long as its touch, even when a listener stops
+    // the touch's end before every claimer has heard it.
+    if (phase == Phase::Began) forgetClaims(event.getTouches());
+    deliver(event);
+    if (phase == Phase::Ended || phase == Phase::Cancelled) forgetClaims(event.getTouches());
+}
+
+void EventDispatcher::deliver(TouchEvent& event) {
     using Phase = TouchEvent::Phase;
     const Phase phase = event.getPhase();
     // Holding references keeps listeners removed during delivery alive
@@ -138,13 +157,9 @@ void EventDispatcher::dispatch(TouchEvent& event) {
             auto* l = static_cast<TouchListener*>(ref.get());
             auto claim = std::find(l->claimed_.begin(), l->claimed_.end(), id);
             const bool claimed = claim != l->claimed_.end();
-            if (!active(l)) {
-                // A touch that ends while its claimer is deaf is forgotten.
-                if (claimed && (phase == Phase::Ended || phase == Phase::Cancelled))
-                    l->claimed_.erase(claim);
-                continue;
-            }
+            if (!active(l)) continue;
             event.setCurrentTarget(l->sceneGraph_ ? l->node_ : nullptr);
+            RefPtr<Node> keepNode(l->node_);
             bool served = false;
             if (phase == Phase::Began) {
                 if (l->onTouchBegan && l->onTouchBegan(touch, &event)) {
@@ -171,6 +186,7 @@ void EventDispatcher::dispatch(TouchEvent& event) {
         auto* l = static_cast<AllTouchesListener*>(ref.get());
         if (!active(l)) continue;
         event.setCurrentTarget(l->sceneGraph_ ? l->node_ : nullptr);
+        RefPtr<Node> keepNode(l->node_);
         const AllTouchesListener::Callback* cb = nullptr;
         switch (phase) {
             case Phase::Began: cb = &l->onTouchesBegan; break;
@@ -190,6 +206,7 @@ void EventDispatcher::dispatch(KeyEvent& event) {
         auto* l = static_cast<KeyboardListener*>(ref.get());
         if (!active(l)) continue;
         event.setCurrentTarget(l->sceneGraph_ ? l->node_ : nullptr);
+        RefPtr<Node> keepNode(l->node_);
         const auto& cb = event.isPressed() ? l->onKeyPressed : l->onKeyReleased;
         if (cb) cb(event.getKeyCode(), &event);
         if (event.isStopped()) return;

@@ -9,7 +9,9 @@
 // Equal priorities (or the same node) go in the order of registration. An
 // event stopped by a listener goes no further. Listeners may be added or
 // removed while an event is being delivered: removed ones are not called
-// again, added ones first hear the next event.
+// again, added ones first hear the next event. A listener's node is kept
+// alive while its callback runs, so a popup may close (and free) itself from
+// its own hook and still finish that hook.
 //
 //   auto& d = lv::Director::instance().getEventDispatcher();
 //   d.addFixedListener(keys, -1);
@@ -53,6 +55,8 @@ public:
 
 private:
     void add(EventListener* listener);
+    void deliver(TouchEvent& event);
+    void forgetClaims(const std::vector<Touch*>& touches);
     static bool active(const EventListener* listener);
     std::vector<EventListener*> listeners_;   // retained, in registration order
     unsigned long nextOrder_ = 0;

@@ -109,7 +109,13 @@ std::string Files::readText(const std::string& pathOrName) const {
     return std::string(bytes.begin(), bytes.end());
 }
 
-void Files::setWritableDir(const std::string& dir) { writableDir_ = withSlash(dir); }
+void Files::setWritableDir(const std::string& dir) {
+    // Kept absolute: the player's files are opened by path, and a relative
+    // name would also be looked for along the resource search paths.
+    std::error_code ec;
+    fs::path p = dir.empty() ? fs::path() : fs::absolute(dir, ec);
+    writableDir_ = withSlash(ec ? dir : p.lexically_normal().string());
+}
 
 std::string Files::writableDir() {
     if (writableDir_.empty()) writableDir_ = defaultWritableDir();

@@ -38,6 +38,7 @@ public:
     std::vector<uint8_t> readAll(const std::string& pathOrName) const;
     std::string readText(const std::string& pathOrName) const;
 
+    // A relative folder is made absolute against the working directory now.
     void setWritableDir(const std::string& dir);
     // The writable directory, with a trailing '/', created when missing.
     std::string writableDir();

@@ -57,10 +57,12 @@ void Menu::onExit() {
 
 void Menu::setEnabled(bool on) {
     enabled_ = on;
-    if (!on && selected_) {
-        selected_->unselected();
-        selected_.reset();
-    }
+    if (on) return;
+    // Switching off cancels the press under the finger: enabling the menu
+    // again before that finger lifts must not fire the item.
+    trackedTouch_ = -1;
+    if (selected_) selected_->unselected();
+    selected_.reset();
 }
 
 bool Menu::isShown() const {
@@ -103,8 +105,10 @@ void Menu::touchEnded(Touch* touch) {
     // The finger may have been lifted somewhere it never moved to.
     touchMoved(touch);
     trackedTouch_ = -1;
-    // Activating may close the screen that holds this menu.
-    RefPtr<Menu> keep(this);
+    // Activating may close the popup or screen that holds this menu; the
+    // whole chain stays alive until the callback has returned.
+    std::vector<RefPtr<Node>> keep;
+    for (Node* n = this; n; n = n->getParent()) keep.emplace_back(n);
     RefPtr<MenuItem> item = selected_;
     selected_.reset();
     if (!item) return;

@@ -4,7 +4,8 @@
 // enabled, visible item is claimed, the item shows its pressed look while the
 // finger stays on it (the look follows the finger to another item), and the
 // item is activated when the finger is lifted on it. A cancelled touch
-// activates nothing.
+// activates nothing. The menu and everything above it stay alive while an
+// item's callback runs, so a popup may close itself from its own button.
 //
 //   auto* menu = lv::Menu::create({stageItem, timeItem});
 //   menu->setPosition(0, 0);        // items are placed relative to the menu
@@ -31,7 +32,8 @@ public:
     ~Menu() override;
 
     void addItem(MenuItem* item) { addChild(item); }
-    // A disabled menu takes no touches (its items keep their looks).
+    // A disabled menu takes no touches (its items keep their looks); turning
+    // it off cancels a press in progress.
     void setEnabled(bool on);
     bool isEnabled() const { return enabled_; }
     // The item under the finger of the touch being tracked, or nullptr.

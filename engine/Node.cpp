@@ -378,8 +378,18 @@ void Node::unscheduleAllCallbacks() {
 // --- Drawing ------------------------------------------------------------------
 
 bool Node::prepareVisit(const Affine& parentTransform, bool parentChanged) {
-    bool changed = parentChanged || transformDirty_;
-    if (changed) visitTransform_ = parentTransform * getNodeToParentTransform();
+    // A node may be drawn under another parent transform in between (into a
+    // render texture, with its own transform only); the flags alone would
+    // then keep that transform for the next frame on screen.
+    const Affine& last = visitParent_;
+    bool changed = parentChanged || transformDirty_ || parentTransform.a != last.a ||
+                   parentTransform.b != last.b || parentTransform.c != last.c ||
+                   parentTransform.d != last.d || parentTransform.tx != last.tx ||
+                   parentTransform.ty != last.ty;
+    if (changed) {
+        visitTransform_ = parentTransform * getNodeToParentTransform();
+        visitParent_ = parentTransform;
+    }
     transformDirty_ = false;
     return changed;
 }

@@ -152,8 +152,10 @@ public:
     virtual void cleanup();
 
     // --- Actions ------------------------------------------------------------
-    // Starts the action on this node (it begins advancing on the next frame
-    // while the node is running) and returns it.
+    // Starts the action on this node and returns it. It advances while the
+    // node is running, from the frame's next action step on: started from
+    // input or a timer it already moves in this frame, started from another
+    // action's call-back it moves from the next frame.
     Action* runAction(Action* action);
     void stopAllActions();
     void stopAction(Action* action);
@@ -268,6 +270,7 @@ private:
     mutable bool toParentDirty_ = true;
     bool transformDirty_ = true;
     Affine visitTransform_;
+    Affine visitParent_;   // the parent transform visitTransform_ was made from
 
     bool visible_ = true;
     uint8_t opacity_ = 255, displayedOpacity_ = 255;

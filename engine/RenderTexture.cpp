@@ -2,19 +2,6 @@
 
 namespace lv {
 
-namespace {
-
-// Puts back what a subtree keeps from its last visit (drawing transforms,
-// sprite corners) as the scene's own visit left it, so that the next frame,
-// which only recomputes what changed, draws it where its parents put it.
-void placeAsInScene(Node* node, const Affine& parentTransform) {
-    node->prepareVisit(parentTransform, true);
-    if (auto* sprite = dynamic_cast<Sprite*>(node)) sprite->refreshQuad(sprite->visitTransform(), true);
-    for (Node* child : node->getChildren()) placeAsInScene(child, node->visitTransform());
-}
-
-}  // namespace
-
 RenderTexture* RenderTexture::create(int width, int height) {
     auto* t = new RenderTexture();
     if (t->initWithSize(width, height)) {
@@ -70,7 +57,6 @@ void RenderTexture::drawNode(Node* node) {
     if (opened) begin();
     node->visit(Renderer::instance(), Affine::identity(), true);
     if (opened) end();
-    if (Node* parent = node->getParent()) placeAsInScene(node, parent->visitTransform());
 }
 
 }  // namespace lv

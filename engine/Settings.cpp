@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -41,6 +45,26 @@ struct Value {
         return false;
     }
 };
+
+// Stored numbers that an int or a float cannot hold (rows written by another
+// program, or a float read as an int) become the nearest value it can.
+int toInt(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+std::optional<int> toInt(double v) {
+    if (std::isnan(v)) return std::nullopt;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+float toFloat(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (v > kMax) return std::numeric_limits<float>::infinity();
+    if (v < -kMax) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
+}
 
 bool fileExists(const std::string& p) {
     struct stat st {};
@@ -97,6 +121,8 @@ struct Settings::Impl {
     sqlite3* db = nullptr;
     bool opened = false;  // open() ran (db may still be null when the folder is unusable)
     bool syncDirOnFlush = false;
+    // The database existed but could not be read when first opened.
+    bool unreadAtOpen = false;
     std::string dir;
     std::string file;
     std::unordered_map<std::string, Value> values;
@@ -225,12 +251,20 @@ void Settings::Impl::open() {
     opened = true;
     dir = Files::instance().writableDir();
     file = dir + kFileName;
-    if (tryOpen() == OpenResult::Broken && fileExists(file)) {
+    bool existed = fileExists(file);
+    OpenResult r = tryOpen();
+    if (r == OpenResult::Broken && fileExists(file)) {
         moveAside();
         tryOpen();
+    } else if (r == OpenResult::Unavailable && existed) {
+        // Held elsewhere or failing for the moment: the run goes on from the
+        // defaults, so what it writes would replace the player's stored
+        // values with them. It keeps its values in memory instead, and the
+        // next start reads the database again.
+        unreadAtOpen = true;
     }
-    // Without a database (an unwritable folder, a lock held elsewhere) the
-    // values live in memory and each flush tries to open it again.
+    // Without a database (an unwritable folder) the values live in memory and
+    // each flush tries to create it again.
 }
 
 void Settings::Impl::closeDb() {
@@ -240,6 +274,7 @@ void Settings::Impl::closeDb() {
 
 bool Settings::Impl::flush() {
     if (!opened || dirty.empty()) return true;
+    if (unreadAtOpen) return false;
     if (!db && tryOpen() != OpenResult::Ok) return false;
     if (!exec(db, "BEGIN IMMEDIATE")) return false;
     sqlite3_stmt* st = nullptr;
@@ -304,8 +339,8 @@ int Settings::getInt(const std::string& key, int def) {
     if (!v) return def;
     switch (v->type) {
         case Type::Bool:
-        case Type::Int: return static_cast<int>(v->i);
-        case Type::Float: return static_cast<int>(v->f);
+        case Type::Int: return toInt(v->i);
+        case Type::Float: return toInt(v->f).value_or(def);
         case Type::String: return def;
     }
     return def;
@@ -317,7 +352,7 @@ float Settings::getFloat(const std::string& key, float def) {
     switch (v->type) {
         case Type::Bool:
         case Type::Int: return static_cast<float>(v->i);
-        case Type::Float: return static_cast<float>(v->f);
+        case Type::Float: return toFloat(v->f);
         case Type::String: return def;
     }
     return def;

@@ -10,7 +10,9 @@
 // change since the last flush as one transaction and syncs it to disk, so a
 // process killed right after flush() returns loses nothing. A database that
 // cannot be opened or read is moved aside as settings.db.broken-<time> (kept
-// for inspection) and a fresh one is created; it is never overwritten.
+// for inspection) and a fresh one is created; it is never overwritten. One
+// that exists but cannot be read right now (locked by another program, an
+// I/O error) is left alone for the whole run: values live in memory only.
 #pragma once
 
 #include <memory>

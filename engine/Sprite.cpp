@@ -168,7 +168,8 @@ void Sprite::updateTexCoords() {
 }
 
 bool Sprite::refreshQuad(const Affine& m, bool transformChanged) {
-    if (!texture_) return false;
+    // An empty frame (a zero-size rectangle) shows nothing.
+    if (!texture_ || getContentSize().width == 0 || getContentSize().height == 0) return false;
     if (quadDirty_) updateTexCoords();
     if (transformChanged || quadDirty_) {
         const Size& s = getContentSize();

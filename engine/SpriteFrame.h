@@ -26,6 +26,9 @@ public:
 
     Texture* getTexture() const { return texture_.get(); }
     const Rect& getRect() const { return rect_; }
+    // Sets the rectangle exactly; a zero-size one makes an empty frame that
+    // shows nothing (the last frame of an animation that vanishes).
+    void setRect(const Rect& rect) { rect_ = rect; }
     // The picture's name as given to create (empty for a bare texture).
     const std::string& getFileName() const { return file_; }
     bool operator==(const SpriteFrame& o) const {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -21,23 +22,42 @@ std::string upper(std::string s) {
     return s;
 }
 
+// The game's language table knows simplified Chinese only by "zh_CN"; every
+// other Chinese tag reads as traditional. So the script, or a region that
+// writes simplified, decides which of the two the tag names.
+std::string chineseTag(const std::string& script, const std::string& region) {
+    if (script == "hans" || (script.empty() && (region == "SG" || region == "MY"))) return "zh_CN";
+    if (script == "hant" && (region.empty() || region == "CN" || region == "SG" || region == "MY")) return "zh_TW";
+    return region.empty() ? "zh" : "zh_" + region;
+}
+
 }  // namespace
 
 DesktopLocale DesktopLocale::parse(const std::string& locale) {
     DesktopLocale out;
     std::string name = locale.substr(0, locale.find_first_of(".@"));
     if (name.empty() || name == "C" || name == "POSIX") return out;
-    size_t sep = name.find_first_of("_-");
-    std::string language = name.substr(0, sep);
-    std::string territory = sep == std::string::npos ? "" : name.substr(sep + 1);
-    if (!allLetters(language) || language.size() < 2 || language.size() > 3) return out;
-    out.language = lower(language);
-    out.tag = out.language;
-    // Numeric regions ("es_419") and scripts name no country.
-    if (territory.size() == 2 && allLetters(territory)) {
-        out.country = lower(territory);
-        out.tag += "_" + upper(territory);
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        size_t sep = name.find_first_of("_-", start);
+        parts.push_back(name.substr(start, sep == std::string::npos ? std::string::npos : sep - start));
+        if (sep == std::string::npos) break;
+        start = sep + 1;
     }
+    if (!allLetters(parts[0]) || parts[0].size() < 2 || parts[0].size() > 3) return out;
+    size_t next = 1;
+    std::string script;
+    if (next < parts.size() && parts[next].size() == 4 && allLetters(parts[next])) script = lower(parts[next++]);
+    // Numeric regions ("es_419") name no country.
+    std::string region;
+    if (next < parts.size() && parts[next].size() == 2 && allLetters(parts[next])) region = upper(parts[next]);
+
+    out.language = lower(parts[0]);
+    out.country = lower(region);
+    if (out.language == "zh")
+        out.tag = chineseTag(script, region);
+    else
+        out.tag = region.empty() ? out.language : out.language + "_" + region;
     return out;
 }
 

@@ -7,6 +7,10 @@
 // A locale is "language[_territory][.codeset][@modifier]"; the first of
 // LC_ALL, LC_MESSAGES and LANG that is set and not empty decides, as in
 // POSIX. "C" and "POSIX" (with or without a codeset) name no language.
+// parse() also reads language tags as a player writes them ("pt-BR", "DE",
+// "zh-Hans"): the tag comes out as "language_REGION", and a Chinese one as
+// "zh_CN" when it means simplified characters, since that is the only form
+// the game's table takes for them.
 #pragma once
 
 #include <functional>
@@ -15,7 +19,7 @@
 struct DesktopLocale {
     std::string language;  // "de", lower case; "" when none
     std::string country;   // "de", lower case; "" when none
-    std::string tag;       // "de_DE", "de", or "" when there is no language
+    std::string tag;       // "de_DE", "de", "zh_CN", or "" when there is no language
 
     static DesktopLocale parse(const std::string& locale);
     // `getenv` is the environment to read (the process's by default).

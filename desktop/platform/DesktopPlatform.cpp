@@ -41,8 +41,12 @@ bool isNoticeCode(int code) {
 // Cuts to `room` bytes without splitting a UTF-8 character.
 std::string cutUtf8(std::string s, size_t room) {
     if (s.size() <= room) return s;
+    // Back off to the start of a character cut by the room, but only over
+    // the at most three continuation bytes a character can have: stray
+    // continuation bytes are kept like any other byte.
     size_t n = room;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && room - n < 3 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    if ((static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) n = room;
     s.resize(n);
     return s;
 }
@@ -67,13 +71,6 @@ std::string validCountry(const std::string& c) {
         return "";
     return {static_cast<char>(std::tolower(static_cast<unsigned char>(c[0]))),
             static_cast<char>(std::tolower(static_cast<unsigned char>(c[1])))};
-}
-
-bool validTag(const std::string& t) {
-    if (t.empty() || t.size() > 16) return false;
-    for (unsigned char c : t)
-        if (!std::isalnum(c) && c != '_' && c != '-') return false;
-    return true;
 }
 
 // Package ids are dotted names; anything else is refused rather than encoded
@@ -107,7 +104,8 @@ DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : option
     DesktopLocale locale = DesktopLocale::fromEnvironment(options_.getenv);
     country_ = validCountry(options_.country);
     if (country_.empty()) country_ = locale.country;
-    languageTag_ = validTag(options_.language) ? options_.language : locale.tag;
+    languageTag_ = DesktopLocale::parse(options_.language).tag;
+    if (languageTag_.empty()) languageTag_ = locale.tag;
     versionName_ = cutUtf8(options_.versionName.empty() ? LUMIVALE_VERSION : options_.versionName,
                            kVersionRoom);
 

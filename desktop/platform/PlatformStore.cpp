@@ -64,15 +64,23 @@ bool PlatformStore::createSchema() {
                 " PRIMARY KEY (code, category, action, label));");
 }
 
+// The check answers one row "ok" for a sound file; damage inside a page is
+// reported as rows of findings, not as an error of the statement.
+bool PlatformStore::isSound() {
+    Statement s(db_, "PRAGMA quick_check;");
+    return s.row() && s.text(0) == "ok" && !s.row();
+}
+
 bool PlatformStore::open(const std::string& path) {
     close();
     path_ = path;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-                SQLITE_OK &&
-            exec("PRAGMA quick_check;") && createSchema())
-            return true;
+        bool opened = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                      nullptr) == SQLITE_OK;
+        bool sound = opened && isSound();
+        if (sound && createSchema()) return true;
         int code = db_ ? sqlite3_errcode(db_) : SQLITE_CANTOPEN;
+        if (opened && !sound && code == SQLITE_OK) code = SQLITE_CORRUPT;
         sqlite3_close(db_);
         db_ = nullptr;
         // Only a file that is not a usable database is moved aside; one that

@@ -10,10 +10,10 @@
 //   bool first = store.unlockAchievement(30);   // false when already unlocked
 //   store.submitScore(104, 61250, PlatformStore::Order::Lower);
 //
-// Every write is its own committed transaction. A file that cannot be opened
-// as a database is moved aside as platform.db.broken-<time> and a fresh one
-// made. Without an open database every read gives its default and writes do
-// nothing.
+// Every write is its own committed transaction. A file that is not a sound
+// database (not one at all, or one with a damaged page) is moved aside as
+// platform.db.broken-<time> and a fresh one made. Without an open database
+// every read gives its default and writes do nothing.
 #pragma once
 
 #include <optional>
@@ -80,6 +80,7 @@ public:
 
 private:
     bool exec(const char* sql);
+    bool isSound();
     bool createSchema();
 
     sqlite3* db_ = nullptr;

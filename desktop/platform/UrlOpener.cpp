@@ -1,10 +1,12 @@
 #include "desktop/platform/UrlOpener.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -38,6 +40,21 @@ std::string findOpener() {
         start = end + 1;
     }
     return "";
+}
+
+// Closes every descriptor from 3 up in the child: many libraries (sockets,
+// the GL device, sound) open theirs inheritable, and the browser that the
+// opener starts may outlive the game. Only async-signal-safe calls here.
+void closeInheritedFiles(int highest) {
+    if (close_range(3, ~0u, 0) == 0) return;
+    for (int fd = 3; fd <= highest; ++fd) close(fd);
+}
+
+// The highest descriptor the child may have to close, found before forking.
+int highestDescriptor() {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 65535;
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - 1;
 }
 
 }  // namespace
@@ -89,6 +106,7 @@ bool UrlOpener::open(const std::string& url, bool allowHttp) {
     std::string opener = findOpener();
     if (opener.empty()) return false;
     char* const argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()), nullptr};
+    const int highest = highestDescriptor();
 
     // Two forks so that the browser is not our child: the middle process
     // exits at once and is reaped here, the opener is adopted by init.
@@ -104,6 +122,7 @@ bool UrlOpener::open(const std::string& url, bool allowHttp) {
             dup2(devnull, STDOUT_FILENO);
             dup2(devnull, STDERR_FILENO);
         }
+        closeInheritedFiles(highest);
         execv(argv[0], argv);
         _exit(127);
     }

@@ -1,5 +1,7 @@
 #include "desktop/shell/Shell.h"
 
+#include <SDL.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Renderer.h"
+#include "engine/Settings.h"
 
 namespace {
 
@@ -70,8 +73,24 @@ void deliver(lv::Application& app, const ScriptInput& in) {
 std::string missingDisplayReason() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 && *x11) || (wayland && *wayland)) return "";
-    return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can open.\n"
+    if (!(x11 && *x11) && !(wayland && *wayland))
+        return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can open.\n"
+               "Run lumivale from a desktop session, or add --headless to run without a window.";
+    // A driver the player chose is theirs to judge.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) return "";
+    // When the display named cannot be reached, SDL falls back to a driver
+    // that draws nowhere: the game would run without anyone seeing it.
+    // (When no driver starts at all, opening the window says why.)
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return "";
+    const char* d = SDL_GetCurrentVideoDriver();
+    const std::string driver = d ? d : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (driver != "offscreen" && driver != "dummy") return "";
+    std::string named;
+    if (x11 && *x11) named += std::string("DISPLAY=") + x11;
+    if (wayland && *wayland) named += std::string(named.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
+    return "no display: cannot reach " + named + ", so no window can open.\n"
            "Run lumivale from a desktop session, or add --headless to run without a window.";
 }
 
@@ -98,6 +117,10 @@ int runShell(const ShellOptions& o) {
         if (!makeFolder(o.dataDir)) return kExitStartFailed;
         lv::Files::instance().setWritableDir(o.dataDir);
     }
+    // A store left open by an earlier run in this process belongs to that
+    // run's folder; the player of this run must be read from and written to
+    // this one.
+    lv::Settings::instance().close();
 
     DesktopPlatformOptions platform;
     platform.country = o.country;
@@ -112,6 +135,7 @@ int runShell(const ShellOptions& o) {
         say("cannot start: " + error);
         GameApplication::leave();
         DesktopPlatform::uninstall();
+        lv::Settings::instance().close();
         return kExitStartFailed;
     }
 
@@ -163,6 +187,7 @@ int runShell(const ShellOptions& o) {
     }
     GameApplication::leave();
     DesktopPlatform::uninstall();
+    lv::Settings::instance().close();
     return status;
 }
 

@@ -22,7 +22,8 @@ int runShell(int argc, const char* const* argv);
 int runShell(const ShellOptions& options);
 
 // Why the game cannot open a window here, or "" when a display exists:
-// without --headless the shell needs an X11 or Wayland display.
+// without --headless the shell needs an X11 or Wayland display that can be
+// reached (SDL would otherwise fall back to drawing nowhere).
 std::string missingDisplayReason();
 
 // The file name --screenshot-every gives the picture of `frame`.

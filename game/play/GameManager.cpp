@@ -37,14 +37,7 @@ constexpr std::array<int, 600> buildDarkModeLevelTable() {
 // the UTF-8 character that would not fit whole.
 void copyCut(char* dst, size_t room, const char* src) {
     if (!src) src = "";
-    size_t n = std::strlen(src);
-    if (n > room) {
-        n = room;
-        // Back off over continuation bytes to the start of the cut character.
-        size_t lead = n;
-        while (lead > 0 && (static_cast<unsigned char>(src[lead]) & 0xC0) == 0x80) --lead;
-        if ((static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) n = lead;
-    }
+    size_t n = StringUtil::utf8_cutLength(src, std::strlen(src), room);
     std::memcpy(dst, src, n);
     dst[n] = '\0';
 }

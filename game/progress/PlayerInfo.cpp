@@ -1,8 +1,8 @@
 #include "PlayerInfo.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -27,10 +27,31 @@ constexpr int kStageAchievements = 10;
 
 std::string writablePath(const char* name) { return lv::Files::instance().writableDir() + name; }
 
+// Reads at most `limit` bytes of a progress file into `out`; false when the
+// file cannot be opened. The path is opened as it stands: a relative data
+// folder is relative to the working directory, as it is for writing, and is
+// never looked up among the resource folders.
+bool readProgressFile(const std::string& path, size_t limit, std::vector<uint8_t>& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out.resize(limit);
+    out.resize(std::fread(out.data(), 1, limit, f));
+    std::fclose(f);
+    return true;
+}
+
 // The best time as the whole milliseconds the leaderboard takes.
 int toMilliseconds(float seconds) {
     double ms = static_cast<double>(seconds) * 1000.0;
     return ms >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(ms);
+}
+
+// Counts come from the store and the cloud as well as from play: at the ends
+// of the int range they stop instead of wrapping around.
+int addClamped(int count, int delta) {
+    int sum = 0;
+    if (!__builtin_add_overflow(count, delta, &sum)) return sum;
+    return delta > 0 ? INT_MAX : INT_MIN;
 }
 
 void send(JNIType::Type code) { JNIManager::Instance()->cpp2java(code); }
@@ -154,7 +175,7 @@ void PlayerInfo::setControlPopup() {
 }
 
 void PlayerInfo::setSearchItem(int delta) {
-    searchItem_ += delta;
+    searchItem_ = addClamped(searchItem_, delta);
     save();
 }
 
@@ -169,7 +190,7 @@ void PlayerInfo::attendance(int day) {
 }
 
 void PlayerInfo::appStart() {
-    ++appStartCounter_;
+    appStartCounter_ = addClamped(appStartCounter_, 1);
     save();
 }
 
@@ -197,8 +218,10 @@ void PlayerInfo::setClearGrade(int level, char stars) {
         clearGrade1000_ = static_cast<int8_t>(given);
     } else {
         clearGrade_[level] = static_cast<int8_t>(given);
-        saveLevelData();
     }
+    // Also for level 1000, whose grade the store keeps: the file catches up
+    // with any grade whose write failed before.
+    saveLevelData();
     markAchievements(AchievementQuantity::TotalStars, getTotalStar());
     save();
 }
@@ -279,7 +302,7 @@ void PlayerInfo::setBestTimeAttackTime(float seconds) {
 // Two-player record.
 
 void PlayerInfo::win() {
-    ++winCount_;
+    winCount_ = addClamped(winCount_, 1);
     GameManager::getInstance()->enemyLose();
     if (!achievementReported_[achievementIndexByCode(JNIType::ACHI_1000WIN)]) {
         send(JNIType::ACHI_1000WIN, winCount_);
@@ -291,7 +314,7 @@ void PlayerInfo::win() {
 
 void PlayerInfo::lose() {
     GameManager::getInstance()->enemyWin();
-    ++loseCount_;
+    loseCount_ = addClamped(loseCount_, 1);
     save();
     JNIManager::Instance()->cpp2javaInteger2(JNIType::CLOUD_RECORD, winCount_, loseCount_);
 }
@@ -312,9 +335,9 @@ void PlayerInfo::saveLevelData() {
 }
 
 void PlayerInfo::loadLevelData() {
-    std::vector<uint8_t> bytes = lv::Files::instance().readAll(writablePath(kLevelDataFile));
-    size_t n = std::min(bytes.size(), clearGrade_.size());
-    for (size_t i = 0; i < n; ++i) clearGrade_[i] = static_cast<int8_t>(bytes[i]);
+    std::vector<uint8_t> bytes;
+    if (!readProgressFile(writablePath(kLevelDataFile), clearGrade_.size(), bytes)) return;
+    for (size_t i = 0; i < bytes.size(); ++i) clearGrade_[i] = static_cast<int8_t>(bytes[i]);
 }
 
 void PlayerInfo::saveDarkmodeData() {
@@ -328,20 +351,18 @@ void PlayerInfo::saveDarkmodeData() {
 }
 
 void PlayerInfo::loadDarkmodeData() {
-    auto& files = lv::Files::instance();
-    std::string pointsPath = writablePath(kDarkDataFile);
-    if (!files.exists(pointsPath)) return;
-    std::vector<uint8_t> points = files.readAll(pointsPath);
+    std::vector<uint8_t> points;
+    if (!readProgressFile(writablePath(kDarkDataFile), darkModePoint_.size() * 4, points)) return;
     // Only whole 4-byte records; a trailing partial one is no entry.
-    size_t records = std::min(points.size() / 4, darkModePoint_.size());
+    size_t records = points.size() / 4;
     for (size_t k = 0; k < records; ++k) {
         uint32_t v = 0;
         for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(points[k * 4 + b]) << (8 * b);
         darkModePoint_[k] = static_cast<int32_t>(v);
     }
-    std::vector<uint8_t> perfect = files.readAll(writablePath(kDarkPerfectFile));
-    size_t n = std::min(perfect.size(), darkModePerfect_.size());
-    for (size_t k = 0; k < n; ++k) darkModePerfect_[k] = perfect[k];
+    std::vector<uint8_t> perfect;
+    if (!readProgressFile(writablePath(kDarkPerfectFile), darkModePerfect_.size(), perfect)) return;
+    for (size_t k = 0; k < perfect.size(); ++k) darkModePerfect_[k] = perfect[k];
 }
 
 // Achievements.

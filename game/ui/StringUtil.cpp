@@ -32,15 +32,8 @@ bool insideOtherCharacter(const std::string& s, size_t i) {
 // Cuts a buffer filled from the file to its room without splitting a
 // character at the cut.
 std::string cutToRoom(const uint8_t* begin, size_t n, size_t room) {
-    if (n > room) {
-        n = room;
-        if (isContinuation(begin[n])) {
-            size_t lead = n;
-            while (lead > 0 && isContinuation(begin[lead])) --lead;
-            n = lead;
-        }
-    }
-    return std::string(reinterpret_cast<const char*>(begin), n);
+    const char* text = reinterpret_cast<const char*>(begin);
+    return std::string(text, StringUtil::utf8_cutLength(text, n, room));
 }
 
 bool isValidCode(const char* code) {
@@ -62,6 +55,19 @@ StringUtil* StringUtil::Instance() {
 
 bool StringUtil::isspace_unicode1(uint8_t b) {
     return (b >= 0x09 && b <= 0x0D) || b == 0x20 || b == 0x85 || b == 0xA0;
+}
+
+size_t StringUtil::utf8_cutLength(const char* text, size_t length, size_t room) {
+    if (length <= room) return length;
+    const auto* s = reinterpret_cast<const uint8_t*>(text);
+    // The lead byte of the character the cut falls into is at most three
+    // bytes back; without one there is no character to split.
+    for (size_t back = 1; back <= 3 && back <= room; ++back) {
+        uint8_t b = s[room - back];
+        if (isContinuation(b)) continue;
+        return sequenceLength(b) > back ? room - back : room;
+    }
+    return room;
 }
 
 void StringUtil::utf8_trim(std::string& s) {

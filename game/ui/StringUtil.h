@@ -47,6 +47,10 @@ public:
     static void utf8_trim(std::string& buffer);
     // The single bytes that count as space: 0x09 .. 0x0D, 0x20, 0x85, 0xA0.
     static bool isspace_unicode1(uint8_t byte);
+    // How many of text's `length` bytes fit in `room` when the cut may not
+    // split a UTF-8 character; bytes that belong to no character are cut
+    // like any other. The game state's text fields are cut the same way.
+    static size_t utf8_cutLength(const char* text, size_t length, size_t room);
 
 private:
     StringUtil() = default;

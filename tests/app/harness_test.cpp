@@ -118,6 +118,33 @@ TEST(Harness, RecordsRequestsWithTheirValuesAndInjectsIncomingCalls) {
     EXPECT_EQ(GameManager::getInstance()->getEnemyWinCount(), 11);
 }
 
+TEST(Harness, AsksTheGameWhatThePlatformReadsAndAnswersTheConsentMethods) {
+    HarnessOptions o;
+    o.draw = false;
+    o.answers.consentCountry = "de";
+    Harness h(o);
+    GameManager::getInstance()->setCurrentLevel(321);
+    h.receiveInt2(58, 6, 2);   // the cloud's win and lose counts
+    EXPECT_EQ(h.getMapLevel(), 321);
+    EXPECT_EQ(h.getWinCount(), 6);
+    EXPECT_EQ(h.getLoseCount(), 2);
+
+    // The consent screens reach the layer through its own methods, not
+    // through requests: the harness answers and records them too.
+    h.platform().clear();
+    PlatformLayer* layer = platformLayer();
+    ASSERT_EQ(layer, &h.platform());
+    EXPECT_EQ(layer->gdpr_getCountry(), "de");
+    layer->gdpr_openUrl("https://example.org/GdprServer/aosdesc.html");
+    EXPECT_EQ(h.platform().consentCountryAsked(), 1);
+    EXPECT_EQ(h.platform().openedUrls(),
+              (std::vector<std::string>{"https://example.org/GdprServer/aosdesc.html"}));
+    EXPECT_TRUE(h.platform().codes().empty()) << "none of this is a request";
+
+    h.platform().answers.consentCountry = std::nullopt;
+    EXPECT_EQ(layer->gdpr_getCountry(), "null") << "a device without a region";
+}
+
 TEST(Harness, ScreenshotsAndPixelsOfTheLastFrame) {
     Harness h;
     auto* red = lv::Sprite::createSolid({100, 100}, {255, 0, 0});

@@ -11,6 +11,7 @@
 #include "harness/Harness.h"
 #include "play/GameManager.h"
 #include "progress/PlayerInfo.h"
+#include "ui/StringUtil.h"
 
 namespace {
 
@@ -38,6 +39,17 @@ TEST(Launch, AsksForCountryAndLanguageThenTheVersionAndStoresTheAnswers) {
     EXPECT_LE(gm->getCurrentLevel(), 250);
     // The logo screen counted this start.
     EXPECT_EQ(PlayerInfo::getInstance()->appStartCount(), 1);
+
+    // The language answer loaded that language's texts before the first
+    // screen was built; the next start in English brings the English ones.
+    const char* german = StringUtil::Instance()->getText("RETRY");
+    ASSERT_NE(german, nullptr);
+    const std::string retryDe = german;
+    h.platform().answers.language = "en_US";
+    h.relaunch();
+    const char* english = StringUtil::Instance()->getText("RETRY");
+    ASSERT_NE(english, nullptr);
+    EXPECT_NE(retryDe, english);
 }
 
 TEST(Launch, FitsTheDesignSpaceAndRunsAtSixtyFrames) {
@@ -121,9 +133,20 @@ TEST(Launch, FirstSceneFollowsLanguageTermsAndConsent) {
 
 TEST(Launch, NoAnswerFromThePlatformStillReachesTheLogoScreen) {
     HarnessOptions o = logic();
-    o.answers = {std::nullopt, std::nullopt, std::nullopt};
+    o.answers = {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    o.launch = false;
     Harness h(o);
+    // The session's first-start values (earlier tests of this process may
+    // have left others); a launch without answers must keep them.
+    GameManager* gm = GameManager::getInstance();
+    gm->setMyCountry("none");
+    gm->setLanguage("en");
+    gm->setVersionName("");
+    h.launch();
     EXPECT_EQ(h.platform().codes(), (std::vector<int>{73, 80, 81}));
+    EXPECT_STREQ(gm->getMyCountry(), "none");
+    EXPECT_STREQ(gm->getLanguage(), "en");
+    EXPECT_STREQ(gm->getVersionName(), "");
     EXPECT_NE(h.find<IntroScene>(), nullptr);
     h.stepSeconds(3.0f);
     EXPECT_EQ(h.sceneName(), PendingScenes::kHelpScene);

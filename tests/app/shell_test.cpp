@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "desktop/shell/Shell.h"
+#include "engine/Files.h"
+#include "engine/Settings.h"
 #include "play/GameManager.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +76,21 @@ TEST_F(ShellRun, HeadlessScreenshotOfTheLogoScreenInTheGivenDataFolder) {
     EXPECT_EQ(p.corner.b, 255);
     // The player's data went to the folder given, nowhere else.
     EXPECT_TRUE(fs::exists(fs::path(data) / "settings.db"));
+}
+
+TEST_F(ShellRun, EachRunKeepsThePlayerInItsOwnDataFolder) {
+    // Two runs in one process (tools and tests call the shell this way),
+    // each with its own folder: the second must not reuse the first's store.
+    const std::string first = path("first"), second = path("second");
+    ASSERT_EQ(run({"--headless", "--frames", "2", "--data-dir", first}), kExitOk);
+    ASSERT_EQ(run({"--headless", "--frames", "2", "--data-dir", second}), kExitOk);
+    EXPECT_TRUE(fs::exists(fs::path(second) / "settings.db"));
+    for (const std::string& dir : {first, second}) {
+        lv::Files::instance().setWritableDir(dir);
+        lv::Settings::instance().close();
+        EXPECT_EQ(lv::Settings::instance().getInt("appStartCounter", 0), 1) << dir;
+    }
+    lv::Settings::instance().close();
 }
 
 TEST_F(ShellRun, ScriptDrivesTheGameAndTakesItsScreenshots) {
@@ -144,6 +162,36 @@ TEST_F(ShellRun, WithoutADisplayItSaysSoUnlessHeadless) {
     EXPECT_EQ(run({"--headless", "--frames", "1", "--data-dir", path("player")}), kExitOk);
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+}
+
+// Sets an environment variable (nullptr: removes it) for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(ShellRun, ADisplayThatCannotBeReachedIsNoDisplayEither) {
+    // Nothing listens there; SDL would quietly fall back to drawing nowhere.
+    ScopedEnv display("DISPLAY", ":4242"), wayland("WAYLAND_DISPLAY", nullptr),
+        driver("SDL_VIDEODRIVER", nullptr);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--frames", "1", "--data-dir", path("player")}), kExitStartFailed);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(":4242"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(fs::path(path("player")) / "settings.db")) << "a start was counted";
 }
 
 }  // namespace

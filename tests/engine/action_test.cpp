@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "EngineTest.h"
@@ -80,6 +81,28 @@ TEST_F(ActionTest, LongChainOfShortMovesStaysOnSchedule) {
     node->runAction(Sequence::create(steps));
     EXPECT_EQ(frameWhen([&] { return done; }), 240);
     EXPECT_EQ(node->getPosition(), Vec2(400, 0));
+}
+
+TEST_F(ActionTest, NestedCompositesHandTimeOnAtEveryLevel) {
+    // Call-backs three levels deep land on the frames their summed durations
+    // reach: 0.1 | (0.2 | 0.05) x 3 | 0.3 in a spawn beside a 1.2 s fade.
+    std::vector<long> at;
+    auto mark = [&] { return CallFunc::create([&] { at.push_back(director().getFrameCount() + 1); }); };
+    node->runAction(Spawn::create(
+        Sequence::create(
+            Sequence::create(MoveBy::create(0.1f, {1, 0}), mark()),
+            Repeat::create(Sequence::create(Sequence::create(DelayTime::create(0.2f), mark()),
+                                            EaseOut::create(MoveBy::create(0.05f, {0, 1}), 6)),
+                           3),
+            Sequence::create(DelayTime::create(0.3f), mark())),
+        FadeTo::create(1.2f, 0)));
+    lvtest::EngineTest::frames(71);
+    EXPECT_GT(node->getOpacity(), 0);
+    lvtest::EngineTest::frames(1);   // 1.2 s
+    EXPECT_EQ(at, (std::vector<long>{6, 18, 33, 48, 69}));
+    EXPECT_EQ(node->getPosition(), Vec2(1, 3));
+    EXPECT_EQ(node->getOpacity(), 0);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
 TEST_F(ActionTest, EaseCurvesShapeProgress) {
@@ -256,6 +279,85 @@ TEST_F(ActionTest, StoppingAndRemovingInsideACallbackIsSafe) {
     lvtest::EngineTest::frames(6);
     EXPECT_EQ(Probe::alive, 0);
     lvtest::EngineTest::frames(2);
+}
+
+TEST_F(ActionTest, InstantsAndEmptyRepeatsTakeNoTime) {
+    // Each case runs on a fresh node; `calls` counts call-backs after one frame.
+    int calls = 0;
+    auto call = [&] { return CallFunc::create([&] { ++calls; }); };
+    struct Case {
+        const char* name;
+        std::function<Action*()> make;
+        int calls;
+        Vec2 position;
+    };
+    const std::vector<Case> cases = {
+        {"repeat of an instant", [&] { return Repeat::create(call(), 3); }, 3, {}},
+        {"repeat zero times", [&] { return Repeat::create(MoveBy::create(0.1f, {5, 0}), 0); }, 0, {}},
+        {"zero-length move then call",
+         [&] { return Sequence::create(MoveTo::create(0, {5, 5}), call()); }, 1, {5, 5}},
+        {"spawn of instants", [&] { return Spawn::create(Place::create({7, 7}), call()); }, 1, {7, 7}},
+        {"eased zero-length move", [&] { return EaseOut::create(MoveTo::create(0, {1, 2}), 6); }, 0, {1, 2}},
+        {"empty sequence", [&] { return Sequence::create(std::vector<IntervalAction*>{}); }, 0, {}},
+    };
+    for (const auto& c : cases) {
+        calls = 0;
+        auto* n = Node::create();
+        scene->addChild(n);
+        n->runAction(c.make());
+        lvtest::EngineTest::frames(1);
+        EXPECT_EQ(calls, c.calls) << c.name;
+        EXPECT_EQ(n->getPosition(), c.position) << c.name;
+        EXPECT_EQ(n->getNumberOfRunningActions(), 0u) << c.name;
+    }
+}
+
+TEST_F(ActionTest, ARunMayStartTheNextRunFromItsLastCallback) {
+    // A figure's run ends with call-backs that stop its actions and start the
+    // next run on the same node; the next run keeps the frame grid.
+    std::vector<long> ends;
+    std::function<void()> runOnce = [&] {
+        node->runAction(Sequence::create(
+            Spawn::create(MoveBy::create(0.1f, {47, 0}), RotateTo::create(0.05f, 90)),
+            CallFunc::create([&] {
+                ends.push_back(director().getFrameCount() + 1);
+                node->stopAllActions();
+                if (ends.size() < 3) runOnce();
+            }),
+            CallFunc::create([&] { ends.push_back(-1); })));
+    };
+    runOnce();
+    lvtest::EngineTest::frames(40);
+    // The first run ends on step 6; each next one starts counting on the
+    // following frame.
+    EXPECT_EQ(ends, (std::vector<long>{6, 12, 18}));
+    EXPECT_FLOAT_EQ(node->getPositionX(), 141);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionTest, RepeatedSpawnOfSequencesEndsWhereItBegan) {
+    // A sparkle: eight rounds of a fade out and in beside a grow and shrink,
+    // then it removes itself.
+    using Probe = lvtest::Counted<Node>;
+    auto* sparkle = Probe::create();
+    scene->addChild(sparkle);
+    sparkle->setScale(0.1f);
+    sparkle->runAction(Sequence::create(
+        Repeat::create(Spawn::create(Sequence::create(FadeOut::create(0.3f), FadeIn::create(0.3f)),
+                                     Sequence::create(ScaleTo::create(0.4f, 0.13f),
+                                                      ScaleTo::create(0.2f, 0.1f))),
+                       8),
+        RemoveSelf::create()));
+    lvtest::EngineTest::frames(18 + 36 * 3);   // three and a half rounds
+    EXPECT_EQ(sparkle->getOpacity(), 0);
+    EXPECT_NEAR(sparkle->getScale(), 0.1f + 0.03f * 0.75f, 1e-4);
+    lvtest::EngineTest::frames(18);   // four whole rounds
+    EXPECT_EQ(sparkle->getOpacity(), 255);
+    EXPECT_FLOAT_EQ(sparkle->getScale(), 0.1f);
+    lvtest::EngineTest::frames(36 * 4 - 1);
+    EXPECT_EQ(Probe::alive, 1);
+    lvtest::EngineTest::frames(1);   // 4.8 s
+    EXPECT_EQ(Probe::alive, 0);
 }
 
 TEST_F(ActionTest, ActionsOfADetachedNodeWaitUntilItEnters) {

@@ -120,6 +120,30 @@ TEST_F(EventTest, AllTouchesListenerGetsWhatIsNotSwallowed) {
     EXPECT_EQ(seen.size(), 2u);
 }
 
+TEST_F(EventTest, ALayerSeesTouchesInItsOwnSpace) {
+    // A screen's root layer, scaled and moved, converts the first touch of
+    // each all-at-once call into its coordinates.
+    auto* layer = Layer::create();
+    layer->setScale(2, 0.5f);
+    layer->setPosition(40, 100);
+    scene->addChild(layer);
+    std::vector<Vec2> seen;
+    Node* target = nullptr;
+    auto* all = AllTouchesListener::create();
+    auto record = [&](const std::vector<Touch*>& t, Event* e) {
+        seen.push_back(layer->convertTouchToNodeSpace(t.front()));
+        target = e->getCurrentTarget();
+    };
+    all->onTouchesBegan = record;
+    all->onTouchesMoved = record;
+    dispatcher().addSceneGraphListener(all, layer);
+    director().injectTouchBegan(0, {140, 300});
+    director().injectTouchMoved(0, {40, 100});
+    frames(1);
+    EXPECT_EQ(seen, (std::vector<Vec2>{{50, 400}, {0, 0}}));
+    EXPECT_EQ(target, layer);
+}
+
 TEST_F(EventTest, StopPropagationEndsTouchDelivery) {
     auto* back = child(scene, 0);
     auto* front = child(scene, 1);
@@ -155,6 +179,42 @@ TEST_F(EventTest, MovedEndedGoOnlyToClaimersAndLocationsAreTracked) {
     EXPECT_EQ(start, Vec2(10, 20));
     EXPECT_EQ(delta, Vec2(5, 8));
     EXPECT_EQ(director().activeTouchCount(), 0u);
+}
+
+TEST_F(EventTest, AClaimEndsWithItsTouchEvenWhenTheEndIsStopped) {
+    // Two claimers of one finger; the front one stops the end of the touch,
+    // so the back one never hears it. The next touch, which the back one
+    // declines, must not reach it.
+    auto* back = child(scene, 0);
+    auto* front = child(scene, 1);
+    bool backClaims = true;
+    auto* b = logger("back", true, false);
+    b->onTouchBegan = [&](Touch*, Event*) {
+        log.push_back("back:began");
+        return backClaims;
+    };
+    auto* f = logger("front", true, false);
+    f->onTouchEnded = [&](Touch*, Event* e) {
+        log.push_back("front:ended");
+        e->stopPropagation();
+    };
+    dispatcher().addSceneGraphListener(b, back);
+    dispatcher().addSceneGraphListener(f, front);
+    director().injectTouchBegan(0, {240, 400});
+    director().injectTouchMoved(0, {250, 400});
+    director().injectTouchEnded(0, {250, 400});
+    frames(1);
+    EXPECT_EQ(log, (Log{"front:began", "back:began", "front:moved", "back:moved", "front:ended"}));
+    EXPECT_TRUE(b->getClaimedTouches().empty());
+
+    log.clear();
+    backClaims = false;
+    f->setEnabled(false);
+    director().injectTouchBegan(0, {240, 400});
+    director().injectTouchMoved(0, {250, 400});
+    director().injectTouchEnded(0, {250, 400});
+    frames(1);
+    EXPECT_EQ(log, (Log{"back:began"}));
 }
 
 TEST_F(EventTest, DisabledAndOffSceneListenersHearNothing) {
@@ -198,6 +258,61 @@ TEST_F(EventTest, ListenersMayComeAndGoDuringDelivery) {
     EXPECT_EQ(log, (Log{"first"}));
     tap();
     EXPECT_EQ(log, (Log{"first", "added:began", "added:ended"}));
+}
+
+// A popup that closes itself from its own input hook and then finishes the
+// hook's work on its members, as the game's popups do.
+class SelfClosingPopup : public Layer {
+public:
+    static inline int alive = 0;
+    static SelfClosingPopup* create() {
+        auto* p = new SelfClosingPopup();
+        p->init();
+        p->autorelease();
+        return p;
+    }
+    ~SelfClosingPopup() override { --alive; }
+    bool onTouchBegan(Touch*, Event*) override {
+        close();
+        return true;
+    }
+    void onTouchesBegan(const std::vector<Touch*>&, Event*) override { close(); }
+    void onKeyReleased(KeyCode, Event* e) override {
+        close();
+        e->stopPropagation();
+    }
+    int closes = 0;
+
+private:
+    SelfClosingPopup() { ++alive; }
+    void close() {
+        removeFromParent();
+        ++closes;
+    }
+};
+
+TEST_F(EventTest, ALayerMayCloseItselfFromItsOwnListener) {
+    enum class Via { Touch, AllTouches, Key };
+    for (Via via : {Via::Touch, Via::AllTouches, Via::Key}) {
+        auto* popup = SelfClosingPopup::create();
+        scene->addChild(popup, 100);
+        if (via == Via::Touch)
+            dispatcher().addSceneGraphListener(popup->makeTouchListener(true), popup);
+        else if (via == Via::AllTouches)
+            dispatcher().addSceneGraphListener(popup->makeAllTouchesListener(), popup);
+        else
+            dispatcher().addFixedListener(popup->makeKeyboardListener(), -1, popup);
+        frames(1);
+        ASSERT_EQ(SelfClosingPopup::alive, 1);
+        if (via == Via::Key) {
+            director().injectKeyReleased(KeyCode::Back);
+            frames(1);
+        } else {
+            tap();
+        }
+        EXPECT_EQ(SelfClosingPopup::alive, 0) << static_cast<int>(via);
+        EXPECT_EQ(dispatcher().listenerCount(), 0u) << static_cast<int>(via);
+    }
 }
 
 TEST_F(EventTest, DrawOrderOfDeepTreesDecidesSceneGraphOrder) {

@@ -113,6 +113,36 @@ TEST_F(MenuTest, DisabledOrHiddenThingsTakeNoTouch) {
     EXPECT_EQ(fired, (std::vector<int>{1}));
 }
 
+TEST_F(MenuTest, DisablingTheMenuCancelsThePressUnderTheFinger) {
+    // A screen switches its menu off while a finger is on a button (a popup
+    // opens over it) and on again before the finger lifts.
+    auto* item = button(100, 100, 1);
+    struct Case {
+        bool enableBeforeLift;
+        bool moveWhileDisabled;
+    };
+    for (Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
+        fired.clear();
+        director().injectTouchBegan(0, {100, 100});
+        frames(1);
+        ASSERT_TRUE(item->isSelected());
+        menu->setEnabled(false);
+        EXPECT_FALSE(item->isSelected());
+        if (c.moveWhileDisabled) director().injectTouchMoved(0, {105, 100});
+        frames(1);
+        if (c.enableBeforeLift) menu->setEnabled(true);
+        director().injectTouchMoved(0, {100, 100});
+        director().injectTouchEnded(0, {100, 100});
+        frames(1);
+        EXPECT_TRUE(fired.empty()) << c.enableBeforeLift << c.moveWhileDisabled;
+        EXPECT_FALSE(item->isSelected());
+        // The next touch works as usual.
+        menu->setEnabled(true);
+        touch({{100, 100}, {100, 100}});
+        EXPECT_EQ(fired, (std::vector<int>{1}));
+    }
+}
+
 TEST_F(MenuTest, ItemWithoutCallbackStillSwallowsLikeAModalBackdrop) {
     auto* dim = Sprite::createSolid({480, 800}, Color3B::black());
     auto* backdrop = MenuItem::create(dim, nullptr, nullptr);
@@ -140,6 +170,40 @@ TEST_F(MenuTest, CallbackMayRemoveTheMenu) {
     touch({{240, 400}, {240, 400}});
     EXPECT_EQ(fired, (std::vector<int>{5}));
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+// A popup whose button handler closes the popup, then finishes its work on
+// the popup's own members.
+class ClosingPopup : public Layer {
+public:
+    static inline int alive = 0;
+    static ClosingPopup* create() {
+        auto* p = new ClosingPopup();
+        p->init();
+        p->autorelease();
+        return p;
+    }
+    ~ClosingPopup() override { --alive; }
+    void callback_menuBtn(MenuItem*) {
+        removeFromParent();
+        ++closes;
+    }
+    int closes = 0;
+
+private:
+    ClosingPopup() { ++alive; }
+};
+
+TEST_F(MenuTest, ACallbackMayCloseThePopupHoldingTheMenu) {
+    auto* popup = ClosingPopup::create();
+    auto* close = MenuItem::create(box(100, 50), nullptr,
+                                   [popup](MenuItem* item) { popup->callback_menuBtn(item); });
+    popup->addChild(Menu::create({close}));
+    scene->addChild(popup, 100);
+    frames(1);   // the scene alone holds the popup now
+    touch({{240, 400}, {240, 400}});
+    EXPECT_EQ(ClosingPopup::alive, 0);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
 }
 
 TEST_F(MenuTest, NewMenuStandsAtTheCentreAndItemsAreRelativeToIt) {

@@ -2,6 +2,7 @@
 
 #include "EngineTest.h"
 #include "engine/Actions.h"
+#include "engine/Menu.h"
 
 using namespace lv;
 using lvtest::EngineTest;
@@ -145,6 +146,65 @@ TEST_F(SchedulerTest, DirectorPauseFreezesEverythingAndResumeContinuesExactly) {
     EXPECT_EQ(ticker->ticks.size(), 1u);
     EXPECT_EQ(mover->getPositionX(), 60);
     EXPECT_EQ(ticker->updates.size(), 60u);
+}
+
+// A modal popup that stops the game while it is up: it pauses the director
+// when it is made and resumes it when it is freed; its close button frees it.
+class PausePopup : public Layer {
+public:
+    static PausePopup* create() {
+        auto* p = new PausePopup();
+        p->init();
+        p->autorelease();
+        return p;
+    }
+    ~PausePopup() override { lv::Director::instance().resume(); }
+    bool init() override {
+        if (!Layer::init()) return false;
+        auto* closeLook = Node::create();
+        closeLook->setContentSize({100, 50});
+        auto* close = MenuItem::create(closeLook, nullptr, [this](MenuItem*) { removeFromParent(); });
+        auto* menu = Menu::create({close});
+        addChild(menu);
+        return true;
+    }
+
+private:
+    PausePopup() { lv::Director::instance().pause(); }
+};
+
+TEST_F(SchedulerTest, APopupPausingTheGameFromTheFrameUpdateStopsItUntilFreed) {
+    ticker->schedule(&Ticker::tick, 1.0f);
+    auto* mover = Node::create();
+    scene->addChild(mover);
+    mover->runAction(MoveTo::create(1.0f, {60, 0}));
+    int frame = 0;
+    ticker->schedule(
+        [&](float) {
+            if (++frame == 30) ticker->addChild(PausePopup::create(), 100);
+        },
+        0, "update");
+    frames(30);
+    // The frame that opened the popup still ran to its end.
+    ASSERT_TRUE(director().isPaused());
+    EXPECT_FLOAT_EQ(mover->getPositionX(), 30);
+    frames(200);
+    EXPECT_EQ(frame, 30);
+    EXPECT_FLOAT_EQ(mover->getPositionX(), 30);
+    EXPECT_TRUE(ticker->ticks.empty());
+
+    // Touches still arrive: the close button frees the popup.
+    director().injectTouchBegan(0, {240, 400});
+    director().injectTouchEnded(0, {240, 400});
+    frames(1);
+    EXPECT_FALSE(director().isPaused());
+    EXPECT_EQ(ticker->getChildrenCount(), 0u);
+    EXPECT_EQ(frame, 31);
+    frames(28);
+    EXPECT_TRUE(ticker->ticks.empty());
+    frames(1);   // the 60th running frame
+    EXPECT_EQ(ticker->ticks.size(), 1u);
+    EXPECT_EQ(mover->getPositionX(), 60);
 }
 
 TEST_F(SchedulerTest, StoppedAnimationHoldsFramesForTheBackground) {

@@ -6,7 +6,12 @@
 
 #include "EngineTest.h"
 #include "engine/Files.h"
+#include "engine/RenderTexture.h"
+#include "engine/Menu.h"
 #include "engine/Renderer.h"
+#include "engine/Animate.h"
+#include "engine/CompositeActions.h"
+#include "engine/InstantActions.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteBatch.h"
 
@@ -93,6 +98,90 @@ TEST_F(SpriteTest, MissingPictureGivesAnEmptySpriteThatDrawsNothing) {
     s->setTexture("pic.bmp");
     EXPECT_EQ(s->getContentSize(), Size(40, 20));
     EXPECT_EQ(quadsDrawn(), 1);
+}
+
+TEST_F(SpriteTest, AnimationEndingOnAnEmptyFrameLeavesNothingDrawn) {
+    // A light that plays its pictures and vanishes on a last frame whose
+    // rectangle has been set to zero size.
+    auto* light = Sprite::create("pic.bmp", {0, 0, 10, 10});
+    scene->addChild(light);
+    auto* anim = Animation::create(0.08f);
+    for (int i = 0; i < 3; ++i) anim->addFrame("pic.bmp", {10.0f * i, 0, 10, 10});
+    auto* empty = SpriteFrame::create("pic.bmp", {30, 0, 10, 10});
+    empty->setRect({0, 0, 0, 0});
+    EXPECT_EQ(empty->getRect(), Rect(0, 0, 0, 0));
+    anim->addFrame(empty);
+    bool ended = false;
+    light->runAction(Sequence::create(Animate::create(anim), CallFunc::create([&] { ended = true; })));
+    frames(12);   // 0.2 s: the third picture
+    EXPECT_EQ(light->getTextureRect(), Rect(20, 0, 10, 10));
+    EXPECT_EQ(quadsDrawn(), 1);
+    frames(3);    // 0.25 s: the empty frame is up from 0.24 s
+    EXPECT_EQ(light->getContentSize(), Size(0, 0));
+    EXPECT_EQ(quadsDrawn(), 0);
+    frames(4);    // ... and stays for its delay: the action ends at 0.32 s
+    EXPECT_FALSE(ended);
+    frames(1);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(light->getContentSize(), Size(0, 0));
+    EXPECT_EQ(quadsDrawn(), 0);
+}
+
+TEST_F(SpriteTest, ASceneNodeDrawnIntoATextureKeepsItsPlaceOnScreen) {
+    // A node of the scene that is also drawn into a render texture (with its
+    // own transform only) is back at its scene place on the next frame, and
+    // so are its children.
+    auto* layer = Layer::create();
+    layer->setPosition(100, 200);
+    scene->addChild(layer);
+    auto* mask = Sprite::createSolid({10, 10});
+    mask->setPosition(5, 5);
+    layer->addChild(mask);
+    auto* dot = Sprite::createSolid({2, 2});
+    dot->setAnchorPoint({0, 0});
+    mask->addChild(dot);
+    frames(1);
+    EXPECT_FLOAT_EQ(mask->getQuad().bl.x, 100);
+    EXPECT_FLOAT_EQ(dot->getQuad().bl.y, 200);
+
+    auto* target = RenderTexture::create(64, 64);
+    ASSERT_NE(target, nullptr);
+    target->drawNode(mask);
+    EXPECT_FLOAT_EQ(mask->getQuad().bl.x, 0);
+
+    frames(1);   // drawn by the director, nothing moved since the last frame
+    EXPECT_FLOAT_EQ(mask->getQuad().bl.x, 100);
+    EXPECT_FLOAT_EQ(mask->getQuad().bl.y, 200);
+    EXPECT_FLOAT_EQ(dot->getQuad().bl.x, 100);
+    EXPECT_FLOAT_EQ(dot->getQuad().tr.y, 202);
+}
+
+TEST_F(SpriteTest, TintedMenuItemShowsItsPictureGreyWhilePressed) {
+    auto* item = MenuItem::createTinted("pic.bmp", [](MenuItem*) {});
+    auto* menu = Menu::create({item});
+    scene->addChild(menu);
+    auto* normal = static_cast<Sprite*>(item->getNormalImage());
+    auto* pressed = static_cast<Sprite*>(item->getPressedImage());
+    EXPECT_EQ(item->getContentSize(), Size(40, 20));
+    EXPECT_EQ(pressed->getTexture(), normal->getTexture());
+    EXPECT_EQ(pressed->getDisplayedColor(), Color3B::gray());
+    EXPECT_EQ(normal->getDisplayedColor(), Color3B::white());
+
+    director().injectTouchBegan(0, {240, 400});
+    frames(1);
+    EXPECT_TRUE(pressed->isVisible());
+    EXPECT_FALSE(normal->isVisible());
+    EXPECT_EQ(quadsDrawn(), 1);
+    EXPECT_EQ(pressed->getQuad().bl.color, (Color4B{166, 166, 166, 255}));
+    director().injectTouchEnded(0, {240, 400});
+    frames(1);
+
+    // A locked button tinted grey as a whole, in a popup fading in.
+    item->setColor(Color3B::gray());
+    menu->setOpacity(102);
+    EXPECT_EQ(normal->getDisplayedColor(), Color3B::gray());
+    EXPECT_EQ(pressed->getDisplayedColor(), (Color3B{108, 108, 108}));
+    EXPECT_EQ(normal->getDisplayedOpacity(), 102);
 }
 
 TEST_F(SpriteTest, SolidRectangleFollowsTransformColourAndOpacity) {

@@ -55,6 +55,14 @@ TEST_F(FilesTest, WritableDirIsCreatedAndEndsWithSlash) {
     f.setWritableDir(dir.string());
     EXPECT_EQ(f.writableDir(), dir.string() + "/");
     EXPECT_TRUE(fs::is_directory(dir));
+
+    // A relative folder is taken from the working directory, once.
+    fs::path saved = fs::current_path();
+    fs::current_path(root_);
+    f.setWritableDir("player/../player2");
+    fs::current_path(saved);
+    EXPECT_EQ(f.writableDir(), (root_ / "player2").string() + "/");
+    EXPECT_TRUE(fs::is_directory(root_ / "player2"));
 }
 
 TEST_F(FilesTest, WriteAtomicReplacesWholeFileAndLeavesNoTemporary) {

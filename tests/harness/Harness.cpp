@@ -130,6 +130,12 @@ void Harness::receivePosition(int code, int x, int y, int direction) {
     Java_com_quintar_utils_JNIManager_java2cppReceivePosition(nullptr, nullptr, code, x, y, direction);
 }
 
+int Harness::getMapLevel() { return Java_com_quintar_utils_JNIManager_java2cppGetMapLevel(nullptr, nullptr); }
+int Harness::getWinCount() { return Java_com_quintar_utils_JNIManager_java2cppGetWinCount(nullptr, nullptr); }
+int Harness::getLoseCount() {
+    return Java_com_quintar_utils_JNIManager_java2cppGetLoseCount(nullptr, nullptr);
+}
+
 lv::Scene* Harness::scene() const { return lv::Director::instance().getRunningScene(); }
 
 std::string Harness::sceneName() const {

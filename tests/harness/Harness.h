@@ -108,6 +108,11 @@ public:
     void receiveInt2(int code, int value1, int value2);
     void receiveChar(int code, const std::string& text);
     void receivePosition(int code, int x, int y, int direction);
+    // What the platform layer reads from the game before a match: the maze
+    // number and the player's win and lose counts.
+    int getMapLevel();
+    int getWinCount();
+    int getLoseCount();
 
     // --- What is on screen --------------------------------------------------
     lv::Scene* scene() const;

@@ -23,6 +23,19 @@ void RecordingPlatform::request(const PlatformRequest& request) {
     if (onRequest) onRequest(request);
 }
 
+std::string RecordingPlatform::gdpr_getCountry() {
+    ++countryAsked_;
+    return answers.consentCountry.value_or("null");
+}
+
+void RecordingPlatform::gdpr_openUrl(const std::string& url) { urls_.push_back(url); }
+
+void RecordingPlatform::clear() {
+    requests_.clear();
+    countryAsked_ = 0;
+    urls_.clear();
+}
+
 std::vector<int> RecordingPlatform::codes() const {
     std::vector<int> out;
     out.reserve(requests_.size());

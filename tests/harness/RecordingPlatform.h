@@ -10,7 +10,10 @@
 //   EXPECT_EQ(platform.last(62).texts[0], "com.quintar.lumivale");
 //
 // Set an answer to std::nullopt to act as a platform layer that never
-// answers that question.
+// answers that question. The consent methods are answered and recorded too:
+//
+//   platform.answers.consentCountry = "de";    // gdpr_getCountry() says "de"
+//   EXPECT_EQ(platform.openedUrls().size(), 1u);
 #pragma once
 
 #include <functional>
@@ -26,6 +29,8 @@ public:
         std::optional<std::string> country = "US";
         std::optional<std::string> language = "en_US";
         std::optional<std::string> versionName = "1.0.0";
+        // The device region gdpr_getCountry() reports; none is "null".
+        std::optional<std::string> consentCountry;
     };
     Answers answers;
     // Called after each request has been recorded (and answered), for tests
@@ -33,6 +38,8 @@ public:
     std::function<void(const PlatformRequest&)> onRequest;
 
     void request(const PlatformRequest& request) override;
+    std::string gdpr_getCountry() override;
+    void gdpr_openUrl(const std::string& url) override;
 
     const std::vector<PlatformRequest>& requests() const { return requests_; }
     // The codes in the order they were sent.
@@ -42,8 +49,15 @@ public:
     bool sent(int code) const { return count(code) > 0; }
     // The last request with `code`; fails the current test when there is none.
     PlatformRequest last(int code) const;
-    void clear() { requests_.clear(); }
+    // How often the consent screens asked for the device region, and the
+    // addresses they opened, in order.
+    int consentCountryAsked() const { return countryAsked_; }
+    const std::vector<std::string>& openedUrls() const { return urls_; }
+    // Forgets the requests and the consent calls.
+    void clear();
 
 private:
     std::vector<PlatformRequest> requests_;
+    int countryAsked_ = 0;
+    std::vector<std::string> urls_;
 };

@@ -1,3 +1,4 @@
+#include <climits>
 #include <functional>
 #include <set>
 
@@ -83,9 +84,19 @@ TEST_F(BridgeTest, BetweenGamesNoticeWaitsForTheReviewPrompt) {
     JNIManager::Instance()->cpp2java(JNIType::NOTICE_BREAK);
     Adapter::getInstance()->send(MESSAGE::NOTICE_BREAK);
     EXPECT_TRUE(recorder_.requests.empty());
-    // Only the plain form is filtered.
-    JNIManager::Instance()->cpp2javaInteger(JNIType::NOTICE_BREAK, 1);
-    EXPECT_EQ(recorder_.codes(), std::vector<int>{70});
+    // Only the plain form is filtered, on either path.
+    const auto notice = JNIType::NOTICE_BREAK;
+    const std::function<void()> otherForms[] = {
+        [&] { JNIManager::Instance()->cpp2javaInteger(notice, 1); },
+        [&] { JNIManager::Instance()->cpp2javaInteger2(notice, 1, 2); },
+        [&] { JNIManager::Instance()->cpp2javaString(notice, "a"); },
+        [&] { JNIManager::Instance()->cpp2javaString3(notice, "a", "b", "c"); },
+        [] { Adapter::getInstance()->send(MESSAGE::NOTICE_BREAK, 1); },
+        [] { Adapter::getInstance()->send(MESSAGE::NOTICE_BREAK, "a"); },
+        [] { Adapter::getInstance()->send(MESSAGE::NOTICE_BREAK, "a", "b", "c"); },
+    };
+    for (const auto& send : otherForms) send();
+    EXPECT_EQ(recorder_.codes(), std::vector<int>(7, 70));
 
     recorder_.requests.clear();
     PlayerInfo::getInstance()->setReviewPopup();
@@ -224,7 +235,9 @@ TEST_F(BridgeTest, UnlistedIncomingCodesHaveNoEffect) {
     GameManager::getInstance()->resetGame();
     PlayerInfo::getInstance()->setGPlusLogInState(true);
     const std::string before = snapshot();
-    for (int code = 0; code <= 200; ++code) {
+    std::vector<int> codes = {INT_MIN, -1, 255, 1000, INT_MAX};
+    for (int code = 0; code <= 200; ++code) codes.push_back(code);
+    for (int code : codes) {
         if (!receiveCodes.count(code)) receive(code);
         if (code != 12) Java_com_quintar_utils_JNIManager_java2cppReceivePosition(nullptr, nullptr, code, 5, 6, 2);
         if (!intCodes.count(code)) Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, code, 77);

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -39,6 +41,9 @@ TEST(DesktopLocaleTest, ParsesLocaleNames) {
         {"es_419.UTF-8", "es", "", "es"},
         {"ast_ES", "ast", "es", "ast_ES"},
         {"DE_de", "de", "de", "de_DE"},
+        {"sr_Latn_RS.UTF-8", "sr", "rs", "sr_RS"},
+        {"zh-Hans", "zh", "", "zh_CN"},
+        {"zh_SG.GBK", "zh", "sg", "zh_CN"},
         {"C", "", "", ""},
         {"C.UTF-8", "", "", ""},
         {"POSIX", "", "", ""},
@@ -178,6 +183,25 @@ TEST_F(DesktopTest, GermanLocaleReportsCountryAndLanguageInsideTheCalls) {
     EXPECT_EQ(GameManager::getInstance()->getVersionName(), layer->versionName());
 }
 
+TEST_F(DesktopTest, VersionNameIsCutToNineBytesAtACharacterBoundary) {
+    const struct {
+        const char* given;
+        const char* expect;
+    } cases[] = {
+        {"1.2.3", "1.2.3"},
+        {"1.2.3-beta7", "1.2.3-bet"},
+        // A three-byte character that just fits, and one across the ninth byte.
+        {"1.0.0-\xe3\x83\xa0x", "1.0.0-\xe3\x83\xa0"},
+        {"1.0.0-1\xe3\x83\xa0", "1.0.0-1"},
+        // Bytes that belong to no character are kept like any other byte.
+        {"1.0\x80\x80\x80\x80\x80\x80\x80", "1.0\x80\x80\x80\x80\x80\x80"},
+    };
+    for (const auto& c : cases) {
+        options_.versionName = c.given;
+        EXPECT_EQ(start()->versionName(), c.expect) << c.given;
+    }
+}
+
 TEST_F(DesktopTest, OverridesAndLocalesWithoutALanguage) {
     const struct {
         const char* lang;
@@ -205,6 +229,40 @@ TEST_F(DesktopTest, OverridesAndLocalesWithoutALanguage) {
         EXPECT_STREQ(GameManager::getInstance()->getLanguage(), c.expectLanguage);
         EXPECT_STREQ(GameManager::getInstance()->getMyCountry(), *c.expectCountry ? c.expectCountry : "--");
         EXPECT_EQ(layer->gdpr_getCountry(), *c.expectCountry ? c.expectCountry : "null");
+    }
+}
+
+// The game's language table reads the tag case-sensitively and knows
+// simplified Chinese only as "zh_CN"; the tag is handed over in that form
+// whatever way the player or the locale wrote it.
+TEST_F(DesktopTest, LanguageTagsReachTheGameInTheFormItReads) {
+    const struct {
+        const char* lang;    // --lang
+        const char* locale;  // LANG
+        const char* expectTag;
+        const char* expectLanguage;
+    } cases[] = {
+        {"DE", "C", "de", "de"},
+        {"Ko_kr", "C", "ko_KR", "ko"},
+        {"pt-BR", "C", "pt_BR", "pt"},
+        {"zh-Hans", "C", "zh_CN", "zhs"},
+        {"zh-hans-SG", "C", "zh_CN", "zhs"},
+        {"zh_Hant", "C", "zh_TW", "zht"},
+        {"zh-Hant-HK", "C", "zh_HK", "zht"},
+        {"zh-TW", "C", "zh_TW", "zht"},
+        {"", "zh_SG.UTF-8", "zh_CN", "zhs"},
+        {"", "zh_HK.UTF-8", "zh_HK", "zht"},
+        {"", "sr_RS@latin", "sr_RS", "en"},
+        {"", "id_ID.UTF-8", "id_ID", "in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " / " + c.locale);
+        env_ = {{"LANG", c.locale}};
+        options_.language = c.lang;
+        DesktopPlatform* layer = start();
+        JNIManager::Instance()->cpp2java(JNIType::LANGUAGE);
+        EXPECT_EQ(layer->languageTag(), c.expectTag);
+        EXPECT_STREQ(GameManager::getInstance()->getLanguage(), c.expectLanguage);
     }
 }
 
@@ -485,30 +543,100 @@ TEST_F(DesktopTest, AnUnreadableDatabaseIsMovedAside) {
     EXPECT_EQ(broken, 1);
 }
 
-TEST(UrlOpenerTest, OpensWithTheAddressAsOneArgument) {
-    fs::path dir = fs::temp_directory_path() / ("lv-opener-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::path out = dir / "argv.txt";
+// A database whose header is fine but one of whose pages is damaged opens
+// without complaint; only its check tells, and every later write would fail.
+TEST_F(DesktopTest, ADatabaseWithADamagedPageIsMovedAside) {
+    std::string db = options_.dataDir + "/platform.db";
     {
-        std::ofstream script(dir / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << out.string() << ".tmp'\nmv '" << out.string()
-               << ".tmp' '" << out.string() << "'\n";
+        PlatformStore store;
+        ASSERT_TRUE(store.open(db));
+        for (int i = 0; i < 12; ++i) store.setSetting("k" + std::to_string(i), std::string(1500, 'v'));
     }
-    fs::permissions(dir / "xdg-open", fs::perms::owner_all);
-    std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (dir.string() + ":" + savedPath).c_str(), 1);
+    {
+        std::fstream f(db, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(2 * 4096);  // page 3: the index of the settings' keys
+        f << std::string(200, '\xff');
+    }
+    DesktopPlatform* layer = start();
+    layer->store().setSetting("k", "v");
+    EXPECT_EQ(layer->store().getSetting("k"), "v");
+    int broken = 0;
+    for (const auto& e : fs::directory_iterator(options_.dataDir))
+        broken += e.path().filename().string().rfind("platform.db.broken-", 0) == 0;
+    EXPECT_EQ(broken, 1);
+}
 
+// A stand-in xdg-open first in PATH: the shell script `body` writes what it
+// saw to `out` (through a temporary file, so a reader never sees half of it).
+class FakeOpener {
+public:
+    explicit FakeOpener(const std::string& body) {
+        dir_ = fs::temp_directory_path() / ("lv-opener-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        out = dir_ / "seen.txt";
+        {
+            std::ofstream script(dir_ / "xdg-open");
+            script << "#!/bin/sh\nOUT='" << out.string() << "'\n{\n" << body << "\n} > \"$OUT.tmp\"\nmv \"$OUT.tmp\" \"$OUT\"\n";
+        }
+        fs::permissions(dir_ / "xdg-open", fs::perms::owner_all);
+        savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (dir_.string() + ":" + savedPath_).c_str(), 1);
+    }
+    ~FakeOpener() {
+        setenv("PATH", savedPath_.c_str(), 1);
+        fs::remove_all(dir_);
+    }
+    // What the opener wrote, once it has run (it is not our child to wait for).
+    std::string seen() const {
+        for (int i = 0; i < 300 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(out);
+        return {(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()};
+    }
+    fs::path dir() const { return dir_; }
+    fs::path out;
+
+private:
+    fs::path dir_;
+    std::string savedPath_;
+};
+
+// Processes whose parent is this one, zombies included.
+std::vector<std::string> childrenOfThisProcess() {
+    std::vector<std::string> found;
+    const std::string me = std::to_string(::getpid());
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        std::ifstream status(e.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("PPid:", 0) == 0 && line.substr(line.find_first_not_of(" \t", 5)) == me)
+                found.push_back(e.path().filename().string());
+    }
+    return found;
+}
+
+TEST(UrlOpenerTest, OpensWithTheAddressAsOneArgument) {
+    FakeOpener opener("printf '%s|' \"$#\" \"$@\"");
     const std::string url = "https://example.org/a?b=1&c=$(id);d#e";
     EXPECT_TRUE(UrlOpener::open(url));
     EXPECT_FALSE(UrlOpener::open("https://example.org/a b"));
-    for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(out);
-    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(got, "1|" + url + "|");
+    EXPECT_EQ(opener.seen(), "1|" + url + "|");
+}
 
-    setenv("PATH", savedPath.c_str(), 1);
-    fs::remove_all(dir);
+// The browser outlives the game: it must hold none of the game's files (the
+// databases, sockets, the GL device) and leave no child of the game behind.
+TEST(UrlOpenerTest, TheOpenerKeepsNoneOfTheGamesFilesAndNoChildBehind) {
+    FakeOpener opener("echo open:; for f in /proc/$$/fd/*; do readlink \"$f\"; done");
+    const fs::path held = opener.dir() / "held-by-the-game";
+    int fd = ::open(held.c_str(), O_RDWR | O_CREAT, 0600);  // inheritable, as many libraries leave theirs
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(UrlOpener::open("https://example.org/"));
+    ::close(fd);
+    EXPECT_TRUE(childrenOfThisProcess().empty());
+
+    std::string seen = opener.seen();
+    ASSERT_EQ(seen.rfind("open:", 0), 0u) << seen;
+    EXPECT_EQ(seen.find(held.string()), std::string::npos) << seen;
 }
 
 }  // namespace

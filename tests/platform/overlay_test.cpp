@@ -77,6 +77,34 @@ TEST_F(OverlayTest, TheOpenListTakesEveryInputUntilAClickOrTheBackKey) {
     EXPECT_EQ(gameTouches_, 1);
 }
 
+// The game's buttons send 4 and 5 when a click ends, while the touch is
+// still being delivered: that click opens the list and must not close it,
+// nor may the key that opened it.
+TEST_F(OverlayTest, TheInputThatOpensTheListLeavesItOpen) {
+    auto& dispatcher = lv::Director::instance().getEventDispatcher();
+    auto* button = lv::TouchListener::create();
+    button->setSwallowTouches(true);
+    button->onTouchBegan = [](lv::Touch*, lv::Event*) { return true; };
+    button->onTouchEnded = [](lv::Touch*, lv::Event*) { JNIManager::Instance()->cpp2java(JNIType::SHOW_ACHIEVEMENTS); };
+    dispatcher.addFixedListener(button, -2);
+    click();
+    EXPECT_EQ(layer_->overlay(), DesktopPlatform::Overlay::Achievements);
+    click();
+    EXPECT_EQ(layer_->overlay(), DesktopPlatform::Overlay::None);
+    dispatcher.removeListener(button);
+
+    auto* shortcut = lv::KeyboardListener::create();
+    shortcut->onKeyPressed = [](lv::KeyCode key, lv::Event*) {
+        if (key == lv::KeyCode::Enter) JNIManager::Instance()->cpp2java(JNIType::SHOW_LEADERBOARDS);
+    };
+    dispatcher.addFixedListener(shortcut, -2);
+    press(lv::KeyCode::Enter);
+    EXPECT_EQ(layer_->overlay(), DesktopPlatform::Overlay::Leaderboards);
+    press(lv::KeyCode::Back);
+    EXPECT_EQ(layer_->overlay(), DesktopPlatform::Overlay::None);
+    dispatcher.removeListener(shortcut);
+}
+
 TEST_F(OverlayTest, ListAndToastAreDrawnOverTheFrame) {
     auto& window = lv::Window::instance();
     if (!window.isOpen()) {

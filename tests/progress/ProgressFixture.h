@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +23,13 @@
 
 class RecordingLayer : public PlatformLayer {
 public:
-    void request(const PlatformRequest& r) override { requests.push_back(r); }
+    void request(const PlatformRequest& r) override {
+        requests.push_back(r);
+        if (onRequest) onRequest(r);
+    }
     std::vector<PlatformRequest> requests;
+    // Runs as each request arrives, to look at what is on disk at that moment.
+    std::function<void(const PlatformRequest&)> onRequest;
 };
 
 // A request as (code, values) for readable comparisons.

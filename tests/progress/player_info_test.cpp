@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 
 #include "ProgressFixture.h"
 #include "play/GameManager.h"
@@ -55,6 +56,55 @@ TEST_F(PlayerInfoTest, FirstRunLooksLikeAFreshRecord) {
     EXPECT_FALSE(readFile("darkmodedata.dat"));
 }
 
+// Load takes every stored item from its own key: a store written by an earlier
+// run (or another build of the game) with no item at its default.
+TEST_F(PlayerInfoTest, LoadReadsEveryItemFromItsKey) {
+    auto& s = lv::Settings::instance();
+    s.setFloat("bestTimeAttackTime", 75.5f);
+    const std::pair<const char*, int> ints[] = {
+        {"clearLevel", 321},  {"clearLeveldarkmode", 45}, {"winCount", 12},      {"loseCount", 34},
+        {"searchItem", 8},    {"continueFree", 0},        {"attendance", 20001}, {"appStartCounter", 17},
+        {"controlType", 5},
+    };
+    for (const auto& [key, value] : ints) s.setInt(key, value);
+    const std::pair<const char*, bool> bools[] = {
+        {"showReviewPopup", true}, {"sound", false},       {"useDarkMode", true},
+        {"reviewPopup", true},     {"controlPopup", true}, {"isUserAgree", true},
+    };
+    for (const auto& [key, value] : bools) s.setBool(key, value);
+    // Every other achievement reached, every third reported.
+    for (int i = 0; i < kAchievementCount; ++i) {
+        s.setBool(kAchievements[i].key, i % 2 == 0);
+        s.setBool(kAchievements[i].completeKey, i % 3 == 0);
+    }
+    s.flush();
+    s.close();
+
+    PlayerInfo* p = player();
+    p->load();
+    EXPECT_EQ(p->getBestTimeAttackTime(), 75.5f);
+    const int got[] = {
+        p->getClearLevel(), p->getClearLevelDarkMode(), p->getWinCount(),      p->getLoseCount(),
+        p->getSearchItem(), p->getFreeContinueCount(),  p->getLastAttendanceDay(), p->appStartCount(),
+        p->getControlType(),
+    };
+    static_assert(std::size(got) == std::size(ints));
+    for (size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(got[i], ints[i].second) << ints[i].first;
+    EXPECT_TRUE(p->isShowedReviewPopup());
+    EXPECT_FALSE(p->isSound());
+    EXPECT_TRUE(p->isShowReviewPopup());
+    EXPECT_TRUE(p->isShowControlPopup());
+    EXPECT_TRUE(p->isUseAgree());
+    for (int i = 0; i < kAchievementCount; ++i) {
+        EXPECT_EQ(p->isAchievementReached(i), i % 2 == 0) << kAchievements[i].key;
+        EXPECT_EQ(p->isAchievementReported(i), i % 3 == 0) << kAchievements[i].completeKey;
+    }
+    // The wish for dark matches has no getter of its own: what save writes
+    // back is what load read.
+    p->save();
+    EXPECT_EQ(committed("useDarkMode"), 1.0);
+}
+
 // Every setter writes every stored key and commits before it returns: a second
 // connection sees the new value at once.
 TEST_F(PlayerInfoTest, EverySetterWritesAllKeysAndCommits) {
@@ -109,6 +159,47 @@ TEST_F(PlayerInfoTest, SearchItemsAddWithoutBounds) {
     restart();
     EXPECT_EQ(player()->getSearchItem(), 0);
     EXPECT_EQ(player()->getLastAttendanceDay(), 100);
+}
+
+// Counts near the ends of the int range (a stored or cloud value from
+// elsewhere) stop there instead of wrapping around.
+TEST_F(PlayerInfoTest, CountersStopAtTheEndsOfTheirRange) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* name;
+        const char* key;
+        int stored;
+        std::function<void(PlayerInfo*)> call;
+        std::function<int(PlayerInfo*)> get;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"search items up", "searchItem", kMax, [](PlayerInfo* p) { p->setSearchItem(1); },
+         [](PlayerInfo* p) { return p->getSearchItem(); }, kMax},
+        {"search items down", "searchItem", kMin + 1, [](PlayerInfo* p) { p->setSearchItem(-5); },
+         [](PlayerInfo* p) { return p->getSearchItem(); }, kMin},
+        {"search items by a large step", "searchItem", 5, [](PlayerInfo* p) { p->setSearchItem(kMax); },
+         [](PlayerInfo* p) { return p->getSearchItem(); }, kMax},
+        {"attendance", "searchItem", kMax, [](PlayerInfo* p) { p->attendance(9); },
+         [](PlayerInfo* p) { return p->getSearchItem(); }, kMax},
+        {"app starts", "appStartCounter", kMax, [](PlayerInfo* p) { p->appStart(); },
+         [](PlayerInfo* p) { return p->appStartCount(); }, kMax},
+        {"wins", "winCount", kMax, [](PlayerInfo* p) { p->win(); }, [](PlayerInfo* p) { return p->getWinCount(); },
+         kMax},
+        {"losses", "loseCount", kMax, [](PlayerInfo* p) { p->lose(); },
+         [](PlayerInfo* p) { return p->getLoseCount(); }, kMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerInfo::resetForTests();
+        std::filesystem::remove_all(dir_);
+        lv::Settings::instance().setInt(c.key, c.stored);
+        player()->load();
+        c.call(player());
+        EXPECT_EQ(c.get(player()), c.expected);
+        EXPECT_EQ(committed(c.key), c.expected);
+    }
 }
 
 TEST_F(PlayerInfoTest, LoadOverwritesStoredItemsOnlyAndTwiceChangesNothing) {
@@ -279,6 +370,62 @@ TEST_F(PlayerInfoTest, BestTimeKeepsTheSmallerAndAlwaysReportsIt) {
     }
     restart();
     EXPECT_EQ(player()->getBestTimeAttackTime(), 59.999f);
+}
+
+// Each report goes out in its place among the steps of its operation: the
+// win-count progress before the wins are saved, everything else once what it
+// reports is on disk.
+TEST_F(PlayerInfoTest, ReportsGoOutBeforeOrAfterTheirSave) {
+    using Form = PlatformRequest::Form;
+    struct Report {
+        Form form;
+        Sent sent;
+        double onDisk;  // what the probe found as the request went out; -1 = nothing
+    };
+    struct Case {
+        const char* name;
+        std::function<void(PlayerInfo*)> call;
+        std::function<std::optional<double>()> probe;
+        std::vector<Report> expected;
+    };
+    auto committedKey = [this](const char* key) {
+        return [this, key] { return committed(key); };
+    };
+    const std::vector<Case> cases = {
+        {"win", [](PlayerInfo* p) { p->win(); }, committedKey("winCount"),
+         {{Form::Integer, {51, {5}}, 4}, {Form::Integer2, {56, {5, 2}}, 5}}},
+        {"lose", [](PlayerInfo* p) { p->lose(); }, committedKey("loseCount"),
+         {{Form::Integer2, {56, {4, 3}}, 3}}},
+        {"setBestTimeAttackTime", [](PlayerInfo* p) { p->setBestTimeAttackTime(20.5f); },
+         committedKey("bestTimeAttackTime"), {{Form::Integer, {104, {20500}}, 20.5}}},
+        {"setDarkModePoint", [](PlayerInfo* p) { p->setDarkModePoint(2, 50); },
+         [this]() -> std::optional<double> {
+             auto file = readFile("darkmodedata.dat");
+             if (!file || file->size() < 8) return std::nullopt;
+             return (*file)[4] | (*file)[5] << 8 | (*file)[6] << 16 | (*file)[7] << 24;
+         },
+         {{Form::Integer, {115, {50}}, 50}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerInfo::resetForTests();
+        std::filesystem::remove_all(dir_);
+        player()->load();
+        player()->loadCloud(4, 2);
+        std::vector<Report> seen;
+        layer_.onRequest = [&](const PlatformRequest& r) {
+            seen.push_back({r.form, {r.code, r.ints}, c.probe().value_or(-1)});
+        };
+        c.call(player());
+        layer_.onRequest = nullptr;
+        ASSERT_EQ(seen.size(), c.expected.size());
+        for (size_t i = 0; i < seen.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(seen[i].form, c.expected[i].form);
+            EXPECT_EQ(seen[i].sent, c.expected[i].sent);
+            EXPECT_EQ(seen[i].onDisk, c.expected[i].onDisk);
+        }
+    }
 }
 
 TEST_F(PlayerInfoTest, CloudCountsRaiseOnly) {

@@ -15,6 +15,29 @@ std::vector<uint8_t> le32(std::initializer_list<uint32_t> values) {
     return out;
 }
 
+// While it lives, no file can grow past 300 bytes: smaller than every
+// progress file and every page of the store.
+class TinyFileSizeLimit {
+public:
+    TinyFileSizeLimit() {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tiny = old_;
+        tiny.rlim_cur = 300;
+        ok_ = setrlimit(RLIMIT_FSIZE, &tiny) == 0;
+    }
+    ~TinyFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    struct rlimit old_ {};
+    sighandler_t oldHandler_ = nullptr;
+    bool ok_ = false;
+};
+
 std::vector<std::string> strayFiles(const std::string& dir) {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
@@ -136,6 +159,34 @@ TEST_F(ProgressFilesTest, ShortLongAndMissingFiles) {
     }
 }
 
+// A data folder given by a relative name (--data-dir player) is relative to
+// the working directory, for reading as for writing: the progress files are
+// never looked up among the resource folders.
+TEST_F(ProgressFilesTest, RelativeDataFolderReadsBackWhatItWrote) {
+    struct RestoreSearchPaths {
+        std::vector<std::string> paths = lv::Files::instance().searchPaths();
+        ~RestoreSearchPaths() { lv::Files::instance().setSearchPaths(paths); }
+    } restore;
+    // Without resource folders no lookup can stand in for the working directory.
+    lv::Files::instance().setSearchPaths({});
+    std::string relative = std::filesystem::relative(dir_, std::filesystem::current_path()).string();
+    ASSERT_NE(relative.front(), '/');
+    lv::Files::instance().setWritableDir(relative);
+    PlayerInfo::resetForTests();
+
+    player()->load();
+    player()->setClearLevel(8);
+    player()->setClearGrade(8, 3);
+    player()->setDarkModePoint(8, 90);
+    player()->setDarkModePerfectClear(8);
+    restart();
+    EXPECT_EQ(player()->getClearLevel(), 8);
+    EXPECT_EQ(player()->getClearGrade(8), 3);
+    EXPECT_EQ(player()->getDarkModeBestPoint(8), 90);
+    EXPECT_EQ(player()->getDarkModePerfectClear(8), 1);
+    EXPECT_TRUE(readFile("leveldata.dat"));
+}
+
 // A file that cannot be written stays as it was, whole, with no temporary
 // beside it; memory keeps the new value and the file catches up later. The
 // store, which cannot commit either, catches up at its next flush.
@@ -148,17 +199,13 @@ TEST_F(ProgressFilesTest, FailedWriteLeavesTheOldFileWhole) {
     auto points = readFile("darkmodedata.dat");
     auto perfect = readFile("darkmodeperfect.dat");
 
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = old;
-    tiny.rlim_cur = 300;  // smaller than every file and every store page
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    player()->setClearGrade(4, 2);
-    player()->setDarkModePoint(4, 20);
-    player()->setDarkModePerfectClear(5);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    {
+        TinyFileSizeLimit limit;
+        ASSERT_TRUE(limit.ok());
+        player()->setClearGrade(4, 2);
+        player()->setDarkModePoint(4, 20);
+        player()->setDarkModePerfectClear(5);
+    }
 
     EXPECT_EQ(readFile("leveldata.dat"), grades);
     EXPECT_EQ(readFile("darkmodedata.dat"), points);
@@ -180,6 +227,28 @@ TEST_F(ProgressFilesTest, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(player()->getDarkModePerfectClear(5), 1);
     EXPECT_EQ(player()->getTotalPerfectCount(), 2);
     EXPECT_TRUE(player()->isAchievementReached(achievementIndexByCode(112)));
+}
+
+// Level 1000's grade lives in the store, but its improvement still rewrites
+// the grade file, so a grade whose write failed earlier is not lost.
+TEST_F(ProgressFilesTest, LevelThousandAlsoCatchesTheGradeFileUp) {
+    player()->load();
+    player()->setClearGrade(3, 1);
+
+    {
+        TinyFileSizeLimit limit;
+        ASSERT_TRUE(limit.ok());
+        player()->setClearGrade(4, 2);
+    }
+
+    player()->setClearGrade(1000, 3);
+    restart();
+    EXPECT_EQ(player()->getClearGrade(3), 1);
+    EXPECT_EQ(player()->getClearGrade(4), 2);
+    EXPECT_EQ(player()->getClearGrade(1000), 3);
+    auto grades = readFile("leveldata.dat");
+    ASSERT_TRUE(grades);
+    EXPECT_EQ(grades->size(), 1000u);
 }
 
 }  // namespace

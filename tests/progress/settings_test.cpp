@@ -1,7 +1,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "ProgressFixture.h"
 
@@ -84,6 +86,71 @@ TEST_F(SettingsTest, CloseKeepsPendingChangesAndEachFolderHasItsOwnStore) {
 
     lv::Files::instance().setWritableDir(dir_);
     EXPECT_EQ(store().getInt("winCount"), 3);
+}
+
+// A number stored as one type and read as another, or written by another
+// program, reads as the nearest value the getter can give; none is undefined.
+TEST_F(SettingsTest, OutOfRangeNumbersReadAsTheNearestValue) {
+    store().setInt("seed", 1);
+    store().close();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path("settings.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        // Type 1 is an integer row: 64-bit values no int holds.
+        EXPECT_EQ(sqlite3_exec(db,
+                               "INSERT INTO settings VALUES ('wide', 1, 1099511627781),"
+                               " ('wideNeg', 1, -1099511627781), ('huge', 2, 1e300)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(db);
+    }
+    store().setFloat("big", 3e30f);
+    store().setFloat("bigNeg", -3e30f);
+    store().setFloat("nan", std::nanf(""));
+    store().setFloat("fraction", -2.75f);
+
+    struct Case {
+        const char* key;
+        int asInt;
+    };
+    const Case cases[] = {
+        {"wide", 2147483647}, {"wideNeg", -2147483647 - 1}, {"huge", 2147483647}, {"big", 2147483647},
+        {"bigNeg", -2147483647 - 1}, {"nan", -7}, {"fraction", -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store().getInt(c.key, -7), c.asInt);
+    }
+    EXPECT_EQ(store().getFloat("huge"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(store().getFloat("wide"), 1099511627781.0f);
+}
+
+// A store that exists but cannot be read at the start (held by another
+// program) is never written in that run: what the game writes then rests on
+// defaults, not on the player's record, and would overwrite it. The next
+// start reads the record again.
+TEST_F(SettingsTest, StoreUnreadableAtTheStartIsNotOverwrittenLater) {
+    store().setInt("clearLevel", 12);
+    store().close();
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path("settings.db").c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(store().getInt("clearLevel", 0), 0);
+    store().setInt("clearLevel", 1);
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(holder);
+
+    // The store is free again, and the run still keeps its values in memory.
+    store().setInt("winCount", 2);
+    store().flush();
+    EXPECT_EQ(store().getInt("clearLevel", 0), 1);
+    EXPECT_EQ(committed("clearLevel"), 12.0);
+    EXPECT_FALSE(committed("winCount").has_value());
+
+    store().close();
+    EXPECT_EQ(store().getInt("clearLevel", 0), 12);
 }
 
 // A flush that cannot commit keeps its changes for the next one.

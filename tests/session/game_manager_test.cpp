@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -29,6 +32,20 @@ TEST(GameManagerDefaults, UntilThePlatformAnswers) {
     EXPECT_TRUE(gm->hasFlashItem());
     EXPECT_TRUE(gm->isGPlusTouchAble());
     EXPECT_EQ(gm->getGameMode(), GameMode::Stage);
+    EXPECT_EQ(gm->getClearGrade(), 0);
+    EXPECT_EQ(gm->getGamePlayCount(), 0);
+    EXPECT_EQ(gm->getEnemyX(), 0);
+    EXPECT_EQ(gm->getEnemyY(), 0);
+    EXPECT_EQ(gm->getEnemyV(), 0);
+    EXPECT_EQ(gm->getEnemyWinCount(), 0);
+    EXPECT_EQ(gm->getEnemyLoseCount(), 0);
+    EXPECT_EQ(gm->getClearTime(), 0);
+    EXPECT_EQ(gm->getTimeAttackClearTime(), 0.0f);
+    EXPECT_EQ(gm->getLatencyTime(), 0);
+    EXPECT_EQ(gm->getTorchItemCount(), 0);
+    EXPECT_EQ(gm->getMoveCountLimit(), 0);
+    EXPECT_EQ(gm->getSocialBtnindex(), 0);
+    EXPECT_FALSE(gm->isEnemyLeft() || gm->isReceivedPing());
     EXPECT_FALSE(gm->isPlaying() || gm->isFinishGame() || gm->isNetWork() || gm->isPause() ||
                  gm->isWin() || gm->isInvited() || gm->isContinue() || gm->getStartFinishPosition());
 }
@@ -69,6 +86,35 @@ TEST(DarkModeLevelTable, EveryStageIsADistinctLevelOfItsBand) {
     }
     EXPECT_EQ(seen.size(), 599u);
     EXPECT_EQ(seen.count(990), 0u);
+}
+
+TEST(DarkModeLevelTable, EveryStageFollowsFromTheOneBefore) {
+    const int first20[] = {12, 14, 16, 18, 20, 32, 34, 36, 38, 40, 52, 54, 56, 58, 60, 72, 74, 76, 78, 80};
+    for (int stage = 1; stage <= 20; ++stage)
+        EXPECT_EQ(darkModeLevelTable[stage - 1], first20[stage - 1]) << "stage " << stage;
+    // Each band climbs by two from its first level.
+    const struct {
+        int from, to, firstLevel;
+    } bands[] = {{21, 50, 102}, {51, 100, 202}, {101, 300, 502}, {301, 500, 501}};
+    for (const auto& b : bands) {
+        EXPECT_EQ(darkModeLevelTable[b.from - 1], b.firstLevel) << "stage " << b.from;
+        for (int stage = b.from + 1; stage <= b.to; ++stage)
+            EXPECT_EQ(darkModeLevelTable[stage - 1] - darkModeLevelTable[stage - 2], 2) << "stage " << stage;
+    }
+    // Blocks of ten from 901: five even steps, back down to the odd levels,
+    // five more; stage 590 alone repeats stage 580's level.
+    for (int m = 0; m < 10; ++m) {
+        const int block = 501 + 10 * m;
+        EXPECT_EQ(darkModeLevelTable[block - 1], 901 + 10 * m) << "stage " << block;
+        for (int i = 1; i < 10; ++i) {
+            const int stage = block + i;
+            if (stage == 590) continue;
+            EXPECT_EQ(darkModeLevelTable[stage - 1] - darkModeLevelTable[stage - 2], i == 5 ? -7 : 2)
+                << "stage " << stage;
+        }
+    }
+    EXPECT_EQ(darkModeLevelTable[589], darkModeLevelTable[579]);
+    EXPECT_EQ(darkModeLevelTable[588], 988);
 }
 
 TEST(GameManagerNextLevel, AdvancesAndClamps) {
@@ -128,6 +174,16 @@ TEST(GameManagerTexts, CutToTheirRoomAtCharacterBoundaries) {
         {"version cut to 9", &GameManager::setVersionName, &GameManager::getVersionName,
          "1.0.0-beta.7", "1.0.0-bet"},
         {"empty version", &GameManager::setVersionName, &GameManager::getVersionName, "", ""},
+        {"four-byte character filling the country's room", &GameManager::setMyCountry,
+         &GameManager::getMyCountry, "\xF0\x9F\x87\xA9x", "\xF0\x9F\x87\xA9"},
+        {"four-byte character across the country's room", &GameManager::setMyCountry,
+         &GameManager::getMyCountry, "a\xF0\x9F\x87\xA9", "a"},
+        // Bytes that belong to no character have nothing to split: the field
+        // keeps its full room of them.
+        {"stray continuation bytes fill the room", &GameManager::setEnemyName,
+         &GameManager::getEnemyName, std::string(300, '\x80'), std::string(127, '\x80')},
+        {"stray continuation bytes after a whole character", &GameManager::setVersionName,
+         &GameManager::getVersionName, "1.0\xC3\xA4" + std::string(8, '\xBF'), "1.0\xC3\xA4\xBF\xBF\xBF\xBF"},
     };
     for (const auto& c : cases) {
         (gm->*c.set)(c.given.c_str());
@@ -154,6 +210,15 @@ TEST(GameManagerTransitions, PauseForfeitsOnlyARunningRace) {
     EXPECT_FALSE(gm->isPlaying());
     EXPECT_TRUE(gm->isFinishGame());
     EXPECT_FALSE(gm->isWin());
+
+    // A race already won stays won when the app is paused afterwards.
+    gm->resetGame();
+    gm->setWin();
+    gm->setFinishGame();
+    gm->pause_app();
+    EXPECT_TRUE(gm->isPause());
+    EXPECT_TRUE(gm->isWin());
+    EXPECT_TRUE(gm->isFinishGame());
     gm->setNetWork(false);
 }
 
@@ -216,6 +281,15 @@ TEST(GameManagerTransitions, OpponentRecordCounts) {
     gm->enemyLose();
     EXPECT_EQ(gm->getEnemyWinCount(), 4);
     EXPECT_EQ(gm->getEnemyLoseCount(), 3);
+
+    // Counts handed in by the platform layer can be anything; a race result
+    // on top of the largest one must not overflow.
+    gm->setEnemyWinCount(INT_MAX);
+    gm->setEnemyLoseCount(INT_MAX);
+    gm->enemyWin();
+    gm->enemyLose();
+    EXPECT_EQ(gm->getEnemyWinCount(), INT_MAX);
+    EXPECT_EQ(gm->getEnemyLoseCount(), INT_MAX);
 }
 
 TEST(GameManagerTransitions, PingCycle) {
@@ -238,6 +312,21 @@ TEST(GameManagerRandom, RandomMapLevelIsBetween51And250) {
         EXPECT_GE(gm->getCurrentLevel(), 51);
         EXPECT_LE(gm->getCurrentLevel(), 250);
     }
+}
+
+TEST(GameManagerRandom, SeededWithTheClockInWholeSeconds) {
+    GameManager* gm = GameManager::getInstance();
+    // Retried when the second turns over during the draw.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::time_t before = std::time(nullptr);
+        gm->makeRandomMapLevel();
+        const int drawn = gm->getCurrentLevel();
+        if (std::time(nullptr) != before) continue;
+        srand48(static_cast<long>(before));
+        EXPECT_EQ(drawn, static_cast<int>(lrand48() % 200 + 51));
+        return;
+    }
+    FAIL() << "the clock kept turning over";
 }
 
 // A temporary data folder with a fresh player record.

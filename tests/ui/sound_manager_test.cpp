@@ -86,6 +86,16 @@ TEST_F(SoundManagerTest, SoundOffRemembersTheTrackAndPlaysNothing) {
     EXPECT_EQ(log()[1].file, "sound/ogg/single_stage.ogg");
 }
 
+TEST_F(SoundManagerTest, PlayBgmStopsTheMusicEvenWithSoundOff) {
+    SoundManager* s = SoundManager::Instance();
+    s->playBgm(BGM_LIST::BGM);
+    ASSERT_TRUE(lv::Audio::instance().isMusicPlaying());
+    PlayerInfo::getInstance()->setSound(false);
+    s->playBgm(BGM_LIST::DARK_BGM);
+    EXPECT_FALSE(lv::Audio::instance().isMusicPlaying());
+    EXPECT_EQ(s->getBgmType(), BGM_LIST::DARK_BGM);
+}
+
 TEST_F(SoundManagerTest, StopAllSoundWithNothingPlaying) {
     SoundManager::Instance()->stopAllSound();
     SoundManager::Instance()->stopAllSound();

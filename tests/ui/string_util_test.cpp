@@ -51,6 +51,14 @@ TEST(StringUtilParse, FileCases) {
         // ending in 0x85: neither loses its last byte.
         {"a character ending in 0xA0 is kept", "[K]\xE3\x83\xA0", {{"K", "\xE3\x83\xA0"}}},
         {"a character ending in 0x85 is kept", "[K] x\xE2\x80\x85 ", {{"K", "x\xE2\x80\x85"}}},
+        {"a two-byte character ending in 0xA0 is kept", "[K]voil\xC3\xA0 ", {{"K", "voil\xC3\xA0"}}},
+        {"a two-byte character ending in 0x85 is kept", "[K]\xC3\x85\n", {{"K", "\xC3\x85"}}},
+        {"a stray 0xA0 after a whole character is space", "[K]\xE6\x97\xA5\xA0", {{"K", "\xE6\x97\xA5"}}},
+        {"a stray 0x85 after a stray continuation byte is space", "[K]x\x80\x85", {{"K", "x\x80"}}},
+        {"a stray 0xA0 after a character ending in 0xA0", "[K]\xE3\x83\xA0\xA0", {{"K", "\xE3\x83\xA0"}}},
+        {"a stray 0x85 after a next-line space", "[K]x\xC2\x85\x85", {{"K", "x"}}},
+        {"a run of mixed spaces", "[K]x \xC2\xA0\t\xA0", {{"K", "x"}}},
+        {"0xFD before the first bracket", "\xFD[K]v", {}},
         {"UTF-8 texts pass through", "[QUIT_GAME] Spiel beenden?\n[RETRY]\xEB\x8B\xA4\xEC\x8B\x9C?\n",
          {{"QUIT_GAME", "Spiel beenden?"}, {"RETRY", "\xEB\x8B\xA4\xEC\x8B\x9C?"}}},
     };
@@ -73,6 +81,34 @@ TEST(StringUtilParse, KeysAndTextsKeepAtMostTheirRoom) {
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0].second.size(), 998u);
     EXPECT_EQ(e[0].second, umlauts.substr(0, 998));
+}
+
+TEST(StringUtilParse, RoomBoundaries) {
+    const struct {
+        const char* name;
+        std::string key, text;
+        std::string expectedKey, expectedText;
+    } cases[] = {
+        {"key of 99 bytes kept", std::string(99, 'k'), "t", std::string(99, 'k'), "t"},
+        {"key of 100 bytes cut", std::string(100, 'k'), "t", std::string(99, 'k'), "t"},
+        {"text of 999 bytes kept", "K", std::string(999, 't'), "K", std::string(999, 't')},
+        {"text of 1000 bytes cut", "K", std::string(1000, 't'), "K", std::string(999, 't')},
+        // The cut comes first, then the trim of what is left.
+        {"text cut inside trailing space", "K", std::string(995, 't') + std::string(10, ' ') + "end", "K",
+         std::string(995, 't')},
+        {"key of spaces past its room", std::string(120, ' ') + "X", "t", "", "t"},
+        // Bytes that belong to no character have nothing to split.
+        {"stray continuation bytes fill the text's room", "K", std::string(1500, '\x80'), "K",
+         std::string(999, '\x80')},
+        {"stray continuation bytes fill the key's room", std::string(150, '\xBF'), "t",
+         std::string(99, '\xBF'), "t"},
+    };
+    for (const auto& c : cases) {
+        Entries e = parse("[" + c.key + "]" + c.text);
+        ASSERT_EQ(e.size(), 1u) << c.name;
+        EXPECT_EQ(e[0].first, c.expectedKey) << c.name;
+        EXPECT_EQ(e[0].second, c.expectedText) << c.name;
+    }
 }
 
 TEST(StringUtilParse, TrimLeavesInnerSpaceAndEmptiesAllSpace) {
