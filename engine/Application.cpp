@@ -137,10 +137,10 @@ bool Application::handleWindowEvent(const InputEvent& e) {
     case InputEvent::Type::Resized:
         onScreenSizeChanged(e.width, e.height);
         return true;
-    case InputEvent::Type::FocusLost:
+    case InputEvent::Type::Backgrounded:
         onEnterBackground();
         return true;
-    case InputEvent::Type::FocusGained:
+    case InputEvent::Type::Foregrounded:
         onEnterForeground();
         return true;
     case InputEvent::Type::Quit:

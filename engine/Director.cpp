@@ -178,8 +178,8 @@ void Director::handleInputEvent(const InputEvent& e) {
             if (e.width > 0 && e.height > 0)
                 setFrameSize(static_cast<float>(e.width), static_cast<float>(e.height));
             break;
-        case T::FocusLost: stopAnimation(); break;
-        case T::FocusGained:
+        case T::Backgrounded: stopAnimation(); break;
+        case T::Foregrounded:
             stopAnimation();
             startAnimation();
             break;

@@ -56,6 +56,7 @@ struct Window::Impl {
     bool headless = false;
     bool fullscreen = false;
     bool mouseDown = false;
+    bool backgrounded = false;   // minimised or hidden
     bool setDriver = false;   // we set SDL_VIDEODRIVER for the headless window
 };
 
@@ -74,6 +75,7 @@ bool Window::open(const WindowOptions& options, std::string* error) {
     if (!impl_) impl_ = new Impl();
     Impl& m = *impl_;
     m.headless = options.headless;
+    m.backgrounded = false;
 
     if (options.headless) {
         const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -243,13 +245,25 @@ void Window::poll(std::vector<InputEvent>& out) {
                 out.push_back(ev);
                 break;
             }
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                ev.type = InputEvent::Type::FocusLost;
-                out.push_back(ev);
+            // The game leaves the foreground when its window can no longer
+            // be seen, not when another window takes the keyboard: two
+            // players racing with two instances side by side both play on.
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                if (!impl_->backgrounded) {
+                    impl_->backgrounded = true;
+                    ev.type = InputEvent::Type::Backgrounded;
+                    out.push_back(ev);
+                }
                 break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                ev.type = InputEvent::Type::FocusGained;
-                out.push_back(ev);
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                if (impl_->backgrounded) {
+                    impl_->backgrounded = false;
+                    ev.type = InputEvent::Type::Foregrounded;
+                    out.push_back(ev);
+                }
                 break;
             default:
                 break;

@@ -30,10 +30,11 @@ struct WindowOptions {
     bool resizable = true;
 };
 
-// Raw input in window pixels, y downwards as SDL reports it.
+// Raw input in window pixels, y downwards as SDL reports it. Backgrounded and
+// Foregrounded: the window was minimised or hidden, and came back.
 struct InputEvent {
     enum class Type { MouseDown, MouseMove, MouseUp, KeyDown, KeyUp, Resized,
-                      FocusLost, FocusGained, Quit };
+                      Backgrounded, Foregrounded, Quit };
     Type type = Type::Quit;
     float x = 0, y = 0;   // mouse position in pixels
     int key = 0;          // SDL keycode

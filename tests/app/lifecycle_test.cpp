@@ -69,12 +69,12 @@ TEST(ScreenSize, WithoutADrawingViewNothingHappens) {
 TEST(Lifecycle, BackgroundStopsEveryClockAndForegroundResumesIt) {
     Harness h(logic());
     h.step(100);
-    h.windowEvent(windowEvent(lv::InputEvent::Type::FocusLost));
+    h.windowEvent(windowEvent(lv::InputEvent::Type::Backgrounded));
     h.step(1);
     EXPECT_FALSE(h.director().isAnimating());
     h.step(500);
     ASSERT_NE(h.find<IntroScene>(), nullptr) << "the logo's timer ran in the background";
-    h.windowEvent(windowEvent(lv::InputEvent::Type::FocusGained));
+    h.windowEvent(windowEvent(lv::InputEvent::Type::Foregrounded));
     h.step(1);
     EXPECT_TRUE(h.director().isAnimating());
     // 100 frames before, this one and 78 more make the 180 of the logo's 3 s.

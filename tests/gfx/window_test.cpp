@@ -69,8 +69,12 @@ TEST_F(WindowTest, MouseActsAsOneFingerAndWindowEventsArrive) {
     key(SDL_KEYDOWN, SDLK_ESCAPE);
     key(SDL_KEYDOWN, SDLK_ESCAPE, 1);                  // auto-repeat is not a new press
     key(SDL_KEYUP, SDLK_ESCAPE);
-    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    window(SDL_WINDOWEVENT_FOCUS_LOST);               // another window took the keys: play on
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    window(SDL_WINDOWEVENT_HIDDEN);                   // still in the background
     window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window(SDL_WINDOWEVENT_RESTORED);
+    window(SDL_WINDOWEVENT_SHOWN);                    // already back
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);
@@ -84,7 +88,7 @@ TEST_F(WindowTest, MouseActsAsOneFingerAndWindowEventsArrive) {
     } want[] = {
         {Type::MouseDown, 10, 20, 0}, {Type::MouseMove, 30, 40, 0}, {Type::MouseUp, 30, 40, 0},
         {Type::KeyDown, 0, 0, SDLK_ESCAPE}, {Type::KeyUp, 0, 0, SDLK_ESCAPE},
-        {Type::FocusLost, 0, 0, 0}, {Type::FocusGained, 0, 0, 0}, {Type::Quit, 0, 0, 0},
+        {Type::Backgrounded, 0, 0, 0}, {Type::Foregrounded, 0, 0, 0}, {Type::Quit, 0, 0, 0},
     };
     ASSERT_EQ(got.size(), std::size(want));
     for (size_t i = 0; i < got.size(); ++i) {
