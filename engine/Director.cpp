@@ -66,26 +66,25 @@ void Director::replaceScene(Scene* scene) {
     next_ = scene == running_.get() ? nullptr : scene;
 }
 
+// The old scene leaves the stage and lets go of its actions, timers and
+// listeners; the last reference (ours) goes at the end of this call, so its
+// nodes are freed now unless something else still holds them.
+static void retire(RefPtr<Scene> old) {
+    if (!old) return;
+    if (old->isRunning()) old->onExit();
+    old->cleanup();
+}
+
 void Director::swapScenes() {
     if (ending_) {
         next_.reset();
-        if (running_) {
-            RefPtr<Scene> old = running_;
-            running_.reset();
-            if (old->isRunning()) old->onExit();
-            old->cleanup();
-        }
+        retire(std::move(running_));
         return;
     }
     if (!next_) return;
-    RefPtr<Scene> old = running_;
-    running_ = next_;
-    next_.reset();
-    if (old) {
-        if (old->isRunning()) old->onExit();
-        old->cleanup();
-        old.reset();
-    }
+    RefPtr<Scene> old = std::move(running_);
+    running_ = std::move(next_);
+    retire(std::move(old));
     running_->onEnter();
 }
 
@@ -251,12 +250,7 @@ void Director::reset() {
     touches_.clear();
     mouseDown_ = false;
     next_.reset();
-    if (running_) {
-        RefPtr<Scene> old = running_;
-        running_.reset();
-        if (old->isRunning()) old->onExit();
-        old->cleanup();
-    }
+    retire(std::move(running_));
     scheduler_->unscheduleAll();
     actions_->removeAllActions();
     dispatcher_->removeAllListeners();
