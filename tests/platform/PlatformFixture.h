@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/Files.h"
 #include "engine/Ref.h"
 #include "engine/Settings.h"
+#include "harness/GameDataFolder.h"
 #include "platform/MatchStart.h"
 #include "platform/PlatformLayer.h"
 #include "play/GameManager.h"
@@ -68,16 +70,8 @@ private:
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lv-platform-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "res");
-        PlayerInfo::resetForTests();
-        lv::Files::instance().setWritableDir(dir_.string());
-        savedPaths_ = lv::Files::instance().searchPaths();
-        lv::Files::instance().setSearchPaths({(dir_ / "res").string() + "/"});
-        PlayerInfo::getInstance()->load();
+        data_ = std::make_unique<lvtest::GameDataFolder>("lv-platform");
+        dir_ = data_->path();
         PlayerInfo::getInstance()->setGPlusLogInState(false);
         MatchStart::setHandler(nullptr);
         MatchStart::runPending();
@@ -86,13 +80,11 @@ protected:
     void TearDown() override {
         setPlatformLayer(nullptr);
         MatchStart::setHandler(nullptr);
-        lv::Settings::instance().close();
-        lv::Files::instance().setSearchPaths(savedPaths_);
-        fs::remove_all(dir_);
+        data_.reset();
         // Listeners and nodes made without a frame to drain them.
         lv::AutoreleasePool::instance().drain();
     }
 
+    std::unique_ptr<lvtest::GameDataFolder> data_;
     fs::path dir_;
-    std::vector<std::string> savedPaths_;
 };

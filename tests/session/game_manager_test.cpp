@@ -11,6 +11,7 @@
 
 #include "engine/Files.h"
 #include "engine/Settings.h"
+#include "harness/GameDataFolder.h"
 #include "play/GameManager.h"
 #include "progress/PlayerInfo.h"
 #include "ui/StringUtil.h"
@@ -332,25 +333,8 @@ TEST(GameManagerRandom, SeededWithTheClockInWholeSeconds) {
 // A temporary data folder with a fresh player record.
 class GameManagerRecord : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lv-session-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "res");
-        PlayerInfo::resetForTests();
-        lv::Files::instance().setWritableDir(dir_.string());
-        savedPaths_ = lv::Files::instance().searchPaths();
-        lv::Files::instance().setSearchPaths({(dir_ / "res").string() + "/"});
-        PlayerInfo::getInstance()->load();
-    }
-    void TearDown() override {
-        lv::Settings::instance().close();
-        lv::Files::instance().setSearchPaths(savedPaths_);
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
-    std::vector<std::string> savedPaths_;
+    lvtest::GameDataFolder data_{"lv-session"};
+    fs::path dir_ = data_.path();
 };
 
 TEST_F(GameManagerRecord, ClearGradeGoesToTheRecordOfTheMode) {
