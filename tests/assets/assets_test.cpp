@@ -13,8 +13,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -149,6 +151,53 @@ TEST(Assets, ManifestListsEveryNameTheGameBuilds) {
     expected.push_back(name);
   }
   for (const auto& name : expected) EXPECT_TRUE(listed.count(name)) << name << " is not on the manifest";
+}
+
+// Every resource name written in the game's code, outside comments, is on
+// the manifest; a name with printf conversions ("ingame/num%c.png") must
+// match at least one manifest entry.
+TEST(Assets, TheGameLoadsOnlyNamesOnTheManifest) {
+  const auto names = manifest();
+  const std::set<std::string> listed(names.begin(), names.end());
+  const std::regex literal(R"re("([A-Za-z0-9_./%-]+\.(png|webp|ogg|txt|xml|ttf))")re");
+  const std::regex conversion(R"re(%[-0-9.]*l*[cdsux])re");
+  const std::regex special(R"re([.^$|()\[\]{}*+?\\])re");
+  auto escape = [&](const std::string& text) { return std::regex_replace(text, special, R"re(\$&)re"); };
+  int checked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(LV_GAME_SOURCE_DIR)) {
+    const auto ext = entry.path().extension();
+    if (ext != ".cpp" && ext != ".h") continue;
+    std::ifstream in(entry.path());
+    int lineNo = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++lineNo;
+      const auto comment = line.find("//");
+      if (comment != std::string::npos) line.erase(comment);
+      for (std::sregex_iterator m(line.begin(), line.end(), literal), end; m != end; ++m) {
+        const std::string name = (*m)[1];
+        const std::string where = entry.path().string() + ":" + std::to_string(lineNo);
+        ++checked;
+        if (name.find('%') == std::string::npos) {
+          EXPECT_TRUE(listed.count(name)) << name << " (" << where << ") is not on the manifest";
+          continue;
+        }
+        // The text around the conversions stands as it is; each conversion
+        // stands for some characters.
+        std::string pattern;
+        size_t from = 0;
+        for (std::sregex_iterator c(name.begin(), name.end(), conversion), cend; c != cend; ++c) {
+          pattern += escape(name.substr(from, size_t(c->position()) - from)) + ".+";
+          from = size_t(c->position() + c->length());
+        }
+        pattern += escape(name.substr(from));
+        const std::regex re(pattern);
+        const bool matches = std::any_of(names.begin(), names.end(),
+                                         [&](const std::string& n) { return std::regex_match(n, re); });
+        EXPECT_TRUE(matches) << name << " (" << where << ") matches nothing on the manifest";
+      }
+    }
+  }
+  EXPECT_GT(checked, 0) << "no resource names found under " << LV_GAME_SOURCE_DIR;
 }
 
 TEST(Assets, EveryManifestNameIsANonEmptyBuiltFile) {
