@@ -15,21 +15,9 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteBatch.h"
 #include "engine/Window.h"
+#include "HeadlessWindow.h"
 
 namespace {
-
-bool openWindow() {
-    auto& w = lv::Window::instance();
-    if (w.isOpen()) return true;
-    lv::WindowOptions o;
-    o.headless = true;
-    std::string err;
-    if (!w.open(o, &err)) {
-        std::fprintf(stderr, "%s\n", err.c_str());
-        return false;
-    }
-    return true;
-}
 
 lv::Quad rectQuad(float x, float y, float w, float h, lv::Color4B c) {
     lv::Quad q;
@@ -68,7 +56,7 @@ void drawWalls(lv::Renderer& r) {
 }
 
 void BM_WallsOnly(benchmark::State& state) {
-    if (!openWindow()) return state.SkipWithError("no headless window");
+    if (!openHeadlessWindow()) return state.SkipWithError("no headless window");
     auto& r = lv::Renderer::instance();
     for (auto _ : state) {
         r.beginFrame();
@@ -81,7 +69,7 @@ void BM_WallsOnly(benchmark::State& state) {
 }
 
 void BM_WallsInTheDark(benchmark::State& state) {
-    if (!openWindow()) return state.SkipWithError("no headless window");
+    if (!openHeadlessWindow()) return state.SkipWithError("no headless window");
     auto& r = lv::Renderer::instance();
     lv::RenderTarget* dark = lv::RenderTarget::create(480, 800);
     lv::RenderTarget* path = lv::RenderTarget::create(480, 800);
@@ -178,7 +166,7 @@ struct MazeScene {
 };
 
 void BM_MazeScene(benchmark::State& state) {
-    if (!openWindow()) return state.SkipWithError("no headless window");
+    if (!openHeadlessWindow()) return state.SkipWithError("no headless window");
     MazeScene maze(state.range(0) != 0);
     lv::AutoreleasePool::instance().drain();
     for (auto _ : state) maze.frame();
@@ -188,7 +176,7 @@ BENCHMARK(BM_MazeScene)->Arg(0)->Arg(1)->ArgName("dark")->Unit(benchmark::kMilli
 // Both frames alternately in one loop, so that a busy machine slows both
 // alike: the ratio is the figure to hold under 1.5.
 void BM_DarknessCost(benchmark::State& state) {
-    if (!openWindow()) return state.SkipWithError("no headless window");
+    if (!openHeadlessWindow()) return state.SkipWithError("no headless window");
     MazeScene plain(false), dark(true);
     lv::AutoreleasePool::instance().drain();
     using Clock = std::chrono::steady_clock;

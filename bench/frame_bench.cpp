@@ -18,6 +18,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteBatch.h"
 #include "engine/Window.h"
+#include "HeadlessWindow.h"
 
 namespace {
 
@@ -26,15 +27,8 @@ constexpr int kLoose = 200;
 const lv::Color3B kWallColour{120, 80, 25};
 
 bool openWindow() {
+    if (!openHeadlessWindow()) return false;
     auto& w = lv::Window::instance();
-    if (w.isOpen()) return true;
-    lv::WindowOptions o;
-    o.headless = true;
-    std::string err;
-    if (!w.open(o, &err)) {
-        std::fprintf(stderr, "%s\n", err.c_str());
-        return false;
-    }
     auto& d = lv::Director::instance();
     d.setDesignResolution({480, 800}, lv::ResolutionPolicy::ExactFit);
     d.setFrameSize(static_cast<float>(w.pixelWidth()), static_cast<float>(w.pixelHeight()));
