@@ -464,7 +464,12 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
     maze_->findNextJunction(cell->cellX, cell->cellY, request);
     // A walled way is no move at all: nothing of a run's end may happen, or
     // it would clear a newer request or count a move that was not made.
-    if (maze_->runLength == 0) return;
+    if (maze_->runLength == 0) {
+        // The tap that asked for it hid the pads; with no run to wait for
+        // they come straight back.
+        if (controlType == kPadControl) showControlPad();
+        return;
+    }
 
     std::vector<lv::IntervalAction*> steps;
     steps.reserve(std::size_t(maze_->runLength) * 2 + 2);
