@@ -1,6 +1,8 @@
 #include "game/play/GameScene.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -38,6 +40,17 @@ constexpr std::array<PadPlace, 4> kPadPlaces = {{
 int knownControlType(int type) { return type == GameScene::kPadControl ? GameScene::kPadControl : GameScene::kDragControl; }
 
 bool isNetwork() { return GameManager::getInstance()->isNetWork(); }
+
+// A picture name from a pattern with one integer or character in it.
+template <class T>
+std::string picture(const char* pattern, T value) {
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, value);
+    return name;
+}
+
+// The lit star mark of grade mark i (0 one star, 1 two, 2 three).
+std::string litStarMark(int i) { return picture("ingame/ui_timestar%d00.png", i); }
 GameMode::Type mode() { return GameManager::getInstance()->getGameMode(); }
 
 }  // namespace
@@ -215,7 +228,7 @@ void GameScene::buildStageTimer() {
         {barX + barWidth / 2 - float(int(threeStarRatio * 270)), barY - 12},
     };
     for (int i = 0; i < 3; ++i) {
-        starMarks[i] = lv::Sprite::create("ingame/ui_timestar" + std::to_string(i) + "00.png");
+        starMarks[i] = lv::Sprite::create(litStarMark(i));
         starMarks[i]->setPosition(places[i]);
         addChild(starMarks[i], 3);
     }
@@ -227,7 +240,7 @@ void GameScene::buildLevelNumber() {
     addChild(badge, 2);
     const std::string digits = std::to_string(GameManager::getInstance()->getCurrentLevel());
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        auto* digit = lv::Sprite::create(std::string("ingame/num") + digits[i] + ".png");
+        auto* digit = lv::Sprite::create(picture("ingame/num%c.png", digits[i]));
         digit->setScale(0.7f);
         digit->setPosition(60 + 15 * float(i), 662);
         addChild(digit, 3);
@@ -319,7 +332,7 @@ void GameScene::setCharacterPosition() {
     goalGate->setPosition(cellCentre(int(goal.x), int(goal.y)));
     if (cellSize <= 29) goalGate->setScale(float(cellSize) / 30);
     auto* frames = lv::Animation::create(0.08f);
-    for (int i = 0; i < 8; ++i) frames->addFrame("ingame/gate_r00" + std::to_string(i) + ".png", {0, 0, 39, 39});
+    for (int i = 0; i < 8; ++i) frames->addFrame(picture("ingame/gate_r%03d.png", i), {0, 0, 39, 39});
     goalGate->runAction(lv::RepeatForever::create(lv::Animate::create(frames)));
     addChild(goalGate, 1);
 }
@@ -763,7 +776,7 @@ void GameScene::continueGame() {
             timeBar->setPercentage(100);
         }
         for (int i = 0; i < 3; ++i)
-            if (starMarks[i]) starMarks[i]->setTexture("ingame/ui_timestar" + std::to_string(i) + "00.png");
+            if (starMarks[i]) starMarks[i]->setTexture(litStarMark(i));
         setTimer();
         setTouchable(nullptr, true);
     }
