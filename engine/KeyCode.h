@@ -4,6 +4,7 @@
 //   Back   (6)   Escape, Backspace (the phone's back key)
 //   Quit   (59)  Q: the quit confirmation treats it as "end the application"
 //   Left/Up/Right/Down  the arrow keys
+//   Tab    (61)  moves the keyboard focus between buttons
 //   Enter, Space, and the letters A..Z for debugging aids
 //
 // Any other key arrives as KeyCode::None and is still dispatched.
@@ -21,6 +22,7 @@ enum class KeyCode : int {
     Enter = 35,
     Space = 40,
     Quit = 59,
+    Tab = 61,
     A = 100,   // A..Z are 100..125
     Z = 125,
 };
