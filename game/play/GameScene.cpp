@@ -18,6 +18,14 @@
 
 namespace {
 
+// The star marks of the timer bar before their star is lost.
+const char* const kUnlitStarMarks[3] = {"ingame/ui_timestar000.png", "ingame/ui_timestar100.png",
+                                        "ingame/ui_timestar200.png"};
+
+}  // namespace
+
+namespace {
+
 constexpr float kDesignWidth = 480;
 constexpr float kDesignHeight = 800;
 
@@ -215,7 +223,7 @@ void GameScene::buildStageTimer() {
         {barX + barWidth / 2 - float(int(threeStarRatio * 270)), barY - 12},
     };
     for (int i = 0; i < 3; ++i) {
-        starMarks[i] = lv::Sprite::create("ingame/ui_timestar" + std::to_string(i) + "00.png");
+        starMarks[i] = lv::Sprite::create(kUnlitStarMarks[i]);
         starMarks[i]->setPosition(places[i]);
         addChild(starMarks[i], 3);
     }
@@ -758,7 +766,7 @@ void GameScene::continueGame() {
             timeBar->setPercentage(100);
         }
         for (int i = 0; i < 3; ++i)
-            if (starMarks[i]) starMarks[i]->setTexture("ingame/ui_timestar" + std::to_string(i) + "00.png");
+            if (starMarks[i]) starMarks[i]->setTexture(kUnlitStarMarks[i]);
         setTimer();
         setTouchable(nullptr, true);
     }
