@@ -20,6 +20,10 @@
 
 namespace {
 
+// The star marks of the timer bar before their star is lost.
+const char* const kUnlitStarMarks[3] = {"ingame/ui_timestar000.png", "ingame/ui_timestar100.png",
+                                        "ingame/ui_timestar200.png"};
+
 constexpr float kDesignWidth = 480;
 constexpr float kDesignHeight = 800;
 
@@ -48,9 +52,6 @@ std::string picture(const char* pattern, T value) {
     std::snprintf(name, sizeof name, pattern, value);
     return name;
 }
-
-// The lit star mark of grade mark i (0 one star, 1 two, 2 three).
-std::string litStarMark(int i) { return picture("ingame/ui_timestar%d00.png", i); }
 GameMode::Type mode() { return GameManager::getInstance()->getGameMode(); }
 
 }  // namespace
@@ -228,7 +229,7 @@ void GameScene::buildStageTimer() {
         {barX + barWidth / 2 - float(int(threeStarRatio * 270)), barY - 12},
     };
     for (int i = 0; i < 3; ++i) {
-        starMarks[i] = lv::Sprite::create(litStarMark(i));
+        starMarks[i] = lv::Sprite::create(kUnlitStarMarks[i]);
         starMarks[i]->setPosition(places[i]);
         addChild(starMarks[i], 3);
     }
@@ -776,7 +777,7 @@ void GameScene::continueGame() {
             timeBar->setPercentage(100);
         }
         for (int i = 0; i < 3; ++i)
-            if (starMarks[i]) starMarks[i]->setTexture(litStarMark(i));
+            if (starMarks[i]) starMarks[i]->setTexture(kUnlitStarMarks[i]);
         setTimer();
         setTouchable(nullptr, true);
     }
