@@ -694,7 +694,7 @@ void GameScene::onKeyPressed(lv::KeyCode, lv::Event* event) { event->stopPropaga
 
 void GameScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    if (key == lv::KeyCode::Back) {
+    if (key == lv::KeyCode::Back || key == lv::KeyCode::Pause) {
         openPauseLayer();
         return;
     }

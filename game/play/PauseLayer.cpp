@@ -86,40 +86,39 @@ bool PauseLayer::init() {
 void PauseLayer::placeSoundButtons(bool soundOn) {
     soundOn_->setPosition(soundOn ? kSoundPlace : kParked);
     soundOff_->setPosition(soundOn ? kParked : kSoundPlace);
-    refreshKeys();
-}
-
-void PauseLayer::refreshKeys() {
-    // The focus walks the buttons on screen, top to bottom.
-    std::vector<lv::MenuItem*> order;
-    order.push_back(PlayerInfo::getInstance()->isSound() ? soundOn_ : soundOff_);
-    for (int tag : {int(Quit), int(Retry), int(Continue), int(Drag), int(Pad)})
-        if (auto* item = dynamic_cast<lv::MenuItem*>(menu_->getChildByTag(tag))) order.push_back(item);
-    menuKeys_ = MenuKeys(order);
+    // The parked one is out of sight; hidden, the keyboard focus skips it too.
+    soundOn_->setVisible(soundOn);
+    soundOff_->setVisible(!soundOn);
 }
 
 void PauseLayer::onEnter() {
     lv::Layer::onEnter();
     keys_ = makeKeyboardListener();
     lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), -1, this);
+    focus_.attach();
 }
 
 void PauseLayer::onExit() {
+    focus_.detach();
     if (keys_) lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
     keys_.reset();
     lv::Layer::onExit();
 }
 
-void PauseLayer::onKeyPressed(lv::KeyCode, lv::Event* event) { event->stopPropagation(); }
+void PauseLayer::onKeyPressed(lv::KeyCode key, lv::Event* event) {
+    event->stopPropagation();
+    focus_.keyPressed(key);
+}
 
 void PauseLayer::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    if (key == lv::KeyCode::Back) {
+    // Start on a controller paused the game and resumes it as well.
+    if (key == lv::KeyCode::Back || key == lv::KeyCode::Pause) {
         if (getChildByTag(0) || getChildByTag(1)) return;
         removeFromParent();
         return;
     }
-    menuKeys_.handle(key);
+    focus_.keyReleased(key);
 }
 
 void PauseLayer::callback_menuBtn(lv::MenuItem* sender) {
