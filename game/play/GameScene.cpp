@@ -258,6 +258,16 @@ void GameScene::addWallSprite(float x, float y, float width, float height, const
 }
 
 void GameScene::initGame(int) {
+    loadMaze();
+    drawMaze();
+    moveRequest = 0;
+    playerCell = std::make_unique<Character>(0, 0, true);
+    setCharacterPosition();
+    controlType = knownControlType(PlayerInfo::getInstance()->getControlType());
+    drawStartEffect();
+}
+
+void GameScene::loadMaze() {
     GameManager* gm = GameManager::getInstance();
     maze_->resetRoute();
     maze_->setLevel(gm->getCurrentLevel());
@@ -274,13 +284,6 @@ void GameScene::initGame(int) {
     if (hasStart_ && hasFinish_) maze_->searchRoot();
     if (mode() == GameMode::Dark && !isNetwork())
         gm->setMoveCountLimit(maze_->searchJunction());
-
-    drawMaze();
-    moveRequest = 0;
-    playerCell = std::make_unique<Character>(0, 0, true);
-    setCharacterPosition();
-    controlType = knownControlType(PlayerInfo::getInstance()->getControlType());
-    drawStartEffect();
 }
 
 lv::Vec2 GameScene::cellCentre(int x, int y) const {

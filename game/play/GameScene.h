@@ -70,6 +70,9 @@ public:
 
     // --- Setting up -----------------------------------------------------------
     void initGame(int unused);
+    // The level file of the current level read into the grid, and its route
+    // found (the first steps of initGame).
+    void loadMaze();
     void drawMaze();
     void setCharacterPosition();
     void drawStartEffect();
