@@ -19,6 +19,7 @@ KeyCode keyCodeFromSdl(int sdlKey) {
         case SDLK_q: return KeyCode::Quit;
         case SDLK_p:
         case SDLK_PAUSE: return KeyCode::Pause;
+        case SDLK_TAB: return KeyCode::Tab;
         default: break;
     }
     if (sdlKey >= SDLK_a && sdlKey <= SDLK_z)

@@ -5,6 +5,7 @@
 //   Quit   (59)  Q: the quit confirmation treats it as "end the application"
 //   Left/Up/Right/Down  the arrow keys
 //   Pause  (41)  P, the Pause key (a controller's Start)
+//   Tab    (61)  moves the keyboard focus between buttons
 //   Enter, Space, and the letters A..Z (but P) for debugging aids
 //
 // A game controller gives the same keys (GameController.h): the d-pad and
@@ -26,6 +27,7 @@ enum class KeyCode : int {
     Space = 40,
     Pause = 41,
     Quit = 59,
+    Tab = 61,
     A = 100,   // A..Z are 100..125
     Z = 125,
 };
