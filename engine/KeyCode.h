@@ -4,6 +4,7 @@
 //   Back   (6)   Escape, Backspace (the phone's back key)
 //   Quit   (59)  Q: the quit confirmation treats it as "end the application"
 //   Left/Up/Right/Down  the arrow keys
+//   PageUp/PageDown/Home/End  the keys of those names (scrolling)
 //   Enter, Space, and the letters A..Z for debugging aids
 //
 // Any other key arrives as KeyCode::None and is still dispatched.
@@ -18,6 +19,10 @@ enum class KeyCode : int {
     Up = 21,
     Right = 22,
     Down = 23,
+    PageUp = 92,
+    PageDown = 93,
+    Home = 94,
+    End = 95,
     Enter = 35,
     Space = 40,
     Quit = 59,

@@ -33,10 +33,11 @@ struct WindowOptions {
 // Raw input in window pixels, y downwards as SDL reports it. Backgrounded and
 // Foregrounded: the window was minimised or hidden, and came back.
 struct InputEvent {
-    enum class Type { MouseDown, MouseMove, MouseUp, KeyDown, KeyUp, Resized,
+    enum class Type { MouseDown, MouseMove, MouseUp, MouseWheel, KeyDown, KeyUp, Resized,
                       Backgrounded, Foregrounded, Quit };
     Type type = Type::Quit;
     float x = 0, y = 0;   // mouse position in pixels
+    float wheel = 0;      // MouseWheel: notches, positive rolled away from the player
     int key = 0;          // SDL keycode
     int width = 0, height = 0;   // Resized: new drawable size in pixels
 };
