@@ -14,7 +14,8 @@ namespace selecttest {
 
 class SelectTest : public ::testing::Test {
 protected:
-    explicit SelectTest(bool draw = false) : h(HarnessOptions{.draw = draw}) {}
+    explicit SelectTest(bool draw = false, bool launch = true)
+        : h(HarnessOptions{.draw = draw, .launch = launch}) {}
 
     // Replaces the running scene with the selection and runs its first frame.
     template <class Scene>
