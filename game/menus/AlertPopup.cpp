@@ -11,6 +11,8 @@
 
 namespace {
 
+// As for the choice popup: ahead of the screen's own -1, newest first.
+constexpr int kFirstPopupPriority = -2;
 int popupGravity = 0;
 
 }  // namespace
@@ -89,7 +91,7 @@ void AlertPopup::close() {
 void AlertPopup::onEnter() {
     lv::Layer::onEnter();
     keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), --popupGravity,
+    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), kFirstPopupPriority + popupGravity--,
                                                                    this);
 }
 

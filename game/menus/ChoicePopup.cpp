@@ -28,8 +28,10 @@ const char* textKeyFor(ChoicePopupType::Type kind) {
     }
 }
 
-// Popups stacked on one screen each hear the keys before the one below:
-// the newest registers the lowest fixed priority.
+// Popups hear the keys before the screen under them, which listens at -1
+// itself (the pause layer, the result layer), and stacked popups each before
+// the one below: the newest registers the lowest fixed priority.
+constexpr int kFirstPopupPriority = -2;
 int popupGravity = 0;
 
 }  // namespace
@@ -203,7 +205,7 @@ void ChoicePopup::close() {
 void ChoicePopup::onEnter() {
     lv::Layer::onEnter();
     keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), --popupGravity,
+    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), kFirstPopupPriority + popupGravity--,
                                                                    this);
 }
 
