@@ -309,7 +309,8 @@ void GameoverLayer::drawContinuePopup() {
     if (free) {
         for (lv::Node* look : {continueButton_->getNormalImage(), continueButton_->getPressedImage()}) {
             auto* label = lv::Label::createWithSystemFont("FREE", "", 20);
-            label->setPosition(look->getContentSize().width / 2, look->getContentSize().height / 2);
+            // Centred on the button's lower band, under its own lettering.
+            label->setPosition(look->getContentSize().width / 2, look->getContentSize().height * 0.3f);
             look->addChild(label);
         }
     } else {
