@@ -9,14 +9,6 @@
 #include "game/play/GameManager.h"
 #include "game/ui/SoundManager.h"
 
-namespace {
-
-// As for the choice popup: ahead of the screen's own -1, newest first.
-constexpr int kFirstPopupPriority = -2;
-int popupGravity = 0;
-
-}  // namespace
-
 AlertPopup* AlertPopup::create() {
     auto* popup = new AlertPopup();
     if (popup->init()) {
@@ -91,27 +83,35 @@ void AlertPopup::close() {
 void AlertPopup::onEnter() {
     lv::Layer::onEnter();
     keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), kFirstPopupPriority + popupGravity--,
+    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), ChoicePopup::takeKeyPriority(),
                                                                    this);
+    focus_.attach();
 }
 
 void AlertPopup::onExit() {
+    focus_.detach();
     if (keys_) {
         lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
         keys_ = nullptr;
-        ++popupGravity;
+        ChoicePopup::returnKeyPriority();
     }
     lv::Layer::onExit();
 }
 
-void AlertPopup::onKeyPressed(lv::KeyCode, lv::Event* event) { event->stopPropagation(); }
+void AlertPopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
+    event->stopPropagation();
+    if (closed_) return;
+    // OK is the only answer, so Enter gives it at once.
+    if ((key == lv::KeyCode::Enter || key == lv::KeyCode::Space) && !focus_.isShown())
+        focus_.setFocus(ok_);
+    focus_.keyPressed(key);
+}
 
 void AlertPopup::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
     if (closed_) return;
-    if (key == lv::KeyCode::Back) {
+    if (key == lv::KeyCode::Back)
         close();
-    } else if (key == lv::KeyCode::Enter || key == lv::KeyCode::Space) {
-        callback_closePopup(ok_);
-    }
+    else
+        focus_.keyReleased(key);
 }

@@ -13,6 +13,7 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/MenuItem.h"
+#include "game/ui/FocusNavigator.h"
 
 namespace AlertPopupType {
 enum Type : int {
@@ -50,5 +51,6 @@ private:
     lv::Label* label_ = nullptr;
     lv::MenuItem* ok_ = nullptr;
     lv::RefPtr<lv::KeyboardListener> keys_;
+    FocusNavigator focus_{this};
     bool closed_ = false;
 };

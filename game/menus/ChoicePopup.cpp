@@ -28,9 +28,6 @@ const char* textKeyFor(ChoicePopupType::Type kind) {
     }
 }
 
-// Popups hear the keys before the screen under them, which listens at -1
-// itself (the pause layer, the result layer), and stacked popups each before
-// the one below: the newest registers the lowest fixed priority.
 constexpr int kFirstPopupPriority = -2;
 int popupGravity = 0;
 
@@ -93,9 +90,6 @@ bool ChoicePopup::init() {
     menu_ = lv::Menu::create({yes_, no_});
     menu_->setPosition(0, 0);
     addChild(menu_, 2);
-
-    focus_ = 1;
-    showFocus();
     return true;
 }
 
@@ -117,8 +111,6 @@ void ChoicePopup::setPopupType(ChoicePopupType::Type kind) {
         more_->setPosition(240, 80);
         menu_->addItem(more_);
     }
-    focus_ = more_ ? 2 : 1;
-    showFocus();
 }
 
 void ChoicePopup::callback_btn(lv::MenuItem* sender) {
@@ -202,41 +194,42 @@ void ChoicePopup::close() {
     removeFromParent();
 }
 
+int ChoicePopup::takeKeyPriority() { return kFirstPopupPriority + popupGravity--; }
+
+void ChoicePopup::returnKeyPriority() { ++popupGravity; }
+
 void ChoicePopup::onEnter() {
     lv::Layer::onEnter();
     keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), kFirstPopupPriority + popupGravity--,
+    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), takeKeyPriority(),
                                                                    this);
+    focus_.attach();
 }
 
 void ChoicePopup::onExit() {
+    focus_.detach();
     if (keys_) {
         lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
         keys_ = nullptr;
-        ++popupGravity;
+        returnKeyPriority();
     }
     lv::Layer::onExit();
 }
 
 lv::MenuItem* ChoicePopup::getFocusedButton() const {
-    lv::MenuItem* order[3] = {no_, more_ ? more_ : yes_, yes_};
-    int count = more_ ? 3 : 2;
-    return order[focus_ < count ? focus_ : count - 1];
+    if (focus_.isShown())
+        if (auto* item = dynamic_cast<lv::MenuItem*>(focus_.focused())) return item;
+    return yes_;
 }
 
-void ChoicePopup::moveFocus(int step) {
-    int count = more_ ? 3 : 2;
-    focus_ = (focus_ + step + count) % count;
-    showFocus();
+void ChoicePopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
+    event->stopPropagation();
+    if (leaving_) return;
+    // A question answers yes to Enter before any arrow has shown the focus.
+    if ((key == lv::KeyCode::Enter || key == lv::KeyCode::Space) && !focus_.isShown())
+        focus_.setFocus(yes_);
+    focus_.keyPressed(key);
 }
-
-void ChoicePopup::showFocus() {
-    lv::MenuItem* focused = getFocusedButton();
-    for (lv::MenuItem* item : {yes_, no_, more_})
-        if (item) item->setScale(item == focused ? 1.1f : 1.0f);
-}
-
-void ChoicePopup::onKeyPressed(lv::KeyCode, lv::Event* event) { event->stopPropagation(); }
 
 void ChoicePopup::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
@@ -249,19 +242,8 @@ void ChoicePopup::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     case lv::KeyCode::Quit:
         answer(ChoicePopupType::QUIT_APPLICATION);
         break;
-    case lv::KeyCode::Enter:
-    case lv::KeyCode::Space:
-        answer(getFocusedButton()->getTag());
-        break;
-    case lv::KeyCode::Left:
-    case lv::KeyCode::Up:
-        moveFocus(-1);
-        break;
-    case lv::KeyCode::Right:
-    case lv::KeyCode::Down:
-        moveFocus(1);
-        break;
     default:
+        focus_.keyReleased(key);
         break;
     }
 }

@@ -9,8 +9,9 @@
 // The popup is modal (a dimmed backdrop swallows touches), hears keys ahead
 // of the screens below it, and acts on one answer only: once yes has sent the
 // game elsewhere, further buttons and keys do nothing. The back key closes
-// it without an answer; Enter or Space presses the focused button, which is
-// yes when the popup opens; Q ends the application.
+// it without an answer; the arrows move the keyboard focus between the
+// buttons and Enter or Space presses the focused one (yes until the focus has
+// moved); Q ends the application.
 //
 // Creating the popup tells the platform layer (69, 71); its destruction does
 // too (72).
@@ -22,6 +23,7 @@
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "game/ui/FocusNavigator.h"
 
 namespace ChoicePopupType {
 enum Type : int {
@@ -62,13 +64,21 @@ public:
     lv::MenuItem* getNoButton() const { return no_; }
     lv::MenuItem* getMoreButton() const { return more_; }
     lv::Label* getTextLabel() const { return label_; }
-    // The button that Enter or Space presses.
+    // The button that Enter or Space presses: the one with the keyboard
+    // focus, else yes.
     lv::MenuItem* getFocusedButton() const;
+    FocusNavigator& focus() { return focus_; }
     // True once an answer has sent the game elsewhere.
     bool isLeaving() const { return leaving_; }
 
     // The picture folder of the buttons for a text-file language code.
     static std::string languageFolder(const std::string& languageCode);
+
+    // Key priorities of the game's question and message popups: below the
+    // -1 that full-screen layers under them listen at (the pause layer, the
+    // result layer), and each newer popup below the one it covers.
+    static int takeKeyPriority();
+    static void returnKeyPriority();
 
 protected:
     ChoicePopup() = default;
@@ -76,8 +86,6 @@ protected:
 private:
     void answer(int tag);
     void close();
-    void moveFocus(int step);
-    void showFocus();
 
     ChoicePopupType::Type kind_ = ChoicePopupType::NONE;
     lv::Label* label_ = nullptr;
@@ -86,6 +94,6 @@ private:
     lv::MenuItem* more_ = nullptr;
     lv::Menu* menu_ = nullptr;
     lv::RefPtr<lv::KeyboardListener> keys_;
-    int focus_ = 0;   // index into the buttons from left to right
+    FocusNavigator focus_{this};
     bool leaving_ = false;
 };

@@ -12,6 +12,7 @@
 #include "game/app/SafeareaManager.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
+#include "game/play/GameScene.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/results/DarkModeResult.h"
 #include "game/results/PlaySceneStart.h"
@@ -40,13 +41,6 @@ constexpr BarLayout kLostBar{{160, 125}, {300, 125}, {600, 125}, {600, 600}};
 
 bool isTimeAttack(const GameManager* gm) {
     return gm->getGameMode() != GameMode::Stage && gm->getGameMode() != GameMode::Dark;
-}
-
-bool onScreen(const lv::MenuItem* item) {
-    if (!item || !item->isVisible() || !item->isEnabled()) return false;
-    lv::Vec2 p = item->getParent() ? item->getParent()->convertToWorldSpace(item->getPosition())
-                                   : item->getPosition();
-    return p.x >= 0 && p.x <= 480 && p.y >= 0 && p.y <= 800;
 }
 
 }  // namespace
@@ -128,6 +122,9 @@ void GameoverLayer::drawClearMenu() {
         item->setTag(tag);
         item->setPosition(places[tag]);
         if (tag == kTagShare) item->setScale(0.8f);
+        // Parked off the screen: it exists, but nothing may reach it, not
+        // even the keyboard focus.
+        if (places[tag].x > 480) item->setVisible(false);
         menu->addItem(item);
         buttons_[tag] = item;
     }
@@ -163,7 +160,6 @@ void GameoverLayer::callback_MenuBtn(lv::MenuItem* sender) {
             sender->setEnabled(false);
             sender->setColor(lv::Color3B::gray());
             jni->cpp2java(JNIType::REMATCH);
-            if (focused_ == sender) moveFocus(1);
             return;
         }
         if (isTimeAttack(gm)) PlaySceneStart::drawTimeAttackRetry();
@@ -328,18 +324,20 @@ void GameoverLayer::drawContinuePopup() {
     continueOffer_->addChild(panelMenu, 100);
     continueOffer_->addChild(buttons, 110);
     addChild(continueOffer_, 100);
-    focused_ = nullptr;
-    showFocus();
+    offerFocus_ = std::make_unique<FocusNavigator>(continueOffer_);
+    if (isRunning()) offerFocus_->attach();
 }
 
 void GameoverLayer::closeContinueOffer() {
     if (!continueOffer_) return;
+    // Enter on the close button gets here from inside the offer's own
+    // navigator, so it is only detached now and goes with the layer.
+    offerFocus_->detach();
+    retiredFocus_ = std::move(offerFocus_);
     continueOffer_->removeFromParent();
     continueOffer_ = nullptr;
     closeOffer_ = nullptr;
     continueButton_ = nullptr;
-    focused_ = nullptr;
-    showFocus();
 }
 
 void GameoverLayer::update(float) {
@@ -351,10 +349,11 @@ void GameoverLayer::update(float) {
     // keeps the items it used: a used flash must not come back as +100.
     const bool flashUsed = !gm->hasFlashItem();
     const int torchesUsed = gm->getTorchItemCount();
+    GameScene* scene = gameScene_;
     gm->resetGame();
     if (flashUsed) gm->setFlashItemUse();
     gm->setTorchItemCount(torchesUsed);
-    gameScene_->continueGame();
+    scene->continueGame();
     removeFromParent();
 }
 
@@ -392,10 +391,14 @@ void GameoverLayer::onEnter() {
         keys_ = makeKeyboardListener();
         lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), -1, this);
     }
-    showFocus();
+    // The offer's navigator comes second, so that it is the front one.
+    focus_.attach();
+    if (offerFocus_) offerFocus_->attach();
 }
 
 void GameoverLayer::onExit() {
+    if (offerFocus_) offerFocus_->detach();
+    focus_.detach();
     if (keys_) {
         lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
         keys_ = nullptr;
@@ -403,7 +406,14 @@ void GameoverLayer::onExit() {
     lv::Layer::onExit();
 }
 
-void GameoverLayer::onKeyPressed(lv::KeyCode, lv::Event* event) { event->stopPropagation(); }
+void GameoverLayer::onKeyPressed(lv::KeyCode key, lv::Event* event) {
+    event->stopPropagation();
+    if (leaving_ || getChildByTag(kTagReviewPopup)) return;
+    FocusNavigator& focus = frontFocus();
+    if ((key == lv::KeyCode::Enter || key == lv::KeyCode::Space) && !focus.isShown())
+        focus.setFocus(defaultButton());
+    focus.keyPressed(key);
+}
 
 void GameoverLayer::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
@@ -415,70 +425,23 @@ void GameoverLayer::onKeyReleased(lv::KeyCode key, lv::Event* event) {
         else
             leaveForMain();
         break;
-    case lv::KeyCode::Enter:
-    case lv::KeyCode::Space:
-        if (lv::MenuItem* item = getFocusedButton()) item->activate();
-        break;
-    case lv::KeyCode::Left:
-    case lv::KeyCode::Up:
-        moveFocus(-1);
-        break;
-    case lv::KeyCode::Right:
-    case lv::KeyCode::Down:
-        moveFocus(1);
-        break;
     default:
+        frontFocus().keyReleased(key);
         break;
     }
 }
 
-std::vector<lv::MenuItem*> GameoverLayer::focusOrder() const {
-    std::vector<lv::MenuItem*> order;
-    // The continue offer is modal over the bar: while it is up, only its two
-    // buttons take the focus, continue first.
-    if (continueOffer_) {
-        for (lv::MenuItem* item : {continueButton_, closeOffer_})
-            if (onScreen(item)) order.push_back(item);
-        return order;
-    }
-    for (lv::MenuItem* item : buttons_)
-        if (onScreen(item)) order.push_back(item);
-    return order;
+FocusNavigator& GameoverLayer::frontFocus() { return offerFocus_ ? *offerFocus_ : focus_; }
+
+lv::MenuItem* GameoverLayer::defaultButton() const {
+    if (continueOffer_) return continueButton_->isEnabled() ? continueButton_ : closeOffer_;
+    lv::MenuItem* next = buttons_[kTagNext];
+    return next && next->isVisible() ? next : buttons_[kTagRetry];
 }
 
 lv::MenuItem* GameoverLayer::getFocusedButton() const {
-    std::vector<lv::MenuItem*> order = focusOrder();
-    if (std::find(order.begin(), order.end(), focused_) != order.end()) return focused_;
-    return nullptr;
-}
-
-void GameoverLayer::moveFocus(int step) {
-    std::vector<lv::MenuItem*> order = focusOrder();
-    if (order.empty()) return;
-    auto it = std::find(order.begin(), order.end(), focused_);
-    int n = static_cast<int>(order.size());
-    int at = it == order.end() ? 0 : static_cast<int>(it - order.begin());
-    focused_ = order[static_cast<std::size_t>((at + step % n + n) % n)];
-    showFocus();
-}
-
-void GameoverLayer::showFocus() {
-    std::vector<lv::MenuItem*> order = focusOrder();
-    if (!order.empty() && std::find(order.begin(), order.end(), focused_) == order.end()) {
-        // The natural next step: go on after a win, try again after a loss.
-        lv::MenuItem* next = buttons_[kTagNext];
-        lv::MenuItem* retry = buttons_[kTagRetry];
-        if (std::find(order.begin(), order.end(), next) != order.end())
-            focused_ = next;
-        else if (std::find(order.begin(), order.end(), retry) != order.end())
-            focused_ = retry;
-        else
-            focused_ = order.front();
-    }
-    auto mark = [this](lv::MenuItem* item, float base) {
-        if (item) item->setScale(item == focused_ ? base * 1.1f : base);
-    };
-    for (int tag = 0; tag < 4; ++tag) mark(buttons_[tag], tag == kTagShare ? 0.8f : 1.0f);
-    mark(closeOffer_, 1.0f);
-    mark(continueButton_, 1.0f);
+    const FocusNavigator& focus = offerFocus_ ? *offerFocus_ : focus_;
+    if (focus.isShown())
+        if (auto* item = dynamic_cast<lv::MenuItem*>(focus.focused())) return item;
+    return defaultButton();
 }

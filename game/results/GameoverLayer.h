@@ -13,17 +13,22 @@
 // delayed jump to the main menu is a timer of this layer, so it dies with the
 // scene if something else replaced it first. One keyboard listener serves the
 // layer while it is on screen: the back key closes the continue offer if it is
-// up, else leaves for the main menu; arrows move a visible focus between the
-// buttons on screen and Enter or Space presses the focused one.
+// up, else leaves for the main menu; the arrows move the keyboard focus
+// between the buttons on screen (only the offer's while it is up) and Enter
+// or Space presses the focused one, or the natural next step before any
+// arrow: continue, the next level after a win, retry after a loss.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
-#include "game/results/ResultHost.h"
+#include "game/ui/FocusNavigator.h"
+
+class GameScene;
 
 class GameoverLayer : public lv::Layer {
 public:
@@ -44,8 +49,8 @@ public:
     static GameoverLayer* create();
     bool init() override;
 
-    void setGameScene(ResultHost* scene) { gameScene_ = scene; }
-    ResultHost* getGameScene() const { return gameScene_; }
+    void setGameScene(GameScene* scene) { gameScene_ = scene; }
+    GameScene* getGameScene() const { return gameScene_; }
 
     void callback_MenuBtn(lv::MenuItem* sender);
     void onEnter() override;
@@ -77,7 +82,8 @@ public:
     // Stars whose light has played, and stars placed so far.
     int getStarCount() const { return starCount_; }
     int getStarsPlaced() const { return starsPlaced_; }
-    // The button that Enter or Space presses, or nullptr.
+    // The button that Enter or Space presses: the one with the keyboard
+    // focus, else the natural next step (continue, next level, retry).
     lv::MenuItem* getFocusedButton() const;
     // True once a choice has sent the game elsewhere.
     bool isLeaving() const { return leaving_; }
@@ -89,11 +95,11 @@ private:
     void leaveForMain();
     void startPlayScene();
     void closeContinueOffer();
-    std::vector<lv::MenuItem*> focusOrder() const;
-    void moveFocus(int step);
-    void showFocus();
+    // The navigator that arrows move now: the continue offer's while it is up.
+    FocusNavigator& frontFocus();
+    lv::MenuItem* defaultButton() const;
 
-    ResultHost* gameScene_ = nullptr;
+    GameScene* gameScene_ = nullptr;
     lv::Node* continueOffer_ = nullptr;
     int starCount_ = 0;
     int starsPlaced_ = 0;
@@ -102,6 +108,8 @@ private:
     lv::MenuItem* buttons_[4] = {};
     lv::MenuItem* closeOffer_ = nullptr;
     lv::MenuItem* continueButton_ = nullptr;
-    lv::MenuItem* focused_ = nullptr;
+    FocusNavigator focus_{this};
+    std::unique_ptr<FocusNavigator> offerFocus_;
+    std::unique_ptr<FocusNavigator> retiredFocus_;
     bool leaving_ = false;
 };

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/Label.h"
+#include "game/play/GameScene.h"
 #include "game/play/GameManager.h"
 
 namespace PlaySceneStart {
@@ -18,15 +18,6 @@ void drawTimeAttackRetry() {
         gm->setStartFinishPosition();
 }
 
-// Temporary: until the play scene exists this is a plain scene named after
-// it that shows its name; GameScene::scene() replaces it.
-lv::Scene* newPlayScene() {
-    auto* scene = lv::Scene::create();
-    scene->setName(kPlaySceneName);
-    auto* label = lv::Label::createWithSystemFont(kPlaySceneName, "", 32);
-    label->setPosition(240, 400);
-    scene->addChild(label);
-    return scene;
-}
+lv::Scene* newPlayScene() { return GameScene::scene(); }
 
 }  // namespace PlaySceneStart

@@ -10,9 +10,6 @@
 
 namespace PlaySceneStart {
 
-// The name of the play scene, so that a test can tell where the game went.
-constexpr const char* kPlaySceneName = "GameScene";
-
 // Seeds the 48-bit generator with the clock (seconds), sets the current
 // level to one of 501 .. 1000 from the next draw and the start gate from the
 // one after (odd: the start gate, even: the finish gate).

@@ -20,14 +20,8 @@
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
-#include "game/results/ResultHost.h"
+#include "game/play/GameScene.h"
 #include "harness/Harness.h"
-
-// Counts the continues the result layer asks for.
-struct FakePlayScene : ResultHost {
-    int continues = 0;
-    void continueGame() override { ++continues; }
-};
 
 class ResultTest : public ::testing::Test {
 protected:
@@ -62,11 +56,24 @@ protected:
         if (won) gm->setWin();
     }
 
-    GameoverLayer* openResult() {
+    // Over the plain stand-in, or over a real play scene as that scene
+    // would open it (so that a continue has a game to go on with).
+    GameoverLayer* openResult(GameScene* game = nullptr) {
         auto* layer = GameoverLayer::create();
-        layer->setGameScene(&host);
-        play->addChild(layer, 100, 1);
+        layer->setGameScene(game);
+        (game ? static_cast<lv::Node*>(game) : play)->addChild(layer, 100, GameScene::kTagResultLayer);
         return layer;
+    }
+
+    // A game of the mode on level 7, its start effect played.
+    GameScene* startGame(GameMode::Type mode) {
+        PlayerInfo::getInstance()->setControlPopup();   // no control-type question first
+        GameManager::getInstance()->setGameMode(mode);
+        h.director().replaceScene(GameScene::scene());
+        h.stepSeconds(1.5f);
+        auto* game = h.find<GameScene>();
+        EXPECT_NE(game, nullptr);
+        return game;
     }
 
     lv::Vec2 at(const lv::Node* node) const { return h.state(node).worldPosition; }
@@ -93,6 +100,5 @@ protected:
     }
 
     Harness h;
-    FakePlayScene host;
     lv::Scene* play = nullptr;
 };

@@ -183,22 +183,23 @@ TEST_F(ModeResultTest, DarkGameOverShowsTheSpentMovesAndTheContinueOffer) {
 // the later clear would show +100 that its points do not hold.
 TEST_F(ModeResultTest, AFlashUsedBeforeAContinueStaysUsedInTheClear) {
     GameManager* gm = GameManager::getInstance();
-    gm->setGameMode(GameMode::Dark);
+    GameScene* game = startGame(GameMode::Dark);
+    ASSERT_NE(game, nullptr);
     gm->setFlashItemUse();
     gm->setTorchItemCount(1);
-    finish(GameMode::Dark, false);
-    GameoverLayer* lost = openResult();
+    game->finishGame(false);
+    GameoverLayer* lost = openResult(game);
     h.step();
     lost->getButton(GameoverLayer::kTagContinue)->activate();
     h.step();
-    ASSERT_EQ(host.continues, 1);
+    ASSERT_EQ(h.find<GameoverLayer>(), nullptr) << "continued";
     EXPECT_FALSE(gm->isFinishGame());
     EXPECT_FALSE(gm->hasFlashItem());
     EXPECT_EQ(gm->getTorchItemCount(), 1);
 
     // The continued game is won: points 17 - 11 + 60, no flash bonus.
     wonDarkGame(66, 1, false);
-    openResult();
+    openResult(game);
     h.step();
     lv::Sprite* flash = iconAt("ingame/item_lightning.png", 135);
     ASSERT_NE(flash, nullptr);

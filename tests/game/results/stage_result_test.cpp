@@ -228,37 +228,57 @@ TEST_F(ResultTest, OneBackPressClosesTheOfferTheNextOneLeaves) {
 }
 
 TEST_F(ResultTest, TheFreeContinueContinuesTheGameOnceAndIsSpent) {
-    finish(GameMode::Stage, false);
-    GameoverLayer* layer = openResult();
+    GameScene* game = startGame(GameMode::Stage);
+    ASSERT_NE(game, nullptr);
+    const int hints = PlayerInfo::getInstance()->getSearchItem();
+    game->finishGame(false);
+    GameoverLayer* layer = openResult(game);
     h.step();
     press(layer->getButton(GameoverLayer::kTagContinue));
-    h.step();
-    EXPECT_EQ(host.continues, 1);
-    EXPECT_FALSE(GameManager::getInstance()->isContinue());
-    EXPECT_FALSE(GameManager::getInstance()->isFinishGame()) << "the session was reset";
     EXPECT_EQ(h.find<GameoverLayer>(), nullptr) << "the layer went";
+    GameManager* gm = GameManager::getInstance();
+    EXPECT_FALSE(gm->isContinue());
+    EXPECT_FALSE(gm->isFinishGame()) << "the session was reset";
+    EXPECT_TRUE(game->isTouchable()) << "the game goes on";
+    EXPECT_EQ(game->getElapsedSeconds(), 0);
+    EXPECT_EQ(PlayerInfo::getInstance()->getSearchItem(), hints + 1);
     EXPECT_EQ(PlayerInfo::getInstance()->getFreeContinueCount(), 0);
 
     // The next loss offers no free continue, and its button does nothing.
-    finish(GameMode::Stage, false);
-    layer = openResult();
+    h.stepSeconds(0.5f);
+    game->finishGame(false);
+    layer = openResult(game);
     h.step();
     EXPECT_EQ(h.findText("FREE"), nullptr);
     press(layer->getButton(GameoverLayer::kTagContinue));
     h.step(3);
-    EXPECT_EQ(host.continues, 1);
-    EXPECT_FALSE(GameManager::getInstance()->isContinue());
-    EXPECT_NE(h.find<GameoverLayer>(), nullptr);
+    EXPECT_TRUE(gm->isFinishGame());
+    EXPECT_EQ(h.find<GameoverLayer>(), layer);
+    EXPECT_EQ(PlayerInfo::getInstance()->getSearchItem(), hints + 1);
 }
 
 TEST_F(ResultTest, AContinueRaisedElsewhereIsServedToo) {
+    GameScene* game = startGame(GameMode::Stage);
+    ASSERT_NE(game, nullptr);
+    game->finishGame(false);
+    openResult(game);
+    h.step();
+    GameManager::getInstance()->setContinue(true);
+    h.step();
+    EXPECT_EQ(h.find<GameoverLayer>(), nullptr);
+    EXPECT_FALSE(GameManager::getInstance()->isFinishGame());
+    EXPECT_EQ(PlayerInfo::getInstance()->getFreeContinueCount(), 1) << "not the free one";
+}
+
+TEST_F(ResultTest, AContinueWithoutAGameOnlyClearsTheFlag) {
     finish(GameMode::Stage, false);
     openResult();
     h.step();
     GameManager::getInstance()->setContinue(true);
     h.step();
-    EXPECT_EQ(host.continues, 1);
-    EXPECT_EQ(PlayerInfo::getInstance()->getFreeContinueCount(), 1) << "not the free one";
+    EXPECT_FALSE(GameManager::getInstance()->isContinue());
+    EXPECT_TRUE(GameManager::getInstance()->isFinishGame());
+    EXPECT_NE(h.find<GameoverLayer>(), nullptr);
 }
 
 TEST_F(ResultTest, KeysMoveTheFocusAndEnterPressesIt) {
@@ -267,6 +287,9 @@ TEST_F(ResultTest, KeysMoveTheFocusAndEnterPressesIt) {
     GameoverLayer* layer = openResult();
     h.step();
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagNext));
+    h.key(SDLK_RIGHT);   // the first arrow shows the focus on the first button
+    EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagShare));
+    h.key(SDLK_DOWN);
     h.key(SDLK_LEFT);
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagRetry));
     h.key(SDLK_RETURN);
@@ -274,17 +297,38 @@ TEST_F(ResultTest, KeysMoveTheFocusAndEnterPressesIt) {
     EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), 7);
 }
 
-TEST_F(ResultTest, TheContinueOfferTakesTheFocusWhileItIsUp) {
+TEST_F(ResultTest, EnterWithoutAnArrowTakesTheNaturalNextStep) {
+    GameManager::getInstance()->setCurrentLevel(7);
+    finish(GameMode::Stage, true);
+    openResult();
+    h.step();
+    h.key(SDLK_SPACE);
+    EXPECT_EQ(h.sceneName(), "GameScene");
+    EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), 8) << "the next level";
+}
+
+TEST_F(ResultTest, TheContinueOfferKeepsTheFocusWhileItIsUp) {
     finish(GameMode::Stage, false);
     GameoverLayer* layer = openResult();
     h.step();
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagContinue));
-    h.key(SDLK_RIGHT);
-    EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagCloseOffer));
-    h.key(SDLK_SPACE);
+    for (int k : {SDLK_DOWN, SDLK_DOWN, SDLK_LEFT, SDLK_TAB}) {
+        h.key(k);
+        lv::MenuItem* focused = layer->getFocusedButton();
+        EXPECT_TRUE(focused == layer->getButton(GameoverLayer::kTagContinue) ||
+                    focused == layer->getButton(GameoverLayer::kTagCloseOffer))
+            << "the bar under the offer is out of reach";
+    }
+    h.key(SDLK_UP);
+    ASSERT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagCloseOffer));
+    h.key(SDLK_RETURN);
     EXPECT_EQ(layer->getContinueOffer(), nullptr);
+    EXPECT_FALSE(layer->isLeaving());
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagRetry));
-    h.key(SDLK_RIGHT);   // past the off-screen next and share buttons, round to the first
+    h.key(SDLK_RIGHT);
+    h.key(SDLK_RIGHT);   // the off-screen next and share buttons take no focus
+    EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagRetry));
+    h.key(SDLK_LEFT);
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagMenu));
 }
 
