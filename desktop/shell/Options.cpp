@@ -80,6 +80,16 @@ OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& o
                 return fail("--screenshot-every: not a positive number: '" + v + "'");
             if (!value(v) || v.empty()) return fail("--screenshot-every needs a folder after the number");
             o.screenshotDir = v;
+        } else if (a == "--play") {
+            if (!value(v)) return fail("--play needs a mode and a level, such as: --play stage 7");
+            if (v != "stage") return fail("--play: unknown mode: '" + v + "' (the mode is stage)");
+            std::string n;
+            if (!value(n)) return fail("--play stage needs a level from 1 to 1000");
+            int level = 0;
+            if (!parseCount(n, level) || level > 1000)
+                return fail("--play stage: not a level from 1 to 1000: '" + n + "'");
+            o.playMode = v;
+            o.playLevel = level;
         } else if (!a.empty() && a[0] == '-') {
             return fail("unknown option: " + a);
         } else {
@@ -113,8 +123,11 @@ Options:
   --script FILE             play timed input from FILE (see below)
   --screenshot FILE         write the last frame to FILE as a PNG
   --screenshot-every N DIR  write every Nth frame to DIR/frame-NNNNNN.png
+  --play stage N            start stage N (1 to 1000) at once, past the menus;
+                            leaving the game goes to the main menu
 
-Keys: F11 fullscreen, Escape or Backspace back, arrow keys steer.
+Keys: F11 fullscreen, Escape or Backspace back; in a game the arrow keys or
+W/A/S/D steer (a game controller's pad or stick too).
 
 Script files: one command a line, '#' starts a comment; positions are in
 the game's 480 x 800 layout, (0, 0) at the bottom left. Times are frames

@@ -26,6 +26,8 @@ struct ShellOptions {
     std::string screenshot;     // --screenshot: PNG of the last frame
     int screenshotEvery = 0;    // --screenshot-every N DIR: a PNG every N frames ...
     std::string screenshotDir;  // ... into this folder
+    std::string playMode;       // --play MODE [N]: "stage" starts that game at once ("" = the menus)
+    int playLevel = 0;          // ... its level (stage: 1 .. 1000)
 };
 
 enum class OptionsResult { Run, Help, Error };
