@@ -79,9 +79,6 @@ class DesktopPlatform : public PlatformLayer {
 public:
     // The toast's time on screen, in seconds.
     static constexpr float kToastSeconds = 2.0f;
-    // Online wins at which the win-count achievement unlocks.
-    static constexpr int kWinAchievementTarget = 1000;
-
     // Creates the layer (replacing one installed before) and installs it as
     // the game's platform layer.
     static DesktopPlatform* install(const DesktopPlatformOptions& options = {});
@@ -120,12 +117,6 @@ public:
     // page (see DesktopRace); it takes the race's request codes.
     DesktopRace& race() { return *race_; }
 
-    // The games service's own achievement definitions.
-    struct AchievementDefinition {
-        int code;
-        const char* title;
-    };
-    static const std::vector<AchievementDefinition>& achievementDefinitions();
     // The lines the open list shows: a title, then one line per achievement
     // ("[x]" unlocked, with its date) or per leaderboard; empty when closed.
     std::vector<std::string> overlayLines();

@@ -18,6 +18,7 @@
 #include "engine/Files.h"
 #include "engine/Renderer.h"
 #include "engine/Settings.h"
+#include "game/play/PlayStart.h"
 
 namespace {
 
@@ -150,6 +151,9 @@ int runShell(const ShellOptions& o) {
         lv::Settings::instance().close();
         return kExitStartFailed;
     }
+
+    if (o.playMode == "stage" && !PlayStart::startStageGame(o.playLevel))
+        say("--play: the terms agreement or the consent comes first; the game starts from the menus");
 
     std::vector<std::string> pendingShots;
     ScriptPlayer player(script);
