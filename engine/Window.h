@@ -42,9 +42,9 @@ struct InputEvent {
                       Backgrounded, Foregrounded, Quit, ControllerDown, ControllerUp };
     Type type = Type::Quit;
     float x = 0, y = 0;   // mouse position in pixels
-    float wheel = 0;      // MouseWheel: notches, positive rolled away from the player
     int key = 0;          // SDL keycode
     int width = 0, height = 0;   // Resized: new drawable size in pixels
+    float wheel = 0;      // MouseWheel: notches, positive rolled away from the player
     KeyCode code = KeyCode::None;   // ControllerDown, ControllerUp
 };
 

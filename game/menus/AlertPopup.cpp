@@ -46,9 +46,7 @@ bool AlertPopup::init() {
     label_->setPosition(240, 440);
     addChild(label_, 2);
 
-    const std::string folder =
-        "popup/" + ChoicePopup::languageFolder(GameManager::getInstance()->getLanguage());
-    ok_ = lv::MenuItem::createTinted(folder + "/ok.png",
+    ok_ = lv::MenuItem::createTinted(ChoicePopup::languagePicture("popup/%s/ok.png"),
                                      [this](lv::MenuItem* item) { callback_closePopup(item); });
     ok_->setTag(0);
     ok_->setPosition(240, 270);

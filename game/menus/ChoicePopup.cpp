@@ -1,5 +1,6 @@
 #include "game/menus/ChoicePopup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -8,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "game/app/PendingScenes.h"
+#include "game/promo/MoreManager.h"
 #include "game/app/SafeareaManager.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
@@ -41,6 +43,13 @@ ChoicePopup* ChoicePopup::create() {
     }
     delete popup;
     return nullptr;
+}
+
+std::string ChoicePopup::languagePicture(const char* pattern) {
+    char name[96];
+    std::snprintf(name, sizeof name, pattern,
+                  languageFolder(GameManager::getInstance()->getLanguage()).c_str());
+    return name;
 }
 
 std::string ChoicePopup::languageFolder(const std::string& code) {
@@ -79,12 +88,11 @@ bool ChoicePopup::init() {
     label_->setPosition(240, 250);
     addChild(label_, 2);
 
-    const std::string folder = "popup/" + languageFolder(GameManager::getInstance()->getLanguage());
     auto pressed = [this](lv::MenuItem* item) { callback_btn(item); };
-    yes_ = lv::MenuItem::createTinted(folder + "/yes.png", pressed);
+    yes_ = lv::MenuItem::createTinted(languagePicture("popup/%s/yes.png"), pressed);
     yes_->setTag(0);
     yes_->setPosition(320, 80);
-    no_ = lv::MenuItem::createTinted(folder + "/no.png", pressed);
+    no_ = lv::MenuItem::createTinted(languagePicture("popup/%s/no.png"), pressed);
     no_->setTag(0);
     no_->setPosition(160, 80);
     menu_ = lv::Menu::create({yes_, no_});
@@ -169,7 +177,7 @@ void ChoicePopup::answer(int tag) {
         break;
     case kTagMoreGames:
         jni->cpp2javaString3(JNIType::USAGE_EVENT, "MainLayer", "SELECT", "END_CALLSHOP");
-        if (PendingScenes::isMoreViewOk()) {
+        if (MoreManager::getInstance()->isMoreViewOk()) {
             leaving_ = true;
             director.replaceScene(PendingScenes::moreScene());
         } else {
