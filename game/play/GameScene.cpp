@@ -14,8 +14,8 @@
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
-#include "game/play/TemporaryResultLayer.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/results/GameoverLayer.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
@@ -762,7 +762,10 @@ void GameScene::finishGame(bool win) {
 
 void GameScene::setGameoverPopup(float) {
     if (getChildByTag(kTagResultLayer)) return;
-    addChild(TemporaryResultLayer::create(), 100, kTagResultLayer);
+    auto* result = GameoverLayer::create();
+    if (!result) return;
+    result->setGameScene(this);
+    addChild(result, 100, kTagResultLayer);
 }
 
 void GameScene::callback_MenuBtn(lv::MenuItem* sender) {

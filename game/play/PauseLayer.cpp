@@ -1,12 +1,9 @@
 #include "game/play/PauseLayer.h"
 
-#include "engine/Actions.h"
 #include "engine/Director.h"
-#include "game/app/PendingScenes.h"
 #include "game/app/SafeareaManager.h"
-#include "game/platform/JNIManager.h"
+#include "game/menus/ChoicePopup.h"
 #include "game/play/GameManager.h"
-#include "game/play/GameScene.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/SoundManager.h"
 
@@ -140,22 +137,18 @@ void PauseLayer::callback_menuBtn(lv::MenuItem* sender) {
         break;
     case Quit: {
         sound->playSound(SOUND_LIST::BUTTON);
-        // Temporary: leaves at once; the quit confirmation (ChoicePopup of
-        // kind 1, the results engineer's) takes this place when it lands.
-        lv::Director& d = lv::Director::instance();
-        if (d.isPaused()) d.resume();
-        JNIManager::Instance()->cpp2java(JNIType::NOTICE_BREAK);
-        if (lv::Node* game = getParent())
-            game->scheduleOnce([](float) { lv::Director::instance().replaceScene(PendingScenes::mainMenuScene()); },
-                               0.5f, "pause:quit");
+        auto* ask = ChoicePopup::create();
+        ask->setPopupType(ChoicePopupType::QUIT_GAME);
+        addChild(ask, 10, 0);
         break;
     }
-    case Retry:
+    case Retry: {
         sound->playSound(SOUND_LIST::BUTTON);
-        // Temporary: retries at once; the retry confirmation (ChoicePopup of
-        // kind 2) takes this place when it lands.
-        lv::Director::instance().replaceScene(GameScene::scene());
+        auto* ask = ChoicePopup::create();
+        ask->setPopupType(ChoicePopupType::RETRY);
+        addChild(ask, 10, 1);
         break;
+    }
     case Continue:
         sound->playSound(SOUND_LIST::BUTTON);
         removeFromParent();

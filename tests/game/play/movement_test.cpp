@@ -137,3 +137,38 @@ TEST_F(Movement, TheClockLosesTheGameAtTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Movement, AContinuedGameGoesOnFromWhereItEnded) {
+    playCorridors();
+    afterStart();
+    h.key(SDLK_RIGHT);
+    untilStill();
+    GameManager* gm = GameManager::getInstance();
+    PlayerInfo* player = PlayerInfo::getInstance();
+    for (int round = 1; round <= 2; ++round) {
+        h.stepSeconds(3);
+        scene_->finishGame(false);
+        h.step(2);
+        ASSERT_NE(scene_->getChildByTag(GameScene::kTagResultLayer), nullptr) << round;
+        const int items = player->getSearchItem();
+        gm->setContinue(true);   // the result layer's continue offer was taken
+        h.step(2);
+        EXPECT_EQ(scene_->getChildByTag(GameScene::kTagResultLayer), nullptr) << round;
+        EXPECT_FALSE(gm->isFinishGame()) << round;
+        EXPECT_TRUE(scene_->isTouchable()) << round;
+        EXPECT_EQ(scene_->getElapsedSeconds(), 0) << round;
+        EXPECT_GT(scene_->getTimeBar()->getPercentage(), 99.5f) << round;   // full again, a frame drained
+        EXPECT_EQ(player->getSearchItem(), items + 1) << round;
+        EXPECT_EQ(cellAt().x, 3) << round;   // the figure stays where the game ended
+    }
+    h.stepSeconds(1.05f);
+    EXPECT_EQ(scene_->getElapsedSeconds(), 1);
+    h.key(SDLK_UP);
+    untilStill();
+    EXPECT_TRUE(gm->isWin());
+    EXPECT_EQ(gm->getClearTime(), scene_->getElapsedSeconds());
+}
+
+}  // namespace
