@@ -10,6 +10,7 @@
 #include "engine/ProgressTo.h"
 #include "engine/Renderer.h"
 #include "game/app/SafeareaManager.h"
+#include "game/menus/ChoicePopup.h"
 #include "game/menus/ControlTypeChoicePopup.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
@@ -399,6 +400,9 @@ void GameScene::drawRoad() {
 }
 
 void GameScene::setTouchable(lv::Node*, bool enabled) {
+    // A finished game stays untouchable whatever late call-back asks; a
+    // continue clears the finished flag before it enables touches.
+    if (enabled && GameManager::getInstance()->isFinishGame()) return;
     touchable_ = enabled;
     if (touchListener_) touchListener_->setEnabled(enabled);
     if (controlType == kPadControl) {
@@ -423,7 +427,17 @@ void GameScene::onEnter() {
     dispatcher.addSceneGraphListener(keyListener_.get(), this);
 }
 
+bool GameScene::freezeIfLeaving() {
+    lv::Scene* running = lv::Director::instance().getRunningScene();
+    if (!running || !running->isScheduled(ChoicePopup::kGotoMainKey)) return false;
+    // The quit was confirmed and the main menu follows shortly: the game
+    // stands still until then, so neither the clock nor a run can end it.
+    walk([](lv::Node* n) { n->pause(); });
+    return true;
+}
+
 void GameScene::update(float) {
+    if (freezeIfLeaving()) return;
     GameManager* gm = GameManager::getInstance();
     const int stored = knownControlType(PlayerInfo::getInstance()->getControlType());
     if (stored != controlType) {
@@ -521,6 +535,7 @@ bool GameScene::isGoal(int x, int y) const {
 }
 
 void GameScene::callback_afterMove(lv::Node*) {
+    if (freezeIfLeaving()) return;
     if (GameManager::getInstance()->isFinishGame()) {
         playerFigure->stopAllActions();
         return;
@@ -718,6 +733,7 @@ void GameScene::setTimer() {
 }
 
 void GameScene::updateTime_stage(float) {
+    if (freezeIfLeaving()) return;
     ++elapsedSeconds;
     const int s = elapsedSeconds;
     const int limit = stageTimeLimit;
