@@ -764,16 +764,23 @@ void GameScene::finishGame(bool win) {
         return;
     }
     if (mode() == GameMode::Stage) {
-        const float t = float(elapsedSeconds);
-        const float limit = float(stageTimeLimit);
         if (win) PlayerInfo::getInstance()->setClearLevel(gm->getCurrentLevel());
-        int grade = threeStarRatio * limit > t ? 2 : twoStarRatio * limit > t ? 1 : 0;
-        if (!win) grade = -1;
-        gm->setClearGrade(grade);
+        gm->setClearGrade(stageGrade(*band_, elapsedSeconds, win));
         gm->setClearTime(elapsedSeconds);
         unschedule(&GameScene::updateTime_stage);
         if (timeBar) timeBar->stopAllActions();
     }
+}
+
+int GameScene::stageGrade(const LevelBand& band, int elapsedSeconds, bool win) {
+    if (!win) return -1;
+    // In single precision, as the marks are placed: 0.22 x 96 = 21.12, so a
+    // clear in second 21 still earns three stars.
+    const float t = float(elapsedSeconds);
+    const float limit = float(band.stageTimeLimit);
+    if (band.threeStarRatio * limit > t) return 2;
+    if (band.twoStarRatio * limit > t) return 1;
+    return 0;
 }
 
 void GameScene::setGameoverPopup(float) {
