@@ -186,6 +186,9 @@ void GameScene::buildDisplay() {
     wallBatch = lv::SpriteBatch::create("white.png", 29);
     if (!wallBatch->getTexture())
         wallBatch = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white(), 29);
+    // The walls change only when the hint's route is laid over them: drawn
+    // once into a texture, they cost one quad a frame.
+    wallBatch->setRenderCache(true);
     addChild(wallBatch, 1);
     const float mazeTop = float(mazeOrigin + band_->cellsUp * cellSize);
     const float mazeHeight = float(band_->cellsUp * cellSize);
@@ -368,6 +371,7 @@ void GameScene::drawStartEffect() {
 }
 
 void GameScene::drawRoad() {
+    wallBatch->invalidateRenderCache();
     const int length = (10 * cellSize + 69) / 10;
     const float half = float(cellSize) / 2;
     for (int k = 0; k < maze_->routeStack.size(); ++k) {
