@@ -475,6 +475,13 @@ void GameScene::update(float) {
             }
         }
     }
+
+    if (gm->isInvited()) {
+        auto* ask = ChoicePopup::create();
+        ask->setPopupType(ChoicePopupType::INVITED_FRIEND);
+        addChild(ask, 200, kTagConfirmation);
+        gm->setInvited(false);
+    }
 }
 
 float GameScene::facingFor(int direction) {
