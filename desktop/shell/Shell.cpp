@@ -193,6 +193,9 @@ int runShell(int argc, const char* const* argv) {
     case OptionsResult::Help:
         std::fputs(usageText().c_str(), stdout);
         return kExitOk;
+    case OptionsResult::Version:
+        std::fputs(versionText().c_str(), stdout);
+        return kExitOk;
     case OptionsResult::Error:
         say(error);
         std::fputs(usageText().c_str(), stderr);
