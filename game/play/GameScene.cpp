@@ -10,15 +10,20 @@
 #include "engine/ProgressTo.h"
 #include "engine/Renderer.h"
 #include "game/app/SafeareaManager.h"
+#include "game/menus/ChoicePopup.h"
 #include "game/menus/ControlTypeChoicePopup.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
-#include "game/play/TemporaryResultLayer.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/results/GameoverLayer.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
+
+// The star marks of the timer bar before their star is lost.
+const char* const kUnlitStarMarks[3] = {"ingame/ui_timestar000.png", "ingame/ui_timestar100.png",
+                                        "ingame/ui_timestar200.png"};
 
 constexpr float kDesignWidth = 480;
 constexpr float kDesignHeight = 800;
@@ -48,9 +53,6 @@ std::string picture(const char* pattern, T value) {
     std::snprintf(name, sizeof name, pattern, value);
     return name;
 }
-
-// The lit star mark of grade mark i (0 one star, 1 two, 2 three).
-std::string litStarMark(int i) { return picture("ingame/ui_timestar%d00.png", i); }
 GameMode::Type mode() { return GameManager::getInstance()->getGameMode(); }
 
 }  // namespace
@@ -228,7 +230,7 @@ void GameScene::buildStageTimer() {
         {barX + barWidth / 2 - float(int(threeStarRatio * 270)), barY - 12},
     };
     for (int i = 0; i < 3; ++i) {
-        starMarks[i] = lv::Sprite::create(litStarMark(i));
+        starMarks[i] = lv::Sprite::create(kUnlitStarMarks[i]);
         starMarks[i]->setPosition(places[i]);
         addChild(starMarks[i], 3);
     }
@@ -257,6 +259,16 @@ void GameScene::addWallSprite(float x, float y, float width, float height, const
 }
 
 void GameScene::initGame(int) {
+    loadMaze();
+    drawMaze();
+    moveRequest = 0;
+    playerCell = std::make_unique<Character>(0, 0, true);
+    setCharacterPosition();
+    controlType = knownControlType(PlayerInfo::getInstance()->getControlType());
+    drawStartEffect();
+}
+
+void GameScene::loadMaze() {
     GameManager* gm = GameManager::getInstance();
     maze_->resetRoute();
     maze_->setLevel(gm->getCurrentLevel());
@@ -273,13 +285,6 @@ void GameScene::initGame(int) {
     if (hasStart_ && hasFinish_) maze_->searchRoot();
     if (mode() == GameMode::Dark && !isNetwork())
         gm->setMoveCountLimit(maze_->searchJunction());
-
-    drawMaze();
-    moveRequest = 0;
-    playerCell = std::make_unique<Character>(0, 0, true);
-    setCharacterPosition();
-    controlType = knownControlType(PlayerInfo::getInstance()->getControlType());
-    drawStartEffect();
 }
 
 lv::Vec2 GameScene::cellCentre(int x, int y) const {
@@ -395,6 +400,9 @@ void GameScene::drawRoad() {
 }
 
 void GameScene::setTouchable(lv::Node*, bool enabled) {
+    // A finished game stays untouchable whatever late call-back asks; a
+    // continue clears the finished flag before it enables touches.
+    if (enabled && GameManager::getInstance()->isFinishGame()) return;
     touchable_ = enabled;
     if (touchListener_) touchListener_->setEnabled(enabled);
     if (controlType == kPadControl) {
@@ -419,7 +427,17 @@ void GameScene::onEnter() {
     dispatcher.addSceneGraphListener(keyListener_.get(), this);
 }
 
+bool GameScene::freezeIfLeaving() {
+    lv::Scene* running = lv::Director::instance().getRunningScene();
+    if (!running || !running->isScheduled(ChoicePopup::kGotoMainKey)) return false;
+    // The quit was confirmed and the main menu follows shortly: the game
+    // stands still until then, so neither the clock nor a run can end it.
+    walk([](lv::Node* n) { n->pause(); });
+    return true;
+}
+
 void GameScene::update(float) {
+    if (freezeIfLeaving()) return;
     GameManager* gm = GameManager::getInstance();
     const int stored = knownControlType(PlayerInfo::getInstance()->getControlType());
     if (stored != controlType) {
@@ -517,6 +535,7 @@ bool GameScene::isGoal(int x, int y) const {
 }
 
 void GameScene::callback_afterMove(lv::Node*) {
+    if (freezeIfLeaving()) return;
     if (GameManager::getInstance()->isFinishGame()) {
         playerFigure->stopAllActions();
         return;
@@ -693,7 +712,7 @@ void GameScene::onKeyPressed(lv::KeyCode, lv::Event* event) { event->stopPropaga
 
 void GameScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    if (key == lv::KeyCode::Back) {
+    if (key == lv::KeyCode::Back || key == lv::KeyCode::Pause) {
         openPauseLayer();
         return;
     }
@@ -714,6 +733,7 @@ void GameScene::setTimer() {
 }
 
 void GameScene::updateTime_stage(float) {
+    if (freezeIfLeaving()) return;
     ++elapsedSeconds;
     const int s = elapsedSeconds;
     const int limit = stageTimeLimit;
@@ -758,7 +778,10 @@ void GameScene::finishGame(bool win) {
 
 void GameScene::setGameoverPopup(float) {
     if (getChildByTag(kTagResultLayer)) return;
-    addChild(TemporaryResultLayer::create(), 100, kTagResultLayer);
+    auto* result = GameoverLayer::create();
+    if (!result) return;
+    result->setGameScene(this);
+    addChild(result, 100, kTagResultLayer);
 }
 
 void GameScene::callback_MenuBtn(lv::MenuItem* sender) {
@@ -776,7 +799,7 @@ void GameScene::continueGame() {
             timeBar->setPercentage(100);
         }
         for (int i = 0; i < 3; ++i)
-            if (starMarks[i]) starMarks[i]->setTexture(litStarMark(i));
+            if (starMarks[i]) starMarks[i]->setTexture(kUnlitStarMarks[i]);
         setTimer();
         setTouchable(nullptr, true);
     }

@@ -70,6 +70,9 @@ public:
 
     // --- Setting up -----------------------------------------------------------
     void initGame(int unused);
+    // The level file of the current level read into the grid, and its route
+    // found (the first steps of initGame).
+    void loadMaze();
     void drawMaze();
     void setCharacterPosition();
     void drawStartEffect();
@@ -160,6 +163,9 @@ private:
     // Whether the tutorial lets the player move this way now.
     bool tutorialAllows(int direction) const;
     bool isGoal(int x, int y) const;
+    // Freezes the whole scene once a confirmed quit is on its way to the
+    // main menu; true when it is.
+    bool freezeIfLeaving();
 
     // Maze and route.
     std::unique_ptr<Maze> maze_;

@@ -57,7 +57,8 @@ TEST_F(PlayStartTest, StartsTheStageGameAndLeavesToTheMainMenu) {
     afterStart();
     s->finishGame(false);
     h.step(2);
-    h.key(SDLK_RETURN);   // the result's way out
+    h.back();   // declines the continue offer
+    h.back();   // leaves
     h.stepSeconds(0.5f);
     EXPECT_EQ(h.sceneName(), PendingScenes::kMainScene);
 }
