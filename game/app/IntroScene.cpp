@@ -1,6 +1,8 @@
 #include "app/IntroScene.h"
 
 #include "app/PendingScenes.h"
+#include "game/menus/HelpScene.h"
+#include "game/menus/MainLayer.h"
 #include "app/SafeareaManager.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
@@ -58,10 +60,9 @@ void IntroScene::skipIntro(float) {
     Adapter::getInstance()->send(MESSAGE::NOTICE_INTRO_END);
     lv::Scene* next = nullptr;
     if (PlayerInfo::getInstance()->appStartCount() > kHelpStarts) {
-        next = PendingScenes::isMoreViewOk() ? PendingScenes::moreScene()
-                                             : PendingScenes::mainMenuScene();
+        next = PendingScenes::isMoreViewOk() ? PendingScenes::moreScene() : MainLayer::createScene();
     } else {
-        next = PendingScenes::helpScene();
+        next = HelpScene::scene();
     }
     lv::Director::instance().replaceScene(next);
 }

@@ -43,6 +43,7 @@ Harness::Harness(const HarnessOptions& options) : options_(options) {
     PlayerInfo::resetForTests();
     PendingScenes::setConsentPending(false);
     PendingScenes::setMoreViewOk(false);
+    PendingScenes::setGdprApplies(false);
     setPlatformLayer(&platform_);
     if (options_.launch) launch();
 }
