@@ -171,8 +171,11 @@ void Director::handleInputEvent(const InputEvent& e) {
                 injectTouchEnded(0, convertToDesign({e.x, e.y}));
             }
             break;
+        case T::MouseWheel: injectWheel(convertToDesign({e.x, e.y}), e.wheel); break;
         case T::KeyDown: injectKeyPressed(keyCodeFromSdl(e.key)); break;
         case T::KeyUp: injectKeyReleased(keyCodeFromSdl(e.key)); break;
+        case T::ControllerDown: injectKeyPressed(e.code); break;
+        case T::ControllerUp: injectKeyReleased(e.code); break;
         case T::Resized:
             if (e.width > 0 && e.height > 0)
                 setFrameSize(static_cast<float>(e.width), static_cast<float>(e.height));
@@ -206,6 +209,9 @@ void Director::injectKeyPressed(KeyCode key) {
 void Director::injectKeyReleased(KeyCode key) {
     input_.push_back({Input::Kind::KeyUp, 0, {}, key});
 }
+void Director::injectWheel(const Vec2& at, float notches) {
+    input_.push_back({Input::Kind::Wheel, 0, at, KeyCode::None, notches});
+}
 
 void Director::dispatchPendingInput() {
     // Listeners may inject more input; that waits for the next frame.
@@ -216,6 +222,11 @@ void Director::dispatchPendingInput() {
 
 void Director::deliver(const Input& in) {
     using K = Input::Kind;
+    if (in.kind == K::Wheel) {
+        WheelEvent ev(in.at, in.notches);
+        dispatcher_->dispatch(ev);
+        return;
+    }
     if (in.kind == K::KeyDown || in.kind == K::KeyUp) {
         KeyEvent ev(in.key, in.kind == K::KeyDown);
         dispatcher_->dispatch(ev);

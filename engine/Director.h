@@ -112,12 +112,13 @@ public:
     // events other than input go to the window event handler first.
     void mainLoop(Window& window, const LoopOptions& options);
     // Returns true to consume an event before the director handles it
-    // (the shell's F11, the application's size and focus hooks).
+    // (the shell's F11, the application's size, background and foreground
+    // hooks).
     void setWindowEventHandler(std::function<bool(const InputEvent&)> handler) {
         windowHandler_ = std::move(handler);
     }
     // Turns a raw window event into queued touches and keys (the mouse is
-    // finger 0); resize, focus and quit events take their default effect
+    // finger 0); resize, background, foreground and quit events take their default effect
     // (frame size, stop/start animation, end) unless the handler consumed them.
     void handleInputEvent(const InputEvent& event);
 
@@ -128,6 +129,9 @@ public:
     void injectTouchCancelled(int id, const Vec2& at);
     void injectKeyPressed(KeyCode key);
     void injectKeyReleased(KeyCode key);
+    // The wheel turned by `notches` (positive away from the player) with
+    // the pointer at `at`.
+    void injectWheel(const Vec2& at, float notches);
     // Delivers the queued input now (step() does this first).
     void dispatchPendingInput();
     // Fingers down at the moment.
@@ -145,11 +149,12 @@ public:
 private:
     Director();
     struct Input {
-        enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, KeyUp };
+        enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, KeyUp, Wheel };
         Kind kind;
         int id = 0;
         Vec2 at;
         KeyCode key = KeyCode::None;
+        float notches = 0;
     };
     void deliver(const Input& in);
     void swapScenes();

@@ -8,6 +8,7 @@
 #include "engine/Sprite.h"
 #include "platform/Adapter.h"
 #include "platform/JNIManager.h"
+#include "promo/MoreManager.h"
 #include "progress/PlayerInfo.h"
 
 lv::Scene* IntroScene::createScene() {
@@ -60,7 +61,7 @@ void IntroScene::skipIntro(float) {
     Adapter::getInstance()->send(MESSAGE::NOTICE_INTRO_END);
     lv::Scene* next = nullptr;
     if (PlayerInfo::getInstance()->appStartCount() > kHelpStarts) {
-        next = PendingScenes::isMoreViewOk() ? PendingScenes::moreScene() : MainLayer::createScene();
+        next = MoreManager::getInstance()->isMoreViewOk() ? PendingScenes::moreScene() : MainLayer::createScene();
     } else {
         next = HelpScene::scene();
     }

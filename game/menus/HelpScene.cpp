@@ -12,6 +12,7 @@
 #include "game/app/SafeareaManager.h"
 #include "game/menus/MainLayer.h"
 #include "game/platform/JNIManager.h"
+#include "game/promo/MoreManager.h"
 
 lv::Scene* HelpScene::scene() {
     auto* scene = lv::Scene::create();
@@ -112,7 +113,7 @@ void HelpScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
 }
 
 void HelpScene::start() {
-    lv::Director::instance().replaceScene(PendingScenes::isMoreViewOk() ? PendingScenes::moreScene()
+    lv::Director::instance().replaceScene(MoreManager::getInstance()->isMoreViewOk() ? PendingScenes::moreScene()
                                                                         : MainLayer::createScene());
 }
 

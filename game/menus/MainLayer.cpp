@@ -9,13 +9,19 @@
 #include "engine/Sprite.h"
 #include "game/app/PendingScenes.h"
 #include "game/app/SafeareaManager.h"
+#include "game/menus/AlertPopup.h"
 #include "game/menus/AttendancePopup.h"
+#include "game/menus/ChoicePopup.h"
 #include "game/menus/GPlusPopup.h"
 #include "game/menus/MenuKit.h"
 #include "game/menus/SettingPopup.h"
+#include "game/menus/StageScene_dark.h"
+#include "game/menus/StageScene_myscroll.h"
 #include "game/platform/Adapter.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
+#include "game/play/GameScene.h"
+#include "game/promo/MoreManager.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/SoundManager.h"
 
@@ -165,7 +171,10 @@ void MainLayer::update(float) {
     changeBanner();
     GameManager* gm = GameManager::getInstance();
     if (gm->isInvited()) {
-        if (lv::Node* popup = PendingScenes::choicePopup(PendingScenes::kChoiceInvitation)) addChild(popup, 200);
+        if (auto* popup = ChoicePopup::create()) {
+            popup->setPopupType(ChoicePopupType::INVITED_FRIEND);
+            addChild(popup, 200);
+        }
         gm->setInvited(false);
     }
     if (gm->isGPlusTouchAble() && !menu_->isEnabled()) menu_->setEnabled(true);
@@ -182,7 +191,7 @@ void MainLayer::changeBanner() {
 }
 
 void MainLayer::openMore() {
-    if (PendingScenes::isMoreViewOk())
+    if (MoreManager::getInstance()->isMoreViewOk())
         lv::Director::instance().replaceScene(PendingScenes::moreScene());
     else
         JNIManager::Instance()->cpp2java(JNIType::MAKER_APPS);
@@ -199,7 +208,7 @@ void MainLayer::callback_menuBtn(lv::MenuItem* sender) {
         gm->setStartStartPosition();
         gm->setNetWork(false);
         gm->setGameMode(GameMode::Stage);
-        director.replaceScene(PendingScenes::stageScene());
+        director.replaceScene(StageScene_myscroll::scene());
         break;
     case kBtnTimeAttack:
         sound->playSound(SOUND_LIST::BUTTON);
@@ -217,19 +226,21 @@ void MainLayer::callback_menuBtn(lv::MenuItem* sender) {
             gm->setNetWork(false);
             gm->setCurrentLevel(501 + static_cast<int>(n % 500));
         }
-        director.replaceScene(PendingScenes::gameScene());
+        director.replaceScene(GameScene::scene());
         break;
     case kBtnDark:
         if (player->getClearLevel() < kDarkUnlock) {
-            if (lv::Node* alert = PendingScenes::alertPopup(PendingScenes::kAlertDarkLocked))
+            if (auto* alert = AlertPopup::create()) {
+                alert->setPopupType(AlertPopupType::DARKMODE_LOCKED);
                 addChild(alert, 100, kPopupDarkLocked);
+            }
             break;
         }
         sound->playSound(SOUND_LIST::BUTTON);
         gm->setStartStartPosition();
         gm->setNetWork(false);
         gm->setGameMode(GameMode::Dark);
-        director.replaceScene(PendingScenes::darkStageScene());
+        director.replaceScene(StageScene_dark::scene());
         break;
     case kBtnSettings:
         sound->playSound(SOUND_LIST::BUTTON);
@@ -281,7 +292,10 @@ void MainLayer::callback_moregames(lv::MenuItem*) {
 
 void MainLayer::callback_exitgame(lv::MenuItem*) {
     SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
-    if (lv::Node* popup = PendingScenes::choicePopup(PendingScenes::kChoiceQuit)) addChild(popup, 100, kPopupExit);
+    if (auto* popup = ChoicePopup::create()) {
+        popup->setPopupType(ChoicePopupType::QUIT_APPLICATION);
+        addChild(popup, 100, kPopupExit);
+    }
 }
 
 void MainLayer::callback_gplus(lv::MenuItem*) {
@@ -292,5 +306,5 @@ void MainLayer::callback_gplus(lv::MenuItem*) {
 
 void MainLayer::callback_startMulti(float) {
     GameManager::getInstance()->setNetWork(true);
-    lv::Director::instance().replaceScene(PendingScenes::gameScene());
+    lv::Director::instance().replaceScene(GameScene::scene());
 }

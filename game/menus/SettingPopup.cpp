@@ -3,6 +3,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "game/app/PendingScenes.h"
+#include "game/consent/GdprManager.h"
 #include "game/menus/MenuKit.h"
 #include "game/platform/Adapter.h"
 #include "game/play/GameManager.h"
@@ -62,7 +63,7 @@ bool SettingPopup::init() {
     soundItem_ = optionItem("popup/sound_on.png", kBtnSoundOn, kSoundAt);
     rateItem_ = optionItem("popup/review.png", kBtnRate, {0, -10});
     socialItem_ = optionItem("popup/facebook.png", kBtnSocial, {0, -100});
-    if (PendingScenes::gdprApplies()) consentItem_ = optionItem("res/gdpr/bt_option_gdpr.webp", kBtnConsent, {0, 80});
+    if (GdprManager::getInstance()->gdprApplies) consentItem_ = optionItem("res/gdpr/bt_option_gdpr.webp", kBtnConsent, {0, 80});
 
     PlayerInfo* player = PlayerInfo::getInstance();
     if (player->isShowControlPopup()) {

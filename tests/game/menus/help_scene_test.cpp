@@ -6,6 +6,7 @@
 #include "game/app/PendingScenes.h"
 #include "game/menus/HelpScene.h"
 #include "game/menus/MainLayer.h"
+#include "game/promo/MoreManager.h"
 #include "harness/Harness.h"
 
 namespace {
@@ -34,7 +35,8 @@ TEST(HelpScreen, StartAndBackLeadToTheCatalogueWhenReadyElseTheMainMenu) {
         h.stepSeconds(3.0f);
         ASSERT_EQ(h.sceneName(), HelpScene::kSceneName);
         EXPECT_TRUE(h.platform().sent(68));
-        PendingScenes::setMoreViewOk(c.ready);
+        MoreManager::getInstance()->catalogueReady = c.ready;
+        MoreManager::getInstance()->firstQueryPending = false;
         if (c.byBack)
             h.back();
         else

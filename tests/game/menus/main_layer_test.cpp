@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/Menu.h"
-#include "game/app/PendingScenes.h"
+#include <functional>
+
+#include "game/menus/StageScene_dark.h"
+#include "game/menus/StageScene_myscroll.h"
+#include "game/play/GameScene.h"
 #include "game/menus/GPlusPopup.h"
 #include "game/menus/SettingPopup.h"
 #include "game/play/GameManager.h"
@@ -57,28 +61,31 @@ TEST_F(MainMenu, TheModesStartWhereTheyBelong) {
     GameManager* gm = GameManager::getInstance();
     PlayerInfo::getInstance()->setClearLevel(20);
     struct Case {
+        const char* what;
         lv::Vec2 at;
-        const char* scene;
+        std::function<bool()> arrived;
         GameMode::Type mode;
     };
     const Case cases[] = {
-        {kStage, PendingScenes::kStageScene, GameMode::Stage},
-        {kTime, PendingScenes::kGameScene, GameMode::TimeAttack},
-        {kDark, PendingScenes::kDarkStageScene, GameMode::Dark},
+        {"stage", kStage, [&] { return h.find<StageScene_myscroll>() != nullptr; }, GameMode::Stage},
+        {"time attack", kTime, [&] { return h.find<GameScene>() != nullptr; }, GameMode::TimeAttack},
+        {"dark", kDark, [&] { return h.find<StageScene_dark>() != nullptr; }, GameMode::Dark},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.scene);
+        SCOPED_TRACE(c.what);
         gm->setNetWork(true);
         gm->setStartFinishPosition();
         openMenu();
         h.tap(c.at);
-        EXPECT_EQ(h.sceneName(), c.scene);
+        EXPECT_TRUE(c.arrived());
         EXPECT_EQ(gm->getGameMode(), c.mode);
         EXPECT_FALSE(gm->isNetWork());
         EXPECT_FALSE(gm->getStartFinishPosition());
+        if (c.mode == GameMode::TimeAttack) {
+            EXPECT_GE(gm->getCurrentLevel(), 501);
+            EXPECT_LE(gm->getCurrentLevel(), 1000);
+        }
     }
-    EXPECT_GE(gm->getCurrentLevel(), 501);
-    EXPECT_LE(gm->getCurrentLevel(), 1000);
 }
 
 TEST_F(MainMenu, TheGamesServiceAsksForASignInFirst) {
@@ -169,7 +176,7 @@ TEST_F(MainMenu, TheKeyboardAloneStartsTheStageSelection) {
     h.key(SDLK_DOWN);   // shows the focus on the first button, the exit
     h.key(SDLK_DOWN);   // the stage button below it
     h.key(SDLK_RETURN);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kStageScene);
+    EXPECT_NE(h.find<StageScene_myscroll>(), nullptr);
 }
 
 TEST_F(MainMenu, TheSidePanelAndSettingsOpenAsTheirPopups) {
