@@ -1,9 +1,10 @@
-#include "app/PendingScenes.h"
+#include "game/app/PendingScenes.h"
 
-#include "app/SafeareaManager.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
+#include "game/app/SafeareaManager.h"
 
 namespace {
 
@@ -27,13 +28,50 @@ lv::Scene* placeholder(const char* name) {
     return scene;
 }
 
+// A modal layer with the popup's name that any tap or the back key closes.
+class PlaceholderPopup : public lv::Layer {
+public:
+    static PlaceholderPopup* create(const char* name) {
+        auto* p = new PlaceholderPopup();
+        p->init();
+        p->autorelease();
+        p->setName(name);
+        auto* dim = lv::Sprite::createSolid({480, 800}, {0, 0, 0});
+        dim->setOpacity(200);
+        dim->setPosition(240, 400);
+        p->addChild(dim);
+        auto* label = lv::Label::createWithSystemFont(name, "", 36);
+        label->setPosition(240, 400);
+        p->addChild(label, 1);
+        return p;
+    }
+    void onEnter() override {
+        lv::Layer::onEnter();
+        auto& d = lv::Director::instance().getEventDispatcher();
+        touch_ = makeTouchListener(true);
+        d.addSceneGraphListener(touch_.get(), this);
+        keys_ = makeKeyboardListener();
+        d.addFixedListener(keys_.get(), -1, this);
+    }
+    bool onTouchBegan(lv::Touch*, lv::Event*) override { return true; }
+    void onTouchEnded(lv::Touch*, lv::Event*) override { removeFromParent(); }
+    void onKeyPressed(lv::KeyCode, lv::Event* e) override { e->stopPropagation(); }
+    void onKeyReleased(lv::KeyCode key, lv::Event* e) override {
+        e->stopPropagation();
+        if (key == lv::KeyCode::Back) removeFromParent();
+    }
+
+private:
+    lv::RefPtr<lv::TouchListener> touch_;
+    lv::RefPtr<lv::KeyboardListener> keys_;
+};
+
 }  // namespace
 
 namespace PendingScenes {
 
 lv::Scene* consentScene() { return placeholder(kConsentScene); }
-lv::Scene* helpScene() { return placeholder(kHelpScene); }
+lv::Node* consentPopup() { return PlaceholderPopup::create(kConsentPopup); }
 lv::Scene* moreScene() { return placeholder(kMoreScene); }
-lv::Scene* mainMenuScene() { return placeholder(kMainScene); }
 
 }  // namespace PendingScenes

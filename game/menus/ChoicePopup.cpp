@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 #include "game/promo/MoreManager.h"
 #include "game/app/SafeareaManager.h"
 #include "game/platform/JNIManager.h"
@@ -194,7 +195,7 @@ void ChoicePopup::answer(int tag) {
 }
 
 void ChoicePopup::gotoMain(float) {
-    lv::Director::instance().replaceScene(PendingScenes::mainMenuScene());
+    lv::Director::instance().replaceScene(MainLayer::createScene());
 }
 
 void ChoicePopup::close() {

@@ -8,7 +8,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/NineSlice.h"
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 #include "game/app/SafeareaManager.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
@@ -195,7 +195,7 @@ void GameoverLayer::leaveForMain() {
 }
 
 void GameoverLayer::gotoMain(float) {
-    lv::Director::instance().replaceScene(PendingScenes::mainMenuScene());
+    lv::Director::instance().replaceScene(MainLayer::createScene());
 }
 
 void GameoverLayer::startPlayScene() {
