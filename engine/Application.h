@@ -16,8 +16,9 @@
 //
 // start() asks onBeforeSurfaceCreated() for the drawing surface, opens the
 // window (the drawing view), and calls onLaunched(). From then on the window's
-// events reach the hooks: focus lost is onEnterBackground(), focus gained is
-// onEnterForeground(), a new drawable size is onScreenSizeChanged(); F11
+// events reach the hooks: minimised or hidden is onEnterBackground(), shown
+// again is onEnterForeground() (losing the keyboard focus to another window
+// is neither), a new drawable size is onScreenSizeChanged(); F11
 // switches fullscreen; closing the window ends the game after the frame under
 // way; the mouse and keys go to the director as one finger and key codes.
 #pragma once
@@ -56,7 +57,7 @@ public:
     virtual void onBeforeSurfaceCreated() {}
     // Once, after the drawing surface exists. Returning false fails start().
     virtual bool onLaunched() = 0;
-    // The application lost the foreground / came back to it.
+    // The window was minimised or hidden / is shown again.
     virtual void onEnterBackground() {}
     virtual void onEnterForeground() {}
     // The window's drawable size changed (whole pixels).
@@ -100,7 +101,7 @@ public:
     void injectTouch(TouchEvent::Phase phase, Vec2 designPoint);
     // An SDL keycode; Escape and Backspace are the back key.
     void injectKey(int sdlKey, bool pressed);
-    // A raw window event (focus, size, quit, mouse in window pixels).
+    // A raw window event (hidden, shown, size, quit, mouse in window pixels).
     void injectWindowEvent(const InputEvent& event);
 
 private:

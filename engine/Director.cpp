@@ -174,6 +174,8 @@ void Director::handleInputEvent(const InputEvent& e) {
         case T::MouseWheel: injectWheel(convertToDesign({e.x, e.y}), e.wheel); break;
         case T::KeyDown: injectKeyPressed(keyCodeFromSdl(e.key)); break;
         case T::KeyUp: injectKeyReleased(keyCodeFromSdl(e.key)); break;
+        case T::ControllerDown: injectKeyPressed(e.code); break;
+        case T::ControllerUp: injectKeyReleased(e.code); break;
         case T::Resized:
             if (e.width > 0 && e.height > 0)
                 setFrameSize(static_cast<float>(e.width), static_cast<float>(e.height));

@@ -112,12 +112,13 @@ public:
     // events other than input go to the window event handler first.
     void mainLoop(Window& window, const LoopOptions& options);
     // Returns true to consume an event before the director handles it
-    // (the shell's F11, the application's size and focus hooks).
+    // (the shell's F11, the application's size, background and foreground
+    // hooks).
     void setWindowEventHandler(std::function<bool(const InputEvent&)> handler) {
         windowHandler_ = std::move(handler);
     }
     // Turns a raw window event into queued touches and keys (the mouse is
-    // finger 0); resize, focus and quit events take their default effect
+    // finger 0); resize, background, foreground and quit events take their default effect
     // (frame size, stop/start animation, end) unless the handler consumed them.
     void handleInputEvent(const InputEvent& event);
 

@@ -21,6 +21,9 @@ KeyCode keyCodeFromSdl(int sdlKey) {
         case SDLK_KP_ENTER: return KeyCode::Enter;
         case SDLK_SPACE: return KeyCode::Space;
         case SDLK_q: return KeyCode::Quit;
+        case SDLK_p:
+        case SDLK_PAUSE: return KeyCode::Pause;
+        case SDLK_TAB: return KeyCode::Tab;
         default: break;
     }
     if (sdlKey >= SDLK_a && sdlKey <= SDLK_z)

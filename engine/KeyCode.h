@@ -4,8 +4,13 @@
 //   Back   (6)   Escape, Backspace (the phone's back key)
 //   Quit   (59)  Q: the quit confirmation treats it as "end the application"
 //   Left/Up/Right/Down  the arrow keys
+//   Pause  (41)  P, the Pause key (a controller's Start)
+//   Tab    (61)  moves the keyboard focus between buttons
 //   PageUp/PageDown/Home/End  the keys of those names (scrolling)
-//   Enter, Space, and the letters A..Z for debugging aids
+//   Enter, Space, and the letters A..Z (but P) for debugging aids
+//
+// A game controller gives the same keys (GameController.h): the d-pad and
+// the left stick the arrows, A Enter, B Back, Start Pause.
 //
 // Any other key arrives as KeyCode::None and is still dispatched.
 #pragma once
@@ -25,7 +30,9 @@ enum class KeyCode : int {
     End = 95,
     Enter = 35,
     Space = 40,
+    Pause = 41,
     Quit = 59,
+    Tab = 61,
     A = 100,   // A..Z are 100..125
     Z = 125,
 };

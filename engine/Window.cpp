@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/GameController.h"
 #include "engine/Renderer.h"
 
 #if defined(__has_feature)
@@ -58,6 +59,7 @@ struct Window::Impl {
     bool mouseDown = false;
     bool backgrounded = false;   // minimised or hidden
     bool setDriver = false;   // we set SDL_VIDEODRIVER for the headless window
+    GameControllers controllers;
 };
 
 Window& Window::instance() {
@@ -140,12 +142,19 @@ bool Window::open(const WindowOptions& options, std::string* error) {
     Renderer& r = Renderer::instance();
     if (!r.initGL()) return fail("cannot build the shader program");
     r.setViewport(pixelWidth(), pixelHeight(), r.designSize());
+    // SDL hands controller input only to the window with the keyboard focus,
+    // so two instances side by side each follow their own player. A headless
+    // window never has the focus, yet scripted runs and tests drive it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, options.headless ? "1" : "0");
+    // Without controllers the keyboard and mouse still play the whole game.
+    m.controllers.open();
     return true;
 }
 
 void Window::close() {
     if (!impl_) return;
     Impl& m = *impl_;
+    m.controllers.close();
     if (m.context) {
         Renderer::instance().shutdownGL();
         SDL_GL_DeleteContext(m.context);
@@ -186,6 +195,8 @@ void Window::setFullscreen(bool on) {
 
 bool Window::isFullscreen() const { return impl_ && impl_->fullscreen; }
 
+std::size_t Window::controllerCount() const { return impl_ ? impl_->controllers.count() : 0; }
+
 void Window::poll(std::vector<InputEvent>& out) {
     if (!isOpen()) return;
     Impl& m = *impl_;
@@ -197,6 +208,7 @@ void Window::poll(std::vector<InputEvent>& out) {
     float sy = float(std::max(1, pixelHeight())) / float(std::max(1, wh));
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (m.controllers.handle(e, out)) continue;
         InputEvent ev;
         switch (e.type) {
         case SDL_QUIT:

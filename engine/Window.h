@@ -1,15 +1,18 @@
 // The game's window and GL ES 2.0 context on SDL2, and the raw input it
 // receives. Headless, it uses SDL's offscreen video driver (EGL on Mesa), so
-// frames are really drawn and can be read back.
+// frames are really drawn and can be read back. Game controllers are opened
+// with the window, headless too, and arrive as keys (GameController.h).
 //
 //   lv::WindowOptions o; o.headless = true;
 //   std::string err;
 //   if (!lv::Window::instance().open(o, &err)) { ... err says why ... }
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "engine/KeyCode.h"
 #include "engine/Types.h"
 
 namespace lv {
@@ -32,14 +35,17 @@ struct WindowOptions {
 
 // Raw input in window pixels, y downwards as SDL reports it. Backgrounded and
 // Foregrounded: the window was minimised or hidden, and came back.
+// ControllerDown and ControllerUp: a game controller pressed or let go of the
+// engine key in `code` (see GameController.h).
 struct InputEvent {
     enum class Type { MouseDown, MouseMove, MouseUp, MouseWheel, KeyDown, KeyUp, Resized,
-                      Backgrounded, Foregrounded, Quit };
+                      Backgrounded, Foregrounded, Quit, ControllerDown, ControllerUp };
     Type type = Type::Quit;
     float x = 0, y = 0;   // mouse position in pixels
-    float wheel = 0;      // MouseWheel: notches, positive rolled away from the player
     int key = 0;          // SDL keycode
     int width = 0, height = 0;   // Resized: new drawable size in pixels
+    float wheel = 0;      // MouseWheel: notches, positive rolled away from the player
+    KeyCode code = KeyCode::None;   // ControllerDown, ControllerUp
 };
 
 class Window {
@@ -54,8 +60,10 @@ public:
     int pixelHeight() const;
     void setFullscreen(bool on);
     bool isFullscreen() const;
-    // Appends the pending events.
+    // Appends the pending events, game controllers' included.
     void poll(std::vector<InputEvent>& out);
+    // Game controllers open at the moment.
+    std::size_t controllerCount() const;
     void swap();
 
 private:

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <utility>
 
+#include "desktop/platform/DesktopCatalogue.h"
 #include "desktop/platform/UrlOpener.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Renderer.h"
 #include "platform/PlatformEntries.h"
+#include "progress/Achievements.h"
 
 #ifndef LUMIVALE_VERSION
 #define LUMIVALE_VERSION ""
@@ -28,7 +30,12 @@ constexpr size_t kVersionRoom = 9;
 // gone by then. uninstall() frees it while the engine is alive.
 DesktopPlatform* installedLayer = nullptr;
 
-bool isAchievementCode(int code) { return (code >= 30 && code <= 50) || (code >= 109 && code <= 114); }
+// The achievements a plain request unlocks; the win-count one unlocks from
+// its progress instead.
+bool isUnlockCode(int code) {
+    const Achievement* a = achievementByCode(code);
+    return a && a->quantity != AchievementQuantity::WinProgress;
+}
 
 bool isNoticeCode(int code) {
     switch (code) {
@@ -113,6 +120,9 @@ DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : option
     if (!dir.empty() && dir.back() != '/') dir += '/';
     store_.open(dir + "platform.db");
     signedIn_ = store_.getSetting("signed_in") == "1";
+    race_ = std::make_unique<DesktopRace>(DesktopRace::Sources{
+        [this] { return profileName(); }, [this] { return country_; },
+        [this](const std::string& key) { return store_.getSetting(key); }});
 }
 
 std::string DesktopPlatform::profileName() { return store_.getSetting("profile_name", loginName()); }
@@ -124,7 +134,9 @@ void DesktopPlatform::update(float dt) {
         started_ = true;
         // A games service signs a returning player in again by itself.
         if (signedIn_) signIn();
+        DesktopCatalogue::start(store_, country_, versionName_);
     }
+    race_->update();
     // Answers posted while delivering wait for the next frame.
     size_t n = answers_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -169,7 +181,7 @@ void DesktopPlatform::unlock(int code) {
 void DesktopPlatform::winProgress(int wins) {
     if (!signedIn_) return;
     store_.setAchievementProgress(51, wins);
-    if (wins >= kWinAchievementTarget) unlock(51);
+    if (wins >= winProgressThreshold()) unlock(51);
 }
 
 std::string DesktopPlatform::shareText() {
@@ -195,7 +207,10 @@ void DesktopPlatform::closeOverlay() {
     overlay_ = Overlay::None;
 }
 
-void DesktopPlatform::drawOverlay() { overlayView_.draw(lv::Renderer::instance()); }
+void DesktopPlatform::drawOverlay() {
+    race_->draw(lv::Renderer::instance());
+    overlayView_.draw(lv::Renderer::instance());
+}
 
 void DesktopPlatform::afterFrame() {
     update(lv::Director::instance().getFrameInterval());
@@ -231,10 +246,11 @@ void DesktopPlatform::gdpr_openUrl(const std::string& url) {
 
 void DesktopPlatform::request(const PlatformRequest& r) {
     using Form = PlatformRequest::Form;
+    if (race_->request(r)) return;
     const int code = r.code;
     switch (r.form) {
     case Form::Plain:
-        if (isAchievementCode(code)) {
+        if (isUnlockCode(code)) {
             unlock(code);
         } else if (isNoticeCode(code)) {
             store_.count(code);
@@ -288,22 +304,6 @@ void DesktopPlatform::request(const PlatformRequest& r) {
     }
 }
 
-const std::vector<DesktopPlatform::AchievementDefinition>& DesktopPlatform::achievementDefinitions() {
-    static const std::vector<AchievementDefinition> defs = {
-        {30, "Clear stage 1"},         {31, "Clear stage 3"},         {32, "Clear stage 5"},
-        {33, "Clear stage 10"},        {34, "Clear stage 30"},        {35, "Clear stage 50"},
-        {36, "Clear stage 100"},       {37, "Clear stage 300"},       {38, "Clear stage 500"},
-        {39, "Clear stage 1000"},      {40, "Collect 10 stars"},      {41, "Collect 100 stars"},
-        {42, "Collect 300 stars"},     {43, "Collect 500 stars"},     {44, "Collect 1000 stars"},
-        {45, "Collect 2000 stars"},    {46, "Collect 3000 stars"},    {47, "Win a race"},
-        {48, "Win 3 races"},           {49, "Win 10 races"},          {50, "Win 100 races"},
-        {51, "Win 1000 races"},        {109, "Clear dark stage 2"},   {110, "Clear dark stage 100"},
-        {111, "Clear dark stage 300"}, {112, "A perfect dark stage"}, {113, "100 perfect dark stages"},
-        {114, "300 perfect dark stages"},
-    };
-    return defs;
-}
-
 std::string DesktopPlatform::formatTime(int ms) {
     if (ms < 0) ms = 0;
     char buffer[32];
@@ -315,13 +315,13 @@ std::vector<std::string> DesktopPlatform::overlayLines() {
     std::vector<std::string> lines;
     if (overlay_ == Overlay::Achievements) {
         lines.push_back("Achievements of " + profileName());
-        for (const AchievementDefinition& d : achievementDefinitions()) {
+        for (const Achievement& d : kAchievements) {
             PlatformStore::Achievement a = store_.achievement(d.code);
             std::string line = std::string(a.unlocked ? "[x] " : "[ ] ") + d.title;
             if (a.unlocked)
                 line += "  " + a.unlockedAt.substr(0, 10);
-            else if (d.code == 51)
-                line += "  " + std::to_string(a.progress) + "/" + std::to_string(kWinAchievementTarget);
+            else if (d.quantity == AchievementQuantity::WinProgress)
+                line += "  " + std::to_string(a.progress) + "/" + std::to_string(d.threshold);
             lines.push_back(line);
         }
     } else if (overlay_ == Overlay::Leaderboards) {

@@ -1,12 +1,13 @@
-// Stack: a fixed-capacity stack that owns the records pushed on it. A Maze
-// keeps its route on a Stack<MazeCell>, slot 0 the start cell.
+// Stack: a fixed-capacity stack of records held by value. A Maze keeps its
+// route on a Stack<MazeCell>, slot 0 the start cell.
 //
 // The capacity is a whole largest grid: a route visits each cell at most
 // once, so it can never overflow. A push onto a full stack is refused.
+// Records live in the stack itself, so a route search allocates nothing
+// however often it runs.
 #pragma once
 
 #include <array>
-#include <memory>
 
 #include "maze/MazeLimits.h"
 
@@ -14,11 +15,12 @@ template <typename T, int Capacity = kMaxCells>
 struct Stack {
     static constexpr int kCapacity = Capacity;
 
-    // Slot k holds the k-th pushed record; slots at and above count are empty.
-    std::array<std::unique_ptr<T>, Capacity> items;
+    // Slot k holds the k-th pushed record; slots at and above count hold
+    // default records.
+    std::array<T, Capacity> items{};
     int count = 0;
 
-    // Empties the stack, releasing what it held, for a new game.
+    // Empties the stack for a new game.
     void init() { clear(); }
 
     // Appends a copy of record on top; false when the stack is full.
@@ -27,36 +29,36 @@ struct Stack {
         if (count >= Capacity) {
             return false;
         }
-        items[count] = std::make_unique<T>(record);
+        items[count] = record;
         ++count;
         return true;
     }
 
-    // Removes the top record and returns a copy of it; a default record when
-    // the stack is empty.
+    // Removes the top record and returns it; a default record when the
+    // stack is empty.
     T pop()
     {
         if (count <= 0) {
             return T{};
         }
         --count;
-        T record = *items[count];
-        items[count].reset();
+        T record = items[count];
+        items[count] = T{};
         return record;
     }
 
     void clear()
     {
         for (int k = 0; k < count; ++k) {
-            items[k].reset();
+            items[k] = T{};
         }
         count = 0;
     }
 
     bool empty() const { return count == 0; }
     int size() const { return count; }
-    T* top() { return count > 0 ? items[count - 1].get() : nullptr; }
+    T* top() { return count > 0 ? &items[count - 1] : nullptr; }
     // The record in slot k (0 <= k < count).
-    const T& at(int k) const { return *items[k]; }
-    T& at(int k) { return *items[k]; }
+    const T& at(int k) const { return items[k]; }
+    T& at(int k) { return items[k]; }
 };

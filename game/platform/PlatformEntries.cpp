@@ -4,18 +4,12 @@
 #include "play/GameManager.h"
 #include "progress/PlayerInfo.h"
 
-namespace {
-
-bool isAchievementCode(int code) { return (code >= 30 && code <= 51) || (code >= 109 && code <= 114); }
-
-}  // namespace
-
 extern "C" {
 
 void Java_com_quintar_utils_JNIManager_receive(void*, void*, int code) {
     GameManager* gm = GameManager::getInstance();
     PlayerInfo* player = PlayerInfo::getInstance();
-    if (isAchievementCode(code)) {
+    if (achievementByCode(code)) {
         player->achievementComplete(code);
         return;
     }

@@ -1,6 +1,8 @@
 // The 28 achievements of the games service: their store keys, the request
-// code that unlocks them (and confirms them coming back), and what reaches
-// them.
+// code that unlocks them (and confirms them coming back), what reaches them
+// and the title the service shows. The one table of them: the game marks and
+// requests them from it, and the desktop platform layer unlocks and lists
+// them from it.
 //
 //   for (const Achievement& a : kAchievements) { ... a.key, a.code ... }
 //   const Achievement* a = achievementByCode(109);   // nullptr when unknown
@@ -28,6 +30,7 @@ struct Achievement {
     int code = 0;
     AchievementQuantity quantity = AchievementQuantity::ClearLevel;
     int threshold = 0;  // reached when the quantity is at least this
+    const char* title = "";
 };
 
 constexpr int kAchievementCount = 28;
@@ -38,3 +41,5 @@ extern const std::array<Achievement, kAchievementCount> kAchievements;
 const Achievement* achievementByCode(int code);
 // The index of the achievement in kAchievements, or -1.
 int achievementIndexByCode(int code);
+// The count of wins at which the win-progress achievement unlocks.
+int winProgressThreshold();

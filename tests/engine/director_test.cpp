@@ -68,12 +68,16 @@ TEST_F(DirectorTest, DesktopKeysBecomeEngineKeyCodes) {
                    Case{SDLK_LEFT, static_cast<int>(KeyCode::Left)},
                    Case{SDLK_UP, static_cast<int>(KeyCode::Up)},
                    Case{SDLK_RIGHT, static_cast<int>(KeyCode::Right)},
-                   Case{SDLK_DOWN, static_cast<int>(KeyCode::Down)}, Case{SDLK_F5, 0}}) {
+                   Case{SDLK_DOWN, static_cast<int>(KeyCode::Down)},
+                   Case{SDLK_p, static_cast<int>(KeyCode::Pause)},
+                   Case{SDLK_PAUSE, static_cast<int>(KeyCode::Pause)},
+                   Case{SDLK_o, static_cast<int>(KeyCode::A) + 14},
+                   Case{SDLK_F5, 0}}) {
         EXPECT_EQ(static_cast<int>(keyCodeFromSdl(c.sdl)), c.code) << c.sdl;
     }
-    // The four arrows and the back key are five different codes.
+    // The four arrows, the back key and the pause key are different codes.
     std::vector<KeyCode> codes = {KeyCode::Back, KeyCode::Left, KeyCode::Up, KeyCode::Right,
-                                  KeyCode::Down};
+                                  KeyCode::Down, KeyCode::Pause};
     for (std::size_t i = 0; i < codes.size(); ++i)
         for (std::size_t j = i + 1; j < codes.size(); ++j) EXPECT_NE(codes[i], codes[j]);
 
@@ -84,9 +88,20 @@ TEST_F(DirectorTest, DesktopKeysBecomeEngineKeyCodes) {
     director().getEventDispatcher().addFixedListener(l, -1);
     director().handleInputEvent({InputEvent::Type::KeyDown, 0, 0, SDLK_ESCAPE});
     director().handleInputEvent({InputEvent::Type::KeyUp, 0, 0, SDLK_ESCAPE});
+    // A controller's key arrives as the key itself, whatever SDL keycode
+    // the event carries.
+    InputEvent pad;
+    pad.type = InputEvent::Type::ControllerDown;
+    pad.key = SDLK_ESCAPE;
+    pad.code = KeyCode::Pause;
+    director().handleInputEvent(pad);
+    pad.type = InputEvent::Type::ControllerUp;
+    director().handleInputEvent(pad);
     frames(1);
     EXPECT_EQ(seen, (std::vector<std::pair<KeyCode, bool>>{{KeyCode::Back, true},
-                                                          {KeyCode::Back, false}}));
+                                                          {KeyCode::Back, false},
+                                                          {KeyCode::Pause, true},
+                                                          {KeyCode::Pause, false}}));
 }
 
 TEST_F(DirectorTest, ReplacedSceneExitsAndIsFreedAtTheEndOfTheFrame) {

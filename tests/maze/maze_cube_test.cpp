@@ -1,8 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <new>
+
 #include "maze/MazeCell.h"
 #include "maze/MazeCube.h"
 #include "maze/Stack.h"
+
+// Counts the allocations of this test program while a test asks for it.
+namespace {
+bool countingAllocations = false;
+int allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (countingAllocations) {
+        ++allocations;
+    }
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -85,12 +108,15 @@ TEST(Stack, PopsInReverseOrderAndRefusesPushesBeyondItsCapacity)
     MazeCell top = stack.pop();
     EXPECT_EQ(top.cellX, 6);
     EXPECT_EQ(stack.count, 2);
-    EXPECT_EQ(stack.items[2], nullptr);
+    EXPECT_EQ(stack.items[2].cellX, 0);
     EXPECT_EQ(stack.at(1).routeStep, 1);
+    ASSERT_NE(stack.top(), nullptr);
+    EXPECT_EQ(stack.top()->cellX, 4);
 
     stack.clear();
     EXPECT_EQ(stack.count, 0);
-    EXPECT_EQ(stack.items[0], nullptr);
+    EXPECT_EQ(stack.items[0].cellX, 0);
+    EXPECT_EQ(stack.top(), nullptr);
     EXPECT_EQ(stack.pop().cellX, 0);  // an empty stack gives a default record
     EXPECT_EQ(stack.count, 0);
 }
@@ -104,6 +130,24 @@ TEST(Stack, RouteStackHoldsAWholeLargestGrid)
     EXPECT_FALSE(stack.push({}));
     stack.init();
     EXPECT_EQ(stack.count, 0);
+}
+
+// One allocation per record made long fuzzing runs of the level reader run
+// out of memory under the sanitizer.
+TEST(Stack, FillingAndEmptyingAWholeRouteAllocatesNothing)
+{
+    auto stack = std::make_unique<Stack<MazeCell>>();
+    countingAllocations = true;
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < Stack<MazeCell>::kCapacity; ++k) {
+            stack->push({k, k, 1});
+        }
+        while (!stack->empty()) {
+            stack->pop();
+        }
+    }
+    countingAllocations = false;
+    EXPECT_EQ(allocations, 0);
 }
 
 }  // namespace

@@ -349,6 +349,31 @@ TEST_F(DesktopTest, SignedOutUnlocksAndScoresAreDropped) {
     EXPECT_FALSE(layer->store().cloud().has_value());
 }
 
+// The game and the layer share one table: every achievement the game can
+// reach is unlocked by the layer, confirmed back to the game and listed.
+TEST_F(DesktopTest, EveryAchievementOfTheGamesTableIsUnlockedConfirmedAndListed) {
+    DesktopPlatform* layer = start();
+    JNIManager::Instance()->cpp2java(JNIType::SIGN_IN);
+    frames(layer);
+    for (const Achievement& a : kAchievements) {
+        if (a.quantity == AchievementQuantity::WinProgress)
+            JNIManager::Instance()->cpp2javaInteger(static_cast<JNIType::Type>(a.code), a.threshold);
+        else
+            JNIManager::Instance()->cpp2java(static_cast<JNIType::Type>(a.code));
+    }
+    frames(layer);
+    JNIManager::Instance()->cpp2java(JNIType::SHOW_ACHIEVEMENTS);
+    std::vector<std::string> lines = layer->overlayLines();
+    ASSERT_EQ(lines.size(), kAchievements.size() + 1);
+    for (size_t i = 0; i < kAchievements.size(); ++i) {
+        const Achievement& a = kAchievements[i];
+        EXPECT_TRUE(layer->store().achievement(a.code).unlocked) << a.key;
+        EXPECT_TRUE(isConfirmed(a.code)) << a.key;
+        EXPECT_TRUE(PlayerInfo::getInstance()->isAchievementReported(int(i))) << a.key;
+        EXPECT_EQ(lines[i + 1].rfind(std::string("[x] ") + a.title + "  20", 0), 0u) << lines[i + 1];
+    }
+}
+
 TEST_F(DesktopTest, WinProgressUnlocksAtOneThousand) {
     DesktopPlatform* layer = start();
     JNIManager::Instance()->cpp2java(JNIType::SIGN_IN);

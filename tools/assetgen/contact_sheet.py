@@ -2,8 +2,10 @@
 """Every picture of the resource folder on one labelled sheet, to judge the
 art as a whole.
 
-    contact_sheet.py MANIFEST RES_DIR OUT.png [TILE]
+    contact_sheet.py MANIFEST RES_DIR OUT.png FONT [TILE]
 
+FONT is the TrueType file the labels are written in: montage's own default
+font comes from a Ghostscript font package that a fresh machine lacks.
 Pictures are shown on a mid-grey tile (so white and transparent art both
 show), scaled down to fit the tile but never up; the label is the resource
 name and the picture's size.
@@ -23,16 +25,16 @@ def png_size(path):
 
 
 def main(argv):
-    if len(argv) not in (4, 5):
+    if len(argv) not in (5, 6):
         sys.stderr.write(__doc__)
         return 2
-    manifest, res, out = argv[1:4]
-    tile = int(argv[4]) if len(argv) == 5 else 150
+    manifest, res, out, font = argv[1:5]
+    tile = int(argv[5]) if len(argv) == 6 else 150
     with open(manifest, encoding="utf-8") as f:
         names = [n.strip() for n in f if n.strip() and not n.startswith("#")]
     names = [n for n in names if n.endswith((".png", ".webp"))]
     with tempfile.TemporaryDirectory() as tmp:
-        args = ["montage", "-background", "#3c3c3c", "-fill", "#f0f0f0", "-pointsize", "10",
+        args = ["montage", "-background", "#3c3c3c", "-fill", "#f0f0f0", "-font", font, "-pointsize", "10",
                 "-geometry", "%dx%d>+4+4" % (tile, tile), "-tile", "12x"]
         for i, name in enumerate(names):
             src = os.path.join(res, name)

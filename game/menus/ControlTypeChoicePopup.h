@@ -1,0 +1,39 @@
+// ControlTypeChoicePopup: asks once, over the first stage game beyond level
+// 2, whether the player steers by dragging or with the on-screen pads, and
+// stores the answer in the player record. The game stands still while it is
+// open (the director is paused, except in a race).
+//
+//   scene->addChild(ControlTypeChoicePopup::create(), 100, GameScene::kTagControlPopup);
+//
+// The back key closes it without a choice; the arrows and Enter choose too.
+#pragma once
+
+#include "engine/EventListener.h"
+#include "engine/Layer.h"
+#include "engine/MenuItem.h"
+#include "engine/Sprite.h"
+#include "game/play/MenuKeys.h"
+
+class ControlTypeChoicePopup : public lv::Layer {
+public:
+    static constexpr int kTagDrag = 0;
+    static constexpr int kTagPad = 1;
+
+    static ControlTypeChoicePopup* create();
+    ~ControlTypeChoicePopup() override;
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
+    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
+    void callback_btn(lv::MenuItem* sender);
+
+    lv::Sprite* getCheckMark() const { return check_; }
+
+private:
+    ControlTypeChoicePopup();
+
+    lv::Sprite* check_ = nullptr;
+    lv::RefPtr<lv::KeyboardListener> keys_;
+    MenuKeys menuKeys_;
+};

@@ -1,0 +1,19 @@
+// PlayStart: starting a game straight from the command line, past the logo
+// and the menus (`lumivale --play stage 7`). The game is played and recorded
+// by the normal rules; leaving it goes to the main menu as always.
+//
+//   if (!PlayStart::startStageGame(7)) ...the terms or the consent come first...
+#pragma once
+
+namespace PlayStart {
+
+constexpr int kFirstStage = 1;
+constexpr int kLastStage = 1000;
+
+// Replaces the logo screen with a stage game of level (kFirstStage ..
+// kLastStage). False, leaving the game where it is, when the level is out of
+// range or the launch is showing the terms agreement or the consent, which
+// a player answers before any game.
+bool startStageGame(int level);
+
+}  // namespace PlayStart

@@ -1,0 +1,352 @@
+#include "game/ui/FocusNavigator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/Director.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/Sprite.h"
+#include "game/ui/Button.h"
+
+namespace {
+
+// The game's ink and gold: a dark-brown frame with a gold line inside it,
+// breathing gently so that it reads as "here" and not as part of the art.
+constexpr lv::Color3B kInk{74, 46, 16};
+constexpr lv::Color3B kGold{255, 210, 63};
+constexpr float kInkWidth = 7;
+constexpr float kGoldWidth = 3;
+constexpr float kMargin = 5;
+constexpr float kBreathSeconds = 1.2f;
+// Rows of the reading order: centres closer than this share a row.
+constexpr float kRowTolerance = 24;
+
+std::vector<FocusNavigator*>& attachedNavigators() {
+    static std::vector<FocusNavigator*> all;
+    return all;
+}
+unsigned long nextOrder = 0;
+
+bool inSubtree(const lv::Node* node, const lv::Node* root) {
+    for (const lv::Node* n = node; n; n = n->getParent())
+        if (n == root) return true;
+    return false;
+}
+
+bool shownInTree(const lv::Node* node) {
+    for (const lv::Node* n = node; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
+
+lv::Vec2 centreOf(const lv::Node* target) {
+    lv::Rect r = FocusNavigator::boxOf(target);
+    return {r.midX(), r.midY()};
+}
+
+bool isBackdrop(const lv::Node* target) {
+    lv::Size design = lv::Director::instance().getDesignSize();
+    lv::Rect r = FocusNavigator::boxOf(target);
+    return r.size.width >= design.width * 0.9f && r.size.height >= design.height * 0.9f;
+}
+
+// The frame drawn around the focused button, as a child of the navigator's
+// root so that it moves, scales and fades with the screen.
+class FocusFrame : public lv::Node {
+public:
+    static FocusFrame* create() {
+        auto* f = new FocusFrame();
+        f->init();
+        f->autorelease();
+        return f;
+    }
+
+    bool init() override {
+        if (!lv::Node::init()) return false;
+        for (int i = 0; i < 4; ++i) {
+            ink_[i] = lv::Sprite::createSolid({1, 1}, kInk);
+            addChild(ink_[i], 0);
+        }
+        for (int i = 0; i < 4; ++i) {
+            gold_[i] = lv::Sprite::createSolid({1, 1}, kGold);
+            addChild(gold_[i], 1);
+        }
+        scheduleUpdate();
+        return true;
+    }
+
+    // The box to surround, in the parent's space.
+    void surround(const lv::Rect& box) {
+        box_ = box;
+        layout();
+    }
+
+    void update(float dt) override {
+        time_ = std::fmod(time_ + dt, kBreathSeconds);
+        const float wave = 0.5f + 0.5f * std::cos(time_ / kBreathSeconds * 6.2831853f);
+        for (auto* g : gold_) g->setOpacity(static_cast<uint8_t>(170 + 85 * wave));
+    }
+
+private:
+    static void bar(lv::Sprite* s, float x0, float y0, float x1, float y1) {
+        s->setPosition((x0 + x1) / 2, (y0 + y1) / 2);
+        s->setScale(std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+    }
+
+    void edges(lv::Sprite* const (&s)[4], float inset, float width) {
+        const float x0 = box_.minX() - kMargin - kInkWidth + inset, x1 = box_.maxX() + kMargin + kInkWidth - inset;
+        const float y0 = box_.minY() - kMargin - kInkWidth + inset, y1 = box_.maxY() + kMargin + kInkWidth - inset;
+        bar(s[0], x0, y1 - width, x1, y1);          // top
+        bar(s[1], x0, y0, x1, y0 + width);          // bottom
+        bar(s[2], x0, y0 + width, x0 + width, y1 - width);   // left
+        bar(s[3], x1 - width, y0 + width, x1, y1 - width);   // right
+    }
+
+    void layout() {
+        edges(ink_, 0, kInkWidth);
+        edges(gold_, (kInkWidth - kGoldWidth) / 2, kGoldWidth);
+    }
+
+    lv::Sprite* ink_[4] = {};
+    lv::Sprite* gold_[4] = {};
+    lv::Rect box_;
+    float time_ = 0;
+};
+
+}  // namespace
+
+FocusNavigator::~FocusNavigator() {
+    detach();
+    if (frame_) frame_->removeFromParent();
+}
+
+void FocusNavigator::attach() {
+    if (attached_) return;
+    attached_ = true;
+    order_ = nextOrder++;
+    attachedNavigators().push_back(this);
+    touches_ = lv::TouchListener::create();
+    touches_->onTouchBegan = [this](lv::Touch*, lv::Event*) {
+        onTouch();
+        return false;
+    };
+    // Ahead of everything, claiming nothing: it only watches for the mouse.
+    lv::Director::instance().getEventDispatcher().addFixedListener(touches_.get(), -2000000, root_);
+}
+
+void FocusNavigator::detach() {
+    if (!attached_) return;
+    attached_ = false;
+    auto& all = attachedNavigators();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    if (touches_) lv::Director::instance().getEventDispatcher().removeListener(touches_.get());
+    touches_.reset();
+    armed_.reset();
+    hideFrame();
+}
+
+FocusNavigator* FocusNavigator::front() {
+    FocusNavigator* best = nullptr;
+    for (FocusNavigator* n : attachedNavigators())
+        if (!best || n->order_ > best->order_) best = n;
+    return best;
+}
+
+bool FocusNavigator::isFront() const { return attached_ && front() == this; }
+
+lv::Rect FocusNavigator::boxOf(const lv::Node* target) {
+    if (auto* b = dynamic_cast<const Button*>(target)) return b->getRect();
+    const lv::Node* parent = target->getParent();
+    lv::Rect box = target->getBoundingBox();
+    return parent ? parent->getNodeToWorldTransform().apply(box) : box;
+}
+
+std::vector<lv::Node*> FocusNavigator::targets() const {
+    std::vector<lv::Node*> found;
+    if (!shownInTree(root_)) return found;
+    const auto& all = attachedNavigators();
+    std::function<void(lv::Node*)> visit = [&](lv::Node* n) {
+        if (!n->isVisible() || n == frame_.get()) return;
+        if (n != root_ &&
+            std::any_of(all.begin(), all.end(), [n](const FocusNavigator* f) { return f->root_ == n; }))
+            return;
+        if (auto* b = dynamic_cast<Button*>(n)) {
+            if (b->hasCallback() && !isBackdrop(b)) found.push_back(b);
+            return;
+        }
+        if (auto* item = dynamic_cast<lv::MenuItem*>(n)) {
+            if (item->isEnabled() && item->hasCallback() && !isBackdrop(item)) found.push_back(item);
+            return;
+        }
+        if (auto* menu = dynamic_cast<lv::Menu*>(n); menu && !menu->isEnabled()) return;
+        for (lv::Node* child : n->getChildren()) visit(child);
+    };
+    visit(root_);
+
+    std::stable_sort(found.begin(), found.end(),
+                     [](lv::Node* a, lv::Node* b) { return centreOf(a).y > centreOf(b).y; });
+    for (size_t row = 0; row < found.size();) {
+        const float top = centreOf(found[row]).y;
+        size_t end = row + 1;
+        while (end < found.size() && top - centreOf(found[end]).y <= kRowTolerance) ++end;
+        std::stable_sort(found.begin() + row, found.begin() + end,
+                         [](lv::Node* a, lv::Node* b) { return centreOf(a).x < centreOf(b).x; });
+        row = end;
+    }
+    return found;
+}
+
+lv::Node* FocusNavigator::focused() const {
+    if (!focused_) return nullptr;
+    auto all = targets();
+    return std::find(all.begin(), all.end(), focused_.get()) != all.end() ? focused_.get() : nullptr;
+}
+
+lv::Node* FocusNavigator::next(lv::KeyCode key) const {
+    auto all = targets();
+    if (all.empty()) return nullptr;
+    auto at = std::find(all.begin(), all.end(), focused_.get());
+    if (at == all.end()) return all.front();
+    if (key == lv::KeyCode::Tab) return ++at == all.end() ? all.front() : *at;
+
+    const lv::Vec2 from = centreOf(*at);
+    lv::Node* best = nullptr;
+    float bestScore = 0;
+    for (lv::Node* t : all) {
+        if (t == *at) continue;
+        const lv::Vec2 d = centreOf(t) - from;
+        float along = 0, across = 0;
+        switch (key) {
+        case lv::KeyCode::Right: along = d.x; across = d.y; break;
+        case lv::KeyCode::Left: along = -d.x; across = d.y; break;
+        case lv::KeyCode::Up: along = d.y; across = d.x; break;
+        case lv::KeyCode::Down: along = -d.y; across = d.x; break;
+        default: return *at;
+        }
+        if (along <= 0.5f) continue;
+        // Distance, with a penalty for straying sideways: the nearest button
+        // roughly in the direction of the arrow.
+        const float score = d.length() + std::fabs(across);
+        if (!best || score < bestScore) {
+            best = t;
+            bestScore = score;
+        }
+    }
+    return best ? best : *at;
+}
+
+bool FocusNavigator::keyPressed(lv::KeyCode key) {
+    if (!isFront()) return false;
+    switch (key) {
+    case lv::KeyCode::Left:
+    case lv::KeyCode::Right:
+    case lv::KeyCode::Up:
+    case lv::KeyCode::Down:
+    case lv::KeyCode::Tab: {
+        // After the mouse hid it, the first key only brings the focus back.
+        lv::Node* target = (!shown_ && focused()) ? focused_.get() : next(key);
+        if (!target) return false;
+        if (armed_) {
+            press(armed_.get(), false);
+            armed_.reset();
+        }
+        setFocus(target);
+        return true;
+    }
+    case lv::KeyCode::Enter:
+    case lv::KeyCode::Space: {
+        lv::Node* target = shown_ ? focused() : nullptr;
+        if (!target) return false;
+        armed_ = target;
+        press(target, true);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool FocusNavigator::keyReleased(lv::KeyCode key) {
+    switch (key) {
+    case lv::KeyCode::Left:
+    case lv::KeyCode::Right:
+    case lv::KeyCode::Up:
+    case lv::KeyCode::Down:
+    case lv::KeyCode::Tab: return isFront() && shown_;
+    case lv::KeyCode::Enter:
+    case lv::KeyCode::Space: {
+        if (!armed_) return false;
+        lv::RefPtr<lv::Node> target = armed_;
+        armed_.reset();
+        press(target.get(), false);
+        const bool stillThere = isFront() && focused() == target.get();
+        // Last: the button may close the screen that owns this navigator.
+        if (stillThere) fire(target.get());
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void FocusNavigator::setFocus(lv::Node* target) {
+    focused_ = target;
+    if (target) showFrame();
+    else hideFrame();
+}
+
+void FocusNavigator::clear() {
+    focused_.reset();
+    armed_.reset();
+    hideFrame();
+}
+
+void FocusNavigator::press(lv::Node* target, bool down) {
+    if (auto* b = dynamic_cast<Button*>(target)) {
+        b->setClick(down);
+    } else if (auto* item = dynamic_cast<lv::MenuItem*>(target)) {
+        if (down) item->selected();
+        else item->unselected();
+    }
+}
+
+void FocusNavigator::fire(lv::Node* target) {
+    lv::RefPtr<lv::Node> keep(target);
+    if (auto* b = dynamic_cast<Button*>(target)) b->callback();
+    else if (auto* item = dynamic_cast<lv::MenuItem*>(target)) item->activate();
+}
+
+void FocusNavigator::showFrame() {
+    shown_ = true;
+    if (!frame_) {
+        frame_ = FocusFrame::create();
+        frame_->setTag(kFrameTag);
+        frame_->setName("focus");
+        // Follows the focused button every frame: buttons slide and pulse.
+        frame_->schedule(
+            [this](float) { placeFrame(); },
+            0, "follow");
+    }
+    if (frame_->getParent() != root_) root_->addChild(frame_.get(), kFrameZ, kFrameTag);
+    // Placed now, so that the frame drawn this very frame is already right.
+    placeFrame();
+}
+
+void FocusNavigator::placeFrame() {
+    lv::Node* target = focused_.get();
+    const bool show = shown_ && isFront() && target && inSubtree(target, root_) && shownInTree(target);
+    frame_->setVisible(show);
+    if (!show) return;
+    const lv::Rect world = boxOf(target);
+    const lv::Vec2 a = root_->convertToNodeSpace(world.origin);
+    const lv::Vec2 b = root_->convertToNodeSpace({world.maxX(), world.maxY()});
+    static_cast<FocusFrame*>(frame_.get())
+        ->surround({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
+}
+
+void FocusNavigator::hideFrame() {
+    shown_ = false;
+    if (frame_) frame_->setVisible(false);
+}
+
+void FocusNavigator::onTouch() { hideFrame(); }
