@@ -7,6 +7,7 @@
 #include "platform/Adapter.h"
 #include "platform/JNIManager.h"
 #include "promo/MoreManager.h"
+#include "promo/MoreScene.h"
 #include "progress/PlayerInfo.h"
 
 lv::Scene* IntroScene::createScene() {
@@ -59,7 +60,7 @@ void IntroScene::skipIntro(float) {
     Adapter::getInstance()->send(MESSAGE::NOTICE_INTRO_END);
     lv::Scene* next = nullptr;
     if (PlayerInfo::getInstance()->appStartCount() > kHelpStarts) {
-        next = MoreManager::getInstance()->isMoreViewOk() ? PendingScenes::moreScene()
+        next = MoreManager::getInstance()->isMoreViewOk() ? MoreScene::createScene()
                                                           : PendingScenes::mainMenuScene();
     } else {
         next = PendingScenes::helpScene();

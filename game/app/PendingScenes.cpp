@@ -31,9 +31,7 @@ lv::Scene* placeholder(const char* name) {
 
 namespace PendingScenes {
 
-lv::Scene* consentScene() { return placeholder(kConsentScene); }
 lv::Scene* helpScene() { return placeholder(kHelpScene); }
-lv::Scene* moreScene() { return placeholder(kMoreScene); }
 lv::Scene* mainMenuScene() { return placeholder(kMainScene); }
 
 }  // namespace PendingScenes

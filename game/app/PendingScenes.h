@@ -16,17 +16,11 @@
 
 namespace PendingScenes {
 
-constexpr const char* kConsentScene = "GDPRScene";
 constexpr const char* kHelpScene = "HelpScene";
-constexpr const char* kMoreScene = "MoreScene";
 constexpr const char* kMainScene = "MainLayer";
 
-// GDPRScene::createScene()
-lv::Scene* consentScene();
 // HelpScene::scene()
 lv::Scene* helpScene();
-// The cross-promotion catalogue scene.
-lv::Scene* moreScene();
 // MainLayer::createScene()
 lv::Scene* mainMenuScene();
 

@@ -8,7 +8,7 @@
 #include "engine/NineSlice.h"
 #include "game/app/IntroScene.h"
 #include "game/app/SafeareaManager.h"
-#include "game/app/PendingScenes.h"
+#include "game/consent/GDPRScene.h"
 #include "game/consent/GdprManager.h"
 #include "game/progress/PlayerInfo.h"
 
@@ -24,7 +24,7 @@ constexpr uint8_t kPressedOpacity = 100;
 
 lv::Scene* AgreeScene::createScene() {
     auto* scene = lv::Scene::create();
-    scene->setName("AgreeScene");
+    scene->setName(kSceneName);
     if (auto* layer = AgreeScene::create()) {
         lv::Vec2 s = SafeareaManager::getInstance()->getScreenScale();
         layer->setScale(s.x, s.y);
@@ -184,6 +184,7 @@ void AgreeScene::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     case lv::KeyCode::Down:
     case lv::KeyCode::Left:
     case lv::KeyCode::Right:
+    case lv::KeyCode::Tab:
         focusedId_ = focusedId_ == kIdTerms ? kIdPolicy : kIdTerms;
         showFocus();
         break;
@@ -235,6 +236,6 @@ void AgreeScene::checkAgree() {
     if (textsLoaded_) PlayerInfo::getInstance()->setUseAgree();
     // Leaves once: the scene is on its way out.
     if (touchListener_) touchListener_->setEnabled(false);
-    lv::Scene* next = GdprManager::getInstance()->showConsent ? PendingScenes::consentScene() : IntroScene::createScene();
+    lv::Scene* next = GdprManager::getInstance()->showConsent ? GDPRScene::createScene() : IntroScene::createScene();
     lv::Director::instance().replaceScene(next);
 }

@@ -6,7 +6,7 @@
 //   lv::Director::instance().runWithScene(AgreeScene::createScene());
 //
 // Touch a box to tick or untick it (a touch that ends outside the box does
-// nothing). With the keyboard or a controller: the arrows move a
+// nothing). With the keyboard or a controller: the arrows or Tab move a
 // visible focus between the two boxes, Enter or Space ticks the focused one.
 // The back key ends the application without storing anything. The texts come
 // from "agree/agree_k.xml"; without that file the boxes are empty, the check
@@ -25,6 +25,7 @@
 
 class AgreeScene : public lv::Layer {
 public:
+    static constexpr const char* kSceneName = "AgreeScene";
     static constexpr const char* kTextsFile = "agree/agree_k.xml";
     static constexpr int kTermsLines = 62;
     static constexpr int kPolicyLines = 20;

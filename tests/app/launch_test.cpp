@@ -4,7 +4,9 @@
 
 #include "app/IntroScene.h"
 #include "app/PendingScenes.h"
+#include "game/consent/GDPRScene.h"
 #include "game/promo/MoreManager.h"
+#include "game/promo/MoreScene.h"
 #include "app/SafeareaManager.h"
 #include "engine/Files.h"
 #include "engine/Settings.h"
@@ -97,11 +99,11 @@ TEST(Launch, FirstSceneFollowsLanguageTermsAndConsent) {
     };
     const Case cases[] = {
         {"en_US", false, false, ""},
-        {"en_US", false, true, PendingScenes::kConsentScene},
+        {"en_US", false, true, GDPRScene::kSceneName},
         {"ko_KR", false, false, "AgreeScene"},
         // Terms come first even when consent is pending too.
         {"ko_KR", false, true, "AgreeScene"},
-        {"ko_KR", true, true, PendingScenes::kConsentScene},
+        {"ko_KR", true, true, GDPRScene::kSceneName},
         {"ko_KR", true, false, ""},
         // The language tag is matched case-sensitively: "KO" is English.
         {"KO", false, false, ""},
@@ -224,7 +226,7 @@ TEST(Intro, TheFifthStartIsTheFirstToSkipTheHelpScreen) {
         h.stepSeconds(3.0f);
         const char* want = start <= 4   ? PendingScenes::kHelpScene
                            : start == 5 ? PendingScenes::kMainScene
-                                        : PendingScenes::kMoreScene;
+                                        : MoreScene::kSceneName;
         EXPECT_EQ(h.sceneName(), want);
     }
     // The count is stored, not just kept in memory.
