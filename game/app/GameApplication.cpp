@@ -1,8 +1,8 @@
 #include "app/GameApplication.h"
 
 #include "app/IntroScene.h"
-#include "app/PendingScenes.h"
 #include "consent/AgreeScene.h"
+#include "consent/GDPRScene.h"
 #include "consent/GdprManager.h"
 #include "engine/Director.h"
 #include "game/menus/MainLayer.h"
@@ -64,7 +64,7 @@ bool GameApplication::onLaunched() {
     if (GameManager::getInstance()->isKorLan() && !player->isUseAgree())
         first = AgreeScene::createScene();
     else if (gdpr->showConsent)
-        first = PendingScenes::consentScene();
+        first = GDPRScene::createScene();
     else
         first = IntroScene::createScene();
     d.runWithScene(first);

@@ -1,6 +1,6 @@
 #include "app/IntroScene.h"
 
-#include "app/PendingScenes.h"
+#include "game/promo/MoreScene.h"
 #include "game/menus/HelpScene.h"
 #include "game/menus/MainLayer.h"
 #include "app/SafeareaManager.h"
@@ -9,6 +9,7 @@
 #include "platform/Adapter.h"
 #include "platform/JNIManager.h"
 #include "promo/MoreManager.h"
+#include "promo/MoreScene.h"
 #include "progress/PlayerInfo.h"
 
 lv::Scene* IntroScene::createScene() {
@@ -61,7 +62,7 @@ void IntroScene::skipIntro(float) {
     Adapter::getInstance()->send(MESSAGE::NOTICE_INTRO_END);
     lv::Scene* next = nullptr;
     if (PlayerInfo::getInstance()->appStartCount() > kHelpStarts) {
-        next = MoreManager::getInstance()->isMoreViewOk() ? PendingScenes::moreScene() : MainLayer::createScene();
+        next = MoreManager::getInstance()->isMoreViewOk() ? MoreScene::createScene() : MainLayer::createScene();
     } else {
         next = HelpScene::scene();
     }

@@ -8,9 +8,9 @@
 #include "engine/NineSlice.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "game/app/PendingScenes.h"
 #include "game/menus/MainLayer.h"
 #include "game/promo/MoreManager.h"
+#include "game/promo/MoreScene.h"
 #include "game/app/SafeareaManager.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
@@ -180,7 +180,7 @@ void ChoicePopup::answer(int tag) {
         jni->cpp2javaString3(JNIType::USAGE_EVENT, "MainLayer", "SELECT", "END_CALLSHOP");
         if (MoreManager::getInstance()->isMoreViewOk()) {
             leaving_ = true;
-            director.replaceScene(PendingScenes::moreScene());
+            director.replaceScene(MoreScene::createScene());
         } else {
             jni->cpp2java(JNIType::MAKER_APPS);
         }

@@ -8,7 +8,7 @@
 #include "engine/Menu.h"
 #include "engine/NineSlice.h"
 #include "engine/Sprite.h"
-#include "game/app/PendingScenes.h"
+#include "game/promo/MoreScene.h"
 #include "game/app/SafeareaManager.h"
 #include "game/menus/MainLayer.h"
 #include "game/platform/JNIManager.h"
@@ -113,7 +113,7 @@ void HelpScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
 }
 
 void HelpScene::start() {
-    lv::Director::instance().replaceScene(MoreManager::getInstance()->isMoreViewOk() ? PendingScenes::moreScene()
+    lv::Director::instance().replaceScene(MoreManager::getInstance()->isMoreViewOk() ? MoreScene::createScene()
                                                                         : MainLayer::createScene());
 }
 

@@ -7,7 +7,7 @@
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
 #include "engine/Sprite.h"
-#include "game/app/PendingScenes.h"
+#include "game/promo/MoreScene.h"
 #include "game/app/SafeareaManager.h"
 #include "game/menus/AlertPopup.h"
 #include "game/menus/AttendancePopup.h"
@@ -192,7 +192,7 @@ void MainLayer::changeBanner() {
 
 void MainLayer::openMore() {
     if (MoreManager::getInstance()->isMoreViewOk())
-        lv::Director::instance().replaceScene(PendingScenes::moreScene());
+        lv::Director::instance().replaceScene(MoreScene::createScene());
     else
         JNIManager::Instance()->cpp2java(JNIType::MAKER_APPS);
 }

@@ -2,7 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/Label.h"
-#include "game/app/PendingScenes.h"
+#include "game/consent/GDPRPopup.h"
 #include "game/consent/GdprManager.h"
 #include "game/menus/MenuKit.h"
 #include "game/platform/Adapter.h"
@@ -162,7 +162,7 @@ void SettingPopup::callback_optionMenuBtn(lv::MenuItem* sender) {
         Adapter::getInstance()->send(MESSAGE::STORE_PAGE, kPackageId);
         break;
     case kBtnConsent:
-        if (lv::Node* consent = PendingScenes::consentPopup()) addChild(consent, 100, kTagConsentPopup);
+        if (lv::Node* consent = GDPRPopup::create()) addChild(consent, 100, kTagConsentPopup);
         break;
     default:
         break;

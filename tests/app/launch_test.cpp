@@ -3,10 +3,11 @@
 #include <SDL_video.h>
 
 #include "app/IntroScene.h"
-#include "app/PendingScenes.h"
 #include "game/menus/HelpScene.h"
 #include "game/menus/MainLayer.h"
+#include "game/consent/GDPRScene.h"
 #include "game/promo/MoreManager.h"
+#include "game/promo/MoreScene.h"
 #include "app/SafeareaManager.h"
 #include "engine/Files.h"
 #include "engine/Settings.h"
@@ -99,11 +100,11 @@ TEST(Launch, FirstSceneFollowsLanguageTermsAndConsent) {
     };
     const Case cases[] = {
         {"en_US", false, false, ""},
-        {"en_US", false, true, PendingScenes::kConsentScene},
+        {"en_US", false, true, GDPRScene::kSceneName},
         {"ko_KR", false, false, "AgreeScene"},
         // Terms come first even when consent is pending too.
         {"ko_KR", false, true, "AgreeScene"},
-        {"ko_KR", true, true, PendingScenes::kConsentScene},
+        {"ko_KR", true, true, GDPRScene::kSceneName},
         {"ko_KR", true, false, ""},
         // The language tag is matched case-sensitively: "KO" is English.
         {"KO", false, false, ""},
@@ -226,7 +227,7 @@ TEST(Intro, TheFifthStartIsTheFirstToSkipTheHelpScreen) {
         h.stepSeconds(3.0f);
         const char* want = start <= 4   ? HelpScene::kSceneName
                            : start == 5 ? MainLayer::kSceneName
-                                        : PendingScenes::kMoreScene;
+                                        : MoreScene::kSceneName;
         EXPECT_EQ(h.sceneName(), want);
     }
     // The count is stored, not just kept in memory.

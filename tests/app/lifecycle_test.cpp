@@ -3,7 +3,6 @@
 #include <SDL_log.h>
 
 #include "app/IntroScene.h"
-#include "app/PendingScenes.h"
 #include "game/menus/HelpScene.h"
 #include "game/menus/MainLayer.h"
 #include "harness/Harness.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Director.h"
-#include "game/app/PendingScenes.h"
+#include "game/promo/MoreScene.h"
 #include "game/menus/HelpScene.h"
 #include "game/menus/MainLayer.h"
 #include "game/promo/MoreManager.h"
@@ -26,8 +26,8 @@ TEST(HelpScreen, StartAndBackLeadToTheCatalogueWhenReadyElseTheMainMenu) {
     const Case cases[] = {
         {false, false, MainLayer::kSceneName},
         {false, true, MainLayer::kSceneName},
-        {true, false, PendingScenes::kMoreScene},
-        {true, true, PendingScenes::kMoreScene},
+        {true, false, MoreScene::kSceneName},
+        {true, true, MoreScene::kSceneName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.byBack ? "back" : "start") + (c.ready ? ", catalogue ready" : ""));

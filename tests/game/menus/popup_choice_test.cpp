@@ -8,7 +8,6 @@
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "game/app/PendingScenes.h"
 #include "game/promo/MoreManager.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/play/GameManager.h"
