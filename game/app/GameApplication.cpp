@@ -5,6 +5,8 @@
 #include "engine/Director.h"
 #include "platform/JNIManager.h"
 #include "platform/MatchStart.h"
+#include "game/play/RaceInvitation.h"
+#include "game/play/RaceStart.h"
 #include "play/GameManager.h"
 #include "progress/PlayerInfo.h"
 
@@ -53,7 +55,13 @@ bool GameApplication::onLaunched() {
 
     // A match the platform layer starts is switched to on the frame after
     // its call, never inside it.
-    d.getScheduler().scheduleUpdate([](float) { MatchStart::runPending(); }, this);
+    MatchStart::setHandler(&RaceStart::callback_startMulti);
+    d.getScheduler().scheduleUpdate(
+        [](float) {
+            MatchStart::runPending();
+            RaceInvitation::checkRunningScene();
+        },
+        this);
 
     lv::Scene* first = nullptr;
     if (GameManager::getInstance()->isKorLan() && !player->isUseAgree())

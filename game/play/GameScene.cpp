@@ -12,6 +12,9 @@
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
+#include "game/play/RaceInvitation.h"
+#include "game/play/RaceLayer.h"
+#include "game/play/RaceResultLayer.h"
 #include "game/play/TemporaryResultLayer.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/SoundManager.h"
@@ -45,8 +48,6 @@ constexpr std::array<PadPlace, 4> kPadPlaces = {{
 // Any stored value other than the two control types means drag control.
 int knownControlType(int type) { return type == GameScene::kPadControl ? GameScene::kPadControl : GameScene::kDragControl; }
 
-bool isNetwork() { return GameManager::getInstance()->isNetWork(); }
-GameMode::Type mode() { return GameManager::getInstance()->getGameMode(); }
 
 }  // namespace
 
@@ -80,6 +81,7 @@ GameScene::~GameScene() = default;
 bool GameScene::init() {
     if (!lv::Layer::init()) return false;
     GameManager* gm = GameManager::getInstance();
+    facts_ = {gm->isNetWork(), gm->getGameMode(), gm->getCurrentLevel(), gm->getStartFinishPosition()};
     if (!isNetwork()) gm->setGamePlayCount(gm->getGamePlayCount() + 1);
     SoundManager::Instance()->playBgm(mode() == GameMode::Dark ? BGM_LIST::DARK_BGM : BGM_LIST::BGM);
 
@@ -144,6 +146,10 @@ bool GameScene::init() {
         arrow->setOpacity(0);
         addChild(arrow, 1);
         controlArrows[i] = arrow;
+    }
+    if (isNetwork()) {
+        race_ = RaceLayer::create(this, facts_.startAtFinish);
+        if (race_) addChild(race_, 2);
     }
     return true;
 }
@@ -306,7 +312,7 @@ void GameScene::drawMaze() {
 }
 
 void GameScene::setCharacterPosition() {
-    const bool swapped = GameManager::getInstance()->getStartFinishPosition();
+    const bool swapped = facts_.startAtFinish;
     const MazePoint start = maze_->findStart();
     const MazePoint finish = maze_->findFinish();
     const MazePoint from = swapped ? finish : start;
@@ -402,7 +408,7 @@ void GameScene::onEnter() {
     lv::Layer::onEnter();
     GameManager* gm = GameManager::getInstance();
     PlayerInfo* player = PlayerInfo::getInstance();
-    if (gm->getCurrentLevel() > 2 && mode() == GameMode::Stage && !player->isShowControlPopup() &&
+    if (facts_.level > 2 && mode() == GameMode::Stage && !player->isShowControlPopup() &&
         !isNetwork()) {
         player->setControlPopup();
         if (auto* popup = ControlTypeChoicePopup::create()) addChild(popup, 100, kTagControlPopup);
@@ -416,6 +422,7 @@ void GameScene::onEnter() {
 
 void GameScene::update(float) {
     GameManager* gm = GameManager::getInstance();
+    RaceInvitation::showIfInvited(this);
     const int stored = knownControlType(PlayerInfo::getInstance()->getControlType());
     if (stored != controlType) {
         controlType = stored;
@@ -496,6 +503,7 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
 void GameScene::changeCharacterInfo(lv::Node*, lv::Vec2 cell) {
     playerCell->cellX = int(cell.x);
     playerCell->cellY = int(cell.y);
+    if (race_) race_->sendMyPosition(playerCell->cellX, playerCell->cellY, playerFigure->getRotation());
 }
 
 void GameScene::callback_makeFootmark(lv::Node*) { SoundManager::Instance()->playSound(SOUND_LIST::CURSOR_MOVE); }
@@ -503,7 +511,7 @@ void GameScene::callback_makeFootmark(lv::Node*) { SoundManager::Instance()->pla
 bool GameScene::isGoal(int x, int y) const {
     if (!maze_->contains(x, y)) return false;
     const MazeCube& c = maze_->cube(x, y);
-    return GameManager::getInstance()->getStartFinishPosition() ? c.isStart : c.isFinish;
+    return facts_.startAtFinish ? c.isStart : c.isFinish;
 }
 
 void GameScene::callback_afterMove(lv::Node*) {
@@ -736,7 +744,7 @@ void GameScene::finishGame(bool win) {
     if (mode() == GameMode::Stage) {
         const float t = float(elapsedSeconds);
         const float limit = float(stageTimeLimit);
-        if (win) PlayerInfo::getInstance()->setClearLevel(gm->getCurrentLevel());
+        if (win) PlayerInfo::getInstance()->setClearLevel(facts_.level);
         int grade = threeStarRatio * limit > t ? 2 : twoStarRatio * limit > t ? 1 : 0;
         if (!win) grade = -1;
         gm->setClearGrade(grade);
@@ -748,6 +756,10 @@ void GameScene::finishGame(bool win) {
 
 void GameScene::setGameoverPopup(float) {
     if (getChildByTag(kTagResultLayer)) return;
+    if (isNetwork()) {
+        addChild(RaceResultLayer::create(), 100, kTagResultLayer);
+        return;
+    }
     addChild(TemporaryResultLayer::create(), 100, kTagResultLayer);
 }
 
