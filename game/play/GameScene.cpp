@@ -406,7 +406,6 @@ void GameScene::setTouchable(lv::Node*, bool enabled) {
 
 void GameScene::onEnter() {
     lv::Layer::onEnter();
-    GameManager* gm = GameManager::getInstance();
     PlayerInfo* player = PlayerInfo::getInstance();
     if (facts_.level > 2 && mode() == GameMode::Stage && !player->isShowControlPopup() &&
         !isNetwork()) {
@@ -747,7 +746,16 @@ void GameScene::finishGame(bool win) {
         if (win) PlayerInfo::getInstance()->setClearLevel(facts_.level);
         int grade = threeStarRatio * limit > t ? 2 : twoStarRatio * limit > t ? 1 : 0;
         if (!win) grade = -1;
+        // The grade is recorded for the session's level and mode, which a
+        // race starting under this game may already have changed: record it
+        // for this game's, and leave the race's in place.
+        const int sessionLevel = gm->getCurrentLevel();
+        const GameMode::Type sessionMode = gm->getGameMode();
+        gm->setCurrentLevel(facts_.level);
+        gm->setGameMode(facts_.mode);
         gm->setClearGrade(grade);
+        gm->setCurrentLevel(sessionLevel);
+        gm->setGameMode(sessionMode);
         gm->setClearTime(elapsedSeconds);
         unschedule(&GameScene::updateTime_stage);
         if (timeBar) timeBar->stopAllActions();

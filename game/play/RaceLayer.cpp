@@ -53,7 +53,7 @@ lv::Sprite* picture(lv::Node* parent, const std::string& file, float x, float y)
 
 RaceLayer* RaceLayer::create(GameScene* scene, bool startAtFinish) {
     auto* layer = new RaceLayer();
-    if (layer->init(scene, startAtFinish)) {
+    if (layer->initWithScene(scene, startAtFinish)) {
         layer->autorelease();
         return layer;
     }
@@ -79,7 +79,7 @@ bool RaceLayer::rotationFor(int code, float& rotation) {
     }
 }
 
-bool RaceLayer::init(GameScene* scene, bool startAtFinish) {
+bool RaceLayer::initWithScene(GameScene* scene, bool startAtFinish) {
     if (!lv::Node::init() || !scene) return false;
     scene_ = scene;
     buildHud();

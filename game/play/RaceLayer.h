@@ -48,7 +48,7 @@ public:
 
 private:
     RaceLayer() = default;
-    bool init(GameScene* scene, bool startAtFinish);
+    bool initWithScene(GameScene* scene, bool startAtFinish);
     void buildHud();
 
     GameScene* scene_ = nullptr;
