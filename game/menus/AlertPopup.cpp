@@ -1,5 +1,7 @@
 #include "game/menus/AlertPopup.h"
 
+#include <cstdio>
+
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/NineSlice.h"
@@ -46,9 +48,10 @@ bool AlertPopup::init() {
     label_->setPosition(240, 440);
     addChild(label_, 2);
 
-    const std::string folder =
-        "popup/" + ChoicePopup::languageFolder(GameManager::getInstance()->getLanguage());
-    ok_ = lv::MenuItem::createTinted(folder + "/ok.png",
+    char okPicture[64];
+    std::snprintf(okPicture, sizeof okPicture, "popup/%s/ok.png",
+                  ChoicePopup::languageFolder(GameManager::getInstance()->getLanguage()).c_str());
+    ok_ = lv::MenuItem::createTinted(okPicture,
                                      [this](lv::MenuItem* item) { callback_closePopup(item); });
     ok_->setTag(0);
     ok_->setPosition(240, 270);

@@ -1,7 +1,6 @@
 #include "game/menus/ChoicePopup.h"
 
-#include <cstdlib>
-#include <ctime>
+#include <cstdio>
 
 #include "engine/Director.h"
 #include "engine/NineSlice.h"
@@ -79,12 +78,15 @@ bool ChoicePopup::init() {
     label_->setPosition(240, 250);
     addChild(label_, 2);
 
-    const std::string folder = "popup/" + languageFolder(GameManager::getInstance()->getLanguage());
+    const std::string folder = languageFolder(GameManager::getInstance()->getLanguage());
+    char yesPicture[64], noPicture[64];
+    std::snprintf(yesPicture, sizeof yesPicture, "popup/%s/yes.png", folder.c_str());
+    std::snprintf(noPicture, sizeof noPicture, "popup/%s/no.png", folder.c_str());
     auto pressed = [this](lv::MenuItem* item) { callback_btn(item); };
-    yes_ = lv::MenuItem::createTinted(folder + "/yes.png", pressed);
+    yes_ = lv::MenuItem::createTinted(yesPicture, pressed);
     yes_->setTag(0);
     yes_->setPosition(320, 80);
-    no_ = lv::MenuItem::createTinted(folder + "/no.png", pressed);
+    no_ = lv::MenuItem::createTinted(noPicture, pressed);
     no_->setTag(0);
     no_->setPosition(160, 80);
     menu_ = lv::Menu::create({yes_, no_});
