@@ -148,6 +148,8 @@ void GameoverLayer::callback_MenuBtn(lv::MenuItem* sender) {
     if (leaving_ || !sender) return;
     GameManager* gm = GameManager::getInstance();
     JNIManager* jni = JNIManager::Instance();
+    if (sender->getTag() >= kTagMenu && sender->getTag() <= kTagContinue)
+        SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
     switch (sender->getTag()) {
     case kTagMenu:
         if (gm->isNetWork()) jni->cpp2java(JNIType::LEAVE_MATCH);
