@@ -1,7 +1,5 @@
 #include "game/menus/AlertPopup.h"
 
-#include <cstdio>
-
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/NineSlice.h"
@@ -48,10 +46,7 @@ bool AlertPopup::init() {
     label_->setPosition(240, 440);
     addChild(label_, 2);
 
-    char okPicture[64];
-    std::snprintf(okPicture, sizeof okPicture, "popup/%s/ok.png",
-                  ChoicePopup::languageFolder(GameManager::getInstance()->getLanguage()).c_str());
-    ok_ = lv::MenuItem::createTinted(okPicture,
+    ok_ = lv::MenuItem::createTinted(ChoicePopup::languagePicture("popup/%s/ok.png"),
                                      [this](lv::MenuItem* item) { callback_closePopup(item); });
     ok_->setTag(0);
     ok_->setPosition(240, 270);

@@ -11,6 +11,7 @@
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/promo/MoreManager.h"
 #include "game/results/PlaySceneStart.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/StringUtil.h"
@@ -40,6 +41,13 @@ ChoicePopup* ChoicePopup::create() {
     }
     delete popup;
     return nullptr;
+}
+
+std::string ChoicePopup::languagePicture(const char* pattern) {
+    char name[96];
+    std::snprintf(name, sizeof name, pattern,
+                  languageFolder(GameManager::getInstance()->getLanguage()).c_str());
+    return name;
 }
 
 std::string ChoicePopup::languageFolder(const std::string& code) {
@@ -78,15 +86,11 @@ bool ChoicePopup::init() {
     label_->setPosition(240, 250);
     addChild(label_, 2);
 
-    const std::string folder = languageFolder(GameManager::getInstance()->getLanguage());
-    char yesPicture[64], noPicture[64];
-    std::snprintf(yesPicture, sizeof yesPicture, "popup/%s/yes.png", folder.c_str());
-    std::snprintf(noPicture, sizeof noPicture, "popup/%s/no.png", folder.c_str());
     auto pressed = [this](lv::MenuItem* item) { callback_btn(item); };
-    yes_ = lv::MenuItem::createTinted(yesPicture, pressed);
+    yes_ = lv::MenuItem::createTinted(languagePicture("popup/%s/yes.png"), pressed);
     yes_->setTag(0);
     yes_->setPosition(320, 80);
-    no_ = lv::MenuItem::createTinted(noPicture, pressed);
+    no_ = lv::MenuItem::createTinted(languagePicture("popup/%s/no.png"), pressed);
     no_->setTag(0);
     no_->setPosition(160, 80);
     menu_ = lv::Menu::create({yes_, no_});
@@ -176,7 +180,7 @@ void ChoicePopup::answer(int tag) {
         break;
     case kTagMoreGames:
         jni->cpp2javaString3(JNIType::USAGE_EVENT, "MainLayer", "SELECT", "END_CALLSHOP");
-        if (PendingScenes::isMoreViewOk()) {
+        if (MoreManager::getInstance()->isMoreViewOk()) {
             leaving_ = true;
             director.replaceScene(PendingScenes::moreScene());
         } else {

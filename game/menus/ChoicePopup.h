@@ -73,6 +73,9 @@ public:
 
     // The picture folder of the buttons for a text-file language code.
     static std::string languageFolder(const std::string& languageCode);
+    // A button picture of the player's language: pattern holds one %s for
+    // the language folder, as in "popup/%s/yes.png".
+    static std::string languagePicture(const char* pattern);
 
     // Key priorities of the game's question and message popups: below the
     // -1 that full-screen layers under them listen at (the pause layer, the

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "game/app/PendingScenes.h"
+#include "game/promo/MoreManager.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/play/GameScene.h"
 #include "game/play/GameManager.h"
@@ -254,7 +255,9 @@ TEST_F(ChoicePopupTest, MoreGamesOpensTheCatalogueOrTheMakersPage) {
               (std::vector<std::string>{"MainLayer", "SELECT", "END_CALLSHOP"}));
     EXPECT_EQ(h.find<ChoicePopup>(), popup) << "it stays";
 
-    PendingScenes::setMoreViewOk(true);
+    MoreManager* more = MoreManager::getInstance();
+    more->catalogueReady = true;
+    more->firstQueryPending = false;  // the launch already asked once
     press(popup->getMoreButton());
     EXPECT_EQ(h.sceneName(), "MoreScene");
 }
