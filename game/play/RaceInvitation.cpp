@@ -6,7 +6,8 @@
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "game/app/PendingScenes.h"
+#include "game/consent/GDPRScene.h"
+#include "game/consent/AgreeScene.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
@@ -31,8 +32,8 @@ void RaceInvitation::checkRunningScene() {
     // few seconds and the terms and consent must be answered first: the
     // invitation waits for the next screen rather than vanish with them.
     const std::string& name = scene->getName();
-    if (name.empty() || name == "GameScene" || name == PendingScenes::kAgreeScene ||
-        name == PendingScenes::kConsentScene)
+    if (name.empty() || name == "GameScene" || name == AgreeScene::kSceneName ||
+        name == GDPRScene::kSceneName)
         return;
     showIfInvited(scene);
 }

@@ -5,7 +5,7 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
@@ -105,7 +105,7 @@ void RaceResultLayer::callback_btn(Button*, TAG_BTN tag) {
         JNIManager::Instance()->cpp2java(JNIType::LEAVE_MATCH);
         JNIManager::Instance()->cpp2java(JNIType::NOTICE_BREAK);
         gm->setNetWork(false);
-        scheduleOnce([](float) { lv::Director::instance().replaceScene(PendingScenes::mainMenuScene()); }, 0.4f,
+        scheduleOnce([](float) { lv::Director::instance().replaceScene(MainLayer::createScene()); }, 0.4f,
                      "race:leave");
     }
 }

@@ -9,7 +9,7 @@
 
 #include "engine/Label.h"
 #include "engine/Sprite.h"
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayStart.h"
@@ -209,13 +209,13 @@ TEST_F(RaceScene, RetryAsksForARematchOnANewMazeAndMenuLeavesTheMatch) {
     h.tap({320, 200});
     EXPECT_TRUE(h.platform().sent(10));
     h.stepSeconds(0.5f);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kMainScene);
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
     EXPECT_FALSE(GameManager::getInstance()->isNetWork());
 }
 
 TEST_F(RaceScene, TheRacesTimersEndWithTheScene) {
     startRace();
-    h.director().replaceScene(PendingScenes::mainMenuScene());
+    h.director().replaceScene(MainLayer::createScene());
     h.step(2);
     const int pings = h.platform().count(79);
     h.stepSeconds(40);
