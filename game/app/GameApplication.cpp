@@ -8,7 +8,6 @@
 #include "game/menus/MainLayer.h"
 #include "platform/JNIManager.h"
 #include "platform/MatchStart.h"
-#include "game/play/RaceInvitation.h"
 #include "play/GameManager.h"
 #include "progress/PlayerInfo.h"
 
@@ -59,12 +58,7 @@ bool GameApplication::onLaunched() {
     // A match the platform layer starts is switched to on the frame after
     // its call, never inside it.
     MatchStart::setHandler([] { MainLayer::callback_startMulti(0); });
-    d.getScheduler().scheduleUpdate(
-        [](float) {
-            MatchStart::runPending();
-            RaceInvitation::checkRunningScene();
-        },
-        this);
+    d.getScheduler().scheduleUpdate([](float) { MatchStart::runPending(); }, this);
 
     lv::Scene* first = nullptr;
     if (GameManager::getInstance()->isKorLan() && !player->isUseAgree())

@@ -15,7 +15,6 @@
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
-#include "game/play/RaceInvitation.h"
 #include "game/play/RaceLayer.h"
 #include "game/play/RaceResultLayer.h"
 #include "game/progress/PlayerInfo.h"
@@ -446,7 +445,6 @@ bool GameScene::freezeIfLeaving() {
 void GameScene::update(float) {
     if (freezeIfLeaving()) return;
     GameManager* gm = GameManager::getInstance();
-    RaceInvitation::showIfInvited(this);
     const int stored = knownControlType(PlayerInfo::getInstance()->getControlType());
     if (stored != controlType) {
         controlType = stored;
@@ -478,6 +476,14 @@ void GameScene::update(float) {
                 scheduleOnce(&GameScene::setGameoverPopup, 0.4f);
             }
         }
+    }
+    // An invitation accepted meanwhile is asked about over the game.
+    if (gm->isInvited()) {
+        if (auto* popup = ChoicePopup::create()) {
+            popup->setPopupType(ChoicePopupType::INVITED_FRIEND);
+            addChild(popup, 200);
+        }
+        gm->setInvited(false);
     }
 }
 

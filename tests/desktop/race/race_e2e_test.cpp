@@ -194,10 +194,13 @@ protected:
     fs::path root_;
 };
 
-// The joiner's answer comes as soon as its help screen is up (3 s); the
-// host's after it, so that the match starts on the host's tap.
-const char* kJoinerAccepts = "wait 3.6s\ntap 160 330\n";
-const char* kHostAccepts = "wait 4.2s\ntap 160 330\n";
+// Neither player's country asks for consent, so a first start shows the
+// help screen after the logo (3 s); the back key
+// leaves it for the main menu, which asks about the invitation, and Enter
+// answers yes. The joiner answers first, the host after it, so that the
+// match starts on the host's answer.
+const char* kJoinerAccepts = "wait 3.4s\nkey back\nwait 0.3s\nkey enter\n";
+const char* kHostAccepts = "wait 4.0s\nkey back\nwait 0.3s\nkey enter\n";
 
 TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses) {
     const std::vector<FigureRun> runs = routeRuns(kLevel);
@@ -212,7 +215,7 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
         host << "key " << keys[r.direction] << "\nwait " << run << "s\n";
         seconds += run;
     }
-    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "DE");
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
     host << "wait 2s\nscreenshot " << hana.shot("result") << "\nquit\n";
     std::ostringstream joiner;
     joiner << kJoinerAccepts << "wait 4s\nscreenshot " << jun.shot("racing") << "\nwait " << seconds
@@ -239,7 +242,7 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     }
     EXPECT_EQ(positions, expected);
     EXPECT_TRUE(finishedAfter);
-    const std::vector<std::string> joinerStart = {"76 Hana", "29 Hana", "73 de", "74 kr", "27 0", "28 0", "19",
+    const std::vector<std::string> joinerStart = {"76 Hana", "29 Hana", "73 jp", "74 kr", "27 0", "28 0", "19",
                                                   "9 51"};
     std::vector<std::string> head = lines(readText(jun.trace()));
     head.resize(std::min(head.size(), joinerStart.size()));
@@ -261,7 +264,7 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
 }
 
 TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoinerWithinTenSeconds) {
-    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "DE");
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
     const int port = freePort();
     hana.start(std::string(kHostAccepts) + "wait 30s\nquit\n", {"--race-host", std::to_string(port)});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -535,7 +535,8 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
     EXPECT_EQ(h.platform().count(82), 1);
     EXPECT_EQ(h.platform().count(68), 0);
     h.tap(centre(MoreScene::kTagClose));
-    EXPECT_EQ(h.platform().count(68), 1);
+    // One notice from leaving, one from the main menu coming up.
+    EXPECT_EQ(h.platform().count(68), 2);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 
     // Start and the back key leave the same way.
@@ -550,7 +551,7 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
         h.step();
         EXPECT_EQ(h.sceneName(), MainLayer::kSceneName) << (back ? "back" : "start");
     }
-    EXPECT_EQ(h.platform().count(68), 3);
+    EXPECT_EQ(h.platform().count(68), 6);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_keycode.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,7 +15,7 @@
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayStart.h"
-#include "game/play/RaceInvitation.h"
+#include "game/menus/ChoicePopup.h"
 #include "game/play/RaceLayer.h"
 #include "game/play/RaceResultLayer.h"
 #include "game/progress/PlayerInfo.h"
@@ -232,13 +234,13 @@ TEST_F(RaceScene, AnInvitationAcceptedDuringAStageGameLeavesThatGameAsItWas) {
     ASSERT_NE(stage, nullptr);
     h.receiveChar(76, "Mina");
     h.step();
-    ASSERT_NE(h.find<RaceInvitation>(), nullptr);
-    h.tap({160, 330});  // yes
-    // The question goes (72), then the dark wish (plain: 118) and the accept.
+    ASSERT_NE(h.find<ChoicePopup>(), nullptr);
+    h.key(SDLK_RETURN);  // yes has the focus
+    // The dark wish (plain: 118), the question gone (72) and the accept.
     const std::vector<int> codes = h.platform().codes();
-    const std::vector<int> accepted{72, 118, 77};
+    const std::vector<int> accepted{118, 72, 77};
     EXPECT_NE(std::search(codes.begin(), codes.end(), accepted.begin(), accepted.end()), codes.end());
-    EXPECT_EQ(h.find<RaceInvitation>(), nullptr);
+    EXPECT_EQ(h.find<ChoicePopup>(), nullptr);
     EXPECT_TRUE(GameManager::getInstance()->isNetWork());
 
     // The race's facts arrive before the switch; the stage game, still up
