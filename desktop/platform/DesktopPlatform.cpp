@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "desktop/platform/DesktopCatalogue.h"
 #include "desktop/platform/UrlOpener.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
@@ -119,6 +120,9 @@ DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : option
     if (!dir.empty() && dir.back() != '/') dir += '/';
     store_.open(dir + "platform.db");
     signedIn_ = store_.getSetting("signed_in") == "1";
+    race_ = std::make_unique<DesktopRace>(DesktopRace::Sources{
+        [this] { return profileName(); }, [this] { return country_; },
+        [this](const std::string& key) { return store_.getSetting(key); }});
 }
 
 std::string DesktopPlatform::profileName() { return store_.getSetting("profile_name", loginName()); }
@@ -130,7 +134,9 @@ void DesktopPlatform::update(float dt) {
         started_ = true;
         // A games service signs a returning player in again by itself.
         if (signedIn_) signIn();
+        DesktopCatalogue::start(store_, country_, versionName_);
     }
+    race_->update();
     // Answers posted while delivering wait for the next frame.
     size_t n = answers_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -201,7 +207,10 @@ void DesktopPlatform::closeOverlay() {
     overlay_ = Overlay::None;
 }
 
-void DesktopPlatform::drawOverlay() { overlayView_.draw(lv::Renderer::instance()); }
+void DesktopPlatform::drawOverlay() {
+    race_->draw(lv::Renderer::instance());
+    overlayView_.draw(lv::Renderer::instance());
+}
 
 void DesktopPlatform::afterFrame() {
     update(lv::Director::instance().getFrameInterval());
@@ -237,6 +246,7 @@ void DesktopPlatform::gdpr_openUrl(const std::string& url) {
 
 void DesktopPlatform::request(const PlatformRequest& r) {
     using Form = PlatformRequest::Form;
+    if (race_->request(r)) return;
     const int code = r.code;
     switch (r.form) {
     case Form::Plain:

@@ -42,6 +42,8 @@
 //   counted in the database and go nowhere else.
 // - The consent methods: gdpr_getCountry() is the same country ("null"
 //   without one), gdpr_openUrl() opens a checked http or https address.
+// - The first update() starts the cross-promotion catalogue (see
+//   DesktopCatalogue.h for its settings).
 // Every other code, and a listed code in another form, does nothing.
 // Answers other than 73, 80 and 81 are posted and delivered by update().
 //
@@ -52,12 +54,14 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "desktop/platform/DesktopLocale.h"
 #include "desktop/platform/PlatformOverlay.h"
 #include "desktop/platform/PlatformStore.h"
+#include "desktop/race/DesktopRace.h"
 #include "platform/PlatformLayer.h"
 
 struct DesktopPlatformOptions {
@@ -111,6 +115,9 @@ public:
     PlatformOverlay& overlayView() { return overlayView_; }
 
     PlatformStore& store() { return store_; }
+    // The two-player race: match service, finder and the overlay's race
+    // page (see DesktopRace); it takes the race's request codes.
+    DesktopRace& race() { return *race_; }
 
     // The lines the open list shows: a title, then one line per achievement
     // ("[x]" unlocked, with its date) or per leaderboard; empty when closed.
@@ -144,4 +151,5 @@ private:
     float toastLeft_ = 0.0f;
     Overlay overlay_ = Overlay::None;
     PlatformOverlay overlayView_;
+    std::unique_ptr<DesktopRace> race_;
 };

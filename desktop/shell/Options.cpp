@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "desktop/race/DesktopRace.h"
+
 namespace {
 
 bool parseCount(const std::string& text, int& out) {
@@ -90,12 +92,32 @@ OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& o
                 return fail("--play stage: not a level from 1 to 1000: '" + n + "'");
             o.playMode = v;
             o.playLevel = level;
+        } else if (a == "--race-host") {
+            o.raceHostPort = kRaceDefaultPort;
+            // The port is optional: a following number is it.
+            if (i + 1 < args.size() && !args[i + 1].empty() && std::isdigit(static_cast<unsigned char>(args[i + 1][0]))) {
+                int port = 0;
+                if (!parseCount(args[++i], port) || port > 65535)
+                    return fail("--race-host: not a port number: '" + args[i] + "'");
+                o.raceHostPort = port;
+            }
+        } else if (a == "--race-join") {
+            if (!value(v) || v.empty()) return fail("--race-join needs a host, such as 192.168.1.20 or localhost:47811");
+            std::string host;
+            uint16_t port = 0;
+            if (!DesktopRace::splitAddress(v, host, port, kRaceDefaultPort))
+                return fail("--race-join: not HOST or HOST:PORT: '" + v + "'");
+            o.raceJoinHost = host;
+            o.raceJoinPort = port;
+        } else if (a == "--real-time") {
+            o.realTime = true;
         } else if (!a.empty() && a[0] == '-') {
             return fail("unknown option: " + a);
         } else {
             return fail("unexpected argument: " + a);
         }
     }
+    if (o.raceHostPort && !o.raceJoinHost.empty()) return fail("--race-host and --race-join cannot be used together");
     out = std::move(o);
     return OptionsResult::Run;
 }
@@ -125,9 +147,14 @@ Options:
   --screenshot-every N DIR  write every Nth frame to DIR/frame-NNNNNN.png
   --play stage N            start stage N (1 to 1000) at once, past the menus;
                             leaving the game goes to the main menu
+  --real-time               with --headless: run frames at the clock's pace
+                            (for two games that race each other)
+  --race-host [PORT]        host a two-player race on PORT (default 47810)
+  --race-join HOST[:PORT]   join the race hosted at HOST (default port 47810)
 
 Keys: F11 fullscreen, Escape or Backspace back; in a game the arrow keys or
-W/A/S/D steer (a game controller's pad or stick too).
+W/A/S/D steer (a game controller's pad or stick too); R opens the race page
+(host a race, or join one found on the local network).
 
 Script files: one command a line, '#' starts a comment; positions are in
 the game's 480 x 800 layout, (0, 0) at the bottom left. Times are frames

@@ -28,6 +28,10 @@ struct ShellOptions {
     std::string screenshotDir;  // ... into this folder
     std::string playMode;       // --play MODE [N]: "stage" starts that game at once ("" = the menus)
     int playLevel = 0;          // ... its level (stage: 1 .. 1000)
+    int raceHostPort = 0;       // --race-host [PORT]: host a race on this port (0 = not hosting)
+    std::string raceJoinHost;   // --race-join HOST[:PORT]: join the race there
+    int raceJoinPort = 0;
+    bool realTime = false;      // --real-time: pace headless frames by the clock
 };
 
 enum class OptionsResult { Run, Help, Error };

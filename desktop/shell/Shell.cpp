@@ -126,7 +126,19 @@ int runShell(const ShellOptions& o) {
     DesktopPlatformOptions platform;
     platform.country = o.country;
     platform.language = o.lang;
-    DesktopPlatform::install(platform);
+    DesktopPlatform* layer = DesktopPlatform::install(platform);
+    // A run without a window is a test or a picture: its race page looks
+    // for races on this machine only.
+    if (o.headless) layer->race().setDefaultAnnounceAddress("127.0.0.1");
+    std::string raceError;
+    if ((o.raceHostPort && !layer->race().host(static_cast<uint16_t>(o.raceHostPort), &raceError)) ||
+        (!o.raceJoinHost.empty() &&
+         !layer->race().join(o.raceJoinHost, static_cast<uint16_t>(o.raceJoinPort), &raceError))) {
+        say("cannot start the race: " + raceError);
+        DesktopPlatform::uninstall();
+        lv::Settings::instance().close();
+        return kExitStartFailed;
+    }
 
     GameApplication* app = GameApplication::enter();
     lv::ApplicationOptions run;
@@ -139,6 +151,10 @@ int runShell(const ShellOptions& o) {
         lv::Settings::instance().close();
         return kExitStartFailed;
     }
+    // The player can do something about a store that cannot be written, and
+    // would otherwise lose what this run achieves without a word.
+    std::string saveProblem = lv::Settings::instance().writeProblem();
+    if (!saveProblem.empty()) say("nothing this run achieves will be kept: " + saveProblem);
 
     if (o.playMode == "stage" && !PlayStart::startStageGame(o.playLevel))
         say("--play: the terms agreement or the consent comes first; the game starts from the menus");
@@ -163,8 +179,9 @@ int runShell(const ShellOptions& o) {
     lv::LoopOptions loop;
     loop.maxFrames = o.frames;
     // Headless runs are for tests and pictures: the same frames every time,
-    // as fast as the machine goes.
-    loop.fixedStep = o.headless;
+    // as fast as the machine goes, unless they must keep pace with another
+    // game over the network.
+    loop.fixedStep = o.headless && !o.realTime;
     loop.afterFrame = [&](long frames) {
         // The platform layer's overlay and toast go over the frame before it
         // is kept or shown; its waiting answers reach the game here too.
@@ -191,6 +208,10 @@ int runShell(const ShellOptions& o) {
     }
     GameApplication::leave();
     DesktopPlatform::uninstall();
+    if (saveProblem.empty()) {
+        saveProblem = lv::Settings::instance().writeProblem();
+        if (!saveProblem.empty()) say("some of what this run achieved was not kept: " + saveProblem);
+    }
     lv::Settings::instance().close();
     return status;
 }

@@ -1,0 +1,119 @@
+#include "desktop/race/DesktopRace.h"
+
+#include <charconv>
+#include <utility>
+
+#include "engine/Renderer.h"
+
+DesktopRace::DesktopRace(Sources sources, RaceServiceOptions options)
+    : sources_(std::move(sources)), link_(sources_.name, sources_.country), service_(link_, std::move(options)) {
+    page_.setSource([this] { return content(); }, [this](size_t i) { choose(i); },
+                    [this](bool open) { pageOpened(open); });
+}
+
+bool DesktopRace::splitAddress(const std::string& text, std::string& host, uint16_t& port, uint16_t defaultPort) {
+    size_t colon = text.rfind(':');
+    std::string h = colon == std::string::npos ? text : text.substr(0, colon);
+    unsigned p = defaultPort;
+    if (colon != std::string::npos) {
+        const char* first = text.data() + colon + 1;
+        const char* last = text.data() + text.size();
+        auto [end, ec] = std::from_chars(first, last, p);
+        if (ec != std::errc() || end != last || first == last || p < 1 || p > 65535) return false;
+    }
+    if (h.empty()) return false;
+    host = h;
+    port = static_cast<uint16_t>(p);
+    return true;
+}
+
+bool DesktopRace::host(uint16_t port, std::string* error) {
+    std::string why;
+    bool ok = service_.host(port, &why);
+    lastError_ = ok ? "" : why;
+    if (error) *error = why;
+    return ok;
+}
+
+bool DesktopRace::join(const std::string& host, uint16_t port, std::string* error) {
+    std::string why;
+    bool ok = service_.join(host, port, &why);
+    lastError_ = ok ? "" : why;
+    if (error) *error = why;
+    return ok;
+}
+
+void DesktopRace::leave() {
+    const bool playing = service_.state() == RaceService::State::Playing;
+    if (playing) {
+        PlatformRequest giveUp;
+        giveUp.code = 23;
+        service_.request(giveUp);
+    }
+    service_.stop();
+    if (playing) link_.receive(78);
+}
+
+void DesktopRace::update() {
+    page_.listenForOpening();
+    finder_.poll();
+    service_.poll();
+}
+
+void DesktopRace::draw(lv::Renderer& renderer) { page_.draw(renderer); }
+
+void DesktopRace::pageOpened(bool open) {
+    if (!open) {
+        finder_.stop();
+        return;
+    }
+    std::string text = sources_.setting ? sources_.setting("race_announce_address") : "";
+    if (text.empty()) text = defaultAnnounce_;
+    std::string address;
+    uint16_t port = kRaceDefaultPort;
+    if (splitAddress(text, address, port, kRaceDefaultPort)) finder_.start(address, port);
+}
+
+PlatformOverlayRacePage::Content DesktopRace::content() {
+    PlatformOverlayRacePage::Content c;
+    actions_.clear();
+    c.status = lastError_.empty() ? service_.status() : lastError_;
+    auto offer = [&](std::string text, std::function<void()> action) {
+        c.choices.push_back(std::move(text));
+        actions_.push_back(std::move(action));
+    };
+    using State = RaceService::State;
+    switch (service_.state()) {
+    case State::Idle:
+        offer("Host a race on port " + std::to_string(kRaceDefaultPort),
+              [this] { host(kRaceDefaultPort, nullptr); });
+        break;
+    case State::Hosting:
+        // A host waits for a player; it joins no one else.
+        offer("Stop hosting", [this] { service_.stop(); });
+        return c;
+    case State::Joining: offer("Stop joining", [this] { service_.stop(); }); break;
+    case State::Connected:
+    case State::Playing: offer("Leave the race with " + service_.opponent().name, [this] { leave(); }); return c;
+    }
+    for (const RaceFinder::Race& r : finder_.races()) {
+        std::string where = r.address + ":" + std::to_string(r.port);
+        if (!r.open) {
+            offer(r.name + " is racing (" + where + ")", [] {});
+            continue;
+        }
+        std::string address = r.address;
+        uint16_t port = r.port;
+        offer("Join " + r.name + " (" + where + ")", [this, address, port] { join(address, port, nullptr); });
+    }
+    if (c.choices.size() == 1) c.status += "\nLooking for races on the local network...";
+    return c;
+}
+
+void DesktopRace::choose(size_t index) {
+    if (index < actions_.size()) {
+        // The action may change what the page lists; keep it alive while it runs.
+        std::function<void()> action = actions_[index];
+        action();
+    }
+}

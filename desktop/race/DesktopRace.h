@@ -1,0 +1,71 @@
+// The desktop platform layer's race corner: the match service on the bridge,
+// the local-network finder and the overlay's race page, wired together.
+//
+//   DesktopRace race(names);          // the platform layer owns one
+//   race.host(47810, &error);         // --race-host
+//   race.join("10.0.0.7", 47810, &error);   // --race-join, or the page
+//   if (race.request(r)) return;      // in the layer's request()
+//   race.update();  race.draw(renderer);    // after every frame
+//
+// The finder runs only while the race page is open; it queries the address
+// of the setting "race_announce_address" ("A.B.C.D" or "A.B.C.D:PORT";
+// default the local network's broadcast address and the default port; runs
+// without a window default to loopback, so that they send nothing beyond
+// the machine).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/platform/PlatformOverlayRacePage.h"
+#include "desktop/race/BridgeRaceLink.h"
+#include "desktop/race/RaceFinder.h"
+#include "desktop/race/RaceService.h"
+
+class DesktopRace {
+public:
+    struct Sources {
+        std::function<std::string()> name;
+        std::function<std::string()> country;
+        // A platform setting by key, "" when unset.
+        std::function<std::string(const std::string&)> setting;
+    };
+
+    explicit DesktopRace(Sources sources, RaceServiceOptions options = {});
+
+    bool host(uint16_t port, std::string* error);
+    bool join(const std::string& host, uint16_t port, std::string* error);
+    // Leaves the race from the page: a match under way is lost here (78)
+    // and won there.
+    void leave();
+    // The address queried when the setting is empty.
+    void setDefaultAnnounceAddress(const std::string& address) { defaultAnnounce_ = address; }
+
+    bool request(const PlatformRequest& request) { return service_.request(request); }
+    void update();
+    void draw(lv::Renderer& renderer);
+
+    RaceService& service() { return service_; }
+    RaceFinder& finder() { return finder_; }
+    PlatformOverlayRacePage& page() { return page_; }
+
+    // "HOST[:PORT]" into its parts; false when the port is not 1 .. 65535
+    // or the host is empty.
+    static bool splitAddress(const std::string& text, std::string& host, uint16_t& port, uint16_t defaultPort);
+
+private:
+    PlatformOverlayRacePage::Content content();
+    void choose(size_t index);
+    void pageOpened(bool open);
+
+    Sources sources_;
+    BridgeRaceLink link_;
+    RaceService service_;
+    RaceFinder finder_;
+    PlatformOverlayRacePage page_;
+    std::vector<std::function<void()>> actions_;
+    std::string lastError_;
+    std::string defaultAnnounce_ = "255.255.255.255";
+};

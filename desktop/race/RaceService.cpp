@@ -1,0 +1,484 @@
+#include "desktop/race/RaceService.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// The one channel every message travels on: reliable and ordered, so that a
+// match's start comes before its positions and its last position before its
+// end.
+constexpr enet_uint8 kChannel = 0;
+// Two players, and room to tell a third (and a fourth) that the race is full.
+constexpr size_t kPeerSlots = 4;
+// No message of ours comes near this; anything larger is not ours.
+constexpr size_t kMaxPacket = 512;
+// Disconnect data that says "left on purpose" rather than "vanished".
+constexpr enet_uint32 kLeftOnPurpose = 0x4C454654;
+
+// enet_initialize is process-wide; the services count their uses of it.
+std::mutex enetMutex;
+int enetUsers = 0;
+
+}  // namespace
+
+void raceUseNetwork() {
+    std::lock_guard<std::mutex> lock(enetMutex);
+    if (enetUsers++ == 0) enet_initialize();
+}
+
+void raceReleaseNetwork() {
+    std::lock_guard<std::mutex> lock(enetMutex);
+    if (--enetUsers == 0) enet_deinitialize();
+}
+
+namespace {
+
+// The host has no room for user data, so the intercept finds its service here.
+struct HostEntry {
+    ENetHost* host;
+    RaceService* service;
+};
+std::vector<HostEntry>& hostEntries() {
+    static std::vector<HostEntry> entries;
+    return entries;
+}
+
+}  // namespace
+
+RaceService::RaceService(RaceGameLink& game, RaceServiceOptions options)
+    : game_(game), options_(std::move(options)) {
+    raceUseNetwork();
+}
+
+RaceService::~RaceService() {
+    stop();
+    raceReleaseNetwork();
+}
+
+RaceService::State RaceService::state() const {
+    if (playing_) return State::Playing;
+    if (session_) return State::Connected;
+    if (role_ == Role::Host) return State::Hosting;
+    if (role_ == Role::Join) return State::Joining;
+    return State::Idle;
+}
+
+uint16_t RaceService::port() const { return host_ ? host_->address.port : 0; }
+
+std::string RaceService::status() const {
+    switch (state()) {
+    case State::Idle: return refusal_.empty() ? "Not in a race" : refusal_;
+    case State::Hosting: return "Waiting for a player on port " + std::to_string(port());
+    case State::Joining: return "Joining...";
+    case State::Connected: return "Racing with " + opponent_.name;
+    case State::Playing: return "Race under way with " + opponent_.name;
+    }
+    return "";
+}
+
+bool RaceService::host(uint16_t port, std::string* error) {
+    stop();
+    refusal_.clear();
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    if (!options_.bindAddress.empty() && enet_address_set_host_ip(&address, options_.bindAddress.c_str()) != 0) {
+        if (error) *error = "not an address: " + options_.bindAddress;
+        return false;
+    }
+    host_ = enet_host_create(&address, kPeerSlots, 1, 0, 0);
+    if (!host_) {
+        if (error) *error = "cannot listen on port " + std::to_string(port) + " (is another race hosted there?)";
+        return false;
+    }
+    host_->maximumPacketSize = kMaxPacket;
+    host_->intercept = &RaceService::intercept;
+    hostEntries().push_back({host_, this});
+    // A port of 0 was chosen by the system: read it back.
+    if (port == 0) {
+        ENetAddress bound{};
+        if (enet_socket_get_address(host_->socket, &bound) == 0) host_->address.port = bound.port;
+    }
+    role_ = Role::Host;
+    return true;
+}
+
+bool RaceService::join(const std::string& hostName, uint16_t port, std::string* error) {
+    stop();
+    refusal_.clear();
+    ENetAddress address{};
+    if (enet_address_set_host(&address, hostName.c_str()) != 0) {
+        if (error) *error = "cannot find the host " + hostName;
+        return false;
+    }
+    address.port = port;
+    host_ = enet_host_create(nullptr, 1, 1, 0, 0);
+    if (!host_) {
+        if (error) *error = "cannot open a network socket";
+        return false;
+    }
+    host_->maximumPacketSize = kMaxPacket;
+    peer_ = enet_host_connect(host_, &address, 1, 0);
+    if (!peer_) {
+        if (error) *error = "cannot connect to " + hostName;
+        closeHost();
+        return false;
+    }
+    enet_peer_timeout(peer_, 0, options_.timeoutMinMs, options_.timeoutMaxMs);
+    role_ = Role::Join;
+    return true;
+}
+
+void RaceService::closeHost() {
+    if (!host_) return;
+    auto& entries = hostEntries();
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const HostEntry& e) { return e.host == host_; }),
+                  entries.end());
+    enet_host_destroy(host_);
+    host_ = nullptr;
+    peer_ = nullptr;
+}
+
+void RaceService::stop() {
+    if (host_ && peer_ && session_) {
+        sendTo(peer_, RaceMessage::leave());
+        enet_peer_disconnect_later(peer_, kLeftOnPurpose);
+        enet_host_flush(host_);
+    }
+    closeHost();
+    role_ = Role::None;
+    session_ = false;
+    playing_ = false;
+    positions_.clear();
+}
+
+void RaceService::abandon() {
+    closeHost();
+    role_ = Role::None;
+    session_ = false;
+    playing_ = false;
+    positions_.clear();
+}
+
+void RaceService::sendTo(ENetPeer* peer, const RaceMessage& m) {
+    if (!peer) return;
+    std::vector<uint8_t> bytes = encodeRaceMessage(m);
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(peer, kChannel, packet) != 0) enet_packet_destroy(packet);
+}
+
+void RaceService::send(const RaceMessage& m) {
+    if (session_) sendTo(peer_, m);
+}
+
+void RaceService::sendRawForTest(const std::vector<uint8_t>& bytes) {
+    if (!peer_) return;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(peer_, kChannel, packet) != 0) enet_packet_destroy(packet);
+}
+
+int RaceService::intercept(_ENetHost* host, _ENetEvent*) {
+    for (const HostEntry& e : hostEntries())
+        if (e.host == host)
+            return e.service->answerQuery(host->receivedData, host->receivedDataLength, &host->receivedAddress) ? 1 : 0;
+    return 0;
+}
+
+bool RaceService::answerQuery(const uint8_t* data, size_t size, const void* from) {
+    if (!isRaceQuery(data, size)) return false;
+    RaceAnnouncement a;
+    a.name = boundedFacts(game_.localFacts()).name;
+    a.port = port();
+    a.open = !session_ && !peer_;
+    std::vector<uint8_t> bytes = raceQueryAnswer(a);
+    ENetBuffer buffer;
+    buffer.data = bytes.data();
+    buffer.dataLength = bytes.size();
+    enet_socket_send(host_->socket, static_cast<const ENetAddress*>(from), &buffer, 1);
+    return true;
+}
+
+void RaceService::poll() {
+    if (!host_) return;
+    if (role_ == Role::Host && peer_ && !session_ && std::chrono::steady_clock::now() > helloDeadline_) {
+        // Connected but silent: make room for someone who will speak.
+        enet_peer_reset(peer_);
+        peer_ = nullptr;
+    }
+    ENetEvent event;
+    // At most a bounded number of events per frame: a flood cannot stall it.
+    for (int i = 0; i < 256 && host_; ++i) {
+        int got = enet_host_service(host_, &event, 0);
+        if (got < 0) {
+            // This side's own network failed under the race.
+            bool wasSession = session_;
+            abandon();
+            refusal_ = "The connection was lost";
+            if (wasSession) game_.receive(78);
+            return;
+        }
+        if (got == 0) break;
+        switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: handleConnect(event.peer); break;
+        case ENET_EVENT_TYPE_DISCONNECT: handleDisconnect(event.peer); break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            handlePacket(event.peer, event.packet->data, event.packet->dataLength);
+            enet_packet_destroy(event.packet);
+            break;
+        case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+    if (playing_ && sceneUp_ && !game_.isWindowShown()) {
+        // Leaving the window during a match forfeits it, as on a phone.
+        send(RaceMessage::giveUp(match_));
+        endMatch();
+        game_.receive(16);
+    }
+    if (playing_ && sceneUp_ && !positions_.empty()) {
+        Held p = positions_.front();
+        positions_.pop_front();
+        game_.receivePosition(12, p.x, p.y, p.direction);
+    }
+    if (host_) enet_host_flush(host_);
+}
+
+void RaceService::handleConnect(ENetPeer* peer) {
+    if (role_ == Role::Join) {
+        if (peer != peer_) return;
+        sendTo(peer_, RaceMessage::hello(boundedFacts(game_.localFacts())));
+        return;
+    }
+    if (peer_) {
+        // A third player: told so, then let go.
+        sendTo(peer, RaceMessage::refuse(RaceMessage::Refusal::Full));
+        enet_peer_disconnect_later(peer, 0);
+        return;
+    }
+    peer_ = peer;
+    enet_peer_timeout(peer_, 0, options_.timeoutMinMs, options_.timeoutMaxMs);
+    helloDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.helloTimeoutMs);
+}
+
+void RaceService::handleDisconnect(ENetPeer* peer) {
+    if (peer != peer_) return;
+    const bool wasSession = session_;
+    peer_ = nullptr;
+    if (role_ == Role::Join) {
+        if (refusal_.empty()) refusal_ = wasSession ? "The other player left" : "Could not reach the race";
+        closeHost();
+        role_ = Role::None;
+    }
+    if (wasSession) endSession(true);
+}
+
+void RaceService::endSession(bool toldByPeer) {
+    session_ = false;
+    playing_ = false;
+    positions_.clear();
+    localAccepted_ = peerAccepted_ = false;
+    // The game hears that the opponent is gone whether or not a match was
+    // under way: a finished one must not offer a rematch to no one.
+    if (toldByPeer) game_.receive(13);
+}
+
+void RaceService::handlePacket(ENetPeer* peer, const uint8_t* data, size_t size) {
+    std::optional<RaceMessage> m = decodeRaceMessage(data, size);
+    if (!m || peer != peer_) {
+        drop();
+        return;
+    }
+    using T = RaceMessage::Type;
+    if (!session_) {
+        if (role_ == Role::Host && m->type == T::Hello) {
+            if (m->version != kRaceProtocolVersion) {
+                sendTo(peer_, RaceMessage::refuse(RaceMessage::Refusal::Version));
+                enet_peer_disconnect_later(peer_, 0);
+                peer_ = nullptr;
+                return;
+            }
+            opponent_ = m->player;
+            sendTo(peer_, RaceMessage::welcome(boundedFacts(game_.localFacts())));
+            beginSession();
+        } else if (role_ == Role::Join && m->type == T::Welcome) {
+            if (m->version != kRaceProtocolVersion) {
+                refusal_ = "The race runs another version of the game";
+                enet_peer_disconnect(peer_, kLeftOnPurpose);
+                return;
+            }
+            opponent_ = m->player;
+            beginSession();
+        } else if (role_ == Role::Join && m->type == T::Refuse) {
+            refusal_ = m->refusal == RaceMessage::Refusal::Full      ? "The race is full"
+                       : m->refusal == RaceMessage::Refusal::Version ? "The race runs another version of the game"
+                                                                     : "The race refused to start";
+            enet_peer_disconnect(peer_, kLeftOnPurpose);
+        } else {
+            drop();
+        }
+        return;
+    }
+    handleMessage(*m);
+}
+
+void RaceService::beginSession() {
+    session_ = true;
+    match_ = 0;
+    playing_ = false;
+    localAccepted_ = peerAccepted_ = false;
+    invitedFor_ = 1;
+    game_.receiveChar(76, opponent_.name);
+}
+
+void RaceService::handleMessage(const RaceMessage& m) {
+    using T = RaceMessage::Type;
+    const uint32_t next = match_ + 1;
+    switch (m.type) {
+    case T::Accept:
+        if (playing_ || m.match != next) return drop();
+        peerAccepted_ = true;
+        peerDark_ = m.dark;
+        peerWins_ = m.player.wins;
+        peerLosses_ = m.player.losses;
+        if (!localAccepted_ && invitedFor_ != next) {
+            invitedFor_ = next;
+            game_.receiveChar(76, opponent_.name);
+        }
+        maybeStart();
+        return;
+    case T::Start:
+        if (role_ != Role::Join || playing_ || m.match != next || !localAccepted_ || !peerAccepted_)
+            return drop();
+        begin(m.match, m.level, m.dark);
+        return;
+    case T::Position:
+        if (!playing_ || m.match != match_ || !positionInGrid(level_, m.x, m.y)) return drop();
+        if (positions_.size() >= options_.maxHeldPositions) return drop();
+        positions_.push_back({m.x, m.y, m.direction});
+        return;
+    case T::Ping:
+        // Answered by the service itself, whether or not the match still
+        // runs here: the other side decides what a late answer means.
+        if (m.match != match_) return drop();
+        send(RaceMessage::pong(m.match, m.sequence));
+        return;
+    case T::Pong:
+        if (!playing_ || m.match != match_) return drop();
+        game_.receive(79);
+        return;
+    case T::Finish:
+        if (!playing_ || m.match != match_) return drop();
+        endMatch();
+        game_.receive(14);
+        return;
+    case T::GiveUp:
+        if (!playing_ || m.match != match_) return drop();
+        endMatch();
+        game_.receive(24);
+        return;
+    case T::Leave:
+        endSession(true);
+        // The peer is gone for this side: no disconnect event is waited for.
+        enet_peer_disconnect_now(peer_, kLeftOnPurpose);
+        peer_ = nullptr;
+        if (role_ == Role::Join) {
+            refusal_ = "The other player left";
+            closeHost();
+            role_ = Role::None;
+        }
+        return;
+    case T::Hello:
+    case T::Welcome:
+    case T::Refuse: return drop();
+    }
+}
+
+void RaceService::acceptLocally() {
+    if (!session_ || playing_) return;
+    localAccepted_ = true;
+    level_ = game_.mapLevel();
+    if (level_ < 1 || level_ > 1000) level_ = 51;
+    RacePlayerFacts me = boundedFacts(game_.localFacts());
+    send(RaceMessage::accept(match_ + 1, localDark_, level_, me.wins, me.losses));
+    maybeStart();
+}
+
+void RaceService::maybeStart() {
+    if (role_ != Role::Host || !localAccepted_ || !peerAccepted_) return;
+    const uint32_t match = match_ + 1;
+    const bool dark = localDark_ && peerDark_;
+    send(RaceMessage::start(match, level_, dark));
+    begin(match, level_, dark);
+}
+
+void RaceService::begin(uint32_t match, int level, bool dark) {
+    match_ = match;
+    level_ = level;
+    playing_ = true;
+    sceneUp_ = false;
+    localAccepted_ = peerAccepted_ = false;
+    positions_.clear();
+    RacePlayerFacts me = boundedFacts(game_.localFacts());
+    game_.receiveChar(29, opponent_.name);
+    game_.receiveChar(73, me.country.empty() ? "none" : me.country);
+    game_.receiveChar(74, opponent_.country.empty() ? "none" : opponent_.country);
+    game_.receiveInt(27, peerWins_);
+    game_.receiveInt(28, peerLosses_);
+    game_.receive(role_ == Role::Host ? 20 : 19);
+    if (dark) game_.receive(119);
+    game_.receiveInt(9, level);
+}
+
+void RaceService::endMatch() {
+    playing_ = false;
+    sceneUp_ = false;
+    positions_.clear();
+}
+
+bool RaceService::request(const PlatformRequest& r) {
+    using Form = PlatformRequest::Form;
+    if (r.form == Form::Position) {
+        if (r.code != 11 || r.ints.size() != 3) return false;
+        if (playing_) send(RaceMessage::position(match_, r.ints[0], r.ints[1], r.ints[2]));
+        return true;
+    }
+    if (r.form != Form::Plain) return false;
+    switch (r.code) {
+    case 66:
+        // The play scene of the match is up: held positions may flow.
+        if (playing_) sceneUp_ = true;
+        return false;
+    case 118: localDark_ = false; return true;
+    case 119: localDark_ = true; return true;
+    case 77:
+    case 22: acceptLocally(); return true;
+    case 79:
+        if (playing_) send(RaceMessage::ping(match_, ++pingSequence_));
+        return true;
+    case 15:
+        if (playing_) {
+            send(RaceMessage::finish(match_));
+            endMatch();
+        }
+        return true;
+    case 23:
+        if (playing_) {
+            send(RaceMessage::giveUp(match_));
+            endMatch();
+        }
+        return true;
+    case 10: {
+        // Leaving the match leaves the race; a host waits for the next player.
+        const bool wasHost = role_ == Role::Host;
+        const uint16_t hostedPort = port();
+        if (session_) {
+            stop();
+            if (wasHost) host(hostedPort, nullptr);
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
