@@ -46,7 +46,7 @@ install(FILES "${CMAKE_BINARY_DIR}/man/lumivale.6.gz" DESTINATION "${CMAKE_INSTA
 
 # The Debian package. The libraries the executable links come from
 # dpkg-shlibdeps; what it only finds at run time (fonts through fontconfig,
-# the Mesa drivers behind EGL and GLES, xdg-open for links) is named here.
+# EGL and the Mesa drivers SDL loads, xdg-open for links) is named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumivale)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -62,6 +62,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lumivale developers <lumivale@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libgl1-mesa-dri, libegl-mesa0, fonts-noto-core, fonts-noto-cjk, fonts-dejavu-core, xdg-utils")
+  "libegl1, libgl1-mesa-dri, libegl-mesa0, fonts-noto-core, fonts-noto-cjk, fonts-dejavu-core, xdg-utils")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
