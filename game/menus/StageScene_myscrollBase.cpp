@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/app/PendingScenes.h"
-#include "game/app/SafeareaManager.h"
 #include "engine/ClippingRect.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
+#include "game/app/PendingScenes.h"
+#include "game/app/SafeareaManager.h"
 #include "game/platform/JNIManager.h"
+#include "game/play/GameScene.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
@@ -33,7 +34,8 @@ constexpr float kTargetRate = 15;
 // Where a focused level is kept inside the window.
 constexpr float kViewLow = 70, kViewHigh = 560;
 const lv::Color3B kPressedTint{166, 166, 166};
-const lv::Color3B kFocusTint{255, 206, 72};
+// The gold of the game's keyboard focus.
+const lv::Color3B kFocusTint{255, 210, 63};
 
 bool inCentredRect(const lv::Node* node, lv::Vec2 at) {
     const lv::Size& s = node->getContentSize();
@@ -43,13 +45,6 @@ bool inCentredRect(const lv::Node* node, lv::Vec2 at) {
 
 // Temporary: the main menu's own scene replaces this once MainLayer lands.
 lv::Scene* mainMenuScene() { return PendingScenes::mainMenuScene(); }
-
-// Temporary: a named stand-in until GameScene::scene() lands with the play scene.
-lv::Scene* playScene() {
-    auto* scene = lv::Scene::create();
-    scene->setName("GameScene");
-    return scene;
-}
 
 }  // namespace
 
@@ -136,7 +131,7 @@ void StageScene_myscrollBase::addHeader(const char* title, float titleX, const c
 }
 
 void StageScene_myscrollBase::openPlayScene() {
-    lv::Director::instance().replaceScene(playScene());
+    lv::Director::instance().replaceScene(GameScene::scene());
 }
 
 // --- Window onto the path ---------------------------------------------------------
@@ -361,6 +356,7 @@ void StageScene_myscrollBase::onKeyPressed(lv::KeyCode key, lv::Event* event) {
         case KeyCode::Right: moveFocus(1, 0); break;
         case KeyCode::Up: moveFocus(0, 1); break;
         case KeyCode::Down: moveFocus(0, -1); break;
+        case KeyCode::Tab: followPath(); break;
         case KeyCode::Enter:
         case KeyCode::Space:
             if (focusShown_)
@@ -415,6 +411,16 @@ void StageScene_myscrollBase::moveFocus(int dx, int dy) {
     row = std::clamp(row + dy, 0, lastRow);
     column = std::clamp(column + dx, 0, 3);
     focus_ = std::min(4 * row + (row % 2 == 0 ? column : 3 - column) + 1, path_.levels);
+    keepInView(focus_);
+    placeFocus();
+}
+
+void StageScene_myscrollBase::followPath() {
+    if (!focusShown_) {
+        showFocus();
+        return;
+    }
+    focus_ = std::min(focus_ + 1, path_.levels);
     keepInView(focus_);
     placeFocus();
 }

@@ -343,7 +343,11 @@ TEST_F(StageSelect, ArrowsMoveAFocusOverTheLevelsAndEnterPlaysIt) {
         {SDLK_UP, 12},
         {SDLK_RETURN, 12},  // locked: nothing starts
         {SDLK_DOWN, 5},
-        {SDLK_LEFT, 6},
+        {SDLK_TAB, 6},      // along the path
+        {SDLK_TAB, 7},
+        {SDLK_RIGHT, 6},    // on screen, 6 stands right of 7
+        {SDLK_LEFT, 7},
+        {SDLK_RIGHT, 6},
     };
     for (const Step& st : steps) {
         h.key(st.sdlKey);
@@ -353,7 +357,7 @@ TEST_F(StageSelect, ArrowsMoveAFocusOverTheLevelsAndEnterPlaysIt) {
     // The focus is drawn around the focused button.
     const lv::Sprite* mark = nullptr;
     for (auto* sprite : h.findAll<lv::Sprite>())
-        if (sprite->getColor() == lv::Color3B{255, 206, 72}) mark = sprite;
+        if (sprite->getColor() == lv::Color3B{255, 210, 63}) mark = sprite;
     ASSERT_NE(mark, nullptr);
     EXPECT_TRUE(h.state(mark).shown);
     EXPECT_EQ(h.state(mark).worldPosition, h.state(button(s, 6)).worldPosition);
