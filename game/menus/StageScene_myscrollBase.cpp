@@ -186,7 +186,8 @@ void StageScene_myscrollBase::scrollControl() {
 }
 
 void StageScene_myscrollBase::scrollTowards(float target) {
-    if (isReturning()) return;
+    // A finger on the path, or the return at an end, has the path.
+    if (isReturning() || !samples_.empty()) return;
     v_ = 0;
     targeting_ = true;
     target_ = std::clamp(target, path_.lowest, 0.0f);

@@ -9,6 +9,7 @@
 #include "game/menus/StageScene_myscroll.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/ui/SoundManager.h"
 
 namespace {
 
@@ -70,8 +71,11 @@ TEST_F(StageSelect, FirstViewPutsTheNextLevelInPlace) {
 }
 
 TEST_F(StageSelect, AFirstRunShowsTheTutorialAndLocksEverythingElse) {
+    h.platform().clear();
     StageScene_myscroll* s = openWith(0);
     ASSERT_NE(s, nullptr);
+    EXPECT_EQ(h.platform().codes(), (std::vector<int>{68}));
+    EXPECT_EQ(SoundManager::Instance()->getBgmType(), BGM_LIST::SINGLE_STAGE);
     const auto& first = itemOf(s, 1);
     EXPECT_TRUE(h.state(s->tutorial()).shown);
     EXPECT_EQ(h.state(s->tutorial()).worldPosition, (lv::Vec2{60, 70}));
