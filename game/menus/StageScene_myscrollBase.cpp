@@ -255,6 +255,7 @@ bool StageScene_myscrollBase::onTouchBegan(lv::Touch* touch, lv::Event*) {
     start_ = current_ = toLayer(touch);
     buttonTouchCancel();
     focusShown_ = false;
+    armed_ = false;
     samples_.clear();
     samples_.push_back({clock_, p_});
     released_ = false;
@@ -360,8 +361,10 @@ void StageScene_myscrollBase::onKeyPressed(lv::KeyCode key, lv::Event* event) {
         case KeyCode::Tab: followPath(); break;
         case KeyCode::Enter:
         case KeyCode::Space:
+            // Pressed, it arms the focused level; released, it plays it, as
+            // the game's buttons do.
             if (focusShown_)
-                playFocused();
+                armed_ = true;
             else
                 showFocus();
             break;
@@ -376,6 +379,10 @@ void StageScene_myscrollBase::onKeyPressed(lv::KeyCode key, lv::Event* event) {
 void StageScene_myscrollBase::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
     if (key == lv::KeyCode::Back) leave();
+    if ((key == lv::KeyCode::Enter || key == lv::KeyCode::Space) && armed_) {
+        armed_ = false;
+        if (focusShown_ && !leaving_) playFocused();
+    }
 }
 
 void StageScene_myscrollBase::onWheel(lv::WheelEvent* event) {
@@ -402,6 +409,7 @@ void StageScene_myscrollBase::showFocus() {
 }
 
 void StageScene_myscrollBase::moveFocus(int dx, int dy) {
+    armed_ = false;
     if (!focusShown_) {
         showFocus();
         return;
@@ -417,6 +425,7 @@ void StageScene_myscrollBase::moveFocus(int dx, int dy) {
 }
 
 void StageScene_myscrollBase::followPath() {
+    armed_ = false;
     if (!focusShown_) {
         showFocus();
         return;

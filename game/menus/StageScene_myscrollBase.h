@@ -151,6 +151,7 @@ private:
     lv::Sprite* focusMark_ = nullptr;
     int focus_ = 1;
     bool focusShown_ = false;
+    bool armed_ = false;   // Enter or Space went down on the focus
     bool leaving_ = false;
 
     lv::TouchListener* touchListener_ = nullptr;

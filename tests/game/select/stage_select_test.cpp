@@ -365,7 +365,10 @@ TEST_F(StageSelect, ArrowsMoveAFocusOverTheLevelsAndEnterPlaysIt) {
     ASSERT_NE(mark, nullptr);
     EXPECT_TRUE(h.state(mark).shown);
     EXPECT_EQ(h.state(mark).worldPosition, h.state(button(s, 6)).worldPosition);
-    h.key(SDLK_RETURN);
+    h.app().injectKey(SDLK_RETURN, true);
+    h.step(2);
+    EXPECT_EQ(h.sceneName(), "");   // it plays when the key comes up
+    h.app().injectKey(SDLK_RETURN, false);
     h.step(1);
     EXPECT_EQ(h.sceneName(), "GameScene");
     EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), 6);
