@@ -131,6 +131,8 @@ void StageScene_myscrollBase::addHeader(const char* title, float titleX, const c
 }
 
 void StageScene_myscrollBase::openPlayScene() {
+    // Nothing more is pressed on the way out.
+    leaving_ = true;
     lv::Director::instance().replaceScene(GameScene::scene());
 }
 
