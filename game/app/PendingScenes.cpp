@@ -1,10 +1,10 @@
 #include "game/app/PendingScenes.h"
 
-#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 #include "game/app/SafeareaManager.h"
+#include "game/ui/SBPopup.h"
 
 namespace {
 
@@ -28,8 +28,10 @@ lv::Scene* placeholder(const char* name) {
     return scene;
 }
 
-// A modal layer with the popup's name that any tap or the back key closes.
-class PlaceholderPopup : public lv::Layer {
+// A modal popup with the popup's name that any tap or the back key closes;
+// like the popup it stands for, it takes its key priority from the popups'
+// shared counter.
+class PlaceholderPopup : public SBPopup {
 public:
     static PlaceholderPopup* create(const char* name) {
         auto* p = new PlaceholderPopup();
@@ -45,25 +47,13 @@ public:
         p->addChild(label, 1);
         return p;
     }
-    void onEnter() override {
-        lv::Layer::onEnter();
-        auto& d = lv::Director::instance().getEventDispatcher();
-        touch_ = makeTouchListener(true);
-        d.addSceneGraphListener(touch_.get(), this);
-        keys_ = makeKeyboardListener();
-        d.addFixedListener(keys_.get(), -1, this);
+    void onTouchEnded(lv::Touch* touch, lv::Event* event) override {
+        SBPopup::onTouchEnded(touch, event);
+        removeFromParent();
     }
-    bool onTouchBegan(lv::Touch*, lv::Event*) override { return true; }
-    void onTouchEnded(lv::Touch*, lv::Event*) override { removeFromParent(); }
-    void onKeyPressed(lv::KeyCode, lv::Event* e) override { e->stopPropagation(); }
-    void onKeyReleased(lv::KeyCode key, lv::Event* e) override {
-        e->stopPropagation();
-        if (key == lv::KeyCode::Back) removeFromParent();
+    void callback_btn(Button*, TAG_BTN tag) override {
+        if (tag == TagBtn::Close) removeFromParent();
     }
-
-private:
-    lv::RefPtr<lv::TouchListener> touch_;
-    lv::RefPtr<lv::KeyboardListener> keys_;
 };
 
 }  // namespace
