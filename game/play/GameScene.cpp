@@ -15,6 +15,8 @@
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
+#include "game/play/RaceLayer.h"
+#include "game/play/RaceResultLayer.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
 #include "game/ui/SoundManager.h"
@@ -87,6 +89,7 @@ GameScene::~GameScene() = default;
 bool GameScene::init() {
     if (!lv::Layer::init()) return false;
     GameManager* gm = GameManager::getInstance();
+    facts_ = {gm->isNetWork(), gm->getGameMode(), gm->getCurrentLevel(), gm->getStartFinishPosition()};
     if (!isNetwork()) gm->setGamePlayCount(gm->getGamePlayCount() + 1);
     SoundManager::Instance()->playBgm(mode() == GameMode::Dark ? BGM_LIST::DARK_BGM : BGM_LIST::BGM);
 
@@ -151,6 +154,10 @@ bool GameScene::init() {
         arrow->setOpacity(0);
         addChild(arrow, 1);
         controlArrows[i] = arrow;
+    }
+    if (isNetwork()) {
+        race_ = RaceLayer::create(this, facts_.startAtFinish);
+        if (race_) addChild(race_, 2);
     }
     return true;
 }
@@ -327,7 +334,7 @@ void GameScene::drawMaze() {
 }
 
 void GameScene::setCharacterPosition() {
-    const bool swapped = GameManager::getInstance()->getStartFinishPosition();
+    const bool swapped = facts_.startAtFinish;
     const MazePoint start = maze_->findStart();
     const MazePoint finish = maze_->findFinish();
     const MazePoint from = swapped ? finish : start;
@@ -425,9 +432,8 @@ void GameScene::setTouchable(lv::Node*, bool enabled) {
 
 void GameScene::onEnter() {
     lv::Layer::onEnter();
-    GameManager* gm = GameManager::getInstance();
     PlayerInfo* player = PlayerInfo::getInstance();
-    if (gm->getCurrentLevel() > 2 && mode() == GameMode::Stage && !player->isShowControlPopup() &&
+    if (facts_.level > 2 && mode() == GameMode::Stage && !player->isShowControlPopup() &&
         !isNetwork()) {
         player->setControlPopup();
         if (auto* popup = ControlTypeChoicePopup::create()) addChild(popup, 100, kTagControlPopup);
@@ -483,11 +489,12 @@ void GameScene::update(float) {
             }
         }
     }
-
+    // An invitation accepted meanwhile is asked about over the game.
     if (gm->isInvited()) {
-        auto* ask = ChoicePopup::create();
-        ask->setPopupType(ChoicePopupType::INVITED_FRIEND);
-        addChild(ask, 200, kTagConfirmation);
+        if (auto* ask = ChoicePopup::create()) {
+            ask->setPopupType(ChoicePopupType::INVITED_FRIEND);
+            addChild(ask, 200, kTagConfirmation);
+        }
         gm->setInvited(false);
     }
 }
@@ -543,6 +550,7 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
 void GameScene::changeCharacterInfo(lv::Node*, lv::Vec2 cell) {
     playerCell->cellX = int(cell.x);
     playerCell->cellY = int(cell.y);
+    if (race_) race_->sendMyPosition(playerCell->cellX, playerCell->cellY, playerFigure->getRotation());
 }
 
 void GameScene::callback_makeFootmark(lv::Node*) { SoundManager::Instance()->playSound(SOUND_LIST::CURSOR_MOVE); }
@@ -550,7 +558,7 @@ void GameScene::callback_makeFootmark(lv::Node*) { SoundManager::Instance()->pla
 bool GameScene::isGoal(int x, int y) const {
     if (!maze_->contains(x, y)) return false;
     const MazeCube& c = maze_->cube(x, y);
-    return GameManager::getInstance()->getStartFinishPosition() ? c.isStart : c.isFinish;
+    return facts_.startAtFinish ? c.isStart : c.isFinish;
 }
 
 void GameScene::callback_afterMove(lv::Node*) {
@@ -783,8 +791,17 @@ void GameScene::finishGame(bool win) {
         return;
     }
     if (mode() == GameMode::Stage) {
-        if (win) PlayerInfo::getInstance()->setClearLevel(gm->getCurrentLevel());
+        if (win) PlayerInfo::getInstance()->setClearLevel(facts_.level);
+        // The grade is recorded for the session's level and mode, which a
+        // race starting under this game may already have changed: record it
+        // for this game's, and leave the race's in place.
+        const int sessionLevel = gm->getCurrentLevel();
+        const GameMode::Type sessionMode = gm->getGameMode();
+        gm->setCurrentLevel(facts_.level);
+        gm->setGameMode(facts_.mode);
         gm->setClearGrade(stageGrade(*band_, elapsedSeconds, win));
+        gm->setCurrentLevel(sessionLevel);
+        gm->setGameMode(sessionMode);
         gm->setClearTime(elapsedSeconds);
         unschedule(&GameScene::updateTime_stage);
         if (timeBar) timeBar->stopAllActions();
@@ -804,6 +821,10 @@ int GameScene::stageGrade(const LevelBand& band, int elapsedSeconds, bool win) {
 
 void GameScene::setGameoverPopup(float) {
     if (getChildByTag(kTagResultLayer)) return;
+    if (isNetwork()) {
+        addChild(RaceResultLayer::create(), 100, kTagResultLayer);
+        return;
+    }
     auto* result = GameoverLayer::create();
     if (!result) return;
     result->setGameScene(this);

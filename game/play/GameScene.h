@@ -35,6 +35,9 @@
 #include "game/maze/LevelBand.h"
 #include "game/maze/Maze.h"
 #include "game/play/Character.h"
+#include "game/play/GameManager.h"
+
+class RaceLayer;
 
 class GameScene : public lv::Layer {
 public:
@@ -157,9 +160,22 @@ public:
     lv::Sprite* getStarMark(int i) const { return i >= 0 && i < 3 ? starMarks[i] : nullptr; }
     // The centre of cell (x, y) as the figure stands on it.
     lv::Vec2 cellCentre(int x, int y) const;
+    // The race's part of the scene; nullptr unless built for a network game.
+    RaceLayer* getRaceLayer() const { return race_; }
 
 private:
     GameScene();
+    // What kind of game this scene plays, taken once when it is built: a
+    // race's messages that change the session (an invitation accepted, a
+    // level, a gate) must not change a game already under way.
+    struct PlayFacts {
+        bool network = false;
+        GameMode::Type mode = GameMode::Stage;
+        int level = 1;
+        bool startAtFinish = false;
+    };
+    bool isNetwork() const { return facts_.network; }
+    GameMode::Type mode() const { return facts_.mode; }
     void buildDisplay();
     void addWallSprite(float x, float y, float width, float height, const lv::Color3B& colour);
     void buildStageTimer();
@@ -223,4 +239,7 @@ private:
 
     bool tutorialMode = false;
     bool breakNoticeSent = false;
+
+    PlayFacts facts_;
+    RaceLayer* race_ = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "PlayFixture.h"
 
 #include "engine/Director.h"
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 #include "game/menus/ChoicePopup.h"
 
 namespace {
@@ -194,7 +194,7 @@ TEST_F(Movement, AConfirmedQuitFreezesTheClockUntilTheMenu) {
         EXPECT_FALSE(GameManager::getInstance()->isFinishGame()) << "the clock ran out while leaving";
         h.step();
     }
-    EXPECT_EQ(h.sceneName(), PendingScenes::kMainScene);
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
     EXPECT_EQ(GameManager::getInstance()->getClearGrade(), 0);
 }
 

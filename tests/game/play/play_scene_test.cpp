@@ -4,7 +4,7 @@
 #include "PlayFixture.h"
 
 #include "engine/Director.h"
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/platform/JNIManager.h"
 
@@ -144,7 +144,7 @@ TEST_F(PlayScene, ALevelFileWithoutGatesOpensAndCanBeLeft) {
     EXPECT_EQ(ask->getPopupType(), ChoicePopupType::QUIT_GAME);
     h.tap(ask->getYesButton()->convertToWorldSpace(ask->getYesButton()->getAnchorPointInPoints()));
     h.stepSeconds(0.6f);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kMainScene);
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 }
 
 TEST_F(PlayScene, TheApplicationPauseOpensThePauseLayerOnce) {
