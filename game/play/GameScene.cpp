@@ -193,6 +193,9 @@ void GameScene::buildDisplay() {
     wallBatch = lv::SpriteBatch::create("white.png", 29);
     if (!wallBatch->getTexture())
         wallBatch = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white(), 29);
+    // The walls change only when the hint's route is laid over them: drawn
+    // once into a texture, they cost one quad a frame.
+    wallBatch->setRenderCache(true);
     addChild(wallBatch, 1);
     const float mazeTop = float(mazeOrigin + band_->cellsUp * cellSize);
     const float mazeHeight = float(band_->cellsUp * cellSize);
@@ -375,6 +378,7 @@ void GameScene::drawStartEffect() {
 }
 
 void GameScene::drawRoad() {
+    wallBatch->invalidateRenderCache();
     const int length = (10 * cellSize + 69) / 10;
     const float half = float(cellSize) / 2;
     for (int k = 0; k < maze_->routeStack.size(); ++k) {
@@ -479,9 +483,9 @@ void GameScene::update(float) {
     }
     // An invitation accepted meanwhile is asked about over the game.
     if (gm->isInvited()) {
-        if (auto* popup = ChoicePopup::create()) {
-            popup->setPopupType(ChoicePopupType::INVITED_FRIEND);
-            addChild(popup, 200);
+        if (auto* ask = ChoicePopup::create()) {
+            ask->setPopupType(ChoicePopupType::INVITED_FRIEND);
+            addChild(ask, 200, kTagConfirmation);
         }
         gm->setInvited(false);
     }
@@ -779,11 +783,7 @@ void GameScene::finishGame(bool win) {
         return;
     }
     if (mode() == GameMode::Stage) {
-        const float t = float(elapsedSeconds);
-        const float limit = float(stageTimeLimit);
         if (win) PlayerInfo::getInstance()->setClearLevel(facts_.level);
-        int grade = threeStarRatio * limit > t ? 2 : twoStarRatio * limit > t ? 1 : 0;
-        if (!win) grade = -1;
         // The grade is recorded for the session's level and mode, which a
         // race starting under this game may already have changed: record it
         // for this game's, and leave the race's in place.
@@ -791,13 +791,24 @@ void GameScene::finishGame(bool win) {
         const GameMode::Type sessionMode = gm->getGameMode();
         gm->setCurrentLevel(facts_.level);
         gm->setGameMode(facts_.mode);
-        gm->setClearGrade(grade);
+        gm->setClearGrade(stageGrade(*band_, elapsedSeconds, win));
         gm->setCurrentLevel(sessionLevel);
         gm->setGameMode(sessionMode);
         gm->setClearTime(elapsedSeconds);
         unschedule(&GameScene::updateTime_stage);
         if (timeBar) timeBar->stopAllActions();
     }
+}
+
+int GameScene::stageGrade(const LevelBand& band, int elapsedSeconds, bool win) {
+    if (!win) return -1;
+    // In single precision, as the marks are placed: 0.22 x 96 = 21.12, so a
+    // clear in second 21 still earns three stars.
+    const float t = float(elapsedSeconds);
+    const float limit = float(band.stageTimeLimit);
+    if (band.threeStarRatio * limit > t) return 2;
+    if (band.twoStarRatio * limit > t) return 1;
+    return 0;
 }
 
 void GameScene::setGameoverPopup(float) {

@@ -125,6 +125,8 @@ public:
     void updateTime_stage(float dt);
     // Ends the game once: a second call, whatever makes it, changes nothing.
     void finishGame(bool win);
+    // The clear grade of a stage game: stars minus one (2, 1, 0), -1 lost.
+    static int stageGrade(const LevelBand& band, int elapsedSeconds, bool win);
     void setGameoverPopup(float unused);
     void callback_MenuBtn(lv::MenuItem* sender);
     void continueGame();
@@ -152,6 +154,8 @@ public:
     const std::array<lv::Sprite*, 4>& getControlPads() const { return controlPads; }
     int getElapsedSeconds() const { return elapsedSeconds; }
     lv::ProgressBar* getTimeBar() const { return timeBar; }
+    lv::Sprite* getClockIcon() const { return clockIcon; }
+    lv::Sprite* getStarMark(int i) const { return i >= 0 && i < 3 ? starMarks[i] : nullptr; }
     // The centre of cell (x, y) as the figure stands on it.
     lv::Vec2 cellCentre(int x, int y) const;
     // The race's part of the scene; nullptr unless built for a network game.

@@ -178,3 +178,25 @@ TEST_F(PlayScene, AWinAfterThreeGamesSendsTheBreakNoticeOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayScene, AnAcceptedInvitationAsksOverTheGameOnce) {
+    playCorridors();
+    afterStart();
+    GameManager::getInstance()->setInvited(true);
+    h.step(3);
+    auto* ask = dynamic_cast<ChoicePopup*>(scene_->getChildByTag(GameScene::kTagConfirmation));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->getPopupType(), ChoicePopupType::INVITED_FRIEND);
+    EXPECT_EQ(ask->getLocalZOrder(), 200);
+    EXPECT_FALSE(GameManager::getInstance()->isInvited());
+    int asks = 0;
+    for (lv::Node* n : scene_->getChildren()) asks += dynamic_cast<ChoicePopup*>(n) != nullptr;
+    EXPECT_EQ(asks, 1);
+    // Under the question the back key opens no pause layer of the game's own.
+    scene_->openPauseLayer();
+    EXPECT_EQ(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
+}
+
+}  // namespace
