@@ -12,6 +12,7 @@
 #include "game/app/SafeareaManager.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/menus/ControlTypeChoicePopup.h"
+#include "game/play/DarkLayer.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
@@ -366,6 +367,11 @@ void GameScene::drawStartEffect() {
         lv::EaseOut::create(lv::MoveTo::create(0.6f, {190, 400}), 6),
         lv::EaseIn::create(lv::MoveTo::create(0.6f, {kDesignWidth + gameWidth / 2, 400}), 6),
         lv::RemoveSelf::create()));
+    if (mode() == GameMode::Dark) {
+        // The darkness starts closing in 1.2 s after the start effect begins.
+        schedule([this](float) { if (darkLayer_) darkLayer_->setDarkFadeIn(0); }, 0, 0, 1.2f,
+                 "darkFadeIn");
+    }
     start->runAction(lv::Sequence::create(
         lv::EaseOut::create(lv::MoveTo::create(0.6f, {290, 340}), 6),
         lv::EaseIn::create(lv::MoveTo::create(0.6f, {-startWidth / 2, 340}), 6),
@@ -446,7 +452,7 @@ bool GameScene::freezeIfLeaving() {
     return true;
 }
 
-void GameScene::update(float) {
+void GameScene::update(float dt) {
     if (freezeIfLeaving()) return;
     GameManager* gm = GameManager::getInstance();
     const int stored = knownControlType(PlayerInfo::getInstance()->getControlType());
@@ -455,6 +461,7 @@ void GameScene::update(float) {
         if (controlType == kPadControl) showControlPad();
         else hideControlPad();
     }
+    if (mode() == GameMode::Dark && !gm->isFinishGame()) drawDark(dt);
 
     if (gm->isPause() && !isNetwork() && !getChildByTag(kTagResultLayer) && !getChildByTag(kTagPauseLayer))
         addChild(PauseLayer::create(), 100, kTagPauseLayer);
@@ -542,7 +549,28 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
 void GameScene::changeCharacterInfo(lv::Node*, lv::Vec2 cell) {
     playerCell->cellX = int(cell.x);
     playerCell->cellY = int(cell.y);
+    if (mode() == GameMode::Dark) setWayMask(playerCell->cellX, playerCell->cellY);
     if (race_) race_->sendMyPosition(playerCell->cellX, playerCell->cellY, playerFigure->getRotation());
+}
+
+void GameScene::drawDark(float dt) {
+    if (!darkLayer_) {
+        darkLayer_ = DarkLayer::create(cellSize, isNetwork());
+        if (!darkLayer_) return;
+        addChild(darkLayer_, 1, kTagDarkness);
+        if (goalGate) darkLayer_->setGoalGate(goalGate->getPosition());
+    }
+    darkLayer_->setPlayerPosition(playerFigure->getPosition());
+    darkLayer_->drawDark(dt);
+}
+
+void GameScene::setWayMask(int x, int y) {
+    if (!darkLayer_ || !maze_->contains(x, y)) return;
+    const std::size_t i = std::size_t(y) * std::size_t(maze_->cellsAcross) + std::size_t(x);
+    if (wayPainted_.size() <= i) wayPainted_.resize(std::size_t(maze_->cellsAcross) * std::size_t(maze_->cellsUp));
+    if (i >= wayPainted_.size() || wayPainted_[i]) return;
+    // Marked only once it was really painted.
+    if (darkLayer_->setWayMask(cellCentre(x, y))) wayPainted_[i] = true;
 }
 
 void GameScene::callback_makeFootmark(lv::Node*) { SoundManager::Instance()->playSound(SOUND_LIST::CURSOR_MOVE); }

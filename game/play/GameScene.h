@@ -37,6 +37,7 @@
 #include "game/play/Character.h"
 #include "game/play/GameManager.h"
 
+class DarkLayer;
 class RaceLayer;
 
 class GameScene : public lv::Layer {
@@ -85,6 +86,12 @@ public:
 
     // --- Every frame ----------------------------------------------------------
     void update(float dt) override;
+    // Dark mode: the darkness, made on the first call, drawn anew with the
+    // figure's light.
+    void drawDark(float dt);
+    // Dark mode: the walked cell stays lit from now on (once per cell).
+    void setWayMask(int cellX, int cellY);
+    DarkLayer* getDarkLayer() const { return darkLayer_; }
 
     // --- Movement ---------------------------------------------------------------
     // Starts the corridor run that request names when the figure may move;
@@ -239,4 +246,6 @@ private:
 
     PlayFacts facts_;
     RaceLayer* race_ = nullptr;
+    DarkLayer* darkLayer_ = nullptr;
+    std::vector<bool> wayPainted_;
 };
