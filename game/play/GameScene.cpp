@@ -164,11 +164,22 @@ bool GameScene::init() {
 }
 
 void GameScene::buildDisplay() {
+    // The background and the walls change only when the hint's route is
+    // laid over them, so they are drawn once into a texture and shown from
+    // it: one quad a frame instead of a full-screen picture and thousands
+    // of walls. The board stands where the background and the walls would
+    // in the scene (under everything else), so the picture is the same.
+    mazeBoard_ = lv::Node::create();
+    mazeBoard_->setRenderCache(true);
+    addChild(mazeBoard_, 1);
+
     const lv::Vec2 bgScale = SafeareaManager::getInstance()->getBgScale();
     auto* background = lv::Sprite::create("ingame/background.png");
     background->setPosition(240, 400);
     background->setScale(bgScale.x, bgScale.y);
-    addChild(background, 0);
+    // The picture is opaque: drawn without blending it costs less.
+    background->setBlendFunc({lv::Blend::One, lv::Blend::Zero});
+    mazeBoard_->addChild(background, 0);
 
     auto* header = lv::Sprite::create("stage/stage_tree.png");
     header->setPosition(240, kDesignHeight - header->getContentSize().height / 2);
@@ -194,10 +205,7 @@ void GameScene::buildDisplay() {
     wallBatch = lv::SpriteBatch::create("white.png", 29);
     if (!wallBatch->getTexture())
         wallBatch = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white(), 29);
-    // The walls change only when the hint's route is laid over them: drawn
-    // once into a texture, they cost one quad a frame.
-    wallBatch->setRenderCache(true);
-    addChild(wallBatch, 1);
+    mazeBoard_->addChild(wallBatch, 1);
     const float mazeTop = float(mazeOrigin + band_->cellsUp * cellSize);
     const float mazeHeight = float(band_->cellsUp * cellSize);
     const float o = float(mazeOrigin);
@@ -384,7 +392,7 @@ void GameScene::drawStartEffect() {
 }
 
 void GameScene::drawRoad() {
-    wallBatch->invalidateRenderCache();
+    mazeBoard_->invalidateRenderCache();
     const int length = (10 * cellSize + 69) / 10;
     const float half = float(cellSize) / 2;
     for (int k = 0; k < maze_->routeStack.size(); ++k) {

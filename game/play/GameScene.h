@@ -156,6 +156,8 @@ public:
     lv::Sprite* getPlayerFigure() const { return playerFigure; }
     lv::Sprite* getGoalGate() const { return goalGate; }
     lv::SpriteBatch* getWallBatch() const { return wallBatch; }
+    // The background and the walls, drawn from one render cache.
+    lv::Node* getMazeBoard() const { return mazeBoard_; }
     // The wall sprites drawn for the maze (after the margin strips).
     int getWallSpriteCount() const { return wallSpriteCount_; }
     const std::array<lv::Sprite*, 4>& getControlPads() const { return controlPads; }
@@ -227,6 +229,7 @@ private:
     std::array<lv::Sprite*, 4> controlArrows{};
 
     // Drawing.
+    lv::Node* mazeBoard_ = nullptr;
     lv::SpriteBatch* wallBatch = nullptr;
     lv::Color3B wallColour{120, 80, 25};
     int wallSpriteCount_ = 0;
