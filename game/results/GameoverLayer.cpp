@@ -11,6 +11,7 @@
 #include "engine/NineSlice.h"
 #include "game/menus/MainLayer.h"
 #include "game/app/SafeareaManager.h"
+#include "game/menus/ReviewRecommandPopup.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
@@ -393,13 +394,15 @@ void GameoverLayer::drawNewRecord() {
 
 void GameoverLayer::onEnter() {
     lv::Layer::onEnter();
+    // The offer's navigator comes second, so that it is the front one; a
+    // review prompt opened now comes after both and hears the keys first.
+    focus_.attach();
+    if (offerFocus_) offerFocus_->attach();
+    ReviewRecommandPopup::openIfDue(this);
     if (!keys_) {
         keys_ = makeKeyboardListener();
         lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), -1, this);
     }
-    // The offer's navigator comes second, so that it is the front one.
-    focus_.attach();
-    if (offerFocus_) offerFocus_->attach();
 }
 
 void GameoverLayer::onExit() {

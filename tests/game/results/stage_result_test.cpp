@@ -1,5 +1,6 @@
 // The result layer of stage games: stars, clear time, game over, the button
 // bar by outcome and what each button does.
+#include "game/menus/ReviewRecommandPopup.h"
 #include "game/results/ResultDigits.h"
 #include "tests/game/results/ResultFixture.h"
 
@@ -337,6 +338,27 @@ TEST_F(ResultTest, TheContinueOfferKeepsTheFocusWhileItIsUp) {
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagRetry));
     h.key(SDLK_LEFT);
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagMenu));
+}
+
+TEST_F(ResultTest, LevelTenAsksForAReviewOnceAndTheBackKeyClosesOnlyThat) {
+    GameManager::getInstance()->setCurrentLevel(10);
+    finish(GameMode::Stage, false);
+    GameoverLayer* layer = openResult();
+    h.step();
+    ASSERT_NE(dynamic_cast<ReviewRecommandPopup*>(layer->getChildByTag(GameoverLayer::kTagReviewPopup)),
+              nullptr);
+    EXPECT_TRUE(PlayerInfo::getInstance()->isShowReviewPopup());
+    h.back();
+    EXPECT_EQ(layer->getChildByTag(GameoverLayer::kTagReviewPopup), nullptr);
+    EXPECT_NE(layer->getContinueOffer(), nullptr) << "one back press, one thing closed";
+    h.back();
+    EXPECT_EQ(layer->getContinueOffer(), nullptr);
+    EXPECT_FALSE(layer->isLeaving());
+    layer->removeFromParent();
+
+    openResult();
+    h.step();
+    EXPECT_EQ(h.find<ReviewRecommandPopup>(), nullptr) << "once per installation";
 }
 
 TEST_F(ResultTest, PendingAchievementsAreSentWhenTheLayerOpens) {
