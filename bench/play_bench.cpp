@@ -3,8 +3,11 @@
 //
 //   BM_StageFrame      one headless frame, update and draw, as the game runs it
 //   BM_PlainWallQuads  a plain GLES2 loop drawing the same wall quads in one call
-//   BM_BuildStageScene building the scene: reading the level, finding its
-//                      route, the walls and the HUD (pictures already loaded)
+//   BM_BuildMaze       reading the level, finding its route and building its
+//                      walls, as the scene does when it is built
+//   BM_BuildStageScene the whole scene: the maze, the HUD, the figure, the
+//                      start effect and the notices to the platform layer
+//                      (pictures already loaded)
 //
 // Both frame loops wait for the GPU at the end of the frame, as presenting
 // it would. The game runs on the desktop platform layer in a fresh data
@@ -218,6 +221,27 @@ void BM_PlainWallQuads(benchmark::State& state) {
     lv::Renderer::instance().initGL();
 }
 BENCHMARK(BM_PlainWallQuads)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_BuildMaze(benchmark::State& state) {
+    StageGame game;
+    if (!game.up()) {
+        game.down();
+        return state.SkipWithError("the stage game did not start");
+    }
+    lv::SpriteBatch* walls = game.scene->getWallBatch();
+    for (auto _ : state) {
+        state.PauseTiming();
+        walls->removeAllChildren();
+        lv::AutoreleasePool::instance().drain();
+        state.ResumeTiming();
+        game.scene->loadMaze();
+        game.scene->drawMaze();
+    }
+    state.counters["walls"] = game.scene->getWallSpriteCount();
+    state.counters["route"] = game.scene->maze().routeLength;
+    game.down();
+}
+BENCHMARK(BM_BuildMaze)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_BuildStageScene(benchmark::State& state) {
     StageGame game;

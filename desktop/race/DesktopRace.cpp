@@ -1,14 +1,56 @@
 #include "desktop/race/DesktopRace.h"
 
 #include <charconv>
+#include <cstdio>
 #include <utility>
 
 #include "engine/Renderer.h"
 
 DesktopRace::DesktopRace(Sources sources, RaceServiceOptions options)
-    : sources_(std::move(sources)), link_(sources_.name, sources_.country), service_(link_, std::move(options)) {
+    : sources_(std::move(sources)), link_(sources_), service_(link_, std::move(options)) {
     page_.setSource([this] { return content(); }, [this](size_t i) { choose(i); },
                     [this](bool open) { pageOpened(open); });
+}
+
+DesktopRace::Link::Link(const Sources& sources) : BridgeRaceLink(sources.name, sources.country), sources_(sources) {}
+
+void DesktopRace::Link::trace(const std::string& line) {
+    if (!sources_.setting) return;
+    const std::string path = sources_.setting("race_trace_file");
+    if (path.empty()) return;
+    if (FILE* f = std::fopen(path.c_str(), "a")) {
+        std::fprintf(f, "%s\n", line.c_str());
+        std::fclose(f);
+    }
+}
+
+void DesktopRace::Link::receive(int code) {
+    trace(std::to_string(code));
+    BridgeRaceLink::receive(code);
+}
+
+void DesktopRace::Link::receiveInt(int code, int value) {
+    trace(std::to_string(code) + " " + std::to_string(value));
+    BridgeRaceLink::receiveInt(code, value);
+}
+
+void DesktopRace::Link::receiveChar(int code, const std::string& text) {
+    trace(std::to_string(code) + " " + text);
+    BridgeRaceLink::receiveChar(code, text);
+}
+
+void DesktopRace::Link::receivePosition(int code, int x, int y, int direction) {
+    trace(std::to_string(code) + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(direction));
+    BridgeRaceLink::receivePosition(code, x, y, direction);
+}
+
+int DesktopRace::Link::mapLevel() {
+    const std::string fixed = sources_.setting ? sources_.setting("race_level") : "";
+    int level = 0;
+    auto [end, ec] = std::from_chars(fixed.data(), fixed.data() + fixed.size(), level);
+    if (!fixed.empty() && ec == std::errc() && end == fixed.data() + fixed.size() && level >= 1 && level <= 1000)
+        return level;
+    return BridgeRaceLink::mapLevel();
 }
 
 bool DesktopRace::splitAddress(const std::string& text, std::string& host, uint16_t& port, uint16_t defaultPort) {

@@ -7,6 +7,11 @@
 //   if (race.request(r)) return;      // in the layer's request()
 //   race.update();  race.draw(renderer);    // after every frame
 //
+// Two settings serve rehearsals and tests: "race_level" (1 .. 1000) is the
+// maze this side proposes instead of the game's random draw (the host's
+// proposal is the one played), and "race_trace_file" names a file that gets
+// one line per message handed to the game ("12 3 4 1", "76 Mina", "9 51").
+//
 // The finder runs only while the race page is open; it queries the address
 // of the setting "race_announce_address" ("A.B.C.D" or "A.B.C.D:PORT";
 // default the local network's broadcast address and the default port; runs
@@ -60,8 +65,22 @@ private:
     void choose(size_t index);
     void pageOpened(bool open);
 
+    class Link : public BridgeRaceLink {
+    public:
+        explicit Link(const Sources& sources);
+        void receive(int code) override;
+        void receiveInt(int code, int value) override;
+        void receiveChar(int code, const std::string& text) override;
+        void receivePosition(int code, int x, int y, int direction) override;
+        int mapLevel() override;
+
+    private:
+        void trace(const std::string& line);
+        const Sources& sources_;
+    };
+
     Sources sources_;
-    BridgeRaceLink link_;
+    Link link_;
     RaceService service_;
     RaceFinder finder_;
     PlatformOverlayRacePage page_;

@@ -237,10 +237,15 @@ void RaceService::poll() {
         endMatch();
         game_.receive(16);
     }
-    if (playing_ && sceneUp_ && !positions_.empty()) {
+    if (sceneUp_ && !positions_.empty()) {
         Held p = positions_.front();
         positions_.pop_front();
         game_.receivePosition(12, p.x, p.y, p.direction);
+    } else if (pendingEnd_) {
+        const int code = pendingEnd_;
+        pendingEnd_ = 0;
+        sceneUp_ = false;
+        game_.receive(code);
     }
     if (host_) enet_host_flush(host_);
 }
@@ -278,6 +283,12 @@ void RaceService::endSession(bool toldByPeer) {
     session_ = false;
     playing_ = false;
     positions_.clear();
+    // An end the other player sent before going still counts first.
+    if (pendingEnd_) {
+        const int code = pendingEnd_;
+        pendingEnd_ = 0;
+        game_.receive(code);
+    }
     localAccepted_ = peerAccepted_ = false;
     // The game hears that the opponent is gone whether or not a match was
     // under way: a finished one must not offer a rematch to no one.
@@ -369,14 +380,9 @@ void RaceService::handleMessage(const RaceMessage& m) {
         game_.receive(79);
         return;
     case T::Finish:
-        if (!playing_ || m.match != match_) return drop();
-        endMatch();
-        game_.receive(14);
-        return;
     case T::GiveUp:
         if (!playing_ || m.match != match_) return drop();
-        endMatch();
-        game_.receive(24);
+        endAfterPositions(m.type == T::Finish ? 14 : 24);
         return;
     case T::Leave:
         endSession(true);
@@ -418,6 +424,7 @@ void RaceService::begin(uint32_t match, int level, bool dark) {
     level_ = level;
     playing_ = true;
     sceneUp_ = false;
+    pendingEnd_ = 0;
     localAccepted_ = peerAccepted_ = false;
     positions_.clear();
     RacePlayerFacts me = boundedFacts(game_.localFacts());
@@ -431,7 +438,20 @@ void RaceService::begin(uint32_t match, int level, bool dark) {
     game_.receiveInt(9, level);
 }
 
+void RaceService::endAfterPositions(int code) {
+    playing_ = false;
+    if (!sceneUp_) {
+        positions_.clear();
+        game_.receive(code);
+        return;
+    }
+    // The cells the other player walked before arriving are shown first,
+    // one a frame as ever; the end follows the last of them.
+    pendingEnd_ = code;
+}
+
 void RaceService::endMatch() {
+    pendingEnd_ = 0;
     playing_ = false;
     sceneUp_ = false;
     positions_.clear();

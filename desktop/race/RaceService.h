@@ -28,8 +28,9 @@
 //   held until this game's play scene has started (request 66) and are then
 //   handed on one per poll, in order, as java2cppReceivePosition 12. 79 goes
 //   out as Ping, which the other service answers at once; the answer is 79.
-//   15 makes the other side 14, 23 makes it 24; a window hidden during the
-//   match is 16 here and a give-up there.
+//   15 makes the other side 14, 23 makes it 24 (each after the positions
+//   sent before it); a window hidden during the match is 16 here and a
+//   give-up there.
 // - After a match, 22 (the retry button) is an Accept for the next match.
 //   10 leaves the race: the other side gets 13. A peer that leaves, drops
 //   its connection or stops answering within the time-out is 13 (the
@@ -144,6 +145,7 @@ private:
     void maybeStart();
     void begin(uint32_t match, int level, bool dark);
     void endMatch();
+    void endAfterPositions(int code);
     void endSession(bool toldByPeer);
     void drop() { ++dropped_; }
     void closeHost();
@@ -173,5 +175,6 @@ private:
     uint32_t pingSequence_ = 0;
     struct Held { int x, y, direction; };
     std::deque<Held> positions_;
+    int pendingEnd_ = 0;          // 14 or 24, once the held positions are out
     int dropped_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "consent/GDPRScene.h"
 #include "consent/GdprManager.h"
 #include "engine/Director.h"
+#include "game/menus/MainLayer.h"
 #include "platform/JNIManager.h"
 #include "platform/MatchStart.h"
 #include "play/GameManager.h"
@@ -56,6 +57,7 @@ bool GameApplication::onLaunched() {
 
     // A match the platform layer starts is switched to on the frame after
     // its call, never inside it.
+    MatchStart::setHandler([] { MainLayer::callback_startMulti(0); });
     d.getScheduler().scheduleUpdate([](float) { MatchStart::runPending(); }, this);
 
     lv::Scene* first = nullptr;

@@ -1,6 +1,8 @@
 #include "app/IntroScene.h"
 
-#include "app/PendingScenes.h"
+#include "game/promo/MoreScene.h"
+#include "game/menus/HelpScene.h"
+#include "game/menus/MainLayer.h"
 #include "app/SafeareaManager.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
@@ -60,10 +62,9 @@ void IntroScene::skipIntro(float) {
     Adapter::getInstance()->send(MESSAGE::NOTICE_INTRO_END);
     lv::Scene* next = nullptr;
     if (PlayerInfo::getInstance()->appStartCount() > kHelpStarts) {
-        next = MoreManager::getInstance()->isMoreViewOk() ? MoreScene::createScene()
-                                                          : PendingScenes::mainMenuScene();
+        next = MoreManager::getInstance()->isMoreViewOk() ? MoreScene::createScene() : MainLayer::createScene();
     } else {
-        next = PendingScenes::helpScene();
+        next = HelpScene::scene();
     }
     lv::Director::instance().replaceScene(next);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 #include "game/app/SafeareaManager.h"
 #include "engine/ClippingRect.h"
 #include "engine/Director.h"
@@ -40,9 +40,6 @@ bool inCentredRect(const lv::Node* node, lv::Vec2 at) {
     lv::Vec2 c = node->getPosition();
     return std::fabs(at.x - c.x) <= s.width / 2 && std::fabs(at.y - c.y) <= s.height / 2;
 }
-
-// Temporary: the main menu's own scene replaces this once MainLayer lands.
-lv::Scene* mainMenuScene() { return PendingScenes::mainMenuScene(); }
 
 // Temporary: a named stand-in until GameScene::scene() lands with the play scene.
 lv::Scene* playScene() {
@@ -347,7 +344,7 @@ void StageScene_myscrollBase::leave() {
 }
 
 void StageScene_myscrollBase::gotoMain(float) {
-    lv::Director::instance().replaceScene(mainMenuScene());
+    lv::Director::instance().replaceScene(MainLayer::createScene());
 }
 
 // --- Keys, wheel and focus ------------------------------------------------------

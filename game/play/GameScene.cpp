@@ -10,15 +10,22 @@
 #include "engine/ProgressTo.h"
 #include "engine/Renderer.h"
 #include "game/app/SafeareaManager.h"
+#include "game/menus/ChoicePopup.h"
 #include "game/menus/ControlTypeChoicePopup.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
-#include "game/play/TemporaryResultLayer.h"
+#include "game/play/RaceLayer.h"
+#include "game/play/RaceResultLayer.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/results/GameoverLayer.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
+
+// The star marks of the timer bar before their star is lost.
+const char* const kUnlitStarMarks[3] = {"ingame/ui_timestar000.png", "ingame/ui_timestar100.png",
+                                        "ingame/ui_timestar200.png"};
 
 constexpr float kDesignWidth = 480;
 constexpr float kDesignHeight = 800;
@@ -48,9 +55,6 @@ std::string picture(const char* pattern, T value) {
     std::snprintf(name, sizeof name, pattern, value);
     return name;
 }
-
-// The lit star mark of grade mark i (0 one star, 1 two, 2 three).
-std::string litStarMark(int i) { return picture("ingame/ui_timestar%d00.png", i); }
 GameMode::Type mode() { return GameManager::getInstance()->getGameMode(); }
 
 }  // namespace
@@ -85,6 +89,7 @@ GameScene::~GameScene() = default;
 bool GameScene::init() {
     if (!lv::Layer::init()) return false;
     GameManager* gm = GameManager::getInstance();
+    facts_ = {gm->isNetWork(), gm->getGameMode(), gm->getCurrentLevel(), gm->getStartFinishPosition()};
     if (!isNetwork()) gm->setGamePlayCount(gm->getGamePlayCount() + 1);
     SoundManager::Instance()->playBgm(mode() == GameMode::Dark ? BGM_LIST::DARK_BGM : BGM_LIST::BGM);
 
@@ -149,6 +154,10 @@ bool GameScene::init() {
         arrow->setOpacity(0);
         addChild(arrow, 1);
         controlArrows[i] = arrow;
+    }
+    if (isNetwork()) {
+        race_ = RaceLayer::create(this, facts_.startAtFinish);
+        if (race_) addChild(race_, 2);
     }
     return true;
 }
@@ -228,7 +237,7 @@ void GameScene::buildStageTimer() {
         {barX + barWidth / 2 - float(int(threeStarRatio * 270)), barY - 12},
     };
     for (int i = 0; i < 3; ++i) {
-        starMarks[i] = lv::Sprite::create(litStarMark(i));
+        starMarks[i] = lv::Sprite::create(kUnlitStarMarks[i]);
         starMarks[i]->setPosition(places[i]);
         addChild(starMarks[i], 3);
     }
@@ -257,6 +266,16 @@ void GameScene::addWallSprite(float x, float y, float width, float height, const
 }
 
 void GameScene::initGame(int) {
+    loadMaze();
+    drawMaze();
+    moveRequest = 0;
+    playerCell = std::make_unique<Character>(0, 0, true);
+    setCharacterPosition();
+    controlType = knownControlType(PlayerInfo::getInstance()->getControlType());
+    drawStartEffect();
+}
+
+void GameScene::loadMaze() {
     GameManager* gm = GameManager::getInstance();
     maze_->resetRoute();
     maze_->setLevel(gm->getCurrentLevel());
@@ -273,13 +292,6 @@ void GameScene::initGame(int) {
     if (hasStart_ && hasFinish_) maze_->searchRoot();
     if (mode() == GameMode::Dark && !isNetwork())
         gm->setMoveCountLimit(maze_->searchJunction());
-
-    drawMaze();
-    moveRequest = 0;
-    playerCell = std::make_unique<Character>(0, 0, true);
-    setCharacterPosition();
-    controlType = knownControlType(PlayerInfo::getInstance()->getControlType());
-    drawStartEffect();
 }
 
 lv::Vec2 GameScene::cellCentre(int x, int y) const {
@@ -311,7 +323,7 @@ void GameScene::drawMaze() {
 }
 
 void GameScene::setCharacterPosition() {
-    const bool swapped = GameManager::getInstance()->getStartFinishPosition();
+    const bool swapped = facts_.startAtFinish;
     const MazePoint start = maze_->findStart();
     const MazePoint finish = maze_->findFinish();
     const MazePoint from = swapped ? finish : start;
@@ -395,6 +407,9 @@ void GameScene::drawRoad() {
 }
 
 void GameScene::setTouchable(lv::Node*, bool enabled) {
+    // A finished game stays untouchable whatever late call-back asks; a
+    // continue clears the finished flag before it enables touches.
+    if (enabled && GameManager::getInstance()->isFinishGame()) return;
     touchable_ = enabled;
     if (touchListener_) touchListener_->setEnabled(enabled);
     if (controlType == kPadControl) {
@@ -405,9 +420,8 @@ void GameScene::setTouchable(lv::Node*, bool enabled) {
 
 void GameScene::onEnter() {
     lv::Layer::onEnter();
-    GameManager* gm = GameManager::getInstance();
     PlayerInfo* player = PlayerInfo::getInstance();
-    if (gm->getCurrentLevel() > 2 && mode() == GameMode::Stage && !player->isShowControlPopup() &&
+    if (facts_.level > 2 && mode() == GameMode::Stage && !player->isShowControlPopup() &&
         !isNetwork()) {
         player->setControlPopup();
         if (auto* popup = ControlTypeChoicePopup::create()) addChild(popup, 100, kTagControlPopup);
@@ -419,7 +433,17 @@ void GameScene::onEnter() {
     dispatcher.addSceneGraphListener(keyListener_.get(), this);
 }
 
+bool GameScene::freezeIfLeaving() {
+    lv::Scene* running = lv::Director::instance().getRunningScene();
+    if (!running || !running->isScheduled(ChoicePopup::kGotoMainKey)) return false;
+    // The quit was confirmed and the main menu follows shortly: the game
+    // stands still until then, so neither the clock nor a run can end it.
+    walk([](lv::Node* n) { n->pause(); });
+    return true;
+}
+
 void GameScene::update(float) {
+    if (freezeIfLeaving()) return;
     GameManager* gm = GameManager::getInstance();
     const int stored = knownControlType(PlayerInfo::getInstance()->getControlType());
     if (stored != controlType) {
@@ -452,6 +476,14 @@ void GameScene::update(float) {
                 scheduleOnce(&GameScene::setGameoverPopup, 0.4f);
             }
         }
+    }
+    // An invitation accepted meanwhile is asked about over the game.
+    if (gm->isInvited()) {
+        if (auto* popup = ChoicePopup::create()) {
+            popup->setPopupType(ChoicePopupType::INVITED_FRIEND);
+            addChild(popup, 200);
+        }
+        gm->setInvited(false);
     }
 }
 
@@ -506,6 +538,7 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
 void GameScene::changeCharacterInfo(lv::Node*, lv::Vec2 cell) {
     playerCell->cellX = int(cell.x);
     playerCell->cellY = int(cell.y);
+    if (race_) race_->sendMyPosition(playerCell->cellX, playerCell->cellY, playerFigure->getRotation());
 }
 
 void GameScene::callback_makeFootmark(lv::Node*) { SoundManager::Instance()->playSound(SOUND_LIST::CURSOR_MOVE); }
@@ -513,10 +546,11 @@ void GameScene::callback_makeFootmark(lv::Node*) { SoundManager::Instance()->pla
 bool GameScene::isGoal(int x, int y) const {
     if (!maze_->contains(x, y)) return false;
     const MazeCube& c = maze_->cube(x, y);
-    return GameManager::getInstance()->getStartFinishPosition() ? c.isStart : c.isFinish;
+    return facts_.startAtFinish ? c.isStart : c.isFinish;
 }
 
 void GameScene::callback_afterMove(lv::Node*) {
+    if (freezeIfLeaving()) return;
     if (GameManager::getInstance()->isFinishGame()) {
         playerFigure->stopAllActions();
         return;
@@ -693,7 +727,7 @@ void GameScene::onKeyPressed(lv::KeyCode, lv::Event* event) { event->stopPropaga
 
 void GameScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    if (key == lv::KeyCode::Back) {
+    if (key == lv::KeyCode::Back || key == lv::KeyCode::Pause) {
         openPauseLayer();
         return;
     }
@@ -714,6 +748,7 @@ void GameScene::setTimer() {
 }
 
 void GameScene::updateTime_stage(float) {
+    if (freezeIfLeaving()) return;
     ++elapsedSeconds;
     const int s = elapsedSeconds;
     const int limit = stageTimeLimit;
@@ -746,10 +781,19 @@ void GameScene::finishGame(bool win) {
     if (mode() == GameMode::Stage) {
         const float t = float(elapsedSeconds);
         const float limit = float(stageTimeLimit);
-        if (win) PlayerInfo::getInstance()->setClearLevel(gm->getCurrentLevel());
+        if (win) PlayerInfo::getInstance()->setClearLevel(facts_.level);
         int grade = threeStarRatio * limit > t ? 2 : twoStarRatio * limit > t ? 1 : 0;
         if (!win) grade = -1;
+        // The grade is recorded for the session's level and mode, which a
+        // race starting under this game may already have changed: record it
+        // for this game's, and leave the race's in place.
+        const int sessionLevel = gm->getCurrentLevel();
+        const GameMode::Type sessionMode = gm->getGameMode();
+        gm->setCurrentLevel(facts_.level);
+        gm->setGameMode(facts_.mode);
         gm->setClearGrade(grade);
+        gm->setCurrentLevel(sessionLevel);
+        gm->setGameMode(sessionMode);
         gm->setClearTime(elapsedSeconds);
         unschedule(&GameScene::updateTime_stage);
         if (timeBar) timeBar->stopAllActions();
@@ -758,7 +802,14 @@ void GameScene::finishGame(bool win) {
 
 void GameScene::setGameoverPopup(float) {
     if (getChildByTag(kTagResultLayer)) return;
-    addChild(TemporaryResultLayer::create(), 100, kTagResultLayer);
+    if (isNetwork()) {
+        addChild(RaceResultLayer::create(), 100, kTagResultLayer);
+        return;
+    }
+    auto* result = GameoverLayer::create();
+    if (!result) return;
+    result->setGameScene(this);
+    addChild(result, 100, kTagResultLayer);
 }
 
 void GameScene::callback_MenuBtn(lv::MenuItem* sender) {
@@ -776,7 +827,7 @@ void GameScene::continueGame() {
             timeBar->setPercentage(100);
         }
         for (int i = 0; i < 3; ++i)
-            if (starMarks[i]) starMarks[i]->setTexture(litStarMark(i));
+            if (starMarks[i]) starMarks[i]->setTexture(kUnlitStarMarks[i]);
         setTimer();
         setTouchable(nullptr, true);
     }

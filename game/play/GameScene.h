@@ -35,6 +35,9 @@
 #include "game/maze/LevelBand.h"
 #include "game/maze/Maze.h"
 #include "game/play/Character.h"
+#include "game/play/GameManager.h"
+
+class RaceLayer;
 
 class GameScene : public lv::Layer {
 public:
@@ -70,6 +73,9 @@ public:
 
     // --- Setting up -----------------------------------------------------------
     void initGame(int unused);
+    // The level file of the current level read into the grid, and its route
+    // found (the first steps of initGame).
+    void loadMaze();
     void drawMaze();
     void setCharacterPosition();
     void drawStartEffect();
@@ -148,9 +154,22 @@ public:
     lv::ProgressBar* getTimeBar() const { return timeBar; }
     // The centre of cell (x, y) as the figure stands on it.
     lv::Vec2 cellCentre(int x, int y) const;
+    // The race's part of the scene; nullptr unless built for a network game.
+    RaceLayer* getRaceLayer() const { return race_; }
 
 private:
     GameScene();
+    // What kind of game this scene plays, taken once when it is built: a
+    // race's messages that change the session (an invitation accepted, a
+    // level, a gate) must not change a game already under way.
+    struct PlayFacts {
+        bool network = false;
+        GameMode::Type mode = GameMode::Stage;
+        int level = 1;
+        bool startAtFinish = false;
+    };
+    bool isNetwork() const { return facts_.network; }
+    GameMode::Type mode() const { return facts_.mode; }
     void buildDisplay();
     void addWallSprite(float x, float y, float width, float height, const lv::Color3B& colour);
     void buildStageTimer();
@@ -160,6 +179,9 @@ private:
     // Whether the tutorial lets the player move this way now.
     bool tutorialAllows(int direction) const;
     bool isGoal(int x, int y) const;
+    // Freezes the whole scene once a confirmed quit is on its way to the
+    // main menu; true when it is.
+    bool freezeIfLeaving();
 
     // Maze and route.
     std::unique_ptr<Maze> maze_;
@@ -210,4 +232,7 @@ private:
 
     bool tutorialMode = false;
     bool breakNoticeSent = false;
+
+    PlayFacts facts_;
+    RaceLayer* race_ = nullptr;
 };

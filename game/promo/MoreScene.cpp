@@ -5,7 +5,7 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 #include "game/app/SafeareaManager.h"
 #include "game/platform/Adapter.h"
 #include "game/promo/MoreManager.h"
@@ -137,7 +137,7 @@ void MoreScene::callback_btn(Button*, TAG_BTN tag) {
     case kTagClose:
     case kTagStart:
         Adapter::getInstance()->send(MESSAGE::NOTICE_SCREEN);
-        lv::Director::instance().replaceScene(PendingScenes::mainMenuScene());
+        lv::Director::instance().replaceScene(MainLayer::createScene());
         break;
     case kTagMore:
         Adapter::getInstance()->send(MESSAGE::MAKER_APPS);

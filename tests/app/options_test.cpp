@@ -45,6 +45,13 @@ TEST(Options, HelpWinsOverTheRest) {
     EXPECT_EQ(parse({"-h"}, o), OptionsResult::Help);
 }
 
+TEST(Options, VersionWinsOverWhatFollows) {
+    ShellOptions o;
+    EXPECT_EQ(parse({"--version"}, o), OptionsResult::Version);
+    EXPECT_EQ(parse({"--headless", "--version", "--bogus"}, o), OptionsResult::Version);
+    EXPECT_EQ(parse({"--frames", "0", "--version"}, o), OptionsResult::Error);
+}
+
 TEST(Options, BadCommandLinesAreErrorsThatSayWhy) {
     struct Case {
         std::vector<std::string> args;
@@ -80,7 +87,7 @@ TEST(Options, BadCommandLinesAreErrorsThatSayWhy) {
 
 TEST(Options, UsageNamesEveryOptionAndTheScriptCommands) {
     const std::string u = usageText();
-    for (const char* word : {"--help", "--data-dir", "--lang", "--country", "--headless", "--frames",
+    for (const char* word : {"--help", "--version", "--data-dir", "--lang", "--country", "--headless", "--frames",
                              "--script", "--screenshot ", "--screenshot-every", "wait", "tap", "drag",
                              "key", "quit"})
         EXPECT_NE(u.find(word), std::string::npos) << word;

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -589,6 +591,88 @@ TEST_F(DesktopTest, ADatabaseWithADamagedPageIsMovedAside) {
     for (const auto& e : fs::directory_iterator(options_.dataDir))
         broken += e.path().filename().string().rfind("platform.db.broken-", 0) == 0;
     EXPECT_EQ(broken, 1);
+}
+
+std::string contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Two stores found damaged in the same second both stay for inspection, each
+// with its own log and index.
+TEST(PlatformStoreTest, TwoDamagedDatabasesMovedAsideAtOnceKeepBothCopies) {
+    const fs::path dir = fs::temp_directory_path() / ("lv-platform-aside-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string db = (dir / "platform.db").string();
+    for (const std::string which : {"first", "second"}) {
+        std::ofstream(db, std::ios::binary) << std::string(4096, which[0]);
+        std::ofstream(db + "-wal", std::ios::binary) << which << " log";
+        std::ofstream(db + "-shm", std::ios::binary) << which << " index";
+        PlatformStore store;
+        ASSERT_TRUE(store.open(db)) << which;
+        store.setSetting("k", which);
+        EXPECT_EQ(store.getSetting("k"), which);
+    }
+    std::map<std::string, std::string> copies;  // contents of each copy -> its log
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("platform.db.broken-", 0) != 0 || name.size() < 4) continue;
+        if (name.ends_with("-wal") || name.ends_with("-shm")) continue;
+        copies[contents(e.path()).substr(0, 1)] = contents(e.path().string() + "-wal");
+        EXPECT_TRUE(fs::exists(e.path().string() + "-shm")) << name;
+    }
+    EXPECT_EQ(copies, (std::map<std::string, std::string>{{"f", "first log"}, {"s", "second log"}}));
+    fs::remove_all(dir);
+}
+
+// A database that cannot be written is read as it stands; it leaves no log or
+// index file that would keep refusing writes once it can be written again.
+TEST(PlatformStoreTest, AReadOnlyDatabaseIsReadAndLeavesNoSideFiles) {
+    const fs::path dir = fs::temp_directory_path() / ("lv-platform-ro-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string db = (dir / "platform.db").string();
+    {
+        PlatformStore store;
+        ASSERT_TRUE(store.open(db));
+        store.setSetting("profile_name", "Mina");
+    }
+    ASSERT_FALSE(fs::exists(db + "-wal"));
+    ASSERT_EQ(::chmod(db.c_str(), 0444), 0);
+    const uid_t nobody = 65534;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(db.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chown(dir.c_str(), nobody, nobody), 0);
+    }
+    // As root every file can be written: the store is then used as "nobody".
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(90);
+        int failures = 0;
+        {
+            PlatformStore store;
+            failures += !store.open(db);
+            failures += store.getSetting("profile_name") != "Mina";
+            store.setSetting("profile_name", "Joon");
+            failures += store.getSetting("profile_name") != "Mina";
+        }
+        failures += fs::exists(db + "-wal") || fs::exists(db + "-shm");
+        ::chmod(db.c_str(), 0644);
+        {
+            PlatformStore store;
+            store.open(db);
+            store.setSetting("profile_name", "Joon");
+            failures += store.getSetting("profile_name") != "Joon";
+        }
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "checks that failed as an unprivileged user";
+    fs::remove_all(dir);
 }
 
 // A stand-in xdg-open first in PATH: the shell script `body` writes what it

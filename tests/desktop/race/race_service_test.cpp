@@ -75,6 +75,23 @@ TEST(RaceService, HoldsPositionsUntilTheSceneIsUpAndHandsOnOnePerFrameInOrder) {
     EXPECT_EQ(pair.a.link.mostPositionsInOnePoll, 1);
 }
 
+TEST(RaceService, TheOtherSidesLastCellsComeBeforeItsArrival) {
+    RacePair pair;
+    ASSERT_TRUE(pair.connect());
+    ASSERT_TRUE(pair.start());
+    pair.a.request(66);
+    pair.b.request(66);
+    const size_t from = pair.a.link.events.size();
+    // The last cells and the arrival leave in one frame.
+    for (int x = 0; x < 5; ++x) pair.b.position(x, 7, 4);
+    pair.b.request(15);
+    ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.has("r14"); }));
+    pair.run(50);
+    Strings got(pair.a.link.events.begin() + long(from), pair.a.link.events.end());
+    EXPECT_EQ(got, (Strings{"p0,7,4", "p1,7,4", "p2,7,4", "p3,7,4", "p4,7,4", "r14"}));
+    EXPECT_EQ(pair.a.link.mostPositionsInOnePoll, 1);
+}
+
 TEST(RaceService, DropsPositionsOutsideTheMazeBadPacketsAndPacketsOfAnEarlierMatch) {
     RacePair pair(0.0);
     ASSERT_TRUE(pair.connect());

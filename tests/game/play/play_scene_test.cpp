@@ -4,7 +4,8 @@
 #include "PlayFixture.h"
 
 #include "engine/Director.h"
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
+#include "game/menus/ChoicePopup.h"
 #include "game/platform/JNIManager.h"
 
 namespace {
@@ -138,8 +139,12 @@ TEST_F(PlayScene, ALevelFileWithoutGatesOpensAndCanBeLeft) {
     auto* pause = scene_->getChildByTag(GameScene::kTagPauseLayer);
     ASSERT_NE(pause, nullptr);
     h.tap({240, 500});   // "main menu", 100 above the centre
+    auto* ask = dynamic_cast<ChoicePopup*>(pause->getChildByTag(0));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->getPopupType(), ChoicePopupType::QUIT_GAME);
+    h.tap(ask->getYesButton()->convertToWorldSpace(ask->getYesButton()->getAnchorPointInPoints()));
     h.stepSeconds(0.6f);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kMainScene);
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 }
 
 TEST_F(PlayScene, TheApplicationPauseOpensThePauseLayerOnce) {

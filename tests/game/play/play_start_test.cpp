@@ -3,7 +3,7 @@
 
 #include "desktop/shell/Options.h"
 #include "desktop/shell/Shell.h"
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 
 namespace {
 
@@ -57,9 +57,10 @@ TEST_F(PlayStartTest, StartsTheStageGameAndLeavesToTheMainMenu) {
     afterStart();
     s->finishGame(false);
     h.step(2);
-    h.key(SDLK_RETURN);   // the result's way out
+    h.back();   // declines the continue offer
+    h.back();   // leaves
     h.stepSeconds(0.5f);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kMainScene);
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 }
 
 TEST_F(PlayStartTest, RefusesLevelsOutsideTheStages) {

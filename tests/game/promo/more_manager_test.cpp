@@ -10,7 +10,7 @@
 
 #include "engine/Files.h"
 #include "engine/Http.h"
-#include "app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 #include "game/promo/MoreManager.h"
 #include "game/promo/MoreScene.h"
 #include "game/promo/Sha256.h"
@@ -535,8 +535,9 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
     EXPECT_EQ(h.platform().count(82), 1);
     EXPECT_EQ(h.platform().count(68), 0);
     h.tap(centre(MoreScene::kTagClose));
-    EXPECT_EQ(h.platform().count(68), 1);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kMainScene);
+    // One notice from leaving, one from the main menu coming up.
+    EXPECT_EQ(h.platform().count(68), 2);
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 
     // Start and the back key leave the same way.
     for (bool back : {false, true}) {
@@ -548,9 +549,9 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
         else
             h.tap({480 - 480 * 0.047f - 135, 800 * 0.02f + 37});
         h.step();
-        EXPECT_EQ(h.sceneName(), PendingScenes::kMainScene) << (back ? "back" : "start");
+        EXPECT_EQ(h.sceneName(), MainLayer::kSceneName) << (back ? "back" : "start");
     }
-    EXPECT_EQ(h.platform().count(68), 3);
+    EXPECT_EQ(h.platform().count(68), 6);
 }
 
 }  // namespace

@@ -255,6 +255,9 @@ TEST_F(ResultTest, TheFreeContinueContinuesTheGameOnceAndIsSpent) {
     EXPECT_TRUE(gm->isFinishGame());
     EXPECT_EQ(h.find<GameoverLayer>(), layer);
     EXPECT_EQ(PlayerInfo::getInstance()->getSearchItem(), hints + 1);
+
+    h.relaunch();
+    EXPECT_EQ(PlayerInfo::getInstance()->getFreeContinueCount(), 0) << "spent for good";
 }
 
 TEST_F(ResultTest, AContinueRaisedElsewhereIsServedToo) {

@@ -1,0 +1,192 @@
+#include "game/play/RaceLayer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Actions.h"
+#include "engine/Animation.h"
+#include "engine/Files.h"
+#include "engine/Label.h"
+#include "game/platform/JNIManager.h"
+#include "game/play/GameManager.h"
+#include "game/play/GameScene.h"
+#include "game/progress/PlayerInfo.h"
+
+namespace {
+
+const lv::Color3B kGrey{120, 120, 120};
+const lv::Color3B kRed{220, 40, 40};
+const lv::Color3B kBlue{40, 90, 220};
+
+// "flag/kr.png", or the flag of no country when there is no picture for the
+// code; a code with anything but letters never names a file.
+std::string flagPicture(const char* country) {
+    bool letters = country && *country;
+    for (const char* c = country; letters && *c; ++c) letters = *c >= 'a' && *c <= 'z';
+    if (letters) {
+        std::string path = std::string("flag/") + country + ".png";
+        if (lv::Files::instance().exists(path)) return path;
+    }
+    return "flag/none.png";
+}
+
+lv::Label* label(lv::Node* parent, const std::string& text, float size, lv::Color3B colour, float x, float y,
+                 bool leftAligned) {
+    auto* l = lv::Label::createWithSystemFont(text, "", size);
+    if (!l) return nullptr;
+    l->setColor(colour);
+    if (leftAligned) l->setAnchorPoint({0, 0.5f});
+    l->setPosition(x, y);
+    parent->addChild(l, 2);
+    return l;
+}
+
+lv::Sprite* picture(lv::Node* parent, const std::string& file, float x, float y) {
+    auto* s = lv::Sprite::create(file);
+    if (!s) return nullptr;
+    s->setPosition(x, y);
+    parent->addChild(s, 2);
+    return s;
+}
+
+}  // namespace
+
+RaceLayer* RaceLayer::create(GameScene* scene, bool startAtFinish) {
+    auto* layer = new RaceLayer();
+    if (layer->initWithScene(scene, startAtFinish)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+int RaceLayer::directionCode(float rotation) {
+    const int r = static_cast<int>(std::lround(rotation));
+    if (r == 270 || r == -90) return 2;
+    if (r == 180 || r == -180) return 3;
+    if (r == 90 || r == -270) return 4;
+    return 1;
+}
+
+bool RaceLayer::rotationFor(int code, float& rotation) {
+    switch (code) {
+    case 1: rotation = 0; return true;
+    case 2: rotation = 270; return true;
+    case 3: rotation = 180; return true;
+    case 4: rotation = 90; return true;
+    default: return false;
+    }
+}
+
+bool RaceLayer::initWithScene(GameScene* scene, bool startAtFinish) {
+    if (!lv::Node::init() || !scene) return false;
+    scene_ = scene;
+    buildHud();
+
+    const Maze& maze = scene->maze();
+    const MazePoint start = maze.findStart();
+    const MazePoint finish = maze.findFinish();
+    const MazePoint mine = startAtFinish ? finish : start;
+    const MazePoint goal = startAtFinish ? start : finish;
+    const int cell = scene->getCellSize();
+    const float figureScale = scene->getPlayerFigure() ? scene->getPlayerFigure()->getScale() : 1.0f;
+
+    // The opponent starts where this player must arrive.
+    GameManager::getInstance()->setEnemyPosition(int(goal.x), int(goal.y), 1);
+    opponentX_ = int(goal.x);
+    opponentY_ = int(goal.y);
+
+    opponentTrail_ = lv::MotionTrail::create(1.0f, 1, 2, {33, 184, 255}, "white.png");
+    scene->addChild(opponentTrail_, 1);
+    opponentFigure_ = lv::Sprite::create("ingame/2p_bug.png");
+    opponentFigure_->setScale(figureScale);
+    auto* pulse = lv::ScaleBy::create(0.5f, 1.1f);
+    opponentFigure_->runAction(lv::RepeatForever::create(lv::Sequence::create(pulse, pulse->reverse())));
+    scene->addChild(opponentFigure_, 2);
+
+    opponentGate_ = lv::Sprite::create("ingame/gate_b000.png", {0, 0, 39, 39});
+    opponentGate_->setPosition(scene->cellCentre(int(mine.x), int(mine.y)));
+    if (cell <= 29) opponentGate_->setScale(float(cell) / 30);
+    auto* frames = lv::Animation::create(0.08f);
+    for (int i = 0; i < 8; ++i) frames->addFrame("ingame/gate_b00" + std::to_string(i) + ".png", {0, 0, 39, 39});
+    opponentGate_->runAction(lv::RepeatForever::create(lv::Animate::create(frames)));
+    scene->addChild(opponentGate_, 1);
+
+    receiveEnemyCoordinate(0);
+    opponentTrail_->reset();
+    opponentTrail_->setPosition(opponentFigure_->getPosition());
+
+    // Both timers are this node's, so they end with the scene that holds it.
+    scheduleUpdate();
+    schedule(&RaceLayer::checkPing, 1.0f);
+    return true;
+}
+
+void RaceLayer::buildHud() {
+    GameManager* gm = GameManager::getInstance();
+    PlayerInfo* player = PlayerInfo::getInstance();
+    char text[32];
+
+    if (auto* badge = lv::Sprite::create("ingame/1p.png")) {
+        const lv::Size s = badge->getContentSize();
+        badge->setPosition(10 + s.width / 2, 725 - s.height / 2);
+        addChild(badge, 2);
+    }
+    label(this, "YOU", 20, kGrey, 80, 700, false);
+    picture(this, "ingame/1p_bug.png", 40, 675);
+    std::snprintf(text, sizeof text, "W %d", player->getWinCount());
+    label(this, text, 15, kRed, 60, 675, true);
+    std::snprintf(text, sizeof text, "L %d", player->getLoseCount());
+    label(this, text, 15, kBlue, 130, 675, true);
+    picture(this, flagPicture(gm->getMyCountry()), 40, 700);
+
+    if (auto* badge = lv::Sprite::create("ingame/2p.png")) {
+        badge->setPosition(320, 725 - badge->getContentSize().height / 2);
+        addChild(badge, 2);
+    }
+    picture(this, "ingame/2p_bug.png", 250, 675);
+    label(this, gm->getEnemyName(), 20, kGrey, 270, 700, true);
+    std::snprintf(text, sizeof text, "W %d", gm->getEnemyWinCount());
+    label(this, text, 15, kRed, 270, 675, true);
+    std::snprintf(text, sizeof text, "L %d", gm->getEnemyLoseCount());
+    label(this, text, 15, kBlue, 340, 675, true);
+    picture(this, flagPicture(gm->getEnemyCountry()), 250, 700);
+}
+
+void RaceLayer::sendMyPosition(int cellX, int cellY, float rotation) {
+    JNIManager::Instance()->cpp2javaSendPosition(JNIType::SEND_POSITION, cellX, cellY, directionCode(rotation));
+}
+
+void RaceLayer::update(float dt) { receiveEnemyCoordinate(dt); }
+
+void RaceLayer::receiveEnemyCoordinate(float) {
+    GameManager* gm = GameManager::getInstance();
+    const int x = gm->getEnemyX();
+    const int y = gm->getEnemyY();
+    const int cell = scene_->getCellSize();
+    const int origin = scene_->getMazeOrigin();
+    opponentFigure_->setPosition(float(x * cell + cell / 2 + origin), float(y * cell + cell / 2 + origin));
+    opponentX_ = x;
+    opponentY_ = y;
+    float rotation = 0;
+    if (rotationFor(gm->getEnemyV(), rotation)) opponentFigure_->setRotation(rotation);
+    opponentTrail_->setPosition(opponentFigure_->getPosition());
+}
+
+void RaceLayer::checkPing(float) {
+    GameManager* gm = GameManager::getInstance();
+    if (!gm->isPlaying()) return;
+    if (gm->isReceivedPing()) {
+        JNIManager::Instance()->cpp2java(JNIType::PING);
+        gm->sendPing();
+        return;
+    }
+    gm->increaseLatenctTime();
+    if (gm->getLatencyTime() >= kPingTimeoutChecks) gm->enemyLeftGame();
+}
+
+void RaceLayer::onExit() {
+    unscheduleAllCallbacks();
+    lv::Node::onExit();
+}

@@ -1,0 +1,269 @@
+// The race on the play scene, driven through the bridge's entry points as
+// the platform layer drives it.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "game/menus/MainLayer.h"
+#include "game/play/GameManager.h"
+#include "game/play/GameScene.h"
+#include "game/play/PlayStart.h"
+#include "game/menus/ChoicePopup.h"
+#include "game/play/RaceLayer.h"
+#include "game/play/RaceResultLayer.h"
+#include "game/progress/PlayerInfo.h"
+#include "harness/Harness.h"
+
+namespace {
+
+constexpr int kLevel = 51;  // a 15 x 20 maze of 32-unit cells from (0, 0)
+
+class RaceScene : public ::testing::Test {
+protected:
+    RaceScene() : h(HarnessOptions{.draw = false}) {}
+
+    // The platform layer's start sequence, then the frame that switches.
+    void startRace(bool atFinish = false, const char* enemyCountry = "de") {
+        GameManager::getInstance()->setGameMode(GameMode::Stage);
+        h.receiveChar(29, "Mina");
+        h.receiveChar(73, "kr");
+        h.receiveChar(74, enemyCountry);
+        h.receiveInt(27, 12);
+        h.receiveInt(28, 3);
+        h.receive(atFinish ? 19 : 20);
+        h.receiveInt(9, kLevel);
+        h.step(2);
+        scene = h.find<GameScene>();
+        race = h.find<RaceLayer>();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_NE(race, nullptr);
+    }
+
+    lv::Vec2 centre(int x, int y) const { return {float(x * 32 + 16), float(y * 32 + 16)}; }
+
+    Harness h;
+    GameScene* scene = nullptr;
+    RaceLayer* race = nullptr;
+};
+
+TEST_F(RaceScene, ShowsBothPlayersAndStandsTheOpponentOnThePlayersGoal) {
+    startRace(false, "zz");
+    EXPECT_TRUE(h.platform().sent(79));
+    EXPECT_TRUE(h.platform().sent(66));
+    EXPECT_FALSE(h.platform().sent(64));
+    EXPECT_NE(h.findText("Mina"), nullptr);
+    EXPECT_NE(h.findText("YOU"), nullptr);
+    EXPECT_NE(h.findText("W 12"), nullptr);
+    EXPECT_NE(h.findText("L 3"), nullptr);
+    EXPECT_NE(h.findPicture("flag/kr.png"), nullptr);
+    // No picture for "zz": the flag of no country.
+    EXPECT_NE(h.findPicture("flag/none.png"), nullptr);
+
+    const MazePoint start = scene->maze().findStart();
+    const MazePoint finish = scene->maze().findFinish();
+    EXPECT_EQ(race->getOpponentFigure()->getPosition(), centre(int(finish.x), int(finish.y)));
+    EXPECT_EQ(race->getOpponentFigure()->getRotation(), 0);
+    EXPECT_EQ(race->getOpponentGate()->getPosition(), scene->cellCentre(int(start.x), int(start.y)));
+    EXPECT_EQ(scene->getPlayerFigure()->getPosition(), scene->cellCentre(int(start.x), int(start.y)));
+}
+
+TEST_F(RaceScene, TheJoinerStartsAtTheFinishGate) {
+    startRace(true);
+    const MazePoint start = scene->maze().findStart();
+    const MazePoint finish = scene->maze().findFinish();
+    EXPECT_EQ(scene->getPlayerFigure()->getPosition(), scene->cellCentre(int(finish.x), int(finish.y)));
+    EXPECT_EQ(race->getOpponentFigure()->getPosition(), centre(int(start.x), int(start.y)));
+    EXPECT_EQ(race->getOpponentGate()->getPosition(), scene->cellCentre(int(finish.x), int(finish.y)));
+}
+
+TEST_F(RaceScene, MovesTheOpponentToEachReportedCell) {
+    startRace();
+    struct Case {
+        int x, y, direction;
+        float rotation;
+    };
+    // Direction 0 (and any unknown code) moves without turning.
+    const Case cases[] = {{3, 4, 2, 270}, {4, 4, 0, 270}, {4, 5, 1, 0}, {4, 4, 3, 180}, {5, 4, 4, 90}, {6, 4, 9, 90}};
+    for (const Case& c : cases) {
+        h.receivePosition(12, c.x, c.y, c.direction);
+        h.step();
+        EXPECT_EQ(race->getOpponentFigure()->getPosition(), centre(c.x, c.y));
+        EXPECT_EQ(race->getOpponentFigure()->getRotation(), c.rotation) << c.direction;
+        EXPECT_EQ(race->getOpponentX(), c.x);
+        EXPECT_EQ(race->getOpponentY(), c.y);
+    }
+}
+
+TEST(RaceLayerCodes, DirectionCodesOfTheFigureRotation) {
+    const std::pair<float, int> cases[] = {{0, 1},    {270, 2}, {-90, 2}, {180, 3}, {-180, 3},
+                                           {90, 4},   {-270, 4}, {45, 1}, {360, 1}};
+    for (auto [rotation, code] : cases) EXPECT_EQ(RaceLayer::directionCode(rotation), code) << rotation;
+}
+
+TEST_F(RaceScene, ReportsEveryCellThePlayerEntersWithItsDirection) {
+    startRace();
+    h.stepSeconds(1.3f);  // the start effect
+    const MazeCell& first = scene->maze().routeStack.at(0);
+    const int keys[5] = {0, SDLK_UP, SDLK_LEFT, SDLK_DOWN, SDLK_RIGHT};
+    ASSERT_GE(first.routeStep, 1);
+    ASSERT_LE(first.routeStep, 4);
+    h.key(keys[first.routeStep]);
+    h.stepSeconds(3);
+    const MazePoint start = scene->maze().findStart();
+    int x = int(start.x), y = int(start.y), reports = 0;
+    for (const PlatformRequest& r : h.platform().requests()) {
+        if (r.form != PlatformRequest::Form::Position) continue;
+        ASSERT_EQ(r.code, 11);
+        ASSERT_EQ(r.ints.size(), 3u);
+        const int dx = r.ints[0] - x, dy = r.ints[1] - y;
+        ASSERT_EQ(std::abs(dx) + std::abs(dy), 1) << "cells are reported one by one";
+        const int code = dx > 0 ? 4 : dx < 0 ? 2 : dy > 0 ? 1 : 3;
+        EXPECT_EQ(r.ints[2], code);
+        x = r.ints[0];
+        y = r.ints[1];
+        ++reports;
+    }
+    EXPECT_GT(reports, 0);
+    EXPECT_EQ(scene->getPlayerCell()->cellX, x);
+    EXPECT_EQ(scene->getPlayerCell()->cellY, y);
+}
+
+TEST_F(RaceScene, PingsEverySecondWhileAnsweredAndEndsAsAWinAtThe31stUnansweredCheck) {
+    startRace();
+    const int atStart = h.platform().count(79);
+    for (int i = 0; i < 5; ++i) {
+        h.stepSeconds(1);
+        h.receive(79);
+    }
+    EXPECT_EQ(h.platform().count(79), atStart + 5);
+    // From here on no answer: the next check still sends, then 31 count.
+    h.stepSeconds(31.5f);
+    EXPECT_FALSE(GameManager::getInstance()->isFinishGame());
+    EXPECT_EQ(h.platform().count(79), atStart + 6);
+    h.stepSeconds(1);
+    EXPECT_TRUE(GameManager::getInstance()->isFinishGame());
+    EXPECT_TRUE(GameManager::getInstance()->isWin());
+    EXPECT_TRUE(GameManager::getInstance()->isEnemyLeft());
+}
+
+TEST_F(RaceScene, EveryEndOfARaceShowsItsBannerAndCountsTheRecord) {
+    struct Case {
+        const char* what;
+        std::function<void(Harness&, GameScene*)> end;
+        bool won;
+        bool retryOffered;
+    };
+    const Case cases[] = {
+        {"opponent arrived first (14)", [](Harness& h, GameScene*) { h.receive(14); }, false, true},
+        {"opponent gave up (24)", [](Harness& h, GameScene*) { h.receive(24); }, true, true},
+        {"opponent left (13)", [](Harness& h, GameScene*) { h.receive(13); }, true, false},
+        {"connection lost (78)", [](Harness& h, GameScene*) { h.receive(78); }, false, false},
+        {"window minimised (16)", [](Harness& h, GameScene*) { h.receive(16); }, false, true},
+        {"reached the goal", [](Harness&, GameScene* s) { s->finishGame(true); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameManager::getInstance()->setEnemyLeft(false);
+        GameManager::getInstance()->resume_app();
+        const int wins = PlayerInfo::getInstance()->getWinCount();
+        const int losses = PlayerInfo::getInstance()->getLoseCount();
+        h.platform().clear();
+        startRace();
+        h.stepSeconds(1.3f);
+        c.end(h, scene);
+        h.step(2);
+        auto* result = h.find<RaceResultLayer>();
+        ASSERT_NE(result, nullptr);
+        EXPECT_NE(h.findPicture(c.won ? "ingame/win.png" : "ingame/lose.png"), nullptr);
+        EXPECT_EQ(h.findPicture(c.won ? "ingame/lose.png" : "ingame/win.png"), nullptr);
+        EXPECT_EQ(PlayerInfo::getInstance()->getWinCount(), wins + (c.won ? 1 : 0));
+        EXPECT_EQ(PlayerInfo::getInstance()->getLoseCount(), losses + (c.won ? 0 : 1));
+        EXPECT_EQ(h.findPicture("ingame/button_retry.png") != nullptr, c.retryOffered);
+        EXPECT_EQ(h.platform().sent(15), std::string(c.what) == "reached the goal");
+        if (c.won) {
+            h.stepSeconds(0.7f);
+            EXPECT_EQ(h.findAll<lv::Sprite>().size() > 0, true);
+            int sparkles = 0;
+            for (lv::Sprite* s : h.findAll<lv::Sprite>())
+                if (h.state(s).picture == "ingame/win_twinkle.png") ++sparkles;
+            EXPECT_EQ(sparkles, 4);
+        }
+    }
+}
+
+TEST_F(RaceScene, RetryAsksForARematchOnANewMazeAndMenuLeavesTheMatch) {
+    startRace();
+    h.receive(14);
+    h.step(2);
+    ASSERT_NE(h.find<RaceResultLayer>(), nullptr);
+    h.tap({160, 200});
+    EXPECT_TRUE(h.platform().sent(22));
+    EXPECT_GE(h.getMapLevel(), 51);
+    EXPECT_LE(h.getMapLevel(), 250);
+    EXPECT_TRUE(h.find<RaceResultLayer>()->isWaitingForRematch());
+    h.tap({320, 200});
+    EXPECT_TRUE(h.platform().sent(10));
+    h.stepSeconds(0.5f);
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
+    EXPECT_FALSE(GameManager::getInstance()->isNetWork());
+}
+
+TEST_F(RaceScene, TheRacesTimersEndWithTheScene) {
+    startRace();
+    h.director().replaceScene(MainLayer::createScene());
+    h.step(2);
+    const int pings = h.platform().count(79);
+    h.stepSeconds(40);
+    EXPECT_EQ(h.platform().count(79), pings);
+    EXPECT_FALSE(GameManager::getInstance()->isFinishGame());
+}
+
+TEST_F(RaceScene, AnInvitationAcceptedDuringAStageGameLeavesThatGameAsItWas) {
+    PlayerInfo::getInstance()->setClearLevel(4);
+    PlayerInfo::getInstance()->setControlPopup();  // no control-type question first
+    ASSERT_TRUE(PlayStart::startStageGame(5));
+    h.step(2);
+    GameScene* stage = h.find<GameScene>();
+    ASSERT_NE(stage, nullptr);
+    h.receiveChar(76, "Mina");
+    h.step();
+    ASSERT_NE(h.find<ChoicePopup>(), nullptr);
+    h.key(SDLK_RETURN);  // yes has the focus
+    // The dark wish (plain: 118), the question gone (72) and the accept.
+    const std::vector<int> codes = h.platform().codes();
+    const std::vector<int> accepted{118, 72, 77};
+    EXPECT_NE(std::search(codes.begin(), codes.end(), accepted.begin(), accepted.end()), codes.end());
+    EXPECT_EQ(h.find<ChoicePopup>(), nullptr);
+    EXPECT_TRUE(GameManager::getInstance()->isNetWork());
+
+    // The race's facts arrive before the switch; the stage game, still up
+    // for this frame, ends as a stage game of level 5.
+    h.receive(119);
+    h.receive(19);
+    h.receiveInt(9, kLevel);
+    EXPECT_EQ(h.find<GameScene>(), stage);
+    EXPECT_EQ(stage->getRaceLayer(), nullptr);
+    stage->finishGame(true);
+    EXPECT_FALSE(h.platform().sent(15));
+    EXPECT_EQ(PlayerInfo::getInstance()->getClearLevel(), 5);
+    EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), kLevel);
+    EXPECT_EQ(GameManager::getInstance()->getGameMode(), GameMode::Dark);
+
+    // Then the race, with its own facts.
+    h.step(2);
+    GameScene* racing = h.find<GameScene>();
+    ASSERT_NE(racing, nullptr);
+    EXPECT_NE(racing, stage);
+    EXPECT_NE(racing->getRaceLayer(), nullptr);
+    const MazePoint finish = racing->maze().findFinish();
+    EXPECT_EQ(racing->getPlayerFigure()->getPosition(), racing->cellCentre(int(finish.x), int(finish.y)));
+}
+
+}  // namespace
