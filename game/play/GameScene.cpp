@@ -58,6 +58,9 @@ std::string picture(const char* pattern, T value) {
 }
 GameMode::Type mode() { return GameManager::getInstance()->getGameMode(); }
 
+// H uses a hint, as does Enter (a controller's A).
+constexpr lv::KeyCode kHintKey = lv::KeyCode(int(lv::KeyCode::A) + ('h' - 'a'));
+
 }  // namespace
 
 lv::Scene* GameScene::scene() {
@@ -112,6 +115,9 @@ bool GameScene::init() {
     // Only the stage game's first level teaches; a dark stage whose maze is
     // level 1 is played as any other.
     tutorialMode = gm->getCurrentLevel() == 1 && mode() == GameMode::Stage && !isNetwork();
+    tutorialStep = 0;
+    wrongSwipeCount = 0;
+    timeAttackClock = 0;
 
     band_ = &levelBand(gm->getCurrentLevel());
     cellSize = band_->cellSize;
@@ -199,7 +205,10 @@ void GameScene::buildDisplay() {
 
     if (mode() == GameMode::Stage && !isNetwork()) {
         buildStageTimer();
+        buildHintButton();
         buildLevelNumber();
+    } else if (mode() == GameMode::TimeAttack && !isNetwork()) {
+        buildTimeAttackClock();
     }
 
     wallBatch = lv::SpriteBatch::create("white.png", 29);
@@ -386,7 +395,8 @@ void GameScene::drawStartEffect() {
         lv::CallFunc::create([this] {
             setTouchable(nullptr, true);
             if (isNetwork()) return;
-            if (!tutorialMode) setTimer();
+            if (tutorialMode) drawGuideLine();
+            else setTimer();
         }),
         lv::RemoveSelf::create()));
 }
@@ -395,6 +405,7 @@ void GameScene::drawRoad() {
     mazeBoard_->invalidateRenderCache();
     const int length = (10 * cellSize + 69) / 10;
     const float half = float(cellSize) / 2;
+    bool drawn = false;
     for (int k = 0; k < maze_->routeStack.size(); ++k) {
         const MazeCell& step = maze_->routeStack.at(k);
         if (step.routeStep == RouteDirection::None) continue;
@@ -416,12 +427,17 @@ void GameScene::drawRoad() {
         segment->setPosition(at);
         segment->setColor(kRouteColour);
         segment->setOpacity(0);
+        segment->setTag(kTagRouteSegment);
         wallBatch->addChild(segment);
+        drawn = true;
         auto blink = lv::Sequence::create(lv::FadeOut::create(0.5f), lv::FadeIn::create(0.5f));
         segment->runAction(lv::Sequence::create(lv::FadeIn::create(0.3f), lv::DelayTime::create(5),
                                                 lv::Repeat::create(blink, 3), lv::FadeOut::create(0.3f),
                                                 lv::RemoveSelf::create()));
     }
+    // Every segment would start the same wobble and sparkles on the lens at
+    // the same moment; one set shows the same.
+    if (drawn) drawHintButtonGlint();
 }
 
 void GameScene::setTouchable(lv::Node*, bool enabled) {
@@ -475,6 +491,7 @@ void GameScene::update(float dt) {
         addChild(PauseLayer::create(), 100, kTagPauseLayer);
 
     playerTrail->setPosition(playerFigure->getPosition());
+    if (mode() == GameMode::Stage && !isNetwork()) changeSearchItemIcon();
 
     if (!gm->isFinishGame()) moveCharacter(moveRequest, playerFigure, playerCell.get());
 
@@ -503,6 +520,10 @@ void GameScene::update(float dt) {
             addChild(ask, 200, kTagConfirmation);
         }
         gm->setInvited(false);
+    }
+    if (tutorialMode && wrongSwipeCount >= 2) {
+        wrongSwipeCount = 0;
+        drawGuideLine();
     }
 }
 
@@ -551,6 +572,10 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
     }
     steps.push_back(lv::CallFuncN::create([this](lv::Node* n) { callback_afterMove(n); }));
     steps.push_back(lv::CallFuncN::create([this](lv::Node* n) { moveCharacterWraper(n); }));
+    if (tutorialMode) {
+        steps.push_back(lv::CallFunc::create([this] { nextTutorialLevel(); }));
+        steps.push_back(lv::CallFunc::create([this] { drawGuideLine(); }));
+    }
     figure->runAction(lv::Sequence::create(steps));
 }
 
@@ -598,18 +623,20 @@ void GameScene::callback_afterMove(lv::Node*) {
     playerCell->movable = true;
     moveRequest = 0;
     if (controlType == kPadControl) showControlPad();
+    showGuideArrow();
     if (isGoal(playerCell->cellX, playerCell->cellY)) finishGame(true);
 }
 
 void GameScene::moveCharacterWraper(lv::Node*) { moveCharacter(moveRequest, playerFigure, playerCell.get()); }
 
 void GameScene::callback_removeSelf(lv::Node* node) {
-    if (node->getUserValue() == 1) SoundManager::Instance()->playSound(SOUND_LIST::HINT_ITEM_OUT);
+    if (node->getUserValue() == kEffectSparkle) SoundManager::Instance()->playSound(SOUND_LIST::HINT_ITEM_OUT);
+    if (node->getUserValue() == kEffectWrongSwipe) ++wrongSwipeCount;
     node->removeFromParent(true);
 }
 
 void GameScene::twinkle(lv::Vec2 position) {
-    lv::Node* button = hudMenu_ ? hudMenu_->getChildByTag(kTagHintButton) : nullptr;
+    lv::Node* button = hintButton;
     if (!button) return;
     auto* star = lv::Sprite::create("ingame/win_twinkle.png");
     star->setPosition(position);
@@ -649,12 +676,6 @@ int GameScene::keyDirection(lv::KeyCode key) {
     case 'd' - 'a': return RouteDirection::Right;
     default: return 0;
     }
-}
-
-bool GameScene::tutorialAllows(int) const {
-    // Temporary: every direction until the tutorial's steps exist; the
-    // tutorial replaces this with its step check and wrong-way mark.
-    return true;
 }
 
 bool GameScene::hasOverlay() const {
@@ -697,7 +718,7 @@ void GameScene::onTouchesCancelled(const std::vector<lv::Touch*>& touches, lv::E
 void GameScene::dragControl(float x, float y) {
     const int direction = swipeDirection(lv::Vec2{x, y} - dragAnchor);
     if (direction == 0) return;
-    if (tutorialMode && !tutorialAllows(direction)) return;
+    if (!passesTutorial(direction)) return;
     moveRequest = direction;
     dragAnchor = {x, y};
 }
@@ -731,14 +752,18 @@ void GameScene::controlEnded(lv::Vec2 p) {
 }
 
 void GameScene::callback_btn(int padValue) {
-    hideControlPad();
+    int direction = 0;
     switch (padValue) {
-    case kPadUp: moveRequest = RouteDirection::Up; break;
-    case kPadRight: moveRequest = RouteDirection::Right; break;
-    case kPadDown: moveRequest = RouteDirection::Down; break;
-    case kPadLeft: moveRequest = RouteDirection::Left; break;
-    default: break;
+    case kPadUp: direction = RouteDirection::Up; break;
+    case kPadRight: direction = RouteDirection::Right; break;
+    case kPadDown: direction = RouteDirection::Down; break;
+    case kPadLeft: direction = RouteDirection::Left; break;
+    default: return;
     }
+    // The tutorial teaches with every control alike.
+    if (!passesTutorial(direction)) return;
+    hideControlPad();
+    moveRequest = direction;
 }
 
 void GameScene::showControlPad() {
@@ -759,7 +784,7 @@ void GameScene::requestMove(int direction) {
     // Keys obey the same switch as touches: no move before the clock runs,
     // under a popup, or once the game is over.
     if (!touchable_ || hasOverlay() || GameManager::getInstance()->isFinishGame()) return;
-    if (tutorialMode && !tutorialAllows(direction)) return;
+    if (!passesTutorial(direction)) return;
     moveRequest = direction;
 }
 
@@ -769,6 +794,11 @@ void GameScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
     if (key == lv::KeyCode::Back || key == lv::KeyCode::Pause) {
         openPauseLayer();
+        return;
+    }
+    if (key == kHintKey || key == lv::KeyCode::Enter) {
+        // The lens by key or a controller's A, whenever it could be tapped.
+        if (hintButton && !hasOverlay()) callback_MenuBtn(hintButton);
         return;
     }
     if (const int direction = keyDirection(key)) requestMove(direction);
@@ -782,7 +812,11 @@ void GameScene::openPauseLayer() {
 // --- Clock and end ----------------------------------------------------------------
 
 void GameScene::setTimer() {
-    if (mode() != GameMode::Stage || isNetwork()) return;
+    if (isNetwork() || mode() == GameMode::Dark) return;
+    if (mode() == GameMode::TimeAttack) {
+        schedule(&GameScene::updateTime_timeattack);
+        return;
+    }
     schedule(&GameScene::updateTime_stage, 1.0f);
     if (timeBar) timeBar->runAction(lv::ProgressTo::create(float(stageTimeLimit), 0));
 }
@@ -833,6 +867,9 @@ void GameScene::finishGame(bool win) {
         gm->setClearTime(elapsedSeconds);
         unschedule(&GameScene::updateTime_stage);
         if (timeBar) timeBar->stopAllActions();
+    } else if (mode() == GameMode::TimeAttack) {
+        gm->setTimeAttackClearTime(timeAttackClock);
+        unschedule(&GameScene::updateTime_timeattack);
     }
 }
 
@@ -860,7 +897,12 @@ void GameScene::setGameoverPopup(float) {
 }
 
 void GameScene::callback_MenuBtn(lv::MenuItem* sender) {
-    if (!sender || sender->getTag() != kTagPauseButton) return;
+    if (!sender) return;
+    if (sender->getTag() == kTagHintButton || sender->getTag() == kTagHintEmpty) {
+        useHint();
+        return;
+    }
+    if (sender->getTag() != kTagPauseButton) return;
     SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
     if (!getChildByTag(kTagPauseLayer)) addChild(PauseLayer::create(), 100, kTagPauseLayer);
 }
