@@ -429,10 +429,15 @@ void GameoverLayer::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     if (leaving_ || getChildByTag(kTagReviewPopup)) return;
     switch (key) {
     case lv::KeyCode::Back:
-        if (continueOffer_)
+        if (continueOffer_) {
             closeContinueOffer();
-        else
+        } else {
+            // Leaving a race's result by the back key leaves its match too,
+            // as the menu button does, so the other side is not kept waiting.
+            if (GameManager::getInstance()->isNetWork())
+                JNIManager::Instance()->cpp2java(JNIType::LEAVE_MATCH);
             leaveForMain();
+        }
         break;
     default:
         frontFocus().keyReleased(key);
