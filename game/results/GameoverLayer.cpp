@@ -419,8 +419,16 @@ void GameoverLayer::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
     if (leaving_ || getChildByTag(kTagReviewPopup)) return;
     FocusNavigator& focus = frontFocus();
-    if ((key == lv::KeyCode::Enter || key == lv::KeyCode::Space) && !focus.isShown())
-        focus.setFocus(defaultButton());
+    if (!focus.isShown()) {
+        const bool arrow = key == lv::KeyCode::Left || key == lv::KeyCode::Right ||
+                           key == lv::KeyCode::Up || key == lv::KeyCode::Down || key == lv::KeyCode::Tab;
+        // The focus first shows on the natural next step; Enter takes it at once.
+        if (arrow) {
+            focus.setFocus(defaultButton());
+            return;
+        }
+        if (key == lv::KeyCode::Enter || key == lv::KeyCode::Space) focus.setFocus(defaultButton());
+    }
     focus.keyPressed(key);
 }
 
