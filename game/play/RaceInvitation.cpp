@@ -73,13 +73,12 @@ bool RaceInvitation::init() {
         question->setPosition(240, 420);
         addChild(question, 2);
     }
-    const std::string lang = std::string("popup/") + "en" + "/";
-    if (auto* yes = Button::create(lang + "yes.png", [this](Button* b) { callback_btn(b, kTagYes); })) {
+    if (auto* yes = Button::create("popup/en/yes.png", [this](Button* b) { callback_btn(b, kTagYes); })) {
         yes->setPosition(160, 330);
         addChild(yes, 2);
         addButton(yes);
     }
-    if (auto* no = Button::create(lang + "no.png", [this](Button* b) { callback_btn(b, kTagNo); })) {
+    if (auto* no = Button::create("popup/en/no.png", [this](Button* b) { callback_btn(b, kTagNo); })) {
         no->setPosition(320, 330);
         addChild(no, 2);
         addButton(no);

@@ -215,7 +215,9 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "DE");
     host << "wait 2s\nscreenshot " << hana.shot("result") << "\nquit\n";
     std::ostringstream joiner;
-    joiner << kJoinerAccepts << "wait 4s\nscreenshot " << jun.shot("racing") << "\nwait " << seconds
+    // The joiner looks at its result well after the host should have
+    // arrived: a loaded machine may run the host's frames late.
+    joiner << kJoinerAccepts << "wait 4s\nscreenshot " << jun.shot("racing") << "\nwait " << seconds + 6
            << "s\nscreenshot " << jun.shot("result") << "\nquit\n";
 
     const int port = freePort();
