@@ -18,10 +18,16 @@ class ClippingRect : public Node {
 public:
     static ClippingRect* create(const Rect& clip);
     bool initWithRect(const Rect& clip);
-    void setClippingRect(const Rect& clip) { clip_ = clip; }
+    void setClippingRect(const Rect& clip) {
+        clip_ = clip;
+        contentChanged();
+    }
     const Rect& getClippingRect() const { return clip_; }
     // Off: the children are drawn unclipped.
-    void setClippingEnabled(bool on) { enabled_ = on; }
+    void setClippingEnabled(bool on) {
+        enabled_ = on;
+        contentChanged();
+    }
     bool isClippingEnabled() const { return enabled_; }
 
     void visit(Renderer& renderer, const Affine& parentTransform, bool parentChanged) override;

@@ -171,6 +171,7 @@ void Director::handleInputEvent(const InputEvent& e) {
                 injectTouchEnded(0, convertToDesign({e.x, e.y}));
             }
             break;
+        case T::MouseWheel: injectWheel(convertToDesign({e.x, e.y}), e.wheel); break;
         case T::KeyDown: injectKeyPressed(keyCodeFromSdl(e.key)); break;
         case T::KeyUp: injectKeyReleased(keyCodeFromSdl(e.key)); break;
         case T::ControllerDown: injectKeyPressed(e.code); break;
@@ -208,6 +209,9 @@ void Director::injectKeyPressed(KeyCode key) {
 void Director::injectKeyReleased(KeyCode key) {
     input_.push_back({Input::Kind::KeyUp, 0, {}, key});
 }
+void Director::injectWheel(const Vec2& at, float notches) {
+    input_.push_back({Input::Kind::Wheel, 0, at, KeyCode::None, notches});
+}
 
 void Director::dispatchPendingInput() {
     // Listeners may inject more input; that waits for the next frame.
@@ -218,6 +222,11 @@ void Director::dispatchPendingInput() {
 
 void Director::deliver(const Input& in) {
     using K = Input::Kind;
+    if (in.kind == K::Wheel) {
+        WheelEvent ev(in.at, in.notches);
+        dispatcher_->dispatch(ev);
+        return;
+    }
     if (in.kind == K::KeyDown || in.kind == K::KeyUp) {
         KeyEvent ev(in.key, in.kind == K::KeyDown);
         dispatcher_->dispatch(ev);

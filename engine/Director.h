@@ -129,6 +129,9 @@ public:
     void injectTouchCancelled(int id, const Vec2& at);
     void injectKeyPressed(KeyCode key);
     void injectKeyReleased(KeyCode key);
+    // The wheel turned by `notches` (positive away from the player) with
+    // the pointer at `at`.
+    void injectWheel(const Vec2& at, float notches);
     // Delivers the queued input now (step() does this first).
     void dispatchPendingInput();
     // Fingers down at the moment.
@@ -146,11 +149,12 @@ public:
 private:
     Director();
     struct Input {
-        enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, KeyUp };
+        enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, KeyUp, Wheel };
         Kind kind;
         int id = 0;
         Vec2 at;
         KeyCode key = KeyCode::None;
+        float notches = 0;
     };
     void deliver(const Input& in);
     void swapScenes();

@@ -38,7 +38,7 @@ private:
 
 class Event {
 public:
-    enum class Type { Touch, Keyboard };
+    enum class Type { Touch, Keyboard, Wheel };
     explicit Event(Type type) : type_(type) {}
     virtual ~Event() = default;
     Type getType() const { return type_; }
@@ -77,6 +77,19 @@ public:
 private:
     KeyCode key_;
     bool pressed_;
+};
+
+// The mouse wheel turned while the pointer was at a design point; notches
+// are positive rolled away from the player (towards what lies above).
+class WheelEvent : public Event {
+public:
+    WheelEvent(Vec2 at, float notches) : Event(Type::Wheel), location_(at), notches_(notches) {}
+    Vec2 getLocation() const { return location_; }
+    float getNotches() const { return notches_; }
+
+private:
+    Vec2 location_;
+    float notches_;
 };
 
 }  // namespace lv

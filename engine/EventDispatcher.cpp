@@ -213,4 +213,17 @@ void EventDispatcher::dispatch(KeyEvent& event) {
     }
 }
 
+void EventDispatcher::dispatch(WheelEvent& event) {
+    const auto ordered = orderedListeners(EventListener::Kind::Wheel);
+    const std::vector<RefPtr<EventListener>> held(ordered.begin(), ordered.end());
+    for (const auto& ref : held) {
+        auto* l = static_cast<WheelListener*>(ref.get());
+        if (!active(l)) continue;
+        event.setCurrentTarget(l->sceneGraph_ ? l->node_ : nullptr);
+        RefPtr<Node> keepNode(l->node_);
+        if (l->onWheel) l->onWheel(&event);
+        if (event.isStopped()) return;
+    }
+}
+
 }  // namespace lv

@@ -49,6 +49,7 @@ public:
     // described in EventListener.h.
     void dispatch(TouchEvent& event);
     void dispatch(KeyEvent& event);
+    void dispatch(WheelEvent& event);
 
     // The listeners of a kind in the order they would be served now.
     std::vector<EventListener*> orderedListeners(EventListener::Kind kind) const;

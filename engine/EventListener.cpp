@@ -13,5 +13,6 @@ T* pooled(T* l) {
 TouchListener* TouchListener::create() { return pooled(new TouchListener()); }
 AllTouchesListener* AllTouchesListener::create() { return pooled(new AllTouchesListener()); }
 KeyboardListener* KeyboardListener::create() { return pooled(new KeyboardListener()); }
+WheelListener* WheelListener::create() { return pooled(new WheelListener()); }
 
 }  // namespace lv

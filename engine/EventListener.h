@@ -11,7 +11,8 @@
 // only a claiming listener receives that touch's moved, ended and cancelled
 // calls, and a swallowing claimer hides the touch from every listener after
 // it. AllTouchesListener receives every touch not swallowed, as a vector.
-// A disabled listener receives nothing.
+// A disabled listener receives nothing. WheelListener hears the mouse wheel,
+// in the same order as keys.
 #pragma once
 
 #include <functional>
@@ -27,7 +28,7 @@ class Node;
 
 class EventListener : public Ref {
 public:
-    enum class Kind { Touch, AllTouches, Keyboard };
+    enum class Kind { Touch, AllTouches, Keyboard, Wheel };
     Kind getKind() const { return kind_; }
     void setEnabled(bool on) { enabled_ = on; }
     bool isEnabled() const { return enabled_; }
@@ -89,6 +90,15 @@ public:
 
 private:
     KeyboardListener() : EventListener(Kind::Keyboard) {}
+};
+
+class WheelListener : public EventListener {
+public:
+    static WheelListener* create();
+    std::function<void(WheelEvent*)> onWheel;
+
+private:
+    WheelListener() : EventListener(Kind::Wheel) {}
 };
 
 }  // namespace lv

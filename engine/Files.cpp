@@ -1,14 +1,17 @@
 #include "engine/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace lv {
 
@@ -26,7 +29,7 @@ bool isRegularFile(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-[[maybe_unused]] bool isDirectory(const std::string& p) {
+bool isDirectory(const std::string& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -42,6 +45,28 @@ std::string defaultWritableDir() {
     }
     return withSlash(base) + "lumivale/";
 }
+
+constexpr const char* kTempMark = ".tmp-";
+
+// Writes under way in this process; its own temporaries are stale only
+// while there are none.
+int writesInFlight = 0;
+
+// The process id in a temporary's name "<name>.tmp-<pid>-XXXXXX", or 0 when
+// the name is not one of writeAtomic's.
+pid_t temporaryWriter(const std::string& name) {
+    size_t at = name.rfind(kTempMark);
+    if (at == std::string::npos || at == 0) return 0;
+    const char* p = name.c_str() + at + std::strlen(kTempMark);
+    char* end = nullptr;
+    errno = 0;
+    long pid = std::strtol(p, &end, 10);
+    if (errno != 0 || end == p || pid <= 0 || pid > 0x3fffffff || *end != '-') return 0;
+    if (std::strlen(end + 1) != 6) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+bool isRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 }  // namespace
 
@@ -89,24 +114,59 @@ std::string Files::fullPath(const std::string& name) const {
 
 bool Files::exists(const std::string& name) const { return !fullPath(name).empty(); }
 
-std::vector<uint8_t> Files::readAll(const std::string& pathOrName) const {
+std::vector<uint8_t> Files::readAll(const std::string& pathOrName, size_t maxBytes) const {
     std::string path = fullPath(pathOrName);
-    std::vector<uint8_t> data;
-    if (path.empty()) return data;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return data;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size <= 0) return data;
-    in.seekg(0, std::ios::beg);
-    data.resize(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(data.data()), size)) data.clear();
-    return data;
+    if (path.empty()) return {};
+    return readRegularFile(path, maxBytes).value_or(std::vector<uint8_t>{});
 }
 
-std::string Files::readText(const std::string& pathOrName) const {
-    auto bytes = readAll(pathOrName);
+std::string Files::readText(const std::string& pathOrName, size_t maxBytes) const {
+    auto bytes = readAll(pathOrName, maxBytes);
     return std::string(bytes.begin(), bytes.end());
+}
+
+std::optional<std::vector<uint8_t>> Files::readRegularFile(const std::string& path, size_t maxBytes,
+                                                            std::string* error, bool cutLonger) {
+    auto fail = [error](const std::string& why) -> std::optional<std::vector<uint8_t>> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    // Non-blocking, so that opening a FIFO with no writer returns at once;
+    // it is refused below like every other file that is not a regular one.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("is not a regular file");
+    }
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes && !cutLonger) {
+        ::close(fd);
+        return fail("is larger than " + std::to_string(maxBytes) + " bytes");
+    }
+    // The size is only a hint (the file may grow while it is read): the
+    // read itself stops one byte past the limit.
+    std::vector<uint8_t> data(std::min<size_t>(static_cast<size_t>(st.st_size), maxBytes) + 1);
+    size_t got = 0;
+    while (got < data.size()) {
+        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            std::string why = std::strerror(errno);
+            ::close(fd);
+            return fail(why);
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+        if (got == data.size() && got <= maxBytes) data.resize(std::min(data.size() * 2, maxBytes + 1));
+    }
+    ::close(fd);
+    if (got > maxBytes) {
+        if (!cutLonger) return fail("is larger than " + std::to_string(maxBytes) + " bytes");
+        got = maxBytes;
+    }
+    data.resize(got);
+    return data;
 }
 
 void Files::setWritableDir(const std::string& dir) {
@@ -125,7 +185,11 @@ std::string Files::writableDir() {
 }
 
 bool Files::writeAtomic(const std::string& path, const void* data, size_t size) {
-    std::string tmpl = path + ".tmp.XXXXXX";
+    std::string tmpl = path + kTempMark + std::to_string(::getpid()) + "-XXXXXX";
+    ++writesInFlight;
+    struct InFlight {
+        ~InFlight() { --writesInFlight; }
+    } inFlight;
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
     const char* p = static_cast<const char*>(data);
@@ -159,6 +223,26 @@ bool Files::writeAtomic(const std::string& path, const void* data, size_t size) 
         ::close(dfd);
     }
     return true;
+}
+
+int Files::removeStaleTemporaries(const std::string& dir) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    std::string prefix = withSlash(dir);
+    int removed = 0;
+    while (struct dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        pid_t writer = temporaryWriter(name);
+        if (writer == 0) continue;
+        bool ours = writer == ::getpid();
+        if (ours ? writesInFlight > 0 : isRunning(writer)) continue;
+        std::string p = prefix + name;
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(p.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
 }
 
 }  // namespace lv

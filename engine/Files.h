@@ -11,9 +11,18 @@
 // The writable directory is $XDG_DATA_HOME/lumivale/ (~/.local/share/lumivale/
 // without XDG_DATA_HOME) unless setWritableDir() chose another (--data-dir);
 // it is created on first use.
+//
+// Every file read whole is outside input: only regular files are opened (a
+// FIFO or a device never is, so nothing waits or reads for ever), and a file
+// larger than the limit is refused rather than read.
+//
+//   std::string why;
+//   auto bytes = lv::Files::readRegularFile("/tmp/s.txt", 1 << 20, &why);
+//   if (!bytes) ... why is "is not a regular file" or "is larger than ..."
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +42,22 @@ public:
     std::string fullPath(const std::string& name) const;
     // True when fullPath() finds the file.
     bool exists(const std::string& name) const;
+    // Far more than any resource of the game: larger files are refused.
+    static constexpr size_t kMaxReadBytes = 32u << 20;
+
     // The whole file (a full path, or a name resolved through the search
-    // paths); empty when it cannot be read.
-    std::vector<uint8_t> readAll(const std::string& pathOrName) const;
-    std::string readText(const std::string& pathOrName) const;
+    // paths); empty when it cannot be read or is larger than maxBytes.
+    std::vector<uint8_t> readAll(const std::string& pathOrName, size_t maxBytes = kMaxReadBytes) const;
+    std::string readText(const std::string& pathOrName, size_t maxBytes = kMaxReadBytes) const;
+
+    // The file at exactly `path` (no search paths), when it is a regular file
+    // of at most maxBytes; with cutLonger a longer file gives its first
+    // maxBytes instead of being refused. On failure, `error` says why
+    // ("No such file or directory", "is not a regular file", "is larger
+    // than 1048576 bytes").
+    static std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, size_t maxBytes,
+                                                                std::string* error = nullptr,
+                                                                bool cutLonger = false);
 
     // A relative folder is made absolute against the working directory now.
     void setWritableDir(const std::string& dir);
@@ -46,7 +67,13 @@ public:
     // Replaces `path` atomically: writes a temporary file in the same folder,
     // flushes it to disk, renames it over the old file. On failure the old
     // file is untouched, no temporary is left behind, and false is returned.
+    // The temporary is named "<path>.tmp-<process id>-XXXXXX", so that one a
+    // killed writer left behind can be told from one being written.
     static bool writeAtomic(const std::string& path, const void* data, size_t size);
+    // Removes from `dir` the temporaries of writeAtomic whose writer is no
+    // longer running (this process's own, when none is being written now);
+    // returns how many it removed. Run at start, before the files are read.
+    static int removeStaleTemporaries(const std::string& dir);
 
 private:
     Files();

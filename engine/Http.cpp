@@ -118,6 +118,8 @@ struct Http::Impl {
         set(curl_easy_setopt(e, CURLOPT_MAXREDIRS, std::max(0L, r.maxRedirects)));
         set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
         set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
+        set(curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)));
+        if (!r.caFile.empty()) set(curl_easy_setopt(e, CURLOPT_CAINFO, r.caFile.c_str()));
         // curl reads 0 as "no time-out": a caller's 0 means as short as possible.
         set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, r.connectTimeoutMs)));
         set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, r.timeoutMs)));

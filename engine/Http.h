@@ -11,8 +11,10 @@
 // get() (even a request that fails at once is answered on the next poll()).
 // Every request gets exactly one answer unless it is cancelled first, after
 // which its callback is never called. Only http and https are spoken; HTTPS
-// verifies the certificate and the host name. Each request has a connect and
-// a total time-out and a limit on the size of its body.
+// verifies the certificate and the host name, against the system's
+// certificate authorities or the bundle a request names (a test's own
+// authority), and speaks TLS 1.2 or later. Each request has a connect and a
+// total time-out and a limit on the size of its body.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,9 @@ struct HttpRequest {
     long timeoutMs = 30000;              // the whole transfer, redirects included
     size_t maxBodyBytes = 8 * 1024 * 1024;
     long maxRedirects = 5;               // 0 refuses every redirect
+    // A PEM file of the certificate authorities to trust instead of the
+    // system's; "" = the system's.
+    std::string caFile;
 };
 
 struct HttpResponse {

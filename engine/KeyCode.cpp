@@ -13,6 +13,10 @@ KeyCode keyCodeFromSdl(int sdlKey) {
         case SDLK_UP: return KeyCode::Up;
         case SDLK_RIGHT: return KeyCode::Right;
         case SDLK_DOWN: return KeyCode::Down;
+        case SDLK_PAGEUP: return KeyCode::PageUp;
+        case SDLK_PAGEDOWN: return KeyCode::PageDown;
+        case SDLK_HOME: return KeyCode::Home;
+        case SDLK_END: return KeyCode::End;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return KeyCode::Enter;
         case SDLK_SPACE: return KeyCode::Space;

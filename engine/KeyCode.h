@@ -6,6 +6,7 @@
 //   Left/Up/Right/Down  the arrow keys
 //   Pause  (41)  P, the Pause key (a controller's Start)
 //   Tab    (61)  moves the keyboard focus between buttons
+//   PageUp/PageDown/Home/End  the keys of those names (scrolling)
 //   Enter, Space, and the letters A..Z (but P) for debugging aids
 //
 // A game controller gives the same keys (GameController.h): the d-pad and
@@ -23,6 +24,10 @@ enum class KeyCode : int {
     Up = 21,
     Right = 22,
     Down = 23,
+    PageUp = 92,
+    PageDown = 93,
+    Home = 94,
+    End = 95,
     Enter = 35,
     Space = 40,
     Pause = 41,

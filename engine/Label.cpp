@@ -64,6 +64,7 @@ void Label::setAlignment(TextHAlign h, TextVAlign v) {
 
 void Label::render() {
     image_ = renderText(text_, style_);
+    contentChanged();
     setContentSize(image_.size);
 }
 

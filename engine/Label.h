@@ -48,7 +48,10 @@ public:
     void setAlignment(TextHAlign h, TextVAlign v);
     TextHAlign getHorizontalAlignment() const { return style_.hAlign; }
     TextVAlign getVerticalAlignment() const { return style_.vAlign; }
-    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
+    void setBlendFunc(const BlendFunc& blend) {
+        blend_ = blend;
+        contentChanged();
+    }
     const BlendFunc& getBlendFunc() const { return blend_; }
     // The rendered text (nullptr for an empty string).
     Texture* getTexture() const { return image_.texture.get(); }

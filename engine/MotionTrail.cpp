@@ -38,7 +38,10 @@ void MotionTrail::setPosition(const Vec2& p) {
     points_.push_back({p, 0});
 }
 
-void MotionTrail::reset() { points_.clear(); }
+void MotionTrail::reset() {
+    points_.clear();
+    contentChanged();
+}
 
 void MotionTrail::onEnter() {
     Node::onEnter();
@@ -51,6 +54,8 @@ void MotionTrail::onExit() {
 }
 
 void MotionTrail::update(float dt) {
+    // Every point fades with its age.
+    if (!points_.empty()) contentChanged();
     for (Point& p : points_) p.age += dt;
     while (!points_.empty() && points_.front().age >= fade_) points_.pop_front();
 }

@@ -35,7 +35,10 @@ public:
     std::size_t pointCount() const { return points_.size(); }
     float getFadeTime() const { return fade_; }
     float getStrokeWidth() const { return width_; }
-    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
+    void setBlendFunc(const BlendFunc& blend) {
+        blend_ = blend;
+        contentChanged();
+    }
 
     void onEnter() override;
     void onExit() override;

@@ -41,6 +41,7 @@ void NineSlice::setCapInsets(const Rect& centre) {
     } else {
         centre_ = Rect(s.width / 3, s.height / 3, s.width / 3, s.height / 3);
     }
+    contentChanged();
 }
 
 void NineSlice::draw(Renderer& renderer, const Affine& transform, bool) {

@@ -34,7 +34,10 @@ public:
     void setCapInsets(const Rect& centre);
     const Rect& getCapInsets() const { return centre_; }
     Texture* getTexture() const { return texture_.get(); }
-    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
+    void setBlendFunc(const BlendFunc& blend) {
+        blend_ = blend;
+        contentChanged();
+    }
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     void draw(Renderer& renderer, const Affine& transform, bool transformChanged) override;

@@ -7,6 +7,7 @@
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
+#include "engine/Renderer.h"
 
 namespace lv {
 
@@ -15,7 +16,22 @@ namespace {
 uint64_t nextArrival = 0;
 
 uint8_t mul8(uint8_t a, uint8_t b) { return static_cast<uint8_t>(a * b / 255); }
+
+bool sameAffine(const Affine& p, const Affine& q) {
+    return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.tx == q.tx && p.ty == q.ty;
+}
 }  // namespace
+
+struct Node::RenderCache {
+    RefPtr<RenderTarget> target;
+    // What the picture was drawn for: the parent transform, the window's
+    // pixels and the design size.
+    Affine parent;
+    int pixelW = 0, pixelH = 0;
+    Size design;
+    bool valid = false;
+    bool building = false;
+};
 
 Node::Node() = default;
 
@@ -57,6 +73,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     child->tag_ = tag;
     child->parent_ = this;
     insertChild(child, localZOrder);
+    contentChanged();
     child->markTransformDirty();
     child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
     child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::white());
@@ -92,6 +109,7 @@ void Node::detachChild(std::size_t index, bool cleanup) {
         children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
         child->parent_ = nullptr;
         child->release();
+        contentChanged();
     }
 }
 
@@ -131,6 +149,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     if (i >= children_.size()) return;
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
     insertChild(child, localZOrder);
+    contentChanged();
 }
 
 void Node::setLocalZOrder(int z) {
@@ -145,6 +164,12 @@ void Node::setLocalZOrder(int z) {
 void Node::markTransformDirty() {
     toParentDirty_ = true;
     transformDirty_ = true;
+    contentChanged();
+}
+
+void Node::contentChanged() {
+    for (Node* n = this; n; n = n->parent_)
+        if (n->cache_) n->cache_->valid = false;
 }
 
 void Node::setPosition(const Vec2& p) {
@@ -233,6 +258,7 @@ void Node::setVisible(bool visible) {
     // An invisible subtree is not visited, so its drawing transforms may be
     // stale by the time it shows again.
     if (visible && !visible_) transformDirty_ = true;
+    if (visible != visible_) contentChanged();
     visible_ = visible;
 }
 
@@ -242,7 +268,9 @@ void Node::setOpacity(uint8_t opacity) {
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
-    displayedOpacity_ = mul8(opacity_, parentOpacity);
+    uint8_t shown = mul8(opacity_, parentOpacity);
+    if (shown != displayedOpacity_) contentChanged();
+    displayedOpacity_ = shown;
     uint8_t passed = cascadeOpacity_ ? displayedOpacity_ : 255;
     for (Node* c : children_) c->updateDisplayedOpacity(passed);
 }
@@ -260,8 +288,10 @@ void Node::setColor(const Color3B& color) {
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
-    displayedColor_ = {mul8(color_.r, parentColor.r), mul8(color_.g, parentColor.g),
-                       mul8(color_.b, parentColor.b)};
+    Color3B shown{mul8(color_.r, parentColor.r), mul8(color_.g, parentColor.g),
+                  mul8(color_.b, parentColor.b)};
+    if (!(shown == displayedColor_)) contentChanged();
+    displayedColor_ = shown;
     Color3B passed = cascadeColor_ ? displayedColor_ : Color3B::white();
     for (Node* c : children_) c->updateDisplayedColor(passed);
 }
@@ -396,12 +426,71 @@ bool Node::prepareVisit(const Affine& parentTransform, bool parentChanged) {
 
 void Node::visit(Renderer& renderer, const Affine& parentTransform, bool parentChanged) {
     if (!visible_) return;
+    if (visitFromCache(renderer, parentTransform, parentChanged)) return;
     bool changed = prepareVisit(parentTransform, parentChanged);
     std::size_t i = 0, n = children_.size();
     for (; i < n && children_[i]->localZ_ < 0; ++i)
         children_[i]->visit(renderer, visitTransform_, changed);
     draw(renderer, visitTransform_, changed);
     for (; i < n; ++i) children_[i]->visit(renderer, visitTransform_, changed);
+}
+
+void Node::setRenderCache(bool on) {
+    if (on == (cache_ != nullptr)) return;
+    if (on)
+        cache_ = std::make_unique<RenderCache>();
+    else
+        cache_.reset();
+}
+
+void Node::invalidateRenderCache() {
+    if (cache_) cache_->valid = false;
+}
+
+bool Node::visitFromCache(Renderer& r, const Affine& parentTransform, bool parentChanged) {
+    if (!cache_ || cache_->building || !r.hasContext() || r.currentTarget()) return false;
+    RenderCache& c = *cache_;
+    const Size design = r.designSize();
+    const int pw = r.pixelWidth(), ph = r.pixelHeight();
+    const bool sameScreen = c.target && c.target->isCurrent() && c.pixelW == pw &&
+                            c.pixelH == ph && c.design == design;
+    if (!sameScreen) {
+        c.valid = false;
+        RenderTarget* t = RenderTarget::create(int(std::lround(design.width)),
+                                               int(std::lround(design.height)));
+        c.target = t;
+        if (!t) return false;
+        t->release();   // held by the cache
+        t->setPremultipliedAlpha(true);
+        t->setBottomRowFirst(true);
+        // Shown pixel for pixel.
+        t->texture()->setLinearFilter(false);
+        c.pixelW = pw;
+        c.pixelH = ph;
+        c.design = design;
+    }
+    if (c.valid && !sameAffine(c.parent, parentTransform)) c.valid = false;
+    if (!c.valid) {
+        c.target->clear({0, 0, 0, 0});
+        // Valid before drawing: whatever changes while it is drawn (a lazy
+        // layout) marks it for the next frame.
+        c.valid = true;
+        c.parent = parentTransform;
+        c.building = true;
+        r.pushTarget(c.target.get());
+        visit(r, parentTransform, true);
+        r.popTarget();
+        c.building = false;
+    }
+    const Size units = c.target->size();
+    Quad q;
+    const Color4B white{255, 255, 255, 255};
+    q.bl = {0, 0, 0, 0, white};
+    q.br = {units.width, 0, 1, 0, white};
+    q.tl = {0, units.height, 0, 1, white};
+    q.tr = {units.width, units.height, 1, 1, white};
+    r.drawQuad(c.target->texture(), q, BlendFunc::premultiplied());
+    return true;
 }
 
 void Node::walk(const std::function<void(Node*)>& fn) {

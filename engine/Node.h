@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -220,6 +221,23 @@ public:
     bool prepareVisit(const Affine& parentTransform, bool parentChanged);
     const Affine& visitTransform() const { return visitTransform_; }
 
+    // The render cache, for subtrees that rarely change (a maze's walls):
+    // the subtree is drawn once into a texture of the window's pixels and
+    // from then on shown from it as one quad, until invalidateRenderCache(),
+    // until anything in it changes (a node added, removed, reordered, moved,
+    // shown, hidden, faded or tinted, a picture, text or blend changed), until
+    // it is drawn at another place, or until the window's size changes.
+    // Alpha-blended and additive drawing look the same from the cache as
+    // drawn directly (within rounding); other blend factors only over opaque
+    // drawing of the subtree itself. Inside a render target the subtree is
+    // drawn directly. A visit override calls visitFromCache() first.
+    void setRenderCache(bool on);
+    bool isRenderCacheEnabled() const { return cache_ != nullptr; }
+    void invalidateRenderCache();
+    // For visit overrides, after the visibility check: true when the cache
+    // drew the subtree (building it first if needed) and the visit is done.
+    bool visitFromCache(Renderer& renderer, const Affine& parentTransform, bool parentChanged);
+
     // Calls fn on this node and every descendant, parents before children,
     // in draw order.
     void walk(const std::function<void(Node*)>& fn);
@@ -240,6 +258,10 @@ protected:
     Node();
     // Called after this node's transform or content changed.
     void markTransformDirty();
+    // Called when what this node draws changed in a way the node's own
+    // setters do not show (subclasses: a new picture, text, blend): the
+    // render caches holding it draw anew.
+    void contentChanged();
     // Called by setOpacity/setColor and when the parent's displayed values
     // change; subclasses refresh what they cache (sprites: vertex colours).
     virtual void updateDisplayedOpacity(uint8_t parentOpacity);
@@ -279,6 +301,9 @@ private:
 
     bool running_ = false;
     bool paused_ = false;
+
+    struct RenderCache;
+    std::unique_ptr<RenderCache> cache_;
 };
 
 }  // namespace lv

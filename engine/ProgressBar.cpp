@@ -24,7 +24,12 @@ bool ProgressBar::initWithSprite(Sprite* sprite) {
     return true;
 }
 
-void ProgressBar::setPercentage(float percent) { percent_ = std::clamp(percent, 0.f, 100.f); }
+void ProgressBar::setPercentage(float percent) {
+    percent = std::clamp(percent, 0.f, 100.f);
+    if (percent == percent_) return;
+    percent_ = percent;
+    contentChanged();
+}
 
 void ProgressBar::draw(Renderer& renderer, const Affine& transform, bool) {
     if (!sprite_ || !sprite_->getTexture() || percent_ <= 0) return;

@@ -35,7 +35,10 @@ RenderTexture::~RenderTexture() {
     if (drawing_) Renderer::instance().popTarget();
 }
 
-void RenderTexture::clear(const Color4F& color) { target_->clear(color); }
+void RenderTexture::clear(const Color4F& color) {
+    target_->clear(color);
+    contentChanged();
+}
 
 void RenderTexture::begin() {
     if (drawing_) return;
@@ -49,6 +52,7 @@ void RenderTexture::end() {
     r.flush();
     r.popTarget();
     drawing_ = false;
+    contentChanged();
 }
 
 void RenderTexture::drawNode(Node* node) {

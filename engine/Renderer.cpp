@@ -92,8 +92,10 @@ struct Renderer::Impl {
     unsigned batchTexture = 0;
     BlendFunc batchBlend;
 
-    // What GL has now, so that unchanged state is not sent again.
+    // What GL has now, so that unchanged state is not sent again: colour
+    // factors, then alpha factors.
     BlendFunc glBlend{0xffffffff, 0xffffffff};
+    BlendFunc glBlendAlpha{0xffffffff, 0xffffffff};
     // The colour mask the caller set, put back after work that must write
     // every channel (making and clearing targets).
     GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
@@ -105,14 +107,17 @@ struct Renderer::Impl {
     int framePixelW() const { return current.target ? current.target->texture()->width() : pixelW; }
     int framePixelH() const { return current.target ? current.target->texture()->height() : pixelH; }
 
-    // Design rectangle to framebuffer pixels. Targets are drawn upside down
-    // (their first row is their top), so their textures read like pictures.
+    // Targets are drawn upside down (their first row is their top), so
+    // their textures read like pictures, unless they keep the window's order.
+    bool upsideDown() const { return current.target && !current.target->bottomRowFirst_; }
+
+    // Design rectangle to framebuffer pixels.
     PixelRect toPixels(const Rect& r) const {
         Size u = units();
         float sx = framePixelW() / u.width, sy = framePixelH() / u.height;
         float x0 = std::floor(r.minX() * sx + 0.5f), x1 = std::floor(r.maxX() * sx + 0.5f);
         float y0, y1;
-        if (current.target) {
+        if (upsideDown()) {
             y0 = std::floor((u.height - r.maxY()) * sy + 0.5f);
             y1 = std::floor((u.height - r.minY()) * sy + 0.5f);
         } else {
@@ -132,7 +137,7 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, current.target ? current.target->fbo_ : 0);
         glViewport(0, 0, framePixelW(), framePixelH());
         Size u = units();
-        float flip = current.target ? -1.f : 1.f;
+        float flip = upsideDown() ? -1.f : 1.f;
         glUniform4f(projectionLoc, 2.f / u.width, flip * 2.f / u.height, -1.f, -flip);
         applyScissor();
     }
@@ -236,7 +241,7 @@ bool Renderer::initGL() {
     glBlendEquation(GL_FUNC_ADD);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    m.glBlend = {0xffffffff, 0xffffffff};
+    m.glBlend = m.glBlendAlpha = {0xffffffff, 0xffffffff};
     m.context = ++g_contextGeneration;
     hasContext_ = true;
     m.dropFrames();
@@ -341,9 +346,16 @@ void Renderer::flush() {
     Impl& m = *impl_;
     ++drawCalls_;
     if (hasContext_) {
-        if (!(m.batchBlend == m.glBlend)) {
-            glBlendFunc(m.batchBlend.src, m.batchBlend.dst);
+        BlendFunc alpha = m.batchBlend;
+        if (m.current.target && m.current.target->premultiplied_) {
+            // Over: the alpha covers what is under it. Additive light adds
+            // colour and covers nothing.
+            alpha.src = m.batchBlend.dst == Blend::One ? Blend::Zero : Blend::One;
+        }
+        if (!(m.batchBlend == m.glBlend) || !(alpha == m.glBlendAlpha)) {
+            glBlendFuncSeparate(m.batchBlend.src, m.batchBlend.dst, alpha.src, alpha.dst);
             m.glBlend = m.batchBlend;
+            m.glBlendAlpha = alpha;
         }
         unsigned name = m.batchTexture;
         if (!name) name = TextureCache::instance().white()->glName();
@@ -378,7 +390,7 @@ void Renderer::restoreBlendState() {
     flush();
     if (!hasContext_) return;
     glEnable(GL_BLEND);
-    impl().glBlend = {0xffffffff, 0xffffffff};
+    impl().glBlend = impl().glBlendAlpha = {0xffffffff, 0xffffffff};
 }
 
 void Renderer::pushScissor(const Rect& rect) {
@@ -426,6 +438,8 @@ void Renderer::popTarget() {
     m.applyFrame();
     if (done) done->release();
 }
+
+RenderTarget* Renderer::currentTarget() const { return impl_ ? impl_->current.target : nullptr; }
 
 static void flipRows(std::vector<uint8_t>& rgba, int width, int height) {
     size_t row = size_t(width) * 4;
@@ -531,6 +545,11 @@ void RenderTarget::clear(Color4F color) {
     r.impl().applyFrame();
 }
 
+bool RenderTarget::isCurrent() const {
+    Renderer& r = Renderer::instance();
+    return r.hasContext() && fbo_ && texture_ && texture_->context_ == r.contextId();
+}
+
 bool RenderTarget::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     Renderer& r = Renderer::instance();
     if (!r.hasContext() || !fbo_) return false;
@@ -541,7 +560,8 @@ bool RenderTarget::readPixels(std::vector<uint8_t>& rgba, int& width, int& heigh
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     r.impl().applyFrame();
-    // Targets are drawn with their top at the first row already.
+    // Targets are mostly drawn with their top at the first row already.
+    if (bottomRowFirst_) flipRows(rgba, width, height);
     return true;
 }
 

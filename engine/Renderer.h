@@ -38,6 +38,8 @@ struct BlendFunc {
     constexpr bool operator==(const BlendFunc&) const = default;
     static constexpr BlendFunc alpha() { return {Blend::SrcAlpha, Blend::OneMinusSrcAlpha}; }
     static constexpr BlendFunc additive() { return {Blend::SrcAlpha, Blend::One}; }
+    // For pictures whose colour is already multiplied by their alpha.
+    static constexpr BlendFunc premultiplied() { return {Blend::One, Blend::OneMinusSrcAlpha}; }
 };
 
 enum class BlendEquation : uint32_t { Add = 0x8006, Max = 0x8008 };
@@ -140,6 +142,22 @@ public:
     // The target's pixels, RGBA rows top first (flushes first); false
     // without a GL context.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    // On: what is drawn into the target keeps its colour multiplied by its
+    // alpha (alpha-blended and additive drawing compose in the alpha channel
+    // as they would on screen), so that the texture laid over a picture with
+    // BlendFunc::premultiplied() shows what drawing the same quads straight
+    // onto it would have shown.
+    void setPremultipliedAlpha(bool on) { premultiplied_ = on; }
+    bool premultipliedAlpha() const { return premultiplied_; }
+    // On: rows are kept in GL's own order, bottom row first, as the window
+    // keeps them, so that drawing covers exactly the pixels it would cover on
+    // screen (an edge through pixel centres included or not alike); the
+    // texture then shows upright with v = 0 at its bottom row. readPixels
+    // still gives the top row first.
+    void setBottomRowFirst(bool on) { bottomRowFirst_ = on; }
+    bool bottomRowFirst() const { return bottomRowFirst_; }
+    // False once the GL context it was made in is gone.
+    bool isCurrent() const;
 
 private:
     friend class Renderer;
@@ -147,6 +165,8 @@ private:
     RefPtr<Texture> texture_;
     Size size_;
     unsigned fbo_ = 0;
+    bool premultiplied_ = false;
+    bool bottomRowFirst_ = false;
 };
 
 class Renderer {
@@ -190,6 +210,8 @@ public:
     // Drawing goes to the target until the matching popTarget.
     void pushTarget(RenderTarget* target);
     void popTarget();
+    // The target being drawn to; nullptr while drawing to the window.
+    RenderTarget* currentTarget() const;
 
     // Counts since beginFrame.
     int drawCalls() const { return drawCalls_; }

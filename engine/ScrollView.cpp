@@ -105,6 +105,14 @@ void ScrollView::onTouchEnded(Touch* touch, Event*) {
 
 void ScrollView::onTouchCancelled(Touch* touch, Event* event) { onTouchEnded(touch, event); }
 
+void ScrollView::onWheel(WheelEvent* event) {
+    if (!isVisible() || dragging_) return;
+    Vec2 p = convertToNodeSpace(event->getLocation());
+    if (!Rect(Vec2(), getContentSize()).containsPoint(p)) return;
+    event->stopPropagation();
+    setContentOffset(getContentOffset() - event->getNotches() * kWheelStep);
+}
+
 void ScrollView::onEnter() {
     Node::onEnter();
     listener_ = TouchListener::create();
@@ -114,6 +122,9 @@ void ScrollView::onEnter() {
     listener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     listener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
     Director::instance().getEventDispatcher().addSceneGraphListener(listener_, this);
+    wheel_ = WheelListener::create();
+    wheel_->onWheel = [this](WheelEvent* e) { onWheel(e); };
+    Director::instance().getEventDispatcher().addSceneGraphListener(wheel_, this);
     scheduleUpdate();
 }
 
@@ -121,6 +132,10 @@ void ScrollView::onExit() {
     if (listener_) {
         Director::instance().getEventDispatcher().removeListener(listener_);
         listener_ = nullptr;
+    }
+    if (wheel_) {
+        Director::instance().getEventDispatcher().removeListener(wheel_);
+        wheel_ = nullptr;
     }
     unscheduleUpdate();
     dragging_ = false;

@@ -11,7 +11,9 @@
 // The container's y position is the content offset: the top of the content
 // shows at offset viewHeight - contentHeight, the bottom at 0. Content lower
 // than the view stays at the top. Children of the container are drawn only
-// inside the view. The view's anchor is its lower-left corner.
+// inside the view. The view's anchor is its lower-left corner. The mouse
+// wheel over the view scrolls it by kWheelStep a notch, rolled away from the
+// player towards the top.
 #pragma once
 
 #include "engine/Event.h"
@@ -22,6 +24,8 @@ namespace lv {
 
 class ScrollView : public Node {
 public:
+    static constexpr float kWheelStep = 60;
+
     static ScrollView* create(const Size& viewSize);
     bool initWithViewSize(const Size& viewSize);
 
@@ -48,6 +52,7 @@ public:
     void onTouchMoved(Touch* touch, Event* event);
     void onTouchEnded(Touch* touch, Event* event);
     void onTouchCancelled(Touch* touch, Event* event);
+    void onWheel(WheelEvent* event);
 
     void onEnter() override;
     void onExit() override;
@@ -63,6 +68,7 @@ private:
     float overshoot() const;   // distance past the nearer end, signed; 0 inside
     Node* container_ = nullptr;
     TouchListener* listener_ = nullptr;
+    WheelListener* wheel_ = nullptr;
     bool dragging_ = false;
     float velocity_ = 0;       // units per second
     float dragThisFrame_ = 0;

@@ -83,6 +83,126 @@ bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// No value the game stores comes near this; a longer one is not read.
+constexpr int kMaxValueBytes = 1 << 20;
+// Rows taken over from a table of another layout, at most.
+constexpr int kMaxSalvagedRows = 10000;
+
+// A file name as the path of an SQLite URI.
+std::string uriPath(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The value of the current row's column `col` as the store keeps it.
+std::optional<Value> columnValue(sqlite3_stmt* st, int col, int type) {
+    Value v;
+    switch (type) {
+        case static_cast<int>(Type::Bool):
+        case static_cast<int>(Type::Int):
+            v.type = static_cast<Type>(type);
+            v.i = sqlite3_column_int64(st, col);
+            return v;
+        case static_cast<int>(Type::Float):
+            v.type = Type::Float;
+            v.f = sqlite3_column_double(st, col);
+            return v;
+        case static_cast<int>(Type::String): {
+            v.type = Type::String;
+            const unsigned char* t = sqlite3_column_text(st, col);
+            if (t) v.s.assign(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, col));
+            return v;
+        }
+        default:
+            return std::nullopt;  // a type this build does not know
+    }
+}
+
+// The layout of the settings table: absent, ours (key, type, value with the
+// key as primary key), or another one.
+enum class Layout { Absent, Ours, Other };
+
+struct Columns {
+    bool key = false, type = false, value = false, keyIsPrimary = false, others = false;
+};
+
+std::optional<Columns> settingsColumns(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA table_info(settings)", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    Columns c;
+    bool any = false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        any = true;
+        const unsigned char* n = sqlite3_column_text(st, 1);
+        std::string name = n ? reinterpret_cast<const char*>(n) : "";
+        int pk = sqlite3_column_int(st, 5);
+        if (name == "key") {
+            c.key = true;
+            c.keyIsPrimary = pk == 1;
+        } else if (name == "type") {
+            c.type = true;
+        } else if (name == "value") {
+            c.value = true;
+        } else {
+            c.others = true;
+        }
+        if (pk != 0 && name != "key") c.others = true;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return std::nullopt;
+    if (!any) return Columns{};
+    return c;
+}
+
+Layout layoutOf(const Columns& c) {
+    if (!c.key && !c.type && !c.value && !c.others) return Layout::Absent;
+    return c.key && c.type && c.value && c.keyIsPrimary && !c.others ? Layout::Ours : Layout::Other;
+}
+
+// The values of a settings table of another layout that can still be read:
+// rows with a text key and a value, typed by their type column where it
+// holds a known type, else by the value's own SQLite type.
+std::unordered_map<std::string, Value> salvage(sqlite3* db, const Columns& c) {
+    std::unordered_map<std::string, Value> out;
+    if (!c.key || !c.value) return out;
+    std::string sql = std::string("SELECT key, value, ") + (c.type ? "type" : "NULL") +
+                      " FROM settings WHERE typeof(key) = 'text' AND length(value) <= " +
+                      std::to_string(kMaxValueBytes) + " LIMIT " + std::to_string(kMaxSalvagedRows);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* k = sqlite3_column_text(st, 0);
+            if (!k) continue;
+            int type = -1;
+            if (sqlite3_column_type(st, 2) == SQLITE_INTEGER) type = sqlite3_column_int(st, 2);
+            if (type < 0 || type > static_cast<int>(Type::String)) {
+                switch (sqlite3_column_type(st, 1)) {
+                    case SQLITE_INTEGER: type = static_cast<int>(Type::Int); break;
+                    case SQLITE_FLOAT: type = static_cast<int>(Type::Float); break;
+                    case SQLITE_TEXT: type = static_cast<int>(Type::String); break;
+                    default: continue;
+                }
+            }
+            if (auto v = columnValue(st, 1, type)) out[reinterpret_cast<const char*>(k)] = std::move(*v);
+        }
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
 // What opening the database came to.
 enum class OpenResult { Ok, Broken, Unavailable };
 
@@ -121,24 +241,49 @@ struct Settings::Impl {
     sqlite3* db = nullptr;
     bool opened = false;  // open() ran (db may still be null when the folder is unusable)
     bool syncDirOnFlush = false;
-    // The database existed but could not be read when first opened.
+    // The database existed but could not be read when first opened, or a
+    // value could not be read later: what this run would write may rest on
+    // defaults instead of the player's values, so it writes nothing.
     bool unreadAtOpen = false;
+    // The database is read as it stands and never written (the file or its
+    // folder refuses writes).
+    bool readOnly = false;
+    std::string problem;
     std::string dir;
     std::string file;
+    // Values set in this run or read so far; keys looked up and not stored.
+    // Only the keys asked for are read, however large the database is.
     std::unordered_map<std::string, Value> values;
+    std::set<std::string> absent;
     std::set<std::string> dirty;
+    // Values of a table of another layout, waiting for the fresh store.
+    std::unordered_map<std::string, Value> salvaged;
 
     void open();
     void closeDb();
     OpenResult tryOpen();
-    bool readAll();
+    bool openReadOnly();
+    std::optional<Value> lookup(const std::string& key, bool& failed);
     void moveAside();
     bool flush();
 
     const Value* find(const std::string& key) {
         open();
         auto it = values.find(key);
-        return it == values.end() ? nullptr : &it->second;
+        if (it != values.end()) return &it->second;
+        if (!db || absent.count(key)) return nullptr;
+        bool failed = false;
+        std::optional<Value> v = lookup(key, failed);
+        if (failed) {
+            // Unknown for now, so nothing of this run may be written over it.
+            unreadAtOpen = true;
+            return nullptr;
+        }
+        if (!v) {
+            absent.insert(key);
+            return nullptr;
+        }
+        return &(values[key] = std::move(*v));
     }
 
     void set(const std::string& key, Value v) {
@@ -148,6 +293,7 @@ struct Settings::Impl {
         // the player record rewrites every key at each setter.
         if (it != values.end() && it->second == v) return;
         values[key] = std::move(v);
+        absent.erase(key);
         dirty.insert(key);
     }
 };
@@ -171,59 +317,67 @@ OpenResult Settings::Impl::tryOpen() {
     };
     if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL")) return failOnError();
     if (OpenResult r = checkIntegrity(db); r != OpenResult::Ok) return fail(r);
-    if (!exec(db,
-              "CREATE TABLE IF NOT EXISTS settings ("
-              " key TEXT PRIMARY KEY NOT NULL,"
-              " type INTEGER NOT NULL,"
-              " value)") ||
-        !readAll()) {
-        return failOnError();
+    std::optional<Columns> columns = settingsColumns(db);
+    if (!columns) return failOnError();
+    switch (layoutOf(*columns)) {
+        case Layout::Ours: break;
+        case Layout::Absent:
+            if (!exec(db,
+                      "CREATE TABLE settings ("
+                      " key TEXT PRIMARY KEY NOT NULL,"
+                      " type INTEGER NOT NULL,"
+                      " value)")) {
+                return failOnError();
+            }
+            break;
+        case Layout::Other:
+            // Written by something else: the game could neither read nor
+            // save through it. It goes aside like a damaged one, and what
+            // can still be read of it moves to the fresh store.
+            salvaged = salvage(db, *columns);
+            return fail(OpenResult::Broken);
     }
     syncDirOnFlush = !existed;
     return OpenResult::Ok;
 }
 
-bool Settings::Impl::readAll() {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
+// Opens the database for reading only, as it stands: no lock, no log and no
+// index file are made beside it, so a store that cannot be written gets no
+// side files that would still refuse writes once it can be written again.
+bool Settings::Impl::openReadOnly() {
+    std::string uri = "file:" + uriPath(file) + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK ||
+        checkIntegrity(db) != OpenResult::Ok) {
+        closeDb();
         return false;
     }
-    std::unordered_map<std::string, Value> loaded;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const unsigned char* k = sqlite3_column_text(st, 0);
-        if (!k) continue;
-        Value v;
-        int type = sqlite3_column_int(st, 1);
-        switch (type) {
-            case static_cast<int>(Type::Bool):
-            case static_cast<int>(Type::Int):
-                v.type = static_cast<Type>(type);
-                v.i = sqlite3_column_int64(st, 2);
-                break;
-            case static_cast<int>(Type::Float):
-                v.type = Type::Float;
-                v.f = sqlite3_column_double(st, 2);
-                break;
-            case static_cast<int>(Type::String): {
-                v.type = Type::String;
-                const unsigned char* t = sqlite3_column_text(st, 2);
-                if (t) v.s.assign(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, 2));
-                break;
-            }
-            default:
-                continue;  // a type this build does not know: leave the row alone
-        }
-        loaded[reinterpret_cast<const char*>(k)] = std::move(v);
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return false;
-    // Values set before the store could be read stay authoritative.
-    for (auto& [key, v] : loaded) {
-        if (!dirty.count(key)) values[key] = std::move(v);
+    std::optional<Columns> columns = settingsColumns(db);
+    if (!columns || layoutOf(*columns) != Layout::Ours) {
+        closeDb();
+        return false;
     }
     return true;
+}
+
+std::optional<Value> Settings::Impl::lookup(const std::string& key, bool& failed) {
+    sqlite3_stmt* st = nullptr;
+    std::string sql = "SELECT type, value FROM settings WHERE key = ?1 AND length(value) <= " +
+                      std::to_string(kMaxValueBytes);
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        failed = true;
+        return std::nullopt;
+    }
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    std::optional<Value> v;
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        v = columnValue(st, 1, sqlite3_column_int(st, 0));
+    } else if (rc != SQLITE_DONE) {
+        failed = true;
+    }
+    sqlite3_finalize(st);
+    return v;
 }
 
 void Settings::Impl::moveAside() {
@@ -246,16 +400,49 @@ void Settings::Impl::moveAside() {
     syncDirectory(dir);
 }
 
+// Side files an earlier run made while the database could not be written
+// have its read-only mode, and would refuse every write even once the
+// database itself can be written again: they are given its mode back.
+void repairSideFiles(const std::string& file) {
+    struct stat db {};
+    if (::stat(file.c_str(), &db) != 0) return;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string side = file + suffix;
+        if (fileExists(side) && ::access(side.c_str(), W_OK) != 0) ::chmod(side.c_str(), db.st_mode & 07777);
+    }
+}
+
+bool writable(const std::string& path) {
+    return ::access(path.c_str(), F_OK) != 0 || ::access(path.c_str(), W_OK) == 0;
+}
+
 void Settings::Impl::open() {
     if (opened) return;
     opened = true;
     dir = Files::instance().writableDir();
     file = dir + kFileName;
     bool existed = fileExists(file);
+    if (existed && writable(file)) repairSideFiles(file);
+    bool canWrite = writable(dir) && writable(file) && writable(file + "-wal") && writable(file + "-shm");
+    if (!canWrite) {
+        readOnly = true;
+        problem = (writable(dir) ? file : dir) + " cannot be written";
+        if (existed) openReadOnly();
+        return;
+    }
     OpenResult r = tryOpen();
     if (r == OpenResult::Broken && fileExists(file)) {
         moveAside();
         tryOpen();
+        if (db && !salvaged.empty()) {
+            for (auto& [key, v] : salvaged) {
+                if (values.count(key)) continue;
+                values[key] = std::move(v);
+                dirty.insert(key);
+            }
+            flush();
+        }
+        salvaged.clear();
     } else if (r == OpenResult::Unavailable && existed) {
         // Held elsewhere or failing for the moment: the run goes on from the
         // defaults, so what it writes would replace the player's stored
@@ -274,7 +461,7 @@ void Settings::Impl::closeDb() {
 
 bool Settings::Impl::flush() {
     if (!opened || dirty.empty()) return true;
-    if (unreadAtOpen) return false;
+    if (unreadAtOpen || readOnly) return false;
     if (!db && tryOpen() != OpenResult::Ok) return false;
     if (!exec(db, "BEGIN IMMEDIATE")) return false;
     sqlite3_stmt* st = nullptr;
@@ -300,6 +487,7 @@ bool Settings::Impl::flush() {
     sqlite3_finalize(st);
     ok = ok && exec(db, "COMMIT");
     if (!ok) {
+        if (problem.empty()) problem = file + " cannot be written: " + sqlite3_errmsg(db);
         // Keep the changes pending: memory stays authoritative and the next
         // flush tries them again.
         exec(db, "ROLLBACK");
@@ -409,6 +597,11 @@ void Settings::close() {
 std::string Settings::path() {
     impl_->open();
     return impl_->file;
+}
+
+std::string Settings::writeProblem() {
+    impl_->open();
+    return impl_->problem;
 }
 
 }  // namespace lv

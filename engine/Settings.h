@@ -13,6 +13,14 @@
 // for inspection) and a fresh one is created; it is never overwritten. One
 // that exists but cannot be read right now (locked by another program, an
 // I/O error) is left alone for the whole run: values live in memory only.
+// A database whose table has another layout (written by another program) is
+// moved aside the same way, and the values that can still be read of it go
+// into the fresh one.
+//
+// Only the keys asked for are read, so a huge database costs no memory. A
+// store that cannot be written (the file, its log or its folder refuses
+// writes) is read as it stands, without making any file beside it, and
+// nothing is written in that run; writeProblem() says why, for the player.
 #pragma once
 
 #include <memory>
@@ -43,6 +51,9 @@ public:
     void close();
     // Path of the database file in use (opens it when needed).
     std::string path();
+    // Why what the game saves is not kept ("/home/p/.local/share/lumivale/
+    // settings.db cannot be written"), or "" while saving works.
+    std::string writeProblem();
 
 private:
     Settings();

@@ -79,6 +79,7 @@ void Sprite::setTexture(Texture* texture) {
         rect_ = Rect();
         setContentSize({});
         quadDirty_ = true;
+        contentChanged();
         return;
     }
     Size ts = texture->contentSize();
@@ -95,6 +96,7 @@ void Sprite::setTextureRect(const Rect& rect) {
     rect_ = rect;
     setContentSize(rect.size);
     quadDirty_ = true;
+    contentChanged();
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
@@ -102,6 +104,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (frame->getTexture() != texture_.get()) {
         texture_ = frame->getTexture();
         quadDirty_ = true;
+        contentChanged();
     }
     if (texture_)
         setTextureRect(frame->getRect());
@@ -127,12 +130,14 @@ void Sprite::setFlippedX(bool on) {
     if (flipX_ == on) return;
     flipX_ = on;
     quadDirty_ = true;
+    contentChanged();
 }
 
 void Sprite::setFlippedY(bool on) {
     if (flipY_ == on) return;
     flipY_ = on;
     quadDirty_ = true;
+    contentChanged();
 }
 
 void Sprite::setContentSize(const Size& size) {

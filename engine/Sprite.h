@@ -52,7 +52,11 @@ public:
     // bare texture or a solid.
     const std::string& getFileName() const { return file_; }
 
-    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
+    void setBlendFunc(const BlendFunc& blend) {
+        if (blend == blend_) return;
+        blend_ = blend;
+        contentChanged();
+    }
     const BlendFunc& getBlendFunc() const { return blend_; }
     void setFlippedX(bool on);
     void setFlippedY(bool on);

@@ -24,6 +24,7 @@ SpriteBatch* SpriteBatch::createWithTexture(Texture* texture, std::size_t capaci
 
 void SpriteBatch::visit(Renderer& renderer, const Affine& parentTransform, bool parentChanged) {
     if (!isVisible()) return;
+    if (visitFromCache(renderer, parentTransform, parentChanged)) return;
     bool changed = prepareVisit(parentTransform, parentChanged);
     const Affine& world = visitTransform();
     for (Node* child : getChildren()) {

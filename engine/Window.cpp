@@ -239,6 +239,21 @@ void Window::poll(std::vector<InputEvent>& out) {
             ev.y = e.button.y * sy;
             out.push_back(ev);
             break;
+        case SDL_MOUSEWHEEL: {
+            // Whatever the desktop's "natural scrolling" says, away from the
+            // player is positive.
+            float notches = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches == 0) break;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            ev.type = InputEvent::Type::MouseWheel;
+            ev.x = mx * sx;
+            ev.y = my * sy;
+            ev.wheel = notches;
+            out.push_back(ev);
+            break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;

@@ -38,12 +38,13 @@ struct WindowOptions {
 // ControllerDown and ControllerUp: a game controller pressed or let go of the
 // engine key in `code` (see GameController.h).
 struct InputEvent {
-    enum class Type { MouseDown, MouseMove, MouseUp, KeyDown, KeyUp, Resized,
+    enum class Type { MouseDown, MouseMove, MouseUp, MouseWheel, KeyDown, KeyUp, Resized,
                       Backgrounded, Foregrounded, Quit, ControllerDown, ControllerUp };
     Type type = Type::Quit;
     float x = 0, y = 0;   // mouse position in pixels
     int key = 0;          // SDL keycode
     int width = 0, height = 0;   // Resized: new drawable size in pixels
+    float wheel = 0;      // MouseWheel: notches, positive rolled away from the player
     KeyCode code = KeyCode::None;   // ControllerDown, ControllerUp
 };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "desktop/platform/DesktopCatalogue.h"
 #include "desktop/platform/UrlOpener.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
@@ -133,6 +134,7 @@ void DesktopPlatform::update(float dt) {
         started_ = true;
         // A games service signs a returning player in again by itself.
         if (signedIn_) signIn();
+        DesktopCatalogue::start(store_, country_, versionName_);
     }
     race_->update();
     // Answers posted while delivering wait for the next frame.

@@ -42,6 +42,8 @@
 //   counted in the database and go nowhere else.
 // - The consent methods: gdpr_getCountry() is the same country ("null"
 //   without one), gdpr_openUrl() opens a checked http or https address.
+// - The first update() starts the cross-promotion catalogue (see
+//   DesktopCatalogue.h for its settings).
 // Every other code, and a listed code in another form, does nothing.
 // Answers other than 73, 80 and 81 are posted and delivered by update().
 //

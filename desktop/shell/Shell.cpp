@@ -151,6 +151,10 @@ int runShell(const ShellOptions& o) {
         lv::Settings::instance().close();
         return kExitStartFailed;
     }
+    // The player can do something about a store that cannot be written, and
+    // would otherwise lose what this run achieves without a word.
+    std::string saveProblem = lv::Settings::instance().writeProblem();
+    if (!saveProblem.empty()) say("nothing this run achieves will be kept: " + saveProblem);
 
     if (o.playMode == "stage" && !PlayStart::startStageGame(o.playLevel))
         say("--play: the terms agreement or the consent comes first; the game starts from the menus");
@@ -204,6 +208,10 @@ int runShell(const ShellOptions& o) {
     }
     GameApplication::leave();
     DesktopPlatform::uninstall();
+    if (saveProblem.empty()) {
+        saveProblem = lv::Settings::instance().writeProblem();
+        if (!saveProblem.empty()) say("some of what this run achieved was not kept: " + saveProblem);
+    }
     lv::Settings::instance().close();
     return status;
 }

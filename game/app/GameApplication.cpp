@@ -2,6 +2,8 @@
 
 #include "app/IntroScene.h"
 #include "app/PendingScenes.h"
+#include "consent/AgreeScene.h"
+#include "consent/GdprManager.h"
 #include "engine/Director.h"
 #include "platform/JNIManager.h"
 #include "platform/MatchStart.h"
@@ -51,7 +53,8 @@ bool GameApplication::onLaunched() {
     GameManager::getInstance()->makeRandomMapLevel();
     PlayerInfo* player = PlayerInfo::getInstance();
     player->load();
-    PendingScenes::checkGdprOn();
+    GdprManager* gdpr = GdprManager::getInstance();
+    gdpr->checkGdprOn();
 
     // A match the platform layer starts is switched to on the frame after
     // its call, never inside it.
@@ -65,8 +68,8 @@ bool GameApplication::onLaunched() {
 
     lv::Scene* first = nullptr;
     if (GameManager::getInstance()->isKorLan() && !player->isUseAgree())
-        first = PendingScenes::agreeScene();
-    else if (PendingScenes::showConsent())
+        first = AgreeScene::createScene();
+    else if (gdpr->showConsent)
         first = PendingScenes::consentScene();
     else
         first = IntroScene::createScene();

@@ -6,6 +6,7 @@
 #include "engine/Sprite.h"
 #include "platform/Adapter.h"
 #include "platform/JNIManager.h"
+#include "promo/MoreManager.h"
 #include "progress/PlayerInfo.h"
 
 lv::Scene* IntroScene::createScene() {
@@ -58,8 +59,8 @@ void IntroScene::skipIntro(float) {
     Adapter::getInstance()->send(MESSAGE::NOTICE_INTRO_END);
     lv::Scene* next = nullptr;
     if (PlayerInfo::getInstance()->appStartCount() > kHelpStarts) {
-        next = PendingScenes::isMoreViewOk() ? PendingScenes::moreScene()
-                                             : PendingScenes::mainMenuScene();
+        next = MoreManager::getInstance()->isMoreViewOk() ? PendingScenes::moreScene()
+                                                          : PendingScenes::mainMenuScene();
     } else {
         next = PendingScenes::helpScene();
     }

@@ -7,10 +7,6 @@
 
 namespace {
 
-bool g_consentPending = false;
-bool g_showConsent = false;
-bool g_moreViewOk = false;
-
 // A scene with the screen's name on a dark board, built like every screen of
 // the game: one layer, scaled by the screen scale.
 lv::Scene* placeholder(const char* name) {
@@ -35,20 +31,9 @@ lv::Scene* placeholder(const char* name) {
 
 namespace PendingScenes {
 
-lv::Scene* agreeScene() { return placeholder(kAgreeScene); }
 lv::Scene* consentScene() { return placeholder(kConsentScene); }
 lv::Scene* helpScene() { return placeholder(kHelpScene); }
 lv::Scene* moreScene() { return placeholder(kMoreScene); }
 lv::Scene* mainMenuScene() { return placeholder(kMainScene); }
-
-bool checkGdprOn() {
-    g_showConsent = g_consentPending;
-    return g_showConsent;
-}
-bool showConsent() { return g_showConsent; }
-bool isMoreViewOk() { return g_moreViewOk; }
-
-void setConsentPending(bool pending) { g_consentPending = pending; }
-void setMoreViewOk(bool ok) { g_moreViewOk = ok; }
 
 }  // namespace PendingScenes

@@ -16,14 +16,11 @@
 
 namespace PendingScenes {
 
-constexpr const char* kAgreeScene = "AgreeScene";
 constexpr const char* kConsentScene = "GDPRScene";
 constexpr const char* kHelpScene = "HelpScene";
 constexpr const char* kMoreScene = "MoreScene";
 constexpr const char* kMainScene = "MainLayer";
 
-// AgreeScene::createScene()
-lv::Scene* agreeScene();
 // GDPRScene::createScene()
 lv::Scene* consentScene();
 // HelpScene::scene()
@@ -32,19 +29,5 @@ lv::Scene* helpScene();
 lv::Scene* moreScene();
 // MainLayer::createScene()
 lv::Scene* mainMenuScene();
-
-// GdprManager::getInstance()->checkGdprOn(): whether consent is pending; sets
-// what showConsent() answers. The stand-in asks for consent only when a test
-// said so with setConsentPending().
-bool checkGdprOn();
-// GdprManager's showConsent flag.
-bool showConsent();
-// MoreManager::getInstance()->isMoreViewOk(): the catalogue is never ready
-// until it exists, unless a test says so.
-bool isMoreViewOk();
-
-// Test seams of the two managers' stand-ins.
-void setConsentPending(bool pending);
-void setMoreViewOk(bool ok);
 
 }  // namespace PendingScenes

@@ -1,6 +1,8 @@
 #include "game/play/GameScene.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -14,18 +16,10 @@
 #include "game/play/PauseLayer.h"
 #include "game/play/RaceInvitation.h"
 #include "game/play/RaceLayer.h"
-#include "game/play/RaceResultLayer.h"
 #include "game/play/TemporaryResultLayer.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/results/GameoverLayer.h"
 #include "game/ui/SoundManager.h"
-
-namespace {
-
-// The star marks of the timer bar before their star is lost.
-const char* const kUnlitStarMarks[3] = {"ingame/ui_timestar000.png", "ingame/ui_timestar100.png",
-                                        "ingame/ui_timestar200.png"};
-
-}  // namespace
 
 namespace {
 
@@ -48,6 +42,16 @@ constexpr std::array<PadPlace, 4> kPadPlaces = {{
 // Any stored value other than the two control types means drag control.
 int knownControlType(int type) { return type == GameScene::kPadControl ? GameScene::kPadControl : GameScene::kDragControl; }
 
+// A picture name from a pattern with one integer or character in it.
+template <class T>
+std::string picture(const char* pattern, T value) {
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, value);
+    return name;
+}
+
+// The lit star mark of grade mark i (0 one star, 1 two, 2 three).
+std::string litStarMark(int i) { return picture("ingame/ui_timestar%d00.png", i); }
 
 }  // namespace
 
@@ -229,7 +233,7 @@ void GameScene::buildStageTimer() {
         {barX + barWidth / 2 - float(int(threeStarRatio * 270)), barY - 12},
     };
     for (int i = 0; i < 3; ++i) {
-        starMarks[i] = lv::Sprite::create(kUnlitStarMarks[i]);
+        starMarks[i] = lv::Sprite::create(litStarMark(i));
         starMarks[i]->setPosition(places[i]);
         addChild(starMarks[i], 3);
     }
@@ -241,7 +245,7 @@ void GameScene::buildLevelNumber() {
     addChild(badge, 2);
     const std::string digits = std::to_string(GameManager::getInstance()->getCurrentLevel());
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        auto* digit = lv::Sprite::create(std::string("ingame/num") + digits[i] + ".png");
+        auto* digit = lv::Sprite::create(picture("ingame/num%c.png", digits[i]));
         digit->setScale(0.7f);
         digit->setPosition(60 + 15 * float(i), 662);
         addChild(digit, 3);
@@ -333,7 +337,7 @@ void GameScene::setCharacterPosition() {
     goalGate->setPosition(cellCentre(int(goal.x), int(goal.y)));
     if (cellSize <= 29) goalGate->setScale(float(cellSize) / 30);
     auto* frames = lv::Animation::create(0.08f);
-    for (int i = 0; i < 8; ++i) frames->addFrame("ingame/gate_r00" + std::to_string(i) + ".png", {0, 0, 39, 39});
+    for (int i = 0; i < 8; ++i) frames->addFrame(picture("ingame/gate_r%03d.png", i), {0, 0, 39, 39});
     goalGate->runAction(lv::RepeatForever::create(lv::Animate::create(frames)));
     addChild(goalGate, 1);
 }
@@ -478,7 +482,12 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
     maze_->findNextJunction(cell->cellX, cell->cellY, request);
     // A walled way is no move at all: nothing of a run's end may happen, or
     // it would clear a newer request or count a move that was not made.
-    if (maze_->runLength == 0) return;
+    if (maze_->runLength == 0) {
+        // The tap that asked for it hid the pads; with no run to wait for
+        // they come straight back.
+        if (controlType == kPadControl) showControlPad();
+        return;
+    }
 
     std::vector<lv::IntervalAction*> steps;
     steps.reserve(std::size_t(maze_->runLength) * 2 + 2);
@@ -765,7 +774,10 @@ void GameScene::finishGame(bool win) {
 void GameScene::setGameoverPopup(float) {
     if (getChildByTag(kTagResultLayer)) return;
     if (isNetwork()) {
-        addChild(RaceResultLayer::create(), 100, kTagResultLayer);
+        if (auto* result = GameoverLayer::create()) {
+            result->setGameScene(this);
+            addChild(result, 100, kTagResultLayer);
+        }
         return;
     }
     addChild(TemporaryResultLayer::create(), 100, kTagResultLayer);
@@ -786,7 +798,7 @@ void GameScene::continueGame() {
             timeBar->setPercentage(100);
         }
         for (int i = 0; i < 3; ++i)
-            if (starMarks[i]) starMarks[i]->setTexture(kUnlitStarMarks[i]);
+            if (starMarks[i]) starMarks[i]->setTexture(litStarMark(i));
         setTimer();
         setTouchable(nullptr, true);
     }

@@ -140,7 +140,7 @@ public:
     int getControlType() const { return controlType; }
     bool isTouchable() const { return touchable_; }
     bool isTutorialMode() const { return tutorialMode; }
-    const Character* getPlayerCell() const { return playerCell.get(); }
+    Character* getPlayerCell() const { return playerCell.get(); }
     lv::Sprite* getPlayerFigure() const { return playerFigure; }
     lv::Sprite* getGoalGate() const { return goalGate; }
     lv::SpriteBatch* getWallBatch() const { return wallBatch; }

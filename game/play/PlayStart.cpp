@@ -13,7 +13,7 @@ bool startStageGame(int level) {
     lv::Director& d = lv::Director::instance();
     if (lv::Scene* first = d.getRunningScene()) {
         const std::string& name = first->getName();
-        if (name == PendingScenes::kAgreeScene || name == PendingScenes::kConsentScene) return false;
+        if (name == "AgreeScene" || name == PendingScenes::kConsentScene) return false;
     }
     GameManager* gm = GameManager::getInstance();
     gm->setNetWork(false);

@@ -1,40 +1,24 @@
 // RaceInvitation: the question a player gets when another one invites them
-// to a race (incoming 76), on whatever screen is up. Yes makes the coming
-// game a network race on a new random maze, says whether this player would
-// race in the dark (118 or 119) and accepts (77); the platform layer then
-// starts the match. No, or the back key, closes it.
+// to a race (incoming 76): the choice popup of type 6 ("INVITED_FRIEND"),
+// whose yes makes the coming game a network race and accepts (77).
 //
-//   RaceInvitation::showIfInvited(this);   // a screen's update, z 200
+//   RaceInvitation::showIfInvited(this);   // the play scene's update, z 200
 //
-// Temporary: stands in for the choice popup of type 6 ("INVITED_FRIEND",
-// game/menus/ChoicePopup) until it lands; showIfInvited stays the play
-// scene's check, and the main menu makes its own.
+// checkRunningScene() asks the same on whatever other screen is up.
+// Temporary: until the main menu makes that check itself.
 #pragma once
 
-#include "game/ui/SBPopup.h"
+#include "engine/Node.h"
 
-class RaceInvitation : public SBPopup {
-public:
-    static constexpr int kTag = 76;
-    static constexpr int kTagYes = 2;
-    static constexpr int kTagNo = 3;
+namespace RaceInvitation {
 
-    // Adds the question to `parent` at z 200 when an invitation came in
-    // since the last check, and clears the flag; true when it did. One on
-    // screen at a time.
-    static bool showIfInvited(lv::Node* parent);
-    // The same on the running scene, for screens that make no check of
-    // their own yet (Temporary: until the main menu's).
-    static void checkRunningScene();
+// The tag of the question among its parent's children.
+constexpr int kTag = 76;
 
-    static RaceInvitation* create();
-    bool init() override;
-    void callback_btn(Button* button, TAG_BTN tag) override;
+// Adds the question to `parent` at z 200 when an invitation came in since
+// the last check, and clears the flag; true when it did. One on screen at a
+// time.
+bool showIfInvited(lv::Node* parent);
+void checkRunningScene();
 
-    // What accepting does (without the popup): the session, then 118 or
-    // 119, then 77.
-    static void accept();
-
-private:
-    RaceInvitation() = default;
-};
+}  // namespace RaceInvitation

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Files.h"
@@ -28,17 +29,23 @@ constexpr int kStageAchievements = 10;
 std::string writablePath(const char* name) { return lv::Files::instance().writableDir() + name; }
 
 // Reads at most `limit` bytes of a progress file into `out`; false when the
-// file cannot be opened. The path is opened as it stands: a relative data
-// folder is relative to the working directory, as it is for writing, and is
-// never looked up among the resource folders.
+// file cannot be opened or is no regular file (a FIFO would hold the launch
+// for ever, a device would give bytes no game wrote). The path is opened as
+// it stands: a relative data folder is relative to the working directory, as
+// it is for writing, and is never looked up among the resource folders.
 bool readProgressFile(const std::string& path, size_t limit, std::vector<uint8_t>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    out.resize(limit);
-    out.resize(std::fread(out.data(), 1, limit, f));
-    std::fclose(f);
+    auto bytes = lv::Files::readRegularFile(path, limit, nullptr, true);
+    if (!bytes) return false;
+    out = std::move(*bytes);
     return true;
 }
+
+// What the store holds may have been written by another program or a
+// damaged run: values no game could have set read as the nearest sound one.
+float storedBestTime(float seconds) { return std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f; }
+int storedControlType(int type) { return type == 4 || type == 5 ? type : 4; }
+int clampedTo(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+constexpr int kMaxGrade = 3;
 
 // The best time as the whole milliseconds the leaderboard takes.
 int toMilliseconds(float seconds) {
@@ -70,18 +77,20 @@ void PlayerInfo::resetForTests() {
 }
 
 void PlayerInfo::load() {
+    // What an interrupted write left behind would otherwise pile up.
+    lv::Files::removeStaleTemporaries(lv::Files::instance().writableDir());
     auto& s = lv::Settings::instance();
-    bestTimeAttackTime_ = s.getFloat("bestTimeAttackTime");
+    bestTimeAttackTime_ = storedBestTime(s.getFloat("bestTimeAttackTime"));
 
-    clearLevel_ = s.getInt("clearLevel", 0);
-    clearLevelDarkMode_ = s.getInt("clearLeveldarkmode", 0);
+    clearLevel_ = clampedTo(s.getInt("clearLevel", 0), 0, kStageLevels);
+    clearLevelDarkMode_ = clampedTo(s.getInt("clearLeveldarkmode", 0), 0, kDarkLevels);
     winCount_ = s.getInt("winCount", 0);
     loseCount_ = s.getInt("loseCount", 0);
     searchItem_ = s.getInt("searchItem", 3);
     continueFree_ = s.getInt("continueFree", 1);
     attendance_ = s.getInt("attendance", -1);
     appStartCounter_ = s.getInt("appStartCounter", 0);
-    controlType_ = s.getInt("controlType", 4);
+    controlType_ = storedControlType(s.getInt("controlType", 4));
 
     showedReviewPopup_ = s.getBool("showReviewPopup", false);
     sound_ = s.getBool("sound", true);
@@ -98,7 +107,7 @@ void PlayerInfo::load() {
     for (int i = 0; i < kAchievementCount; ++i) {
         achievementReported_[i] = s.getBool(kAchievements[i].completeKey, false);
     }
-    clearGrade1000_ = static_cast<int8_t>(s.getInt(kGrade1000Key, 0));
+    clearGrade1000_ = static_cast<int8_t>(clampedTo(s.getInt(kGrade1000Key, 0), 0, kMaxGrade));
 
     loadLevelData();
     loadDarkmodeData();

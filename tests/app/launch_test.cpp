@@ -4,6 +4,7 @@
 
 #include "app/IntroScene.h"
 #include "app/PendingScenes.h"
+#include "game/promo/MoreManager.h"
 #include "app/SafeareaManager.h"
 #include "engine/Files.h"
 #include "engine/Settings.h"
@@ -97,9 +98,9 @@ TEST(Launch, FirstSceneFollowsLanguageTermsAndConsent) {
     const Case cases[] = {
         {"en_US", false, false, ""},
         {"en_US", false, true, PendingScenes::kConsentScene},
-        {"ko_KR", false, false, PendingScenes::kAgreeScene},
+        {"ko_KR", false, false, "AgreeScene"},
         // Terms come first even when consent is pending too.
-        {"ko_KR", false, true, PendingScenes::kAgreeScene},
+        {"ko_KR", false, true, "AgreeScene"},
         {"ko_KR", true, true, PendingScenes::kConsentScene},
         {"ko_KR", true, false, ""},
         // The language tag is matched case-sensitively: "KO" is English.
@@ -111,12 +112,13 @@ TEST(Launch, FirstSceneFollowsLanguageTermsAndConsent) {
         HarnessOptions o = logic();
         o.launch = false;
         o.answers.language = c.language;
+        // A consent country asks for consent at its first start.
+        o.answers.consentCountry = c.consentPending ? "de" : "us";
         Harness h(o);
         if (c.termsAccepted) {
             lv::Settings::instance().setBool("isUserAgree", true);
             lv::Settings::instance().flush();
         }
-        PendingScenes::setConsentPending(c.consentPending);
         h.launch();
         if (*c.firstScene) {
             EXPECT_EQ(h.sceneName(), c.firstScene);
@@ -212,8 +214,12 @@ TEST(Intro, TheFifthStartIsTheFirstToSkipTheHelpScreen) {
     for (int start = 1; start <= 6; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         if (start > 1) h.relaunch();
-        // From the sixth start on the catalogue is ready.
-        PendingScenes::setMoreViewOk(start == 6);
+        // From the sixth start on the catalogue is ready (and has been
+        // asked before, so it shows for certain).
+        if (start == 6) {
+            MoreManager::getInstance()->catalogueReady = true;
+            MoreManager::getInstance()->firstQueryPending = false;
+        }
         EXPECT_EQ(PlayerInfo::getInstance()->appStartCount(), start);
         h.stepSeconds(3.0f);
         const char* want = start <= 4   ? PendingScenes::kHelpScene

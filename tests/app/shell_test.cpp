@@ -2,7 +2,11 @@
 
 #include <SDL_image.h>
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -108,6 +112,43 @@ TEST_F(ShellRun, ScriptDrivesTheGameAndTakesItsScreenshots) {
     // quit came at frame 210: frames 60, 120, 180 were written.
     for (long f : {60, 120, 180}) EXPECT_TRUE(fs::exists(everyFramePath(path("every"), f))) << f;
     EXPECT_FALSE(fs::exists(everyFramePath(path("every"), 240)));
+}
+
+// A store the player cannot write (here: a read-only settings file) is said
+// on the command line, the game still runs, and the run leaves no side file
+// that would refuse writes later.
+TEST_F(ShellRun, AStoreThatCannotBeWrittenIsSaidOnTheCommandLine) {
+    const std::string data = path("player");
+    ASSERT_EQ(run({"--headless", "--frames", "2", "--data-dir", data}), kExitOk);
+    ASSERT_TRUE(fs::exists(data + "/settings.db"));
+    ASSERT_EQ(::chmod((data + "/settings.db").c_str(), 0444), 0);
+    // As root every file can be written: the run is then made as "nobody".
+    const uid_t nobody = 65534;
+    if (::geteuid() == 0) {
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) ASSERT_EQ(::lchown(e.path().c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chown(dir_.c_str(), nobody, nobody), 0);
+    }
+    const std::string err = path("stderr.txt");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(90);
+        int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 2);
+        ::execl(LUMIVALE_EXE, "lumivale", "--headless", "--frames", "5", "--data-dir", data.c_str(), nullptr);
+        ::_exit(91);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::ifstream in(err);
+    const std::string said((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    EXPECT_EQ(WEXITSTATUS(status), kExitOk) << said;
+    EXPECT_NE(said.find("lumivale: nothing this run achieves will be kept: " + data + "/settings.db cannot be written"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(fs::exists(data + "/settings.db-wal"));
+    EXPECT_FALSE(fs::exists(data + "/settings.db-shm"));
 }
 
 TEST_F(ShellRun, LanguageAndCountryReachTheGame) {

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
+#include <set>
 
 #include "engine/Files.h"
 
@@ -96,6 +105,109 @@ TEST_F(FilesTest, WriteAtomicFailureKeepsOldFile) {
     std::ifstream in(ro / "f.dat");
     std::string got((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(got, "keep");
+}
+
+// Files read whole are outside input: a FIFO must not hold the reader, a
+// device must not be read for ever, and a file past the limit is refused.
+TEST_F(FilesTest, ReadRegularFileTakesOnlyRegularFilesWithinTheLimit) {
+    write(root_ / "ten.txt", "0123456789");
+    ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        size_t limit;
+        bool cutLonger;
+        std::optional<std::string> bytes;  // nullopt: refused
+        std::string error;
+    };
+    const Case cases[] = {
+        {(root_ / "ten.txt").string(), 10, false, "0123456789", ""},
+        {(root_ / "ten.txt").string(), 9, false, std::nullopt, "is larger than 9 bytes"},
+        {(root_ / "ten.txt").string(), 4, true, "0123", ""},
+        {(root_ / "a").string(), 100, false, std::nullopt, "is not a regular file"},
+        {(root_ / "fifo").string(), 100, false, std::nullopt, "is not a regular file"},
+        {"/dev/zero", 100, true, std::nullopt, "is not a regular file"},
+        {(root_ / "missing").string(), 100, false, std::nullopt, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " limit " + std::to_string(c.limit));
+        std::string error;
+        auto read = std::async(std::launch::async, [&] {
+            return lv::Files::readRegularFile(c.path, c.limit, &error, c.cutLonger);
+        });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let a reader stuck on the FIFO go before failing.
+            ::close(::open((root_ / "fifo").c_str(), O_WRONLY | O_NONBLOCK));
+            FAIL() << "the read did not return";
+        }
+        auto got = read.get();
+        if (c.bytes) {
+            ASSERT_TRUE(got) << error;
+            EXPECT_EQ(std::string(got->begin(), got->end()), *c.bytes);
+        } else {
+            EXPECT_FALSE(got);
+            EXPECT_EQ(error, c.error);
+        }
+    }
+    // Through the search paths too, with the limit the caller gives.
+    EXPECT_EQ(lv::Files::instance().readText("leveldata/level001.dat", 3), "AAA");
+    EXPECT_EQ(lv::Files::instance().readText("leveldata/level001.dat", 2), "");
+}
+
+// A writer killed in the middle of writeAtomic leaves its temporary behind;
+// the next start removes it, but never the temporary of a writer that is
+// still running, nor anything that only looks like one.
+TEST_F(FilesTest, TemporariesOfWritersThatAreGoneAreRemoved) {
+    const fs::path dir = root_ / "data";
+    fs::create_directories(dir);
+    const fs::path target = dir / "leveldata.dat";
+    // The writer dies of SIGXFSZ inside its write, as if killed mid-write.
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        struct rlimit none {0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        struct rlimit tiny {100, 100};
+        ::signal(SIGXFSZ, SIG_DFL);
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+        const std::string bytes(1000, 'x');
+        lv::Files::writeAtomic(target.string(), bytes.data(), bytes.size());
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    std::set<std::string> left;
+    for (auto& e : fs::directory_iterator(dir)) left.insert(e.path().filename().string());
+    ASSERT_EQ(left.size(), 1u) << "the killed write left no temporary";
+    const std::string stale = *left.begin();
+
+    // A writer that is still running: a child that waits to be killed.
+    pid_t alive = ::fork();
+    ASSERT_GE(alive, 0);
+    if (alive == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string running = "darkmodedata.dat.tmp-" + std::to_string(alive) + "-Ab12Cd";
+    const std::vector<std::string> lookalikes = {
+        "notes.tmp-" + std::to_string(writer) + "-abc",      // not six letters
+        "notes.tmp-x" + std::to_string(writer) + "-abcdef",  // no process id
+        "leveldata.dat",
+    };
+    write(dir / running, "half");
+    for (const std::string& name : lookalikes) write(dir / name, "keep");
+    fs::create_directories(dir / ("folder.tmp-" + std::to_string(writer) + "-abcdef"));
+
+    EXPECT_EQ(lv::Files::removeStaleTemporaries(dir.string()), 1);
+    EXPECT_FALSE(fs::exists(dir / stale));
+    EXPECT_TRUE(fs::exists(dir / running));
+    for (const std::string& name : lookalikes) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::is_directory(dir / ("folder.tmp-" + std::to_string(writer) + "-abcdef")));
+
+    ::kill(alive, SIGKILL);
+    ::waitpid(alive, &status, 0);
+    EXPECT_EQ(lv::Files::removeStaleTemporaries(dir.string()), 1);
+    EXPECT_FALSE(fs::exists(dir / running));
 }
 
 }  // namespace

@@ -9,12 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/PendingScenes.h"
 #include "engine/Files.h"
 #include "engine/Label.h"
 #include "engine/Renderer.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
+#include "game/consent/GdprManager.h"
+#include "game/promo/MoreManager.h"
 #include "platform/PlatformEntries.h"
 #include "progress/PlayerInfo.h"
 
@@ -41,8 +42,10 @@ Harness::Harness(const HarnessOptions& options) : options_(options) {
     dataDir_ = makeTempFolder();
     lv::Files::instance().setWritableDir(dataDir_);
     PlayerInfo::resetForTests();
-    PendingScenes::setConsentPending(false);
-    PendingScenes::setMoreViewOk(false);
+    // A first start: the consent decision and the catalogue are made again.
+    GdprManager::purgeGdprManager();
+    MoreManager::closeInstance();
+    MoreManager::setNetwork({});
     setPlatformLayer(&platform_);
     if (options_.launch) launch();
 }
@@ -73,6 +76,8 @@ void Harness::relaunch() {
     app_ = nullptr;
     // The next start reads the record from the store as a new process would.
     PlayerInfo::resetForTests();
+    GdprManager::purgeGdprManager();
+    MoreManager::closeInstance();
     launch();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "desktop/platform/DesktopPlatform.h"
+#include "engine/Settings.h"
 #include "harness/Harness.h"
 #include "platform/JNIManager.h"
 #include "play/GameManager.h"
@@ -56,6 +57,10 @@ TEST(DesktopLaunch, AGermanLocaleReachesTheGameDuringTheLaunch) {
     LocaleEnvironment env(nullptr, nullptr, "de_DE.UTF-8@euro");
     Harness h(notLaunched());
     DesktopPlatform* layer = DesktopPlatform::install({});
+    // A player who has answered the consent question already: the launch
+    // goes straight to the logo screen, which asks for the version.
+    lv::Settings::instance().setBool("GDPR_CHECK_ON", false);
+    lv::Settings::instance().flush();
     h.launch();
 
     GameManager* gm = GameManager::getInstance();

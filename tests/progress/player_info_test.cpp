@@ -1,3 +1,4 @@
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -103,6 +104,42 @@ TEST_F(PlayerInfoTest, LoadReadsEveryItemFromItsKey) {
     // back is what load read.
     p->save();
     EXPECT_EQ(committed("useDarkMode"), 1.0);
+}
+
+// The store may hold what no game wrote (another program, a damaged run):
+// such values read as their defaults or the nearest sound value.
+TEST_F(PlayerInfoTest, ValuesNoGameCouldHaveStoredAreReadAsSoundOnes) {
+    struct Case {
+        const char* name;
+        float bestTime;
+        int controlType, clearLevel, darkLevel, grade1000;
+        float wantBestTime;
+        int wantControlType, wantClearLevel, wantDarkLevel, wantGrade1000;
+    };
+    const float nan = std::nanf("");
+    const float inf = HUGE_VALF;
+    const Case cases[] = {
+        {"sound values", 61.5f, 5, 1000, 600, 3, 61.5f, 5, 1000, 600, 3},
+        {"below the ranges", -3.0f, 0, -7, -1, -2, 0.0f, 4, 0, 0, 0},
+        {"above the ranges", inf, 6, 1001, 601, 4, 0.0f, 4, 1000, 600, 3},
+        {"far outside", nan, -2147483647 - 1, 2147483647, 2147483647, 300, 0.0f, 4, 1000, 600, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& s = lv::Settings::instance();
+        s.setFloat("bestTimeAttackTime", c.bestTime);
+        s.setInt("controlType", c.controlType);
+        s.setInt("clearLevel", c.clearLevel);
+        s.setInt("clearLeveldarkmode", c.darkLevel);
+        s.setInt("clearGrade1000", c.grade1000);
+        s.flush();
+        restart();
+        EXPECT_EQ(player()->getBestTimeAttackTime(), c.wantBestTime);
+        EXPECT_EQ(player()->getControlType(), c.wantControlType);
+        EXPECT_EQ(player()->getClearLevel(), c.wantClearLevel);
+        EXPECT_EQ(player()->getClearLevelDarkMode(), c.wantDarkLevel);
+        EXPECT_EQ(player()->getClearGrade(1000), c.wantGrade1000);
+    }
 }
 
 // Every setter writes every stored key and commits before it returns: a second

@@ -1,5 +1,10 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <future>
 
 #include "ProgressFixture.h"
 
@@ -157,6 +162,51 @@ TEST_F(ProgressFilesTest, ShortLongAndMissingFiles) {
             ASSERT_EQ(player()->getDarkModePerfectClear(k), k <= c.perfectRead ? 1 : 2) << "perfect " << k;
         }
     }
+}
+
+// A progress file that is no regular file is never opened for reading: a
+// FIFO would hold the launch for ever, a device would give bytes no game
+// wrote.
+TEST_F(ProgressFilesTest, FilesThatAreNoRegularFilesAreNotRead) {
+    ASSERT_EQ(::mkfifo(path("leveldata.dat").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/urandom", path("darkmodedata.dat"));
+    auto loaded = std::async(std::launch::async, [this] { player()->load(); });
+    if (loaded.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the reader stuck on the FIFO go before failing.
+        ::close(::open(path("leveldata.dat").c_str(), O_WRONLY | O_NONBLOCK));
+        loaded.wait();
+        FAIL() << "loading waited on the FIFO";
+    }
+    for (int k = 1; k <= 600; ++k) ASSERT_EQ(player()->getDarkModeBestPoint(k), 0) << k;
+    EXPECT_EQ(player()->getTotalStar(), 0);
+}
+
+// A write killed half-way leaves its temporary beside the file; the next
+// start clears it away and reads the file the write would have replaced.
+TEST_F(ProgressFilesTest, AnInterruptedWritesTemporaryIsRemovedAtTheNextStart) {
+    player()->load();
+    player()->setClearGrade(3, 2);
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // Dies of SIGXFSZ inside its write, as if killed there.
+        struct rlimit none {0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        ::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit tiny {300, 300};
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+        player()->setClearGrade(4, 3);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    ASSERT_EQ(strayFiles(dir_).size(), 1u);
+
+    restart();
+    EXPECT_TRUE(strayFiles(dir_).empty());
+    EXPECT_EQ(player()->getClearGrade(3), 2);
+    EXPECT_EQ(player()->getClearGrade(4), 0);
 }
 
 // A data folder given by a relative name (--data-dir player) is relative to

@@ -1,5 +1,7 @@
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -22,6 +24,38 @@ std::vector<std::filesystem::path> brokenCopies(const std::string& dir) {
             out.push_back(e.path());
         }
     }
+    return out;
+}
+
+// Runs `body` as a user who is subject to file permissions: this process
+// when it is not root, else a child process running as "nobody" (root
+// writes whatever the permissions say). Failures inside count for the test.
+void asUnprivileged(const std::string& dir, const std::function<void()>& body) {
+    if (::geteuid() != 0) {
+        body();
+        return;
+    }
+    const uid_t nobody = 65534;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        ASSERT_EQ(::lchown(e.path().c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(dir.c_str(), nobody, nobody), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+        body();
+        std::fflush(stdout);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged part failed";
+}
+
+std::vector<std::string> sideFiles(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        if (std::filesystem::exists(dir + "settings.db" + suffix)) out.push_back(std::string("settings.db") + suffix);
     return out;
 }
 
@@ -244,6 +278,125 @@ TEST_F(SettingsTest, BrokenDatabaseIsMovedAsideNotOverwritten) {
         store().close();
         EXPECT_EQ(brokenCopies(dir_).size(), 2u);
     }
+}
+
+// A settings table of another layout (written by another program) left the
+// game unable to save, silently. It is moved aside like a damaged store and
+// what can still be read of it is kept.
+TEST_F(SettingsTest, TableOfAnotherLayoutIsMovedAsideKeepingWhatCanBeRead) {
+    struct Case {
+        const char* name;
+        const char* schema;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"no type column", "CREATE TABLE settings (key TEXT, value)",
+         "INSERT INTO settings VALUES ('clearLevel', 42), ('profile', 'Mina'), ('bestTime', 61.5), (7, 1)"},
+        {"no primary key", "CREATE TABLE settings (key TEXT, type INTEGER, value)",
+         "INSERT INTO settings VALUES ('clearLevel', 1, 42), ('profile', 3, 'Mina'), ('bestTime', 2, 61.5)"},
+        {"other columns", "CREATE TABLE settings (id INTEGER PRIMARY KEY, name TEXT, data BLOB)",
+         "INSERT INTO settings VALUES (1, 'clearLevel', 42)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().close();
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path("settings.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                  nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.schema, nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.rows, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close_v2(db);
+        const bool readable = std::string(c.name) != "other columns";
+
+        EXPECT_EQ(store().getInt("clearLevel", 0), readable ? 42 : 0);
+        EXPECT_EQ(store().getString("profile"), readable ? "Mina" : "");
+        EXPECT_EQ(store().getFloat("bestTime"), readable ? 61.5f : 0.0f);
+        EXPECT_EQ(brokenCopies(dir_).size(), 1u);
+        store().setInt("winCount", 3);
+        store().flush();
+        EXPECT_EQ(committed("winCount"), 3.0);
+        EXPECT_EQ(committed("clearLevel"), readable ? std::optional<double>(42.0) : std::nullopt);
+        store().close();
+        EXPECT_EQ(store().getInt("clearLevel", 0), readable ? 42 : 0);
+        EXPECT_EQ(store().getInt("winCount", 0), 3);
+        EXPECT_EQ(brokenCopies(dir_).size(), 1u);
+    }
+}
+
+// The store reads the keys the game asks for, not the whole database.
+TEST_F(SettingsTest, AHugeDatabaseIsNotReadIntoMemory) {
+    store().setInt("clearLevel", 9);
+    store().close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path("settings.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO settings VALUES ('junk', 3, CAST(zeroblob(60000000) AS TEXT));"
+                           "WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 100000)"
+                           " INSERT INTO settings SELECT 'junk' || v, 1, v FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close_v2(db);
+
+    sqlite3_memory_highwater(1);
+    EXPECT_EQ(store().getInt("clearLevel"), 9);
+    EXPECT_EQ(store().getInt("junk5", -1), 5);
+    store().setInt("winCount", 1);
+    store().flush();
+    EXPECT_LT(sqlite3_memory_highwater(0), 16 << 20);
+    EXPECT_EQ(committed("winCount"), 1.0);
+}
+
+// A store that cannot be written is read as it stands and nothing is
+// written to it; no side file is left that would still refuse writes once
+// the store can be written again, and the problem is told.
+TEST_F(SettingsTest, ReadOnlyStoreLeavesNoSideFilesAndSaysItCannotBeWritten) {
+    store().setInt("clearLevel", 12);
+    store().close();
+    ASSERT_TRUE(sideFiles(dir_).empty());
+    ::chmod(path("settings.db").c_str(), 0444);
+    asUnprivileged(dir_, [&] {
+        EXPECT_EQ(store().getInt("clearLevel"), 12);
+        store().setInt("clearLevel", 13);
+        store().flush();
+        EXPECT_EQ(store().writeProblem(), path("settings.db") + " cannot be written");
+        store().close();
+        EXPECT_EQ(sideFiles(dir_), std::vector<std::string>{});
+
+        ::chmod(path("settings.db").c_str(), 0644);
+        EXPECT_EQ(store().getInt("clearLevel"), 12);
+        store().setInt("clearLevel", 14);
+        store().flush();
+        EXPECT_EQ(store().writeProblem(), "");
+        EXPECT_EQ(committed("clearLevel"), 14.0);
+        store().close();
+
+        // Side files of the read-only mode, as an earlier build left them,
+        // no longer stop the store from saving.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path("settings.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "SELECT count(*) FROM settings", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sideFiles(dir_).size(), 2u);
+        ::chmod(path("settings.db-wal").c_str(), 0444);
+        ::chmod(path("settings.db-shm").c_str(), 0444);
+        store().setInt("clearLevel", 15);
+        store().flush();
+        sqlite3_close_v2(db);
+        EXPECT_EQ(committed("clearLevel"), 15.0);
+        store().close();
+
+        // A folder that cannot be written is told as well.
+        std::filesystem::remove(path("settings.db"));
+        ::chmod(dir_.c_str(), 0555);
+        store().setInt("clearLevel", 1);
+        store().flush();
+        EXPECT_EQ(store().writeProblem(), dir_ + " cannot be written");
+        store().close();
+        ::chmod(dir_.c_str(), 0755);
+    });
 }
 
 }  // namespace

@@ -194,10 +194,12 @@ protected:
     fs::path root_;
 };
 
-// The joiner's answer comes as soon as its help screen is up (3 s); the
+// Both players are outside the consent regions, so that the game goes from
+// its logo to the help screen; the invitation waits for that. The joiner's
+// answer comes as soon as its help screen is up (3 s); the
 // host's after it, so that the match starts on the host's tap.
-const char* kJoinerAccepts = "wait 3.6s\ntap 160 330\n";
-const char* kHostAccepts = "wait 4.2s\ntap 160 330\n";
+const char* kJoinerAccepts = "wait 3.6s\nkey enter\n";
+const char* kHostAccepts = "wait 4.2s\nkey enter\n";
 
 TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses) {
     const std::vector<FigureRun> runs = routeRuns(kLevel);
@@ -212,7 +214,7 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
         host << "key " << keys[r.direction] << "\nwait " << run << "s\n";
         seconds += run;
     }
-    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "DE");
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "US");
     host << "wait 2s\nscreenshot " << hana.shot("result") << "\nquit\n";
     std::ostringstream joiner;
     // The joiner looks at its result well after the host should have
@@ -241,7 +243,7 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     }
     EXPECT_EQ(positions, expected);
     EXPECT_TRUE(finishedAfter);
-    const std::vector<std::string> joinerStart = {"76 Hana", "29 Hana", "73 de", "74 kr", "27 0", "28 0", "19",
+    const std::vector<std::string> joinerStart = {"76 Hana", "29 Hana", "73 us", "74 kr", "27 0", "28 0", "19",
                                                   "9 51"};
     std::vector<std::string> head = lines(readText(jun.trace()));
     head.resize(std::min(head.size(), joinerStart.size()));
@@ -263,7 +265,7 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
 }
 
 TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoinerWithinTenSeconds) {
-    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "DE");
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "US");
     const int port = freePort();
     hana.start(std::string(kHostAccepts) + "wait 30s\nquit\n", {"--race-host", std::to_string(port)});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -1,0 +1,102 @@
+// The yes-or-no question of the whole game: leave the game, retry, quit the
+// application or accept an invitation. The caller adds it over its screen
+// and sets its kind right away; the kind decides the text and what yes does.
+//
+//   auto* ask = ChoicePopup::create();
+//   ask->setPopupType(ChoicePopupType::QUIT_GAME);
+//   pauseLayer->addChild(ask, 10, 0);
+//
+// The popup is modal (a dimmed backdrop swallows touches), hears keys ahead
+// of the screens below it, and acts on one answer only: once yes has sent the
+// game elsewhere, further buttons and keys do nothing. The back key closes
+// it without an answer; the arrows move the keyboard focus between the
+// buttons and Enter or Space presses the focused one (yes until the focus has
+// moved); Q ends the application.
+//
+// Creating the popup tells the platform layer (69, 71); its destruction does
+// too (72).
+#pragma once
+
+#include <string>
+
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "game/ui/FocusNavigator.h"
+
+namespace ChoicePopupType {
+enum Type : int {
+    NONE = 0,
+    QUIT_GAME = 1,
+    RETRY = 2,
+    QUIT_APPLICATION = 3,
+    INVITED_FRIEND = 6,
+};
+}  // namespace ChoicePopupType
+
+class ChoicePopup : public lv::Layer {
+public:
+    // Tag of the more-games button of the quit-application question.
+    static constexpr int kTagMoreGames = 10;
+    static constexpr float kLeaveDelay = 0.5f;
+    // The key of the timer that the quit answer leaves on the running scene.
+    static constexpr const char* kGotoMainKey = "ChoicePopup::gotoMain";
+
+    static ChoicePopup* create();
+    bool init() override;
+    ~ChoicePopup() override;
+
+    void setPopupType(ChoicePopupType::Type kind);
+    ChoicePopupType::Type getPopupType() const { return kind_; }
+
+    // The action of every button, by the button's tag.
+    void callback_btn(lv::MenuItem* sender);
+    // Replaces the running scene with the main menu.
+    static void gotoMain(float dt);
+
+    void onEnter() override;
+    void onExit() override;
+    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
+    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
+
+    lv::MenuItem* getYesButton() const { return yes_; }
+    lv::MenuItem* getNoButton() const { return no_; }
+    lv::MenuItem* getMoreButton() const { return more_; }
+    lv::Label* getTextLabel() const { return label_; }
+    // The button that Enter or Space presses: the one with the keyboard
+    // focus, else yes.
+    lv::MenuItem* getFocusedButton() const;
+    FocusNavigator& focus() { return focus_; }
+    // True once an answer has sent the game elsewhere.
+    bool isLeaving() const { return leaving_; }
+
+    // The picture folder of the buttons for a text-file language code.
+    static std::string languageFolder(const std::string& languageCode);
+    // A button picture of the player's language: pattern holds one %s for
+    // the language folder, as in "popup/%s/yes.png".
+    static std::string languagePicture(const char* pattern);
+
+    // Key priorities of the game's question and message popups: below the
+    // -1 that full-screen layers under them listen at (the pause layer, the
+    // result layer), and each newer popup below the one it covers.
+    static int takeKeyPriority();
+    static void returnKeyPriority();
+
+protected:
+    ChoicePopup() = default;
+
+private:
+    void answer(int tag);
+    void close();
+
+    ChoicePopupType::Type kind_ = ChoicePopupType::NONE;
+    lv::Label* label_ = nullptr;
+    lv::MenuItem* yes_ = nullptr;
+    lv::MenuItem* no_ = nullptr;
+    lv::MenuItem* more_ = nullptr;
+    lv::Menu* menu_ = nullptr;
+    lv::RefPtr<lv::KeyboardListener> keys_;
+    FocusNavigator focus_{this};
+    bool leaving_ = false;
+};

@@ -1,0 +1,99 @@
+#include "game/results/DarkModeResult.h"
+
+#include <string>
+
+#include "engine/Label.h"
+#include "engine/NineSlice.h"
+#include "engine/Sprite.h"
+#include "game/play/GameManager.h"
+#include "game/progress/PlayerInfo.h"
+#include "game/results/ResultDigits.h"
+#include "game/results/ResultEffects.h"
+
+namespace {
+
+// The points badge sits centred on the bottom edge of its icon.
+void addBadge(lv::Sprite* icon, const char* picture) {
+    auto* badge = lv::Sprite::create(picture);
+    badge->setPosition(icon->getContentSize().width / 2, 0);
+    icon->addChild(badge);
+}
+
+}  // namespace
+
+namespace DarkModeResult {
+
+void drawClear(lv::Node* layer) {
+    GameManager* gm = GameManager::getInstance();
+    PlayerInfo* player = PlayerInfo::getInstance();
+
+    bool perfect = player->isPerfect();
+    auto* title = lv::Sprite::create(perfect ? "ingame/perfect.png" : "ingame/stageclear.png");
+    title->setPosition(240, 515);
+    layer->addChild(title, perfect ? 4 : 2);
+
+    auto* panel = lv::NineSlice::create("mainmenu/popup.png", {0, 0, 48, 48}, {18, 18, 12, 12});
+    panel->setContentSize({392, 253});
+    panel->setPosition(240, 300);
+    layer->addChild(panel, 2);
+
+    auto* flash = lv::Sprite::create("ingame/item_lightning.png");
+    flash->setPosition(kFlashX, kIconY);
+    layer->addChild(flash, 3);
+    if (gm->hasFlashItem())
+        addBadge(flash, "ingame/point100.png");
+    else
+        flash->setColor(lv::Color3B::gray());
+
+    int torchesUsed = gm->getTorchItemCount();
+    for (int i = 0; i < 3; ++i) {
+        auto* torch = lv::Sprite::create("ingame/item_light-bulb.png");
+        torch->setPosition(kTorchX[i], kIconY);
+        layer->addChild(torch, 3);
+        if (i < torchesUsed)
+            torch->setColor(lv::Color3B::gray());
+        else
+            addBadge(torch, "ingame/point30.png");
+    }
+
+    auto* points = lv::Sprite::create("ingame/point.png");
+    points->setPosition(190, 288);
+    layer->addChild(points, 3);
+    ResultDigits::addRow(layer, std::to_string(gm->getClearGrade()), ResultDigits::kWhite,
+                         {265, 285}, 25, 3);
+
+    auto* best = lv::Sprite::create("ingame/bestpoint.png");
+    best->setPosition(190, 225);
+    layer->addChild(best, 3);
+    ResultDigits::addRow(layer,
+                         std::to_string(player->getDarkModeBestPoint(gm->getCUrrentLevelDarkMode())),
+                         ResultDigits::kBest, {288, 225}, 25, 3);
+}
+
+void drawGameOver(lv::Node* layer) {
+    auto* game = lv::Sprite::create("ingame/game.png");
+    game->setPosition(220, 480);
+    layer->addChild(game, 3);
+    game->runAction(ResultEffects::pulse(0.5f, 1.05f));
+    auto* over = lv::Sprite::create("ingame/over.png");
+    over->setPosition(240, 400);
+    layer->addChild(over, 2);
+    over->runAction(ResultEffects::pulse(0.5f, 1.05f));
+
+    auto* move = lv::Sprite::create("ingame/move.png");
+    move->setPosition(240, 280);
+    layer->addChild(move, 2);
+    auto* warning = lv::Sprite::create("ingame/warning.png");
+    warning->setPosition(125, 280);
+    layer->addChild(warning, 2);
+    warning->runAction(ResultEffects::pulse(0.1f, 1.2f));
+
+    int limit = GameManager::getInstance()->getMoveCountLimit();
+    std::string used = std::to_string(limit) + "/" + std::to_string(limit);
+    auto* count = lv::Label::createWithSystemFont(used, "", 24);
+    count->setPosition(move->getPositionX() + 30, move->getPositionY());
+    layer->addChild(count, 2);
+    count->runAction(ResultEffects::blink(0.2f, 0.2f));
+}
+
+}  // namespace DarkModeResult

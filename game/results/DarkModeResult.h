@@ -1,0 +1,25 @@
+// The dark-mode result screens, drawn onto the result layer: the clear with
+// its points (moves left, unused torches and flash) and best points, and the
+// game over at the move limit.
+//
+//   DarkModeResult::drawClear(layer);      // a won dark game
+//   DarkModeResult::drawGameOver(layer);   // a lost one (the continue offer follows)
+//
+// Both read what the end of the game stored: the points (the session's clear
+// grade), the torches used, whether the flash is unused, the move limit, the
+// perfect and new-record flags and the level's best points.
+#pragma once
+
+#include "engine/Node.h"
+
+namespace DarkModeResult {
+
+// x of the torch icons, index 0 first: torches are used from the right.
+constexpr float kTorchX[3] = {348, 278, 208};
+constexpr float kIconY = 365;
+constexpr float kFlashX = 135;
+
+void drawClear(lv::Node* layer);
+void drawGameOver(lv::Node* layer);
+
+}  // namespace DarkModeResult

@@ -1,0 +1,115 @@
+// The layer the play scene puts over itself when a game has ended: the
+// outcome of the game (stars and clear time, game over, the dark-mode points,
+// the time-attack times, the race banner), the buttons to leave, retry, play
+// the next level or share, and after a lost stage or dark game the offer to
+// continue it.
+//
+//   auto* result = GameoverLayer::create();       // reads the session's outcome
+//   result->setGameScene(this);                   // the scene to continue
+//   addChild(result, 100, 1);
+//
+// The layer leaves only once: after the first menu, retry or next choice (or
+// the back key that leaves), further buttons and keys do nothing, and the
+// delayed jump to the main menu is a timer of this layer, so it dies with the
+// scene if something else replaced it first. One keyboard listener serves the
+// layer while it is on screen: the back key closes the continue offer if it is
+// up, else leaves for the main menu; the arrows move the keyboard focus
+// between the buttons on screen (only the offer's while it is up) and Enter
+// or Space presses the focused one, or the natural next step before any
+// arrow: continue, the next level after a win, retry after a loss.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/Sprite.h"
+#include "game/ui/FocusNavigator.h"
+
+class GameScene;
+
+class GameoverLayer : public lv::Layer {
+public:
+    // Button tags of callback_MenuBtn.
+    enum ButtonTag : int {
+        kTagMenu = 0,
+        kTagRetry = 1,
+        kTagNext = 2,
+        kTagShare = 3,
+        kTagCloseOffer = 4,
+        kTagContinue = 5,
+    };
+    // The review prompt's tag among the layer's children.
+    static constexpr int kTagReviewPopup = 100;
+    static constexpr float kLeaveDelay = 0.4f;
+    static constexpr float kStarInterval = 0.5f;
+
+    static GameoverLayer* create();
+    bool init() override;
+
+    void setGameScene(GameScene* scene) { gameScene_ = scene; }
+    GameScene* getGameScene() const { return gameScene_; }
+
+    void callback_MenuBtn(lv::MenuItem* sender);
+    void onEnter() override;
+    void onExit() override;
+    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
+    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
+    // The continue check, every frame while the continue offer exists.
+    void update(float dt) override;
+    void gotoMain(float dt);
+
+    // Stage results.
+    void drawClearMenu();
+    void drawStageClear();
+    void drawStar(float dt);
+    void drawStarLight(lv::Node* star, const lv::Vec2& position);
+    void drawClearTime_Stage();
+    void drawGameOver();
+    void drawContinuePopup();
+    // The other modes.
+    void drawWin();
+    void drawLose();
+    void drawDarkModeClear();
+    void drawDarkModeGameOver();
+    void drawTimeAttackResult();
+    void drawNewRecord();
+
+    lv::Node* getContinueOffer() const { return continueOffer_; }
+    lv::MenuItem* getButton(ButtonTag tag) const;
+    // Stars whose light has played, and stars placed so far.
+    int getStarCount() const { return starCount_; }
+    int getStarsPlaced() const { return starsPlaced_; }
+    // The button that Enter or Space presses: the one with the keyboard
+    // focus, else the natural next step (continue, next level, retry).
+    lv::MenuItem* getFocusedButton() const;
+    // True once a choice has sent the game elsewhere.
+    bool isLeaving() const { return leaving_; }
+
+protected:
+    GameoverLayer() = default;
+
+private:
+    void leaveForMain();
+    void startPlayScene();
+    void closeContinueOffer();
+    // The navigator that arrows move now: the continue offer's while it is up.
+    FocusNavigator& frontFocus();
+    lv::MenuItem* defaultButton() const;
+
+    GameScene* gameScene_ = nullptr;
+    lv::Node* continueOffer_ = nullptr;
+    int starCount_ = 0;
+    int starsPlaced_ = 0;
+    int clearGrade_ = 0;
+    lv::RefPtr<lv::KeyboardListener> keys_;
+    lv::MenuItem* buttons_[4] = {};
+    lv::MenuItem* closeOffer_ = nullptr;
+    lv::MenuItem* continueButton_ = nullptr;
+    FocusNavigator focus_{this};
+    std::unique_ptr<FocusNavigator> offerFocus_;
+    std::unique_ptr<FocusNavigator> retiredFocus_;
+    bool leaving_ = false;
+};

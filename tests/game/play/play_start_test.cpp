@@ -1,0 +1,71 @@
+// `lumivale --play stage N`: the command line, and the game it starts.
+#include "PlayFixture.h"
+
+#include "desktop/shell/Options.h"
+#include "desktop/shell/Shell.h"
+#include "game/app/PendingScenes.h"
+
+namespace {
+
+TEST(PlayOption, StageAndItsLevel) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        int level;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {{"--play", "stage", "1"}, true, 1, ""},
+        {{"--play", "stage", "1000"}, true, 1000, ""},
+        {{"--play", "stage", "0"}, false, 0, "1 to 1000"},
+        {{"--play", "stage", "1001"}, false, 0, "1 to 1000"},
+        {{"--play", "stage", "7x"}, false, 0, "1 to 1000"},
+        {{"--play", "stage"}, false, 0, "needs a level"},
+        {{"--play"}, false, 0, "needs a mode"},
+        {{"--play", "arcade", "3"}, false, 0, "unknown mode: 'arcade'"},
+    };
+    for (const Case& c : cases) {
+        ShellOptions o;
+        std::string error;
+        const OptionsResult r = parseOptions(c.args, o, &error);
+        if (c.ok) {
+            ASSERT_EQ(r, OptionsResult::Run) << error;
+            EXPECT_EQ(o.playMode, "stage");
+            EXPECT_EQ(o.playLevel, c.level);
+        } else {
+            EXPECT_EQ(r, OptionsResult::Error) << c.args.back();
+            EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        }
+    }
+    EXPECT_NE(usageText().find("--play stage N"), std::string::npos);
+}
+
+TEST(PlayOption, ABadLevelIsAUsageError) {
+    const char* argv[] = {"lumivale", "--headless", "--play", "stage", "1001"};
+    EXPECT_EQ(runShell(5, argv), kExitUsage);
+}
+
+using PlayStartTest = PlayTest;
+
+TEST_F(PlayStartTest, StartsTheStageGameAndLeavesToTheMainMenu) {
+    GameManager::getInstance()->setGameMode(GameMode::Dark);
+    GameScene* s = play(7);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(GameManager::getInstance()->getGameMode(), GameMode::Stage);
+    EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), 7);
+    EXPECT_EQ(s->maze().cellsAcross, 10);
+    afterStart();
+    s->finishGame(false);
+    h.step(2);
+    h.key(SDLK_RETURN);   // the result's way out
+    h.stepSeconds(0.5f);
+    EXPECT_EQ(h.sceneName(), PendingScenes::kMainScene);
+}
+
+TEST_F(PlayStartTest, RefusesLevelsOutsideTheStages) {
+    for (int level : {0, 1001, -3}) EXPECT_FALSE(PlayStart::startStageGame(level)) << level;
+    h.step();
+    EXPECT_EQ(h.find<GameScene>(), nullptr);
+}
+
+}  // namespace

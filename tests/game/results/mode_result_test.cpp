@@ -1,0 +1,257 @@
+// The result screens of dark mode, time attack and the race.
+#include <cmath>
+
+#include "game/results/DarkModeResult.h"
+#include "game/results/ResultDigits.h"
+#include "tests/game/results/ResultFixture.h"
+
+namespace {
+
+TEST(ResultDigits, SplitTimeTruncatesTheHundredths) {
+    struct Case {
+        float t;
+        int m, s, hs;
+    };
+    const Case cases[] = {
+        {65.37f, 1, 5, 37},
+        {std::nextafter(65.37f, 0.0f), 1, 5, 36},
+        {0.0f, 0, 0, 0},
+        {59.999f, 0, 59, 99},
+        {6000.5f, 100, 0, 50},
+        {-2.5f, 0, 0, 0},
+        {std::nanf(""), 0, 0, 0},
+        {INFINITY, 0, 0, 0},
+        {1e30f, 9999, 59, 98},
+    };
+    for (const Case& c : cases) {
+        ResultClock clock = ResultDigits::splitTime(c.t);
+        EXPECT_EQ(clock.minutes, c.m) << c.t;
+        EXPECT_EQ(clock.seconds, c.s) << c.t;
+        EXPECT_EQ(clock.hundredths, c.hs) << c.t;
+    }
+}
+
+class ModeResultTest : public ResultTest {
+protected:
+    // The picture shown at a design point (among the digit sets), "" if none.
+    std::string digitAt(float x, float y) const {
+        for (lv::Sprite* s : h.findAll<lv::Sprite>()) {
+            lv::Vec2 p = at(s);
+            if (std::fabs(p.x - x) < 0.01f && std::fabs(p.y - y) < 0.01f &&
+                s->getFileName().find("num") != std::string::npos)
+                return s->getFileName();
+        }
+        return "";
+    }
+    // A won dark game as the play scene's end stores it.
+    void wonDarkGame(int points, int torchesUsed, bool flashUsed) {
+        GameManager* gm = GameManager::getInstance();
+        gm->setGameMode(GameMode::Dark);
+        gm->setTorchItemCount(torchesUsed);
+        if (flashUsed) gm->setFlashItemUse();
+        gm->setClearGrade(points);
+        finish(GameMode::Dark, true);
+    }
+    lv::Sprite* iconAt(const std::string& picture, float x) const {
+        for (lv::Sprite* s : sprites(picture))
+            if (at(s).x == x) return s;
+        return nullptr;
+    }
+    // The points badge on an icon, or "".
+    std::string badgeOf(const lv::Sprite* icon) const {
+        for (lv::Node* child : icon->getChildren())
+            if (auto* s = dynamic_cast<lv::Sprite*>(child)) return s->getFileName();
+        return "";
+    }
+};
+
+TEST_F(ModeResultTest, FirstTimeAttackClearIsTheBestAndShowsTheBadge) {
+    GameManager::getInstance()->setTimeAttackClearTime(65.37f);
+    finish(GameMode::TimeAttack, true);
+    GameoverLayer* layer = openResult();
+    h.step();
+    EXPECT_EQ(layer->getContinueOffer(), nullptr);
+    EXPECT_FALSE(h.director().getScheduler().isUpdateScheduled(layer));
+    // Best time from the caption at (240, 390), clear time from (220, 340).
+    EXPECT_EQ(digitAt(270, 390), "ingame/bnum1.png");
+    EXPECT_EQ(digitAt(320, 390), "ingame/bnum0.png");
+    EXPECT_EQ(digitAt(343, 390), "ingame/bnum5.png");
+    EXPECT_EQ(digitAt(390, 387), "ingame/bnum3.png");
+    EXPECT_EQ(digitAt(408, 387), "ingame/bnum7.png");
+    EXPECT_EQ(digitAt(260, 340), "ingame/num1.png");
+    EXPECT_EQ(digitAt(310, 340), "ingame/num0.png");
+    EXPECT_EQ(digitAt(333, 340), "ingame/num5.png");
+    EXPECT_EQ(digitAt(380, 337), "ingame/num3.png");
+    EXPECT_EQ(digitAt(398, 337), "ingame/num7.png");
+    lv::Node* badge = h.findPicture("ingame/newrecord.png");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(at(badge), (lv::Vec2{130, 300}));
+}
+
+TEST_F(ModeResultTest, SlowerTimeAttackClearKeepsTheBestWithoutABadge) {
+    GameManager* gm = GameManager::getInstance();
+    gm->setTimeAttackClearTime(65.37f);
+    gm->resetGame();   // the next game
+    gm->setTimeAttackClearTime(125.5f);
+    finish(GameMode::TimeAttack, true);
+    openResult();
+    h.step();
+    EXPECT_EQ(digitAt(270, 390), "ingame/bnum1.png");
+    EXPECT_EQ(digitAt(260, 340), "ingame/num2.png");
+    EXPECT_EQ(digitAt(310, 340), "ingame/num0.png");
+    EXPECT_EQ(digitAt(333, 340), "ingame/num5.png");
+    EXPECT_EQ(digitAt(380, 337), "ingame/num5.png");
+    EXPECT_EQ(h.findPicture("ingame/newrecord.png"), nullptr);
+}
+
+TEST_F(ModeResultTest, DarkClearShowsWhichItemsEarnedPoints) {
+    struct Case {
+        int torchesUsed;
+        bool flashUsed;
+        std::vector<std::string> torchBadges;   // at x 348, 278, 208
+    };
+    const Case cases[] = {
+        {0, false, {"ingame/point30.png", "ingame/point30.png", "ingame/point30.png"}},
+        {2, false, {"", "", "ingame/point30.png"}},
+        {3, true, {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.torchesUsed);
+        GameManager::getInstance()->resetGame();
+        wonDarkGame(196, c.torchesUsed, c.flashUsed);
+        GameoverLayer* layer = openResult();
+        h.step();
+        lv::Sprite* flash = iconAt("ingame/item_lightning.png", 135);
+        ASSERT_NE(flash, nullptr);
+        EXPECT_EQ(badgeOf(flash), c.flashUsed ? "" : "ingame/point100.png");
+        EXPECT_EQ(flash->getColor() == lv::Color3B::gray(), c.flashUsed);
+        for (int i = 0; i < 3; ++i) {
+            lv::Sprite* torch = iconAt("ingame/item_light-bulb.png", DarkModeResult::kTorchX[i]);
+            ASSERT_NE(torch, nullptr);
+            EXPECT_EQ(badgeOf(torch), c.torchBadges[static_cast<std::size_t>(i)]) << i;
+            EXPECT_EQ(torch->getColor() == lv::Color3B::gray(), i < c.torchesUsed) << i;
+        }
+        layer->removeFromParent();
+        h.step();
+    }
+}
+
+TEST_F(ModeResultTest, DarkClearShowsThePointsAndTheStoredBest) {
+    wonDarkGame(196, 0, false);
+    GameManager::getInstance()->resetGame();
+    wonDarkGame(136, 2, false);   // below the best of this stage
+    openResult();
+    h.step();
+    EXPECT_EQ(digitAt(265, 285), "ingame/num1.png");
+    EXPECT_EQ(digitAt(290, 285), "ingame/num3.png");
+    EXPECT_EQ(digitAt(315, 285), "ingame/num6.png");
+    EXPECT_EQ(digitAt(288, 225), "ingame/bnum1.png");
+    EXPECT_EQ(digitAt(313, 225), "ingame/bnum9.png");
+    EXPECT_EQ(digitAt(338, 225), "ingame/bnum6.png");
+    EXPECT_EQ(h.findPicture("ingame/newrecord.png"), nullptr);
+    EXPECT_NE(h.findPicture("ingame/stageclear.png"), nullptr);
+}
+
+TEST_F(ModeResultTest, PerfectDarkClearShowsThePerfectTitleAndTheRecordBadge) {
+    PlayerInfo::getInstance()->setPerfect(true);
+    wonDarkGame(196, 0, false);
+    ASSERT_TRUE(PlayerInfo::getInstance()->isNewRecord());
+    openResult();
+    h.step();
+    lv::Node* title = h.findPicture("ingame/perfect.png");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(at(title), (lv::Vec2{240, 515}));
+    EXPECT_EQ(h.state(title).z, 4);
+    lv::Node* badge = h.findPicture("ingame/newrecord.png");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(at(badge), (lv::Vec2{140, 260}));
+}
+
+TEST_F(ModeResultTest, DarkGameOverShowsTheSpentMovesAndTheContinueOffer) {
+    GameManager::getInstance()->setMoveCountLimit(17);
+    finish(GameMode::Dark, false);
+    GameoverLayer* layer = openResult();
+    h.step();
+    lv::Node* moves = h.findText("17/17");
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(at(moves), (lv::Vec2{270, 280}));
+    ASSERT_NE(layer->getContinueOffer(), nullptr);
+    EXPECT_NE(h.findPicture("ingame/continue_full2.png"), nullptr);
+}
+
+// The session reset of a continue must not hand back a flash the game used:
+// the later clear would show +100 that its points do not hold.
+TEST_F(ModeResultTest, AFlashUsedBeforeAContinueStaysUsedInTheClear) {
+    GameManager* gm = GameManager::getInstance();
+    GameScene* game = startGame(GameMode::Dark);
+    ASSERT_NE(game, nullptr);
+    gm->setFlashItemUse();
+    gm->setTorchItemCount(1);
+    game->finishGame(false);
+    GameoverLayer* lost = openResult(game);
+    h.step();
+    lost->getButton(GameoverLayer::kTagContinue)->activate();
+    h.step();
+    ASSERT_EQ(h.find<GameoverLayer>(), nullptr) << "continued";
+    EXPECT_FALSE(gm->isFinishGame());
+    EXPECT_FALSE(gm->hasFlashItem());
+    EXPECT_EQ(gm->getTorchItemCount(), 1);
+
+    // The continued game is won: points 17 - 11 + 60, no flash bonus.
+    wonDarkGame(66, 1, false);
+    openResult(game);
+    h.step();
+    lv::Sprite* flash = iconAt("ingame/item_lightning.png", 135);
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(badgeOf(flash), "");
+    EXPECT_EQ(h.findPicture("ingame/point100.png"), nullptr);
+}
+
+TEST_F(ModeResultTest, RaceOutcomeCountsAndShowsItsBanner) {
+    GameManager::getInstance()->setNetWork(true);
+    finish(GameMode::Stage, true);
+    GameoverLayer* won = openResult();
+    h.step();
+    EXPECT_EQ(PlayerInfo::getInstance()->getWinCount(), 1);
+    EXPECT_NE(h.findPicture("ingame/win.png"), nullptr);
+    EXPECT_EQ(won->getContinueOffer(), nullptr);
+    EXPECT_EQ(sprites("ingame/win_twinkle.png").size(), 1u) << "the first sparkle comes at once";
+    h.stepSeconds(0.7f);
+    EXPECT_EQ(xs(sprites("ingame/win_twinkle.png")), (std::vector<float>{130, 260, 220, 350}));
+    won->removeFromParent();
+
+    GameManager::getInstance()->resetGame();
+    finish(GameMode::Stage, false);
+    openResult();
+    h.step();
+    EXPECT_EQ(PlayerInfo::getInstance()->getLoseCount(), 1);
+    EXPECT_NE(h.findPicture("ingame/lose.png"), nullptr);
+}
+
+TEST_F(ModeResultTest, RaceRetryAsksForARematchUnlessTheOpponentLeft) {
+    GameManager* gm = GameManager::getInstance();
+    gm->setNetWork(true);
+    gm->setEnemyLeft(true);
+    finish(GameMode::Stage, false);
+    GameoverLayer* layer = openResult();
+    h.step();
+    lv::MenuItem* retry = layer->getButton(GameoverLayer::kTagRetry);
+    press(retry);
+    EXPECT_EQ(h.platform().count(22), 0);
+    EXPECT_TRUE(retry->isEnabled());
+
+    gm->setEnemyLeft(false);
+    press(retry);
+    EXPECT_EQ(h.platform().count(22), 1);
+    EXPECT_FALSE(retry->isEnabled());
+    EXPECT_GE(gm->getCurrentLevel(), 51);
+    EXPECT_LE(gm->getCurrentLevel(), 250);
+    press(retry);
+    EXPECT_EQ(h.platform().count(22), 1) << "one rematch request";
+    EXPECT_EQ(h.sceneName(), "PlayStandIn") << "the platform layer starts the match";
+
+    press(layer->getButton(GameoverLayer::kTagMenu));
+    EXPECT_EQ(h.platform().count(10), 1) << "the match is left";
+}
+
+}  // namespace
