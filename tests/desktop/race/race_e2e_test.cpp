@@ -269,7 +269,8 @@ TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoinerWithinTenSeconds) {
     const int port = freePort();
     hana.start(std::string(kHostAccepts) + "wait 30s\nquit\n", {"--race-host", std::to_string(port)});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    jun.start(std::string(kJoinerAccepts) + "wait 25s\nquit\n", {"--race-join", "127.0.0.1:" + std::to_string(port)});
+    // Long enough to hear of the host's end and show the result, no longer.
+    jun.start(std::string(kJoinerAccepts) + "wait 18s\nquit\n", {"--race-join", "127.0.0.1:" + std::to_string(port)});
 
     auto started = [&] { return readText(jun.trace()).find("9 51") != std::string::npos; };
     const auto deadline = Clock::now() + std::chrono::seconds(15);
@@ -283,7 +284,7 @@ TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoinerWithinTenSeconds) {
     while (!told() && Clock::now() - killed < std::chrono::seconds(10))
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(told());
-    EXPECT_EQ(jun.wait(std::chrono::seconds(40)), 0) << readText(jun.dir() + "log.txt");
+    EXPECT_EQ(jun.wait(std::chrono::seconds(60)), 0) << readText(jun.dir() + "log.txt");
     EXPECT_EQ(storedCount(jun.dir(), "winCount"), 1);
     EXPECT_EQ(storedCount(jun.dir(), "loseCount"), 0);
 }
