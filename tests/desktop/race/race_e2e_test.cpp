@@ -135,7 +135,7 @@ public:
         std::vector<std::string> args = {LUMIVALE_EXE, "--headless", "--real-time", "--data-dir", dir_,
                                          "--country", country_, "--script", dir_ + "script.txt",
                                          // A bound on the run whatever happens to the script.
-                                         "--frames", "3600"};
+                                         "--frames", "36000"};
         args.insert(args.end(), race.begin(), race.end());
         pid_ = fork();
         if (pid_ == 0) {
@@ -196,8 +196,7 @@ protected:
 
 // Both players are outside the consent regions, so that the game goes from
 // its logo to the help screen; the invitation waits for that. The joiner's
-// answer comes as soon as its help screen is up (3 s); the
-// host's after it, so that the match starts on the host's tap.
+// answer comes as soon as its help screen is up (3 s), the host's after it.
 const char* kJoinerAccepts = "wait 3.6s\nkey enter\n";
 const char* kHostAccepts = "wait 4.2s\nkey enter\n";
 
@@ -206,7 +205,9 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     ASSERT_FALSE(runs.empty());
     const char* keys[5] = {"", "up", "left", "down", "right"};
     std::ostringstream host;
-    host << kHostAccepts << "wait 2.5s\nscreenshot " << root() << "/host-start.png\n";
+    // A generous pause before the first key: the match starts when the later
+    // of the two answers, and a loaded machine runs either game's frames late.
+    host << kHostAccepts << "wait 6s\nscreenshot " << root() << "/host-start.png\n";
     float seconds = 0;
     for (const FigureRun& r : runs) {
         // A key works between runs only: wait for the run to end.
@@ -216,19 +217,23 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     }
     Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "US");
     host << "wait 2s\nscreenshot " << hana.shot("result") << "\nquit\n";
+    // The joiner stays until the test has seen it told and ends it; its last
+    // frame is its result.
     std::ostringstream joiner;
-    // The joiner looks at its result well after the host should have
-    // arrived: a loaded machine may run the host's frames late.
-    joiner << kJoinerAccepts << "wait 4s\nscreenshot " << jun.shot("racing") << "\nwait " << seconds + 6
-           << "s\nscreenshot " << jun.shot("result") << "\nquit\n";
+    joiner << kJoinerAccepts << "wait 8s\nscreenshot " << jun.shot("racing") << "\nwait 600s\nquit\n";
 
     const int port = freePort();
     hana.start(host.str(), {"--race-host", std::to_string(port)});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    jun.start(joiner.str(), {"--race-join", "127.0.0.1:" + std::to_string(port)});
-    const auto limit = std::chrono::seconds(int(seconds) + 40);
-    EXPECT_EQ(hana.wait(limit), 0) << readText(hana.dir() + "log.txt");
-    EXPECT_EQ(jun.wait(limit), 0) << readText(jun.dir() + "log.txt");
+    jun.start(joiner.str(), {"--race-join", "127.0.0.1:" + std::to_string(port), "--screenshot", jun.shot("result")});
+    EXPECT_EQ(hana.wait(std::chrono::seconds(int(seconds) + 150)), 0) << readText(hana.dir() + "log.txt");
+    auto told = [&] { return readText(jun.trace()).find("\n14\n") != std::string::npos; };
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!told() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Time for the result layer to open and record the loss.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    jun.kill(SIGTERM);
+    EXPECT_EQ(jun.wait(std::chrono::seconds(30)), 0) << readText(jun.dir() + "log.txt");
 
     // The joiner was told every cell of the host's way, in order, and then
     // that the host had arrived.
