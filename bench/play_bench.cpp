@@ -1,10 +1,15 @@
 // The play scene of the heaviest stage, level 1000 (37 x 49 cells, about
 // 3,600 wall sprites plus the HUD, the figure and its trail):
 //
-//   BM_StageFrame      one headless frame, update and draw, as the game runs it
+//   BM_StageFrame/1    one headless frame, update and draw, as the game runs it
+//                      (the walls drawn from their render cache)
+//   BM_StageFrame/0    the same with the walls drawn sprite by sprite
 //   BM_PlainWallQuads  a plain GLES2 loop drawing the same wall quads in one call
-//   BM_BuildStageScene building the scene: reading the level, finding its
-//                      route, the walls and the HUD (pictures already loaded)
+//   BM_BuildMaze       reading the level, finding its route and building its
+//                      walls, as the scene does when it is built
+//   BM_BuildStageScene the whole scene: the maze, the HUD, the figure, the
+//                      start effect and the notices to the platform layer
+//                      (pictures already loaded)
 //
 // Both frame loops wait for the GPU at the end of the frame, as presenting
 // it would. The game runs on the desktop platform layer in a fresh data
@@ -88,6 +93,8 @@ void BM_StageFrame(benchmark::State& state) {
     }
     auto& d = lv::Director::instance();
     auto& r = lv::Renderer::instance();
+    game.scene->getWallBatch()->setRenderCache(state.range(0) != 0);
+    d.step(kFrame);   // builds the cache
     for (auto _ : state) {
         d.step(kFrame);
         glFinish();
@@ -97,7 +104,7 @@ void BM_StageFrame(benchmark::State& state) {
     state.counters["draw_calls"] = r.drawCalls();
     game.down();
 }
-BENCHMARK(BM_StageFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_StageFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 const char* kVertexSource = R"(
 attribute vec2 a_position;
@@ -218,6 +225,27 @@ void BM_PlainWallQuads(benchmark::State& state) {
     lv::Renderer::instance().initGL();
 }
 BENCHMARK(BM_PlainWallQuads)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_BuildMaze(benchmark::State& state) {
+    StageGame game;
+    if (!game.up()) {
+        game.down();
+        return state.SkipWithError("the stage game did not start");
+    }
+    lv::SpriteBatch* walls = game.scene->getWallBatch();
+    for (auto _ : state) {
+        state.PauseTiming();
+        walls->removeAllChildren();
+        lv::AutoreleasePool::instance().drain();
+        state.ResumeTiming();
+        game.scene->loadMaze();
+        game.scene->drawMaze();
+    }
+    state.counters["walls"] = game.scene->getWallSpriteCount();
+    state.counters["route"] = game.scene->maze().routeLength;
+    game.down();
+}
+BENCHMARK(BM_BuildMaze)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_BuildStageScene(benchmark::State& state) {
     StageGame game;

@@ -1,11 +1,63 @@
 #include "desktop/platform/PlatformStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
 
 namespace {
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// True when the file is absent or can be written.
+bool writable(const std::string& path) { return !exists(path) || ::access(path.c_str(), W_OK) == 0; }
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A file name as the path of an SQLite URI.
+std::string uriPath(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The log and index files that an earlier run made while the database could
+// not be written have its read-only mode and would refuse every later write:
+// they get the database's mode back.
+void repairSideFiles(const std::string& path) {
+    struct stat db {};
+    if (::stat(path.c_str(), &db) != 0 || ::access(path.c_str(), W_OK) != 0) return;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string side = path + suffix;
+        if (exists(side) && ::access(side.c_str(), W_OK) != 0) ::chmod(side.c_str(), db.st_mode & 07777);
+    }
+}
+
+// A name beside `path` that no earlier copy holds, with room for the copy's
+// log and index: two stores moved aside in the same second keep both.
+std::string asideName(const std::string& path) {
+    std::string base = path + ".broken-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string name = base;
+    for (int n = 2; exists(name) || exists(name + "-wal") || exists(name + "-shm"); ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
 
 constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%SZ','now')";
 
@@ -71,9 +123,47 @@ bool PlatformStore::isSound() {
     return s.row() && s.text(0) == "ok" && !s.row();
 }
 
+bool PlatformStore::openAsItStands(const std::string& path) {
+    std::string uri = "file:" + uriPath(path) + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) return true;
+    close();
+    return false;
+}
+
+void PlatformStore::moveAside(const std::string& path) {
+    std::string aside = asideName(path);
+    if (std::rename(path.c_str(), aside.c_str()) != 0) return;
+    // Its log and index belong to it: kept beside the copy, and never
+    // picked up by the fresh database.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string side = path + suffix;
+        if (exists(side) && std::rename(side.c_str(), (aside + suffix).c_str()) != 0) std::remove(side.c_str());
+    }
+}
+
 bool PlatformStore::open(const std::string& path) {
     close();
     path_ = path;
+    repairSideFiles(path);
+    const bool canWrite =
+        writable(folderOf(path)) && writable(path) && writable(path + "-wal") && writable(path + "-shm");
+    if (exists(path)) {
+        // Checked as it stands first: SQLite removes the log and index of a
+        // file it finds is no database when it closes it.
+        if (!openAsItStands(path)) return false;
+        bool sound = isSound();
+        if (!canWrite) {
+            // Read as it stands: an ordinary read-only open would make log and
+            // index files beside it that keep its read-only mode. Writes fail.
+            if (sound) return true;
+            close();
+            return false;
+        }
+        close();
+        if (!sound) moveAside(path);
+    } else if (!canWrite) {
+        return false;
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool opened = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                       nullptr) == SQLITE_OK;
@@ -81,15 +171,11 @@ bool PlatformStore::open(const std::string& path) {
         if (sound && createSchema()) return true;
         int code = db_ ? sqlite3_errcode(db_) : SQLITE_CANTOPEN;
         if (opened && !sound && code == SQLITE_OK) code = SQLITE_CORRUPT;
-        sqlite3_close(db_);
-        db_ = nullptr;
+        close();
         // Only a file that is not a usable database is moved aside; one that
         // cannot be opened at all (a missing folder, no permission) is left.
         if (attempt > 0 || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)) break;
-        std::string aside = path + ".broken-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-        if (std::rename(path.c_str(), aside.c_str()) != 0) break;
-        std::remove((path + "-wal").c_str());
-        std::remove((path + "-shm").c_str());
+        moveAside(path);
     }
     return false;
 }

@@ -11,9 +11,11 @@
 //   store.submitScore(104, 61250, PlatformStore::Order::Lower);
 //
 // Every write is its own committed transaction. A file that is not a sound
-// database (not one at all, or one with a damaged page) is moved aside as
-// platform.db.broken-<time> and a fresh one made. Without an open database
-// every read gives its default and writes do nothing.
+// database (not one at all, or one with a damaged page) is moved aside with
+// its log and index as platform.db.broken-<time> (-2, -3... when that name
+// is taken) and a fresh one made. A database that cannot be written is read
+// as it stands, with no file made beside it, and writes do nothing. Without
+// an open database every read gives its default and writes do nothing.
 #pragma once
 
 #include <optional>
@@ -81,6 +83,8 @@ public:
 private:
     bool exec(const char* sql);
     bool isSound();
+    bool openAsItStands(const std::string& path);
+    static void moveAside(const std::string& path);
     bool createSchema();
 
     sqlite3* db_ = nullptr;

@@ -54,6 +54,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& o
             continue;
         } else if (a == "--help" || a == "-h") {
             return OptionsResult::Help;
+        } else if (a == "--version") {
+            return OptionsResult::Version;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--data-dir") {
@@ -129,12 +131,19 @@ OptionsResult parseOptions(int argc, const char* const* argv, ShellOptions& out,
     return parseOptions(args, out, error);
 }
 
+#ifndef LUMIVALE_VERSION
+#define LUMIVALE_VERSION "unknown"
+#endif
+
+std::string versionText() { return std::string("lumivale ") + LUMIVALE_VERSION + "\n"; }
+
 std::string usageText() {
     return R"(Usage: lumivale [OPTION]...
 A maze game: steer the bug from gate to gate.
 
 Options:
   --help                    show this help and exit
+  --version                 show the version and exit
   --data-dir DIR            keep the player's data in DIR
                             (default: $XDG_DATA_HOME/lumivale)
   --lang TAG                play in this language, e.g. ko, ja, pt-BR, zh-Hans

@@ -5,6 +5,7 @@
 //   switch (parseOptions(argc, argv, o, &error)) {
 //   case OptionsResult::Run:   ... start the game with o ...
 //   case OptionsResult::Help:  std::fputs(usageText().c_str(), stdout); return 0;
+//   case OptionsResult::Version: std::fputs(versionText().c_str(), stdout); return 0;
 //   case OptionsResult::Error: std::fprintf(stderr, "%s\n%s", error.c_str(),
 //                                           usageText().c_str()); return 2;
 //   }
@@ -34,7 +35,7 @@ struct ShellOptions {
     bool realTime = false;      // --real-time: pace headless frames by the clock
 };
 
-enum class OptionsResult { Run, Help, Error };
+enum class OptionsResult { Run, Help, Version, Error };
 
 // argv[0] is the program name and is skipped. A lone "--" is accepted and
 // ignored, so that `scripts/run -- --help` works.
@@ -45,3 +46,5 @@ OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& o
 
 // What --help prints (also printed after an option error).
 std::string usageText();
+// What --version prints: "lumivale 1.0.0" and a newline.
+std::string versionText();

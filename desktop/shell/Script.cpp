@@ -5,7 +5,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
+
+#include "engine/Files.h"
 
 namespace {
 
@@ -25,23 +28,28 @@ bool parseFloat(const std::string& text, float& out) {
     return true;
 }
 
+enum class TimeResult { Ok, NotATime, TooLong };
+
 // "30" is 30 frames, "0.5s" is half a second. Seconds are rounded to whole
 // frames because the game only ever sees whole frames.
-bool parseTime(const std::string& text, int& frames) {
-    if (text.empty()) return false;
+TimeResult parseTime(const std::string& text, int& frames) {
+    if (text.empty()) return TimeResult::NotATime;
     if (text.back() == 's') {
         float seconds = 0;
-        if (!parseFloat(text.substr(0, text.size() - 1), seconds) || seconds < 0) return false;
+        if (!parseFloat(text.substr(0, text.size() - 1), seconds) || seconds < 0) return TimeResult::NotATime;
         double f = std::round(double(seconds) * kScriptFramesPerSecond);
-        if (f > 1e8) return false;
+        if (f > kMaxScriptFrames) return TimeResult::TooLong;
         frames = int(f);
-        return true;
+        return TimeResult::Ok;
     }
-    int v = 0;
+    if (text.find_first_not_of("0123456789") != std::string::npos) return TimeResult::NotATime;
+    long long v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < 0) return false;
-    frames = v;
-    return true;
+    if (ec == std::errc::result_out_of_range || (ec == std::errc() && v > kMaxScriptFrames))
+        return TimeResult::TooLong;
+    if (ec != std::errc() || end != text.data() + text.size()) return TimeResult::NotATime;
+    frames = int(v);
+    return TimeResult::Ok;
 }
 
 }  // namespace
@@ -69,6 +77,8 @@ bool parseScript(const std::string& text, Script& out, std::string* error) {
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
+    // The script's clock after each command, as the player will run it.
+    std::int64_t clock = 0;
     while (std::getline(in, raw)) {
         ++lineNo;
         std::string line = raw.substr(0, raw.find('#'));
@@ -81,13 +91,21 @@ bool parseScript(const std::string& text, Script& out, std::string* error) {
         auto point = [&](size_t at, lv::Vec2& p) {
             return parseFloat(w[at], p.x) && parseFloat(w[at + 1], p.y);
         };
+        auto time = [&](const std::string& word, int& frames) {
+            switch (parseTime(word, frames)) {
+            case TimeResult::Ok: return true;
+            case TimeResult::NotATime: return fail("not a time: '" + word + "'");
+            case TimeResult::TooLong: return fail("not a time of at most 24 hours: '" + word + "'");
+            }
+            return false;
+        };
         ScriptCommand c;
         c.line = lineNo;
         const std::string& verb = w[0];
         if (verb == "wait") {
             if (w.size() != 2) return fail("wait takes one time, such as 30 or 0.5s");
             c.kind = ScriptCommand::Kind::Wait;
-            if (!parseTime(w[1], c.frames)) return fail("not a time: '" + w[1] + "'");
+            if (!time(w[1], c.frames)) return false;
         } else if (verb == "tap") {
             if (w.size() != 3) return fail("tap takes a position: tap X Y");
             c.kind = ScriptCommand::Kind::Tap;
@@ -99,8 +117,7 @@ bool parseScript(const std::string& text, Script& out, std::string* error) {
             c.kind = ScriptCommand::Kind::Drag;
             if (!point(1, c.from) || !point(3, c.to)) return fail("drag: not a position");
             c.frames = 10;
-            if (w.size() == 6 && !parseTime(w[5], c.frames))
-                return fail("not a time: '" + w[5] + "'");
+            if (w.size() == 6 && !time(w[5], c.frames)) return false;
             if (c.frames < 1) c.frames = 1;
         } else if (verb == "key") {
             if (w.size() != 2) return fail("key takes one key name, such as back or left");
@@ -117,8 +134,31 @@ bool parseScript(const std::string& text, Script& out, std::string* error) {
         } else {
             return fail("unknown command: '" + verb + "'");
         }
+        switch (c.kind) {
+        case ScriptCommand::Kind::Wait:
+        case ScriptCommand::Kind::Drag: clock += c.frames; break;
+        case ScriptCommand::Kind::Tap:
+        case ScriptCommand::Kind::Key: clock += 1; break;
+        case ScriptCommand::Kind::Screenshot:
+        case ScriptCommand::Kind::Quit: break;
+        }
+        if (clock > kMaxScriptFrames) return fail("the script runs longer than 24 hours");
         script.commands.push_back(std::move(c));
     }
     out = std::move(script);
+    return true;
+}
+
+bool readScriptFile(const std::string& path, Script& out, std::string* error) {
+    std::string why;
+    auto bytes = lv::Files::readRegularFile(path, kMaxScriptBytes, &why);
+    if (!bytes) {
+        if (error) *error = "cannot read the script " + path + ": " + why;
+        return false;
+    }
+    if (!parseScript(std::string(bytes->begin(), bytes->end()), out, &why)) {
+        if (error) *error = path + ": " + why;
+        return false;
+    }
     return true;
 }

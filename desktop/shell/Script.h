@@ -9,6 +9,7 @@
 // ScriptPlayer turns a parsed script into input frame by frame.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,19 @@ struct Script {
 
 // Frames per second of the script's clock; "0.5s" is 30 frames.
 constexpr int kScriptFramesPerSecond = 60;
+// A script is input for a run: no time in it, and not all of them together,
+// may go past a day of frames.
+constexpr int kMaxScriptFrames = 24 * 60 * 60 * kScriptFramesPerSecond;
+// Far more than any script written by hand or by a test.
+constexpr std::size_t kMaxScriptBytes = 1u << 20;
 
 // Parses the whole text; on an error leaves `out` untouched and says which
 // line is wrong and why.
 bool parseScript(const std::string& text, Script& out, std::string* error);
+// Reads and parses the script file at `path`, which must be a regular file
+// of at most kMaxScriptBytes; on an error says why ("cannot read the script
+// x.txt: is not a regular file", "x.txt: line 4: unknown key: 'f13'").
+bool readScriptFile(const std::string& path, Script& out, std::string* error);
 
 // The SDL keycode of a key name of the format ("back", "left", "a", "7"...),
 // or 0 for a name it does not know.

@@ -1,51 +1,106 @@
 #include "desktop/shell/ScriptPlayer.h"
 
-ScriptPlayer::ScriptPlayer(const Script& script) {
-    int t = 0;
-    auto at = [&](int frame, ScriptInput::Type type, lv::Vec2 p = {}, int key = 0,
-                  std::string path = {}) {
-        timeline_.push_back({frame, ScriptInput{type, p, key, std::move(path)}});
-    };
-    using T = ScriptInput::Type;
-    for (const ScriptCommand& c : script.commands) {
-        switch (c.kind) {
-        case ScriptCommand::Kind::Wait:
-            t += c.frames;
-            break;
-        case ScriptCommand::Kind::Tap:
-            at(t, T::TouchDown, c.from);
-            at(t + 1, T::TouchUp, c.from);
-            t += 1;
-            break;
-        case ScriptCommand::Kind::Drag: {
-            int n = c.frames < 1 ? 1 : c.frames;
-            at(t, T::TouchDown, c.from);
-            for (int k = 1; k <= n; ++k) {
-                float f = float(k) / float(n);
-                at(t + k, T::TouchMove, c.from + (c.to - c.from) * f);
-            }
-            at(t + n, T::TouchUp, c.to);
-            t += n;
-            break;
-        }
-        case ScriptCommand::Kind::Key:
-            at(t, T::KeyDown, {}, c.key);
-            at(t + 1, T::KeyUp, {}, c.key);
-            t += 1;
-            break;
-        case ScriptCommand::Kind::Screenshot:
-            at(t, T::Screenshot, {}, 0, c.path);
-            break;
-        case ScriptCommand::Kind::Quit:
-            at(t, T::Quit);
-            break;
-        }
+namespace {
+
+using Kind = ScriptCommand::Kind;
+using T = ScriptInput::Type;
+
+int dragFrames(const ScriptCommand& c) { return c.frames < 1 ? 1 : c.frames; }
+
+// How far the script's clock moves on over a command.
+std::int64_t duration(const ScriptCommand& c) {
+    switch (c.kind) {
+    case Kind::Wait: return c.frames;
+    case Kind::Tap:
+    case Kind::Key: return 1;
+    case Kind::Drag: return dragFrames(c);
+    case Kind::Screenshot:
+    case Kind::Quit: return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+ScriptPlayer::ScriptPlayer(const Script& script) : commands_(script.commands) {
+    std::int64_t t = 0;
+    for (const ScriptCommand& c : commands_) {
+        starts_.push_back(t);
+        if (int n = inputCount(c); n > 0) lastFrame_ = inputFrame(c, t, n - 1);
+        t += duration(c);
+    }
+    skipSilentCommands();
+}
+
+int ScriptPlayer::inputCount(const ScriptCommand& c) {
+    switch (c.kind) {
+    case Kind::Wait: return 0;
+    case Kind::Tap:
+    case Kind::Key: return 2;
+    case Kind::Drag: return dragFrames(c) + 2;  // press, one move a frame, release
+    case Kind::Screenshot:
+    case Kind::Quit: return 1;
+    }
+    return 0;
+}
+
+std::int64_t ScriptPlayer::inputFrame(const ScriptCommand& c, std::int64_t start, int k) {
+    switch (c.kind) {
+    case Kind::Tap:
+    case Kind::Key: return start + k;
+    case Kind::Drag: return start + (k <= dragFrames(c) ? k : dragFrames(c));
+    default: return start;
     }
 }
 
-std::vector<ScriptInput> ScriptPlayer::inputFor(int frame) {
+ScriptInput ScriptPlayer::input(const ScriptCommand& c, int k) {
+    ScriptInput in;
+    switch (c.kind) {
+    case Kind::Wait: break;
+    case Kind::Tap:
+        in.type = k == 0 ? T::TouchDown : T::TouchUp;
+        in.position = c.from;
+        break;
+    case Kind::Key:
+        in.type = k == 0 ? T::KeyDown : T::KeyUp;
+        in.key = c.key;
+        break;
+    case Kind::Drag: {
+        int n = dragFrames(c);
+        if (k == 0) {
+            in.type = T::TouchDown;
+            in.position = c.from;
+        } else if (k <= n) {
+            in.type = T::TouchMove;
+            in.position = c.from + (c.to - c.from) * (float(k) / float(n));
+        } else {
+            in.type = T::TouchUp;
+            in.position = c.to;
+        }
+        break;
+    }
+    case Kind::Screenshot:
+        in.type = T::Screenshot;
+        in.path = c.path;
+        break;
+    case Kind::Quit: in.type = T::Quit; break;
+    }
+    return in;
+}
+
+void ScriptPlayer::skipSilentCommands() {
+    while (next_ < commands_.size() && step_ >= inputCount(commands_[next_])) {
+        ++next_;
+        step_ = 0;
+    }
+}
+
+std::vector<ScriptInput> ScriptPlayer::inputFor(std::int64_t frame) {
     std::vector<ScriptInput> due;
-    while (next_ < timeline_.size() && timeline_[next_].first <= frame)
-        due.push_back(timeline_[next_++].second);
+    while (next_ < commands_.size() && inputFrame(commands_[next_], starts_[next_], step_) <= frame) {
+        due.push_back(input(commands_[next_], step_));
+        ++step_;
+        skipSilentCommands();
+    }
     return due;
 }

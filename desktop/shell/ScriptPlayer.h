@@ -12,11 +12,12 @@
 // frame and up on the next; a drag of N frames presses on the current frame,
 // moves evenly on each of the next N frames and releases on the last of them.
 // The command after a tap, key or drag starts on the frame of its release.
+// Input is made as its frames come, so a long drag costs no memory.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "desktop/shell/Script.h"
@@ -36,13 +37,22 @@ public:
     // The input due on `frame` (0 is the first frame the game runs), in
     // script order. Frames must be asked for in increasing order; input of
     // frames that were skipped comes with the next frame asked for.
-    std::vector<ScriptInput> inputFor(int frame);
+    std::vector<ScriptInput> inputFor(std::int64_t frame);
     // True once every input has been handed out.
-    bool finished() const { return next_ >= timeline_.size(); }
+    bool finished() const { return next_ >= commands_.size(); }
     // The frame of the last input (-1 for an empty script).
-    int lastFrame() const { return timeline_.empty() ? -1 : timeline_.back().first; }
+    std::int64_t lastFrame() const { return lastFrame_; }
 
 private:
-    std::vector<std::pair<int, ScriptInput>> timeline_;
-    size_t next_ = 0;
+    // How many inputs command c makes, and the frame and input of its k-th.
+    static int inputCount(const ScriptCommand& c);
+    static std::int64_t inputFrame(const ScriptCommand& c, std::int64_t start, int k);
+    static ScriptInput input(const ScriptCommand& c, int k);
+    void skipSilentCommands();
+
+    std::vector<ScriptCommand> commands_;
+    std::vector<std::int64_t> starts_;  // the frame each command starts on
+    size_t next_ = 0;                   // the command whose input comes next...
+    int step_ = 0;                      // ...and which of its inputs
+    std::int64_t lastFrame_ = -1;
 };

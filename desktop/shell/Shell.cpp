@@ -2,13 +2,9 @@
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/GameApplication.h"
 #include "desktop/platform/DesktopPlatform.h"
@@ -25,19 +21,10 @@ namespace {
 void say(const std::string& message) { std::fprintf(stderr, "lumivale: %s\n", message.c_str()); }
 
 bool readScript(const std::string& path, Script& script) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        say("cannot read the script " + path + ": " + std::strerror(errno));
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (!parseScript(text.str(), script, &error)) {
-        say(path + ": " + error);
-        return false;
-    }
-    return true;
+    if (readScriptFile(path, script, &error)) return true;
+    say(error);
+    return false;
 }
 
 bool makeFolder(const std::string& dir) {
@@ -168,7 +155,7 @@ int runShell(const ShellOptions& o) {
     // director delivers it first thing in the frame. A screenshot or a quit
     // of the script happens once that frame has been drawn.
     auto queueInput = [&](long frame) {
-        for (const ScriptInput& in : player.inputFor(int(frame))) {
+        for (const ScriptInput& in : player.inputFor(frame)) {
             if (in.type == ScriptInput::Type::Quit) quitPending = true;
             else if (in.type == ScriptInput::Type::Screenshot) pendingShots.push_back(in.path);
             else deliver(*app, in);
@@ -222,6 +209,9 @@ int runShell(int argc, const char* const* argv) {
     switch (parseOptions(argc, argv, o, &error)) {
     case OptionsResult::Help:
         std::fputs(usageText().c_str(), stdout);
+        return kExitOk;
+    case OptionsResult::Version:
+        std::fputs(versionText().c_str(), stdout);
         return kExitOk;
     case OptionsResult::Error:
         say(error);

@@ -1,14 +1,13 @@
 #include "app/GameApplication.h"
 
 #include "app/IntroScene.h"
-#include "app/PendingScenes.h"
 #include "consent/AgreeScene.h"
+#include "consent/GDPRScene.h"
 #include "consent/GdprManager.h"
 #include "engine/Director.h"
+#include "game/menus/MainLayer.h"
 #include "platform/JNIManager.h"
 #include "platform/MatchStart.h"
-#include "game/play/RaceInvitation.h"
-#include "game/play/RaceStart.h"
 #include "play/GameManager.h"
 #include "progress/PlayerInfo.h"
 
@@ -58,19 +57,14 @@ bool GameApplication::onLaunched() {
 
     // A match the platform layer starts is switched to on the frame after
     // its call, never inside it.
-    MatchStart::setHandler(&RaceStart::callback_startMulti);
-    d.getScheduler().scheduleUpdate(
-        [](float) {
-            MatchStart::runPending();
-            RaceInvitation::checkRunningScene();
-        },
-        this);
+    MatchStart::setHandler([] { MainLayer::callback_startMulti(0); });
+    d.getScheduler().scheduleUpdate([](float) { MatchStart::runPending(); }, this);
 
     lv::Scene* first = nullptr;
     if (GameManager::getInstance()->isKorLan() && !player->isUseAgree())
         first = AgreeScene::createScene();
     else if (gdpr->showConsent)
-        first = PendingScenes::consentScene();
+        first = GDPRScene::createScene();
     else
         first = IntroScene::createScene();
     d.runWithScene(first);

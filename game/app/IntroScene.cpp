@@ -1,12 +1,15 @@
 #include "app/IntroScene.h"
 
-#include "app/PendingScenes.h"
+#include "game/promo/MoreScene.h"
+#include "game/menus/HelpScene.h"
+#include "game/menus/MainLayer.h"
 #include "app/SafeareaManager.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
 #include "platform/Adapter.h"
 #include "platform/JNIManager.h"
 #include "promo/MoreManager.h"
+#include "promo/MoreScene.h"
 #include "progress/PlayerInfo.h"
 
 lv::Scene* IntroScene::createScene() {
@@ -59,10 +62,9 @@ void IntroScene::skipIntro(float) {
     Adapter::getInstance()->send(MESSAGE::NOTICE_INTRO_END);
     lv::Scene* next = nullptr;
     if (PlayerInfo::getInstance()->appStartCount() > kHelpStarts) {
-        next = MoreManager::getInstance()->isMoreViewOk() ? PendingScenes::moreScene()
-                                                          : PendingScenes::mainMenuScene();
+        next = MoreManager::getInstance()->isMoreViewOk() ? MoreScene::createScene() : MainLayer::createScene();
     } else {
-        next = PendingScenes::helpScene();
+        next = HelpScene::scene();
     }
     lv::Director::instance().replaceScene(next);
 }

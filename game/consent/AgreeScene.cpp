@@ -8,7 +8,7 @@
 #include "engine/NineSlice.h"
 #include "game/app/IntroScene.h"
 #include "game/app/SafeareaManager.h"
-#include "game/app/PendingScenes.h"
+#include "game/consent/GDPRScene.h"
 #include "game/consent/GdprManager.h"
 #include "game/progress/PlayerInfo.h"
 
@@ -24,7 +24,7 @@ constexpr uint8_t kPressedOpacity = 100;
 
 lv::Scene* AgreeScene::createScene() {
     auto* scene = lv::Scene::create();
-    scene->setName("AgreeScene");
+    scene->setName(kSceneName);
     if (auto* layer = AgreeScene::create()) {
         lv::Vec2 s = SafeareaManager::getInstance()->getScreenScale();
         layer->setScale(s.x, s.y);
@@ -66,10 +66,12 @@ bool AgreeScene::init() {
     touchObjects_[termsBox_] = kIdTerms;
     touchObjects_[policyBox_] = kIdPolicy;
 
-    // The keyboard focus: a light frame behind the focused box.
-    auto* focus = lv::Sprite::createSolid({1, 1}, {255, 214, 64});
+    // The keyboard focus: a light frame round the focused box, four bars
+    // placed by showFocus().
+    auto* focus = lv::Node::create();
+    for (int i = 0; i < 4; ++i) focus->addChild(lv::Sprite::createSolid({1, 1}, {255, 214, 64}));
     focus->setVisible(false);
-    addChild(focus, 9, kTagFocus);
+    addChild(focus, 11, kTagFocus);
     return true;
 }
 
@@ -180,13 +182,23 @@ void AgreeScene::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     case lv::KeyCode::Back:
         lv::Director::instance().end();
         break;
-    case lv::KeyCode::Up:
-    case lv::KeyCode::Down:
     case lv::KeyCode::Left:
     case lv::KeyCode::Right:
+    case lv::KeyCode::Tab:
         focusedId_ = focusedId_ == kIdTerms ? kIdPolicy : kIdTerms;
         showFocus();
         break;
+    case lv::KeyCode::Up:
+    case lv::KeyCode::Down: {
+        // Reads on in the text above the focused box.
+        if (focusedId_ == kIdNone) {
+            focusedId_ = kIdTerms;
+            showFocus();
+        }
+        lv::ScrollView* view = focusedId_ == kIdTerms ? termsView_ : policyView_;
+        view->setContentOffset(view->getContentOffset() + (key == lv::KeyCode::Down ? kKeyScroll : -kKeyScroll));
+        break;
+    }
     case lv::KeyCode::Enter:
     case lv::KeyCode::Space:
         if (focusedId_ == kIdNone) {
@@ -206,8 +218,18 @@ void AgreeScene::showFocus() {
     lv::Node* box = focusedId_ == kIdTerms ? termsBox_ : policyBox_;
     if (!focus || !box) return;
     const lv::Rect r = box->getBoundingBox();
-    focus->setScale(r.size.width + 8, r.size.height + 8);
+    constexpr float kBar = 4, kGap = 3;
+    const float w = r.size.width + 2 * (kGap + kBar), h = r.size.height + 2 * (kGap + kBar);
     focus->setPosition(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
+    const struct {
+        float x, y, w, h;
+    } bars[] = {{0, (h - kBar) / 2, w, kBar}, {0, -(h - kBar) / 2, w, kBar},
+                {-(w - kBar) / 2, 0, kBar, h}, {(w - kBar) / 2, 0, kBar, h}};
+    for (size_t i = 0; i < 4 && i < focus->getChildren().size(); ++i) {
+        lv::Node* bar = focus->getChildren()[i];
+        bar->setPosition(bars[i].x, bars[i].y);
+        bar->setScale(bars[i].w, bars[i].h);
+    }
     focus->setVisible(true);
 }
 
@@ -235,6 +257,6 @@ void AgreeScene::checkAgree() {
     if (textsLoaded_) PlayerInfo::getInstance()->setUseAgree();
     // Leaves once: the scene is on its way out.
     if (touchListener_) touchListener_->setEnabled(false);
-    lv::Scene* next = GdprManager::getInstance()->showConsent ? PendingScenes::consentScene() : IntroScene::createScene();
+    lv::Scene* next = GdprManager::getInstance()->showConsent ? GDPRScene::createScene() : IntroScene::createScene();
     lv::Director::instance().replaceScene(next);
 }

@@ -6,8 +6,9 @@
 //   lv::Director::instance().runWithScene(AgreeScene::createScene());
 //
 // Touch a box to tick or untick it (a touch that ends outside the box does
-// nothing). With the keyboard or a controller: the arrows move a
-// visible focus between the two boxes, Enter or Space ticks the focused one.
+// nothing). With the keyboard or a controller: Tab, Left or Right moves a
+// visible focus between the two check boxes, Up and Down scroll the text
+// above the focused one, Enter or Space ticks it.
 // The back key ends the application without storing anything. The texts come
 // from "agree/agree_k.xml"; without that file the boxes are empty, the check
 // boxes still work, and the agreement is not stored (nobody agreed to texts
@@ -25,6 +26,7 @@
 
 class AgreeScene : public lv::Layer {
 public:
+    static constexpr const char* kSceneName = "AgreeScene";
     static constexpr const char* kTextsFile = "agree/agree_k.xml";
     static constexpr int kTermsLines = 62;
     static constexpr int kPolicyLines = 20;
@@ -38,6 +40,8 @@ public:
     static constexpr int kTagPolicyBox = 23;
     static constexpr int kTagFocus = 24;
     static constexpr int kTagMark = 1;  // the tick, child of its box
+    // How far Up or Down scrolls a text.
+    static constexpr float kKeyScroll = 60;
 
     static lv::Scene* createScene();
     static AgreeScene* create();

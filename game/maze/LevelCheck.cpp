@@ -1,9 +1,13 @@
 #include "maze/LevelCheck.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <memory>
 
 #include "maze/Maze.h"
@@ -285,16 +289,49 @@ std::vector<std::string> LevelSetReport::lines() const
     return out;
 }
 
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path)
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string* error,
+                                                       std::size_t maxBytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto fail = [error](const std::string& why) -> std::optional<std::vector<std::uint8_t>> {
+        if (error != nullptr) {
+            *error = why;
+        }
         return std::nullopt;
+    };
+    // Non-blocking, so that a FIFO with no writer cannot hold the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return fail(std::strerror(errno));
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
     }
+    // One byte more than allowed tells a file that is too large, whatever
+    // size it claimed.
+    std::vector<std::uint8_t> bytes(maxBytes + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            std::string why = std::strerror(errno);
+            ::close(fd);
+            return fail(why);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    if (got > maxBytes) {
+        return fail("larger than " + std::to_string(maxBytes) + " bytes");
+    }
+    bytes.resize(got);
     return bytes;
 }
 

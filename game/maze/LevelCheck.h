@@ -62,4 +62,11 @@ using LevelSource = std::function<std::optional<std::vector<std::uint8_t>>(int l
 LevelSetReport checkLevelSet(const LevelSource& source);
 // Reads "level%03d.dat" files from a folder.
 LevelSource folderLevelSource(const std::string& folder);
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path);
+
+// Far larger than any level file (the largest grid has 1813 cells): a larger
+// file is refused rather than read.
+constexpr std::size_t kMaxLevelFileBytes = 64 * 1024;
+// The whole of a regular file of at most maxBytes; nothing for anything else
+// (a folder, a FIFO, a device, a larger file), with `error` saying why.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string* error = nullptr,
+                                                       std::size_t maxBytes = kMaxLevelFileBytes);

@@ -1,19 +1,19 @@
 #include "game/menus/ChoicePopup.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
 #include "engine/Director.h"
 #include "engine/NineSlice.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 #include "game/promo/MoreManager.h"
+#include "game/promo/MoreScene.h"
 #include "game/app/SafeareaManager.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/promo/MoreManager.h"
 #include "game/results/PlaySceneStart.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/StringUtil.h"
@@ -137,11 +137,16 @@ void ChoicePopup::answer(int tag) {
         jni->cpp2java(JNIType::NOTICE_CHOICE_GONE);
         SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
         jni->cpp2java(JNIType::NOTICE_BREAK);
-        // The timer belongs to the scene, so it goes with it: a scene that
-        // is replaced first never jumps to the main menu afterwards.
-        if (lv::Scene* scene = director.getRunningScene())
-            scene->scheduleOnce(&ChoicePopup::gotoMain, kLeaveDelay, kGotoMainKey);
+        // The engine must run again for the delayed jump (and so that the
+        // main menu is not frozen), but the game under the question stays
+        // stopped: its clock cannot run out in the last half second.
         if (director.isPaused()) director.resume();
+        if (lv::Scene* scene = director.getRunningScene()) {
+            for (lv::Node* child : scene->getChildren()) child->walk([](lv::Node* n) { n->pause(); });
+            // The timer belongs to the scene, so it goes with it: a scene
+            // that is replaced first never jumps to the main menu afterwards.
+            scene->scheduleOnce(&ChoicePopup::gotoMain, kLeaveDelay, kGotoMainKey);
+        }
         break;
     }
     case ChoicePopupType::RETRY:
@@ -179,7 +184,7 @@ void ChoicePopup::answer(int tag) {
         jni->cpp2javaString3(JNIType::USAGE_EVENT, "MainLayer", "SELECT", "END_CALLSHOP");
         if (MoreManager::getInstance()->isMoreViewOk()) {
             leaving_ = true;
-            director.replaceScene(PendingScenes::moreScene());
+            director.replaceScene(MoreScene::createScene());
         } else {
             jni->cpp2java(JNIType::MAKER_APPS);
         }
@@ -194,7 +199,7 @@ void ChoicePopup::answer(int tag) {
 }
 
 void ChoicePopup::gotoMain(float) {
-    lv::Director::instance().replaceScene(PendingScenes::mainMenuScene());
+    lv::Director::instance().replaceScene(MainLayer::createScene());
 }
 
 void ChoicePopup::close() {

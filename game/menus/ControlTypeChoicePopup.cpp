@@ -69,7 +69,6 @@ bool ControlTypeChoicePopup::init() {
     auto* buttons = lv::Menu::create({drag, pad});
     buttons->setPosition(0, 0);
     addChild(buttons, 1);
-    menuKeys_ = MenuKeys({drag, pad});
 
     check_ = lv::Sprite::create("popup/check.png");
     const int type = PlayerInfo::getInstance()->getControlType();
@@ -82,15 +81,20 @@ void ControlTypeChoicePopup::onEnter() {
     lv::Layer::onEnter();
     keys_ = makeKeyboardListener();
     lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), -1, this);
+    focus_.attach();
 }
 
 void ControlTypeChoicePopup::onExit() {
+    focus_.detach();
     if (keys_) lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
     keys_.reset();
     lv::Layer::onExit();
 }
 
-void ControlTypeChoicePopup::onKeyPressed(lv::KeyCode, lv::Event* event) { event->stopPropagation(); }
+void ControlTypeChoicePopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
+    event->stopPropagation();
+    focus_.keyPressed(key);
+}
 
 void ControlTypeChoicePopup::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
@@ -98,7 +102,7 @@ void ControlTypeChoicePopup::onKeyReleased(lv::KeyCode key, lv::Event* event) {
         removeFromParent();
         return;
     }
-    menuKeys_.handle(key);
+    focus_.keyReleased(key);
 }
 
 void ControlTypeChoicePopup::callback_btn(lv::MenuItem* sender) {

@@ -12,7 +12,7 @@
 #include "engine/Layer.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
-#include "game/play/MenuKeys.h"
+#include "game/ui/FocusNavigator.h"
 
 class ControlTypeChoicePopup : public lv::Layer {
 public:
@@ -35,5 +35,5 @@ private:
 
     lv::Sprite* check_ = nullptr;
     lv::RefPtr<lv::KeyboardListener> keys_;
-    MenuKeys menuKeys_;
+    FocusNavigator focus_{this};
 };

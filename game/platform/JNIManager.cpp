@@ -43,12 +43,16 @@ void JNIManager::cpp2javaInteger2(JNIType::Type code, int value1, int value2) {
     hand(PlatformRequest::Form::Integer2, code, {value1, value2});
 }
 
+// A null text is no text: such a request is dropped rather than let the
+// string it would become throw.
 void JNIManager::cpp2javaString(JNIType::Type code, const char* text) {
+    if (!text) return;
     hand(PlatformRequest::Form::String, code, {}, {text});
 }
 
 void JNIManager::cpp2javaString3(JNIType::Type code, const char* text1, const char* text2,
                                  const char* text3) {
+    if (!text1 || !text2 || !text3) return;
     hand(PlatformRequest::Form::String3, code, {}, {text1, text2, text3});
 }
 

@@ -5,9 +5,8 @@
 //
 // schedule() puts a one-shot timer of 0 s on the running scene (through the
 // director's scheduler); the handler runs on the engine's next update.
-// Temporary: until the main menu exists, the app installs the handler that
-// sets the network flag and opens the play scene; without a handler the
-// match start only sets the network flag.
+// The app installs MainLayer::callback_startMulti as the handler; without a
+// handler the match start only sets the network flag.
 #pragma once
 
 #include <functional>

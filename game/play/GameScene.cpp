@@ -10,18 +10,21 @@
 #include "engine/ProgressTo.h"
 #include "engine/Renderer.h"
 #include "game/app/SafeareaManager.h"
+#include "game/menus/ChoicePopup.h"
 #include "game/menus/ControlTypeChoicePopup.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
-#include "game/play/RaceInvitation.h"
 #include "game/play/RaceLayer.h"
-#include "game/play/TemporaryResultLayer.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
+
+// The star marks of the timer bar before their star is lost.
+const char* const kUnlitStarMarks[3] = {"ingame/ui_timestar000.png", "ingame/ui_timestar100.png",
+                                        "ingame/ui_timestar200.png"};
 
 constexpr float kDesignWidth = 480;
 constexpr float kDesignHeight = 800;
@@ -42,6 +45,8 @@ constexpr std::array<PadPlace, 4> kPadPlaces = {{
 // Any stored value other than the two control types means drag control.
 int knownControlType(int type) { return type == GameScene::kPadControl ? GameScene::kPadControl : GameScene::kDragControl; }
 
+bool isNetwork() { return GameManager::getInstance()->isNetWork(); }
+
 // A picture name from a pattern with one integer or character in it.
 template <class T>
 std::string picture(const char* pattern, T value) {
@@ -49,9 +54,7 @@ std::string picture(const char* pattern, T value) {
     std::snprintf(name, sizeof name, pattern, value);
     return name;
 }
-
-// The lit star mark of grade mark i (0 one star, 1 two, 2 three).
-std::string litStarMark(int i) { return picture("ingame/ui_timestar%d00.png", i); }
+GameMode::Type mode() { return GameManager::getInstance()->getGameMode(); }
 
 }  // namespace
 
@@ -189,6 +192,9 @@ void GameScene::buildDisplay() {
     wallBatch = lv::SpriteBatch::create("white.png", 29);
     if (!wallBatch->getTexture())
         wallBatch = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white(), 29);
+    // The walls change only when the hint's route is laid over them: drawn
+    // once into a texture, they cost one quad a frame.
+    wallBatch->setRenderCache(true);
     addChild(wallBatch, 1);
     const float mazeTop = float(mazeOrigin + band_->cellsUp * cellSize);
     const float mazeHeight = float(band_->cellsUp * cellSize);
@@ -233,7 +239,7 @@ void GameScene::buildStageTimer() {
         {barX + barWidth / 2 - float(int(threeStarRatio * 270)), barY - 12},
     };
     for (int i = 0; i < 3; ++i) {
-        starMarks[i] = lv::Sprite::create(litStarMark(i));
+        starMarks[i] = lv::Sprite::create(kUnlitStarMarks[i]);
         starMarks[i]->setPosition(places[i]);
         addChild(starMarks[i], 3);
     }
@@ -262,6 +268,16 @@ void GameScene::addWallSprite(float x, float y, float width, float height, const
 }
 
 void GameScene::initGame(int) {
+    loadMaze();
+    drawMaze();
+    moveRequest = 0;
+    playerCell = std::make_unique<Character>(0, 0, true);
+    setCharacterPosition();
+    controlType = knownControlType(PlayerInfo::getInstance()->getControlType());
+    drawStartEffect();
+}
+
+void GameScene::loadMaze() {
     GameManager* gm = GameManager::getInstance();
     maze_->resetRoute();
     maze_->setLevel(gm->getCurrentLevel());
@@ -278,13 +294,6 @@ void GameScene::initGame(int) {
     if (hasStart_ && hasFinish_) maze_->searchRoot();
     if (mode() == GameMode::Dark && !isNetwork())
         gm->setMoveCountLimit(maze_->searchJunction());
-
-    drawMaze();
-    moveRequest = 0;
-    playerCell = std::make_unique<Character>(0, 0, true);
-    setCharacterPosition();
-    controlType = knownControlType(PlayerInfo::getInstance()->getControlType());
-    drawStartEffect();
 }
 
 lv::Vec2 GameScene::cellCentre(int x, int y) const {
@@ -368,6 +377,7 @@ void GameScene::drawStartEffect() {
 }
 
 void GameScene::drawRoad() {
+    wallBatch->invalidateRenderCache();
     const int length = (10 * cellSize + 69) / 10;
     const float half = float(cellSize) / 2;
     for (int k = 0; k < maze_->routeStack.size(); ++k) {
@@ -400,6 +410,9 @@ void GameScene::drawRoad() {
 }
 
 void GameScene::setTouchable(lv::Node*, bool enabled) {
+    // A finished game stays untouchable whatever late call-back asks; a
+    // continue clears the finished flag before it enables touches.
+    if (enabled && GameManager::getInstance()->isFinishGame()) return;
     touchable_ = enabled;
     if (touchListener_) touchListener_->setEnabled(enabled);
     if (controlType == kPadControl) {
@@ -423,9 +436,18 @@ void GameScene::onEnter() {
     dispatcher.addSceneGraphListener(keyListener_.get(), this);
 }
 
+bool GameScene::freezeIfLeaving() {
+    lv::Scene* running = lv::Director::instance().getRunningScene();
+    if (!running || !running->isScheduled(ChoicePopup::kGotoMainKey)) return false;
+    // The quit was confirmed and the main menu follows shortly: the game
+    // stands still until then, so neither the clock nor a run can end it.
+    walk([](lv::Node* n) { n->pause(); });
+    return true;
+}
+
 void GameScene::update(float) {
+    if (freezeIfLeaving()) return;
     GameManager* gm = GameManager::getInstance();
-    RaceInvitation::showIfInvited(this);
     const int stored = knownControlType(PlayerInfo::getInstance()->getControlType());
     if (stored != controlType) {
         controlType = stored;
@@ -457,6 +479,14 @@ void GameScene::update(float) {
                 scheduleOnce(&GameScene::setGameoverPopup, 0.4f);
             }
         }
+    }
+    // An invitation accepted meanwhile is asked about over the game.
+    if (gm->isInvited()) {
+        if (auto* ask = ChoicePopup::create()) {
+            ask->setPopupType(ChoicePopupType::INVITED_FRIEND);
+            addChild(ask, 200, kTagConfirmation);
+        }
+        gm->setInvited(false);
     }
 }
 
@@ -523,6 +553,7 @@ bool GameScene::isGoal(int x, int y) const {
 }
 
 void GameScene::callback_afterMove(lv::Node*) {
+    if (freezeIfLeaving()) return;
     if (GameManager::getInstance()->isFinishGame()) {
         playerFigure->stopAllActions();
         return;
@@ -699,7 +730,7 @@ void GameScene::onKeyPressed(lv::KeyCode, lv::Event* event) { event->stopPropaga
 
 void GameScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    if (key == lv::KeyCode::Back) {
+    if (key == lv::KeyCode::Back || key == lv::KeyCode::Pause) {
         openPauseLayer();
         return;
     }
@@ -720,6 +751,7 @@ void GameScene::setTimer() {
 }
 
 void GameScene::updateTime_stage(float) {
+    if (freezeIfLeaving()) return;
     ++elapsedSeconds;
     const int s = elapsedSeconds;
     const int limit = stageTimeLimit;
@@ -750,11 +782,7 @@ void GameScene::finishGame(bool win) {
         return;
     }
     if (mode() == GameMode::Stage) {
-        const float t = float(elapsedSeconds);
-        const float limit = float(stageTimeLimit);
         if (win) PlayerInfo::getInstance()->setClearLevel(facts_.level);
-        int grade = threeStarRatio * limit > t ? 2 : twoStarRatio * limit > t ? 1 : 0;
-        if (!win) grade = -1;
         // The grade is recorded for the session's level and mode, which a
         // race starting under this game may already have changed: record it
         // for this game's, and leave the race's in place.
@@ -762,7 +790,7 @@ void GameScene::finishGame(bool win) {
         const GameMode::Type sessionMode = gm->getGameMode();
         gm->setCurrentLevel(facts_.level);
         gm->setGameMode(facts_.mode);
-        gm->setClearGrade(grade);
+        gm->setClearGrade(stageGrade(*band_, elapsedSeconds, win));
         gm->setCurrentLevel(sessionLevel);
         gm->setGameMode(sessionMode);
         gm->setClearTime(elapsedSeconds);
@@ -771,16 +799,23 @@ void GameScene::finishGame(bool win) {
     }
 }
 
+int GameScene::stageGrade(const LevelBand& band, int elapsedSeconds, bool win) {
+    if (!win) return -1;
+    // In single precision, as the marks are placed: 0.22 x 96 = 21.12, so a
+    // clear in second 21 still earns three stars.
+    const float t = float(elapsedSeconds);
+    const float limit = float(band.stageTimeLimit);
+    if (band.threeStarRatio * limit > t) return 2;
+    if (band.twoStarRatio * limit > t) return 1;
+    return 0;
+}
+
 void GameScene::setGameoverPopup(float) {
     if (getChildByTag(kTagResultLayer)) return;
-    if (isNetwork()) {
-        if (auto* result = GameoverLayer::create()) {
-            result->setGameScene(this);
-            addChild(result, 100, kTagResultLayer);
-        }
-        return;
-    }
-    addChild(TemporaryResultLayer::create(), 100, kTagResultLayer);
+    auto* result = GameoverLayer::create();
+    if (!result) return;
+    result->setGameScene(this);
+    addChild(result, 100, kTagResultLayer);
 }
 
 void GameScene::callback_MenuBtn(lv::MenuItem* sender) {
@@ -798,7 +833,7 @@ void GameScene::continueGame() {
             timeBar->setPercentage(100);
         }
         for (int i = 0; i < 3; ++i)
-            if (starMarks[i]) starMarks[i]->setTexture(litStarMark(i));
+            if (starMarks[i]) starMarks[i]->setTexture(kUnlitStarMarks[i]);
         setTimer();
         setTouchable(nullptr, true);
     }

@@ -73,6 +73,9 @@ public:
 
     // --- Setting up -----------------------------------------------------------
     void initGame(int unused);
+    // The level file of the current level read into the grid, and its route
+    // found (the first steps of initGame).
+    void loadMaze();
     void drawMaze();
     void setCharacterPosition();
     void drawStartEffect();
@@ -122,6 +125,8 @@ public:
     void updateTime_stage(float dt);
     // Ends the game once: a second call, whatever makes it, changes nothing.
     void finishGame(bool win);
+    // The clear grade of a stage game: stars minus one (2, 1, 0), -1 lost.
+    static int stageGrade(const LevelBand& band, int elapsedSeconds, bool win);
     void setGameoverPopup(float unused);
     void callback_MenuBtn(lv::MenuItem* sender);
     void continueGame();
@@ -149,6 +154,8 @@ public:
     const std::array<lv::Sprite*, 4>& getControlPads() const { return controlPads; }
     int getElapsedSeconds() const { return elapsedSeconds; }
     lv::ProgressBar* getTimeBar() const { return timeBar; }
+    lv::Sprite* getClockIcon() const { return clockIcon; }
+    lv::Sprite* getStarMark(int i) const { return i >= 0 && i < 3 ? starMarks[i] : nullptr; }
     // The centre of cell (x, y) as the figure stands on it.
     lv::Vec2 cellCentre(int x, int y) const;
     // The race's part of the scene; nullptr unless built for a network game.
@@ -176,6 +183,9 @@ private:
     // Whether the tutorial lets the player move this way now.
     bool tutorialAllows(int direction) const;
     bool isGoal(int x, int y) const;
+    // Freezes the whole scene once a confirmed quit is on its way to the
+    // main menu; true when it is.
+    bool freezeIfLeaving();
 
     // Maze and route.
     std::unique_ptr<Maze> maze_;

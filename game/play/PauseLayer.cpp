@@ -1,12 +1,9 @@
 #include "game/play/PauseLayer.h"
 
-#include "engine/Actions.h"
 #include "engine/Director.h"
-#include "game/app/PendingScenes.h"
 #include "game/app/SafeareaManager.h"
-#include "game/platform/JNIManager.h"
+#include "game/menus/ChoicePopup.h"
 #include "game/play/GameManager.h"
-#include "game/play/GameScene.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/SoundManager.h"
 
@@ -86,40 +83,39 @@ bool PauseLayer::init() {
 void PauseLayer::placeSoundButtons(bool soundOn) {
     soundOn_->setPosition(soundOn ? kSoundPlace : kParked);
     soundOff_->setPosition(soundOn ? kParked : kSoundPlace);
-    refreshKeys();
-}
-
-void PauseLayer::refreshKeys() {
-    // The focus walks the buttons on screen, top to bottom.
-    std::vector<lv::MenuItem*> order;
-    order.push_back(PlayerInfo::getInstance()->isSound() ? soundOn_ : soundOff_);
-    for (int tag : {int(Quit), int(Retry), int(Continue), int(Drag), int(Pad)})
-        if (auto* item = dynamic_cast<lv::MenuItem*>(menu_->getChildByTag(tag))) order.push_back(item);
-    menuKeys_ = MenuKeys(order);
+    // The parked one is out of sight; hidden, the keyboard focus skips it too.
+    soundOn_->setVisible(soundOn);
+    soundOff_->setVisible(!soundOn);
 }
 
 void PauseLayer::onEnter() {
     lv::Layer::onEnter();
     keys_ = makeKeyboardListener();
     lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), -1, this);
+    focus_.attach();
 }
 
 void PauseLayer::onExit() {
+    focus_.detach();
     if (keys_) lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
     keys_.reset();
     lv::Layer::onExit();
 }
 
-void PauseLayer::onKeyPressed(lv::KeyCode, lv::Event* event) { event->stopPropagation(); }
+void PauseLayer::onKeyPressed(lv::KeyCode key, lv::Event* event) {
+    event->stopPropagation();
+    focus_.keyPressed(key);
+}
 
 void PauseLayer::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    if (key == lv::KeyCode::Back) {
+    // Start on a controller paused the game and resumes it as well.
+    if (key == lv::KeyCode::Back || key == lv::KeyCode::Pause) {
         if (getChildByTag(0) || getChildByTag(1)) return;
         removeFromParent();
         return;
     }
-    menuKeys_.handle(key);
+    focus_.keyReleased(key);
 }
 
 void PauseLayer::callback_menuBtn(lv::MenuItem* sender) {
@@ -141,22 +137,18 @@ void PauseLayer::callback_menuBtn(lv::MenuItem* sender) {
         break;
     case Quit: {
         sound->playSound(SOUND_LIST::BUTTON);
-        // Temporary: leaves at once; the quit confirmation (ChoicePopup of
-        // kind 1, the results engineer's) takes this place when it lands.
-        lv::Director& d = lv::Director::instance();
-        if (d.isPaused()) d.resume();
-        JNIManager::Instance()->cpp2java(JNIType::NOTICE_BREAK);
-        if (lv::Node* game = getParent())
-            game->scheduleOnce([](float) { lv::Director::instance().replaceScene(PendingScenes::mainMenuScene()); },
-                               0.5f, "pause:quit");
+        auto* ask = ChoicePopup::create();
+        ask->setPopupType(ChoicePopupType::QUIT_GAME);
+        addChild(ask, 10, 0);
         break;
     }
-    case Retry:
+    case Retry: {
         sound->playSound(SOUND_LIST::BUTTON);
-        // Temporary: retries at once; the retry confirmation (ChoicePopup of
-        // kind 2) takes this place when it lands.
-        lv::Director::instance().replaceScene(GameScene::scene());
+        auto* ask = ChoicePopup::create();
+        ask->setPopupType(ChoicePopupType::RETRY);
+        addChild(ask, 10, 1);
         break;
+    }
     case Continue:
         sound->playSound(SOUND_LIST::BUTTON);
         removeFromParent();

@@ -8,7 +8,7 @@
 // Buttons by tag: 0 sound on, 1 sound off (one of the two is parked off
 // screen), 2 main menu, 3 retry, 4 continue, 5 drag control, 6 pad control
 // (5 and 6 once the control-type question has been asked). The back key
-// closes it; the arrows and Enter work the buttons.
+// closes it; the arrows and Enter work the buttons (FocusNavigator).
 #pragma once
 
 #include "engine/EventListener.h"
@@ -16,7 +16,7 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
-#include "game/play/MenuKeys.h"
+#include "game/ui/FocusNavigator.h"
 
 class PauseLayer : public lv::Layer {
 public:
@@ -37,12 +37,11 @@ public:
 private:
     PauseLayer();
     void placeSoundButtons(bool soundOn);
-    void refreshKeys();
 
     lv::MenuItem* soundOn_ = nullptr;
     lv::MenuItem* soundOff_ = nullptr;
     lv::Menu* menu_ = nullptr;
     lv::Sprite* check_ = nullptr;
     lv::RefPtr<lv::KeyboardListener> keys_;
-    MenuKeys menuKeys_;
+    FocusNavigator focus_{this};
 };

@@ -2,7 +2,8 @@
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
-#include "game/app/PendingScenes.h"
+#include "game/consent/AgreeScene.h"
+#include "game/consent/GDPRScene.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
 
@@ -13,7 +14,7 @@ bool startStageGame(int level) {
     lv::Director& d = lv::Director::instance();
     if (lv::Scene* first = d.getRunningScene()) {
         const std::string& name = first->getName();
-        if (name == "AgreeScene" || name == PendingScenes::kConsentScene) return false;
+        if (name == AgreeScene::kSceneName || name == GDPRScene::kSceneName) return false;
     }
     GameManager* gm = GameManager::getInstance();
     gm->setNetWork(false);

@@ -1,6 +1,7 @@
 #include "game/results/GameoverLayer.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/Actions.h"
 #include "engine/Animate.h"
@@ -8,7 +9,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/NineSlice.h"
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 #include "game/app/SafeareaManager.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
@@ -147,6 +148,8 @@ void GameoverLayer::callback_MenuBtn(lv::MenuItem* sender) {
     if (leaving_ || !sender) return;
     GameManager* gm = GameManager::getInstance();
     JNIManager* jni = JNIManager::Instance();
+    if (sender->getTag() >= kTagMenu && sender->getTag() <= kTagContinue)
+        SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
     switch (sender->getTag()) {
     case kTagMenu:
         if (gm->isNetWork()) jni->cpp2java(JNIType::LEAVE_MATCH);
@@ -195,7 +198,7 @@ void GameoverLayer::leaveForMain() {
 }
 
 void GameoverLayer::gotoMain(float) {
-    lv::Director::instance().replaceScene(PendingScenes::mainMenuScene());
+    lv::Director::instance().replaceScene(MainLayer::createScene());
 }
 
 void GameoverLayer::startPlayScene() {
@@ -243,8 +246,11 @@ void GameoverLayer::drawStar(float) {
 
 void GameoverLayer::drawStarLight(lv::Node*, const lv::Vec2& position) {
     auto* frames = lv::Animation::create(0.08f);
-    for (int i = 0; i < 6; ++i)
-        frames->addFrame("ingame/starlight00" + std::to_string(i) + ".png", kStarFrame);
+    char name[32];
+    for (int i = 0; i < 6; ++i) {
+        std::snprintf(name, sizeof name, "ingame/starlight00%d.png", i);
+        frames->addFrame(name, kStarFrame);
+    }
     // An empty last frame, so the light vanishes when it is over.
     auto* gone = lv::SpriteFrame::create("ingame/starlight005.png", kStarFrame);
     gone->setRect(lv::Rect());

@@ -18,14 +18,16 @@ ResultClock splitTime(float t) {
     return c;
 }
 
-std::string picture(const char* digitSet, char c) {
-    std::string name = digitSet;
-    name += c;
-    name += ".png";
+std::string picture(DigitSet digitSet, char c) {
+    char name[32];
+    if (digitSet == kBest)
+        std::snprintf(name, sizeof name, "ingame/bnum%c.png", c);
+    else
+        std::snprintf(name, sizeof name, "ingame/num%c.png", c);
     return name;
 }
 
-std::vector<lv::Sprite*> addRow(lv::Node* parent, const std::string& text, const char* digitSet,
+std::vector<lv::Sprite*> addRow(lv::Node* parent, const std::string& text, DigitSet digitSet,
                                 lv::Vec2 start, float step, int z) {
     std::vector<lv::Sprite*> row;
     for (std::size_t i = 0; i < text.size() && i < kMaxCharacters; ++i) {
@@ -38,7 +40,7 @@ std::vector<lv::Sprite*> addRow(lv::Node* parent, const std::string& text, const
 }
 
 std::vector<lv::Sprite*> addRowRightAligned(lv::Node* parent, const std::string& text,
-                                            const char* digitSet, lv::Vec2 last, float step,
+                                            DigitSet digitSet, lv::Vec2 last, float step,
                                             int z) {
     std::size_t n = text.size() < kMaxCharacters ? text.size() : kMaxCharacters;
     std::string shown = text.substr(text.size() - n);

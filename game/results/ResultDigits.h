@@ -22,9 +22,8 @@ struct ResultClock {
 
 namespace ResultDigits {
 
-// Digit sets, by the start of their picture names ("ingame/num7.png").
-constexpr const char* kWhite = "ingame/num";
-constexpr const char* kBest = "ingame/bnum";
+// The two digit sets.
+enum DigitSet { kWhite, kBest };
 // At most this many characters of a number are drawn.
 constexpr std::size_t kMaxCharacters = 10;
 
@@ -35,17 +34,17 @@ constexpr std::size_t kMaxCharacters = 10;
 ResultClock splitTime(float seconds);
 
 // The picture of one character in a digit set.
-std::string picture(const char* digitSet, char c);
+std::string picture(DigitSet digitSet, char c);
 
 // One sprite per character of `text` (at most kMaxCharacters), the first at
 // `start` and each next one `step` further right, added to `parent` at `z`.
-std::vector<lv::Sprite*> addRow(lv::Node* parent, const std::string& text, const char* digitSet,
+std::vector<lv::Sprite*> addRow(lv::Node* parent, const std::string& text, DigitSet digitSet,
                                 lv::Vec2 start, float step, int z);
 
 // The same, right-aligned: the last character at `last`, each earlier one
 // `step` further left.
 std::vector<lv::Sprite*> addRowRightAligned(lv::Node* parent, const std::string& text,
-                                            const char* digitSet, lv::Vec2 last, float step,
+                                            DigitSet digitSet, lv::Vec2 last, float step,
                                             int z);
 
 // The minutes and seconds texts of a stage clear time in whole seconds:

@@ -27,7 +27,7 @@ lv::Vec2 addCaption(lv::Node* layer, const char* picture, lv::Vec2 at) {
 }  // namespace
 
 void drawClock(lv::Node* layer, float time, lv::Vec2 at, const ClockLayout& layout,
-               const char* digitSet) {
+               ResultDigits::DigitSet digitSet) {
     ResultClock clock = ResultDigits::splitTime(time);
     ResultDigits::addRowRightAligned(layer, std::to_string(clock.minutes), digitSet,
                                      {at.x + layout.minutesLast, at.y}, kMinutesStep, 2);

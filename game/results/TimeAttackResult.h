@@ -27,6 +27,6 @@ constexpr float kMinutesStep = 23;
 void draw(lv::Node* layer);
 // The digits of `time` laid out from `at` (the caption's position).
 void drawClock(lv::Node* layer, float time, lv::Vec2 at, const ClockLayout& layout,
-               const char* digitSet);
+               ResultDigits::DigitSet digitSet);
 
 }  // namespace TimeAttackResult

@@ -7,18 +7,15 @@
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
-#include "engine/Sprite.h"
+#include "engine/NineSlice.h"
 #include "game/ui/Button.h"
 
 namespace {
 
-// The game's ink and gold: a dark-brown frame with a gold line inside it,
-// breathing gently so that it reads as "here" and not as part of the art.
-constexpr lv::Color3B kInk{74, 46, 16};
-constexpr lv::Color3B kGold{255, 210, 63};
-constexpr float kInkWidth = 7;
-constexpr float kGoldWidth = 3;
-constexpr float kMargin = 5;
+// The game's ink-and-gold ring, breathing gently so that it reads as
+// "here" and not as part of the art.
+constexpr const char* kFramePicture = "ui/focus.png";
+constexpr float kMargin = 6;
 constexpr float kBreathSeconds = 1.2f;
 // Rows of the reading order: centres closer than this share a row.
 constexpr float kRowTolerance = 24;
@@ -65,53 +62,31 @@ public:
 
     bool init() override {
         if (!lv::Node::init()) return false;
-        for (int i = 0; i < 4; ++i) {
-            ink_[i] = lv::Sprite::createSolid({1, 1}, kInk);
-            addChild(ink_[i], 0);
-        }
-        for (int i = 0; i < 4; ++i) {
-            gold_[i] = lv::Sprite::createSolid({1, 1}, kGold);
-            addChild(gold_[i], 1);
-        }
+        ring_ = lv::NineSlice::create(kFramePicture, {0, 0, 48, 48}, {18, 18, 12, 12});
+        addChild(ring_);
         scheduleUpdate();
         return true;
     }
 
-    // The box to surround, in the parent's space.
-    void surround(const lv::Rect& box) {
-        box_ = box;
-        layout();
+    // The box to surround, in the parent's space; the ring stays on the
+    // screen even around a button at its edge.
+    void surround(const lv::Rect& box, const lv::Rect& screen) {
+        const float x0 = std::max(box.minX() - kMargin, screen.minX());
+        const float y0 = std::max(box.minY() - kMargin, screen.minY());
+        const float x1 = std::min(box.maxX() + kMargin, screen.maxX());
+        const float y1 = std::min(box.maxY() + kMargin, screen.maxY());
+        ring_->setContentSize({std::max(36.0f, x1 - x0), std::max(36.0f, y1 - y0)});
+        ring_->setPosition((x0 + x1) / 2, (y0 + y1) / 2);
     }
 
     void update(float dt) override {
         time_ = std::fmod(time_ + dt, kBreathSeconds);
         const float wave = 0.5f + 0.5f * std::cos(time_ / kBreathSeconds * 6.2831853f);
-        for (auto* g : gold_) g->setOpacity(static_cast<uint8_t>(170 + 85 * wave));
+        ring_->setOpacity(static_cast<uint8_t>(190 + 65 * wave));
     }
 
 private:
-    static void bar(lv::Sprite* s, float x0, float y0, float x1, float y1) {
-        s->setPosition((x0 + x1) / 2, (y0 + y1) / 2);
-        s->setScale(std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
-    }
-
-    void edges(lv::Sprite* const (&s)[4], float inset, float width) {
-        const float x0 = box_.minX() - kMargin - kInkWidth + inset, x1 = box_.maxX() + kMargin + kInkWidth - inset;
-        const float y0 = box_.minY() - kMargin - kInkWidth + inset, y1 = box_.maxY() + kMargin + kInkWidth - inset;
-        bar(s[0], x0, y1 - width, x1, y1);          // top
-        bar(s[1], x0, y0, x1, y0 + width);          // bottom
-        bar(s[2], x0, y0 + width, x0 + width, y1 - width);   // left
-        bar(s[3], x1 - width, y0 + width, x1, y1 - width);   // right
-    }
-
-    void layout() {
-        edges(ink_, 0, kInkWidth);
-        edges(gold_, (kInkWidth - kGoldWidth) / 2, kGoldWidth);
-    }
-
-    lv::Sprite* ink_[4] = {};
-    lv::Sprite* gold_[4] = {};
-    lv::Rect box_;
+    lv::NineSlice* ring_ = nullptr;
     float time_ = 0;
 };
 
@@ -148,9 +123,16 @@ void FocusNavigator::detach() {
 }
 
 FocusNavigator* FocusNavigator::front() {
+    // A popup opened over a screen may have come on stage before the screen
+    // attached its own navigator: one with another inside it is never front.
+    const auto& all = attachedNavigators();
     FocusNavigator* best = nullptr;
-    for (FocusNavigator* n : attachedNavigators())
-        if (!best || n->order_ > best->order_) best = n;
+    for (FocusNavigator* n : all) {
+        const bool covered = std::any_of(all.begin(), all.end(), [n](const FocusNavigator* o) {
+            return o != n && inSubtree(o->root_, n->root_);
+        });
+        if (!covered && (!best || n->order_ > best->order_)) best = n;
+    }
     return best;
 }
 
@@ -295,6 +277,10 @@ void FocusNavigator::setFocus(lv::Node* target) {
     else hideFrame();
 }
 
+void FocusNavigator::replaced(lv::Node* from, lv::Node* to) {
+    if (from && focused_.get() == from) focused_ = to;
+}
+
 void FocusNavigator::clear() {
     focused_.reset();
     armed_.reset();
@@ -337,11 +323,13 @@ void FocusNavigator::placeFrame() {
     const bool show = shown_ && isFront() && target && inSubtree(target, root_) && shownInTree(target);
     frame_->setVisible(show);
     if (!show) return;
-    const lv::Rect world = boxOf(target);
-    const lv::Vec2 a = root_->convertToNodeSpace(world.origin);
-    const lv::Vec2 b = root_->convertToNodeSpace({world.maxX(), world.maxY()});
-    static_cast<FocusFrame*>(frame_.get())
-        ->surround({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
+    auto toRoot = [this](const lv::Rect& world) {
+        const lv::Vec2 a = root_->convertToNodeSpace(world.origin);
+        const lv::Vec2 b = root_->convertToNodeSpace({world.maxX(), world.maxY()});
+        return lv::Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    };
+    const lv::Size design = lv::Director::instance().getDesignSize();
+    static_cast<FocusFrame*>(frame_.get())->surround(toRoot(boxOf(target)), toRoot({0, 0, design.width, design.height}));
 }
 
 void FocusNavigator::hideFrame() {

@@ -10,8 +10,9 @@
 //   void onKeyPressed(lv::KeyCode k, lv::Event* e)  { if (focus_.keyPressed(k)) e->stopPropagation(); }
 //   void onKeyReleased(lv::KeyCode k, lv::Event* e) { if (focus_.keyReleased(k)) e->stopPropagation(); }
 //
-// The navigator attached last (the newest popup) is the front one; only it
-// moves and shows its focus. The subtree of another navigator's root (a
+// The front navigator is the one attached last among those with no other
+// navigator's root inside their own (the newest popup); only it moves and
+// shows its focus. The subtree of another navigator's root (a
 // popup opened over the screen) is not part of the screen's buttons. A
 // full-screen backdrop item (the dimmed area that closes a popup) is a place
 // to tap outside, not a button, and is left out. Nothing shows until the
@@ -40,7 +41,7 @@ public:
     void attach();
     void detach();
     bool isAttached() const { return attached_; }
-    // Attached last among the attached navigators.
+    // The front one (see above).
     bool isFront() const;
     static FocusNavigator* front();
 
@@ -55,6 +56,9 @@ public:
     lv::Node* focused() const;
     void setFocus(lv::Node* target);
     bool isShown() const { return shown_; }
+    // A button that takes the place of another (the sound item that
+    // becomes the other sound item) takes its focus too.
+    void replaced(lv::Node* from, lv::Node* to);
     // Forgets the focus and hides the frame.
     void clear();
 

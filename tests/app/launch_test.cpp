@@ -3,8 +3,11 @@
 #include <SDL_video.h>
 
 #include "app/IntroScene.h"
-#include "app/PendingScenes.h"
+#include "game/menus/HelpScene.h"
+#include "game/menus/MainLayer.h"
+#include "game/consent/GDPRScene.h"
 #include "game/promo/MoreManager.h"
+#include "game/promo/MoreScene.h"
 #include "app/SafeareaManager.h"
 #include "engine/Files.h"
 #include "engine/Settings.h"
@@ -97,11 +100,11 @@ TEST(Launch, FirstSceneFollowsLanguageTermsAndConsent) {
     };
     const Case cases[] = {
         {"en_US", false, false, ""},
-        {"en_US", false, true, PendingScenes::kConsentScene},
+        {"en_US", false, true, GDPRScene::kSceneName},
         {"ko_KR", false, false, "AgreeScene"},
         // Terms come first even when consent is pending too.
         {"ko_KR", false, true, "AgreeScene"},
-        {"ko_KR", true, true, PendingScenes::kConsentScene},
+        {"ko_KR", true, true, GDPRScene::kSceneName},
         {"ko_KR", true, false, ""},
         // The language tag is matched case-sensitively: "KO" is English.
         {"KO", false, false, ""},
@@ -151,7 +154,7 @@ TEST(Launch, NoAnswerFromThePlatformStillReachesTheLogoScreen) {
     EXPECT_STREQ(gm->getVersionName(), "");
     EXPECT_NE(h.find<IntroScene>(), nullptr);
     h.stepSeconds(3.0f);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kHelpScene);
+    EXPECT_EQ(h.sceneName(), HelpScene::kSceneName);
 }
 
 TEST(Intro, LaysOutTheWhiteScreenAndTheLogo) {
@@ -201,11 +204,11 @@ TEST(Intro, MovesOnAfterExactlyThreeSeconds) {
     EXPECT_FALSE(h.platform().sent(137));
     h.step(1);
     EXPECT_EQ(h.find<IntroScene>(), nullptr);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kHelpScene);
-    EXPECT_NE(h.findText(PendingScenes::kHelpScene), nullptr);
-    EXPECT_EQ(h.platform().codes(), (std::vector<int>{137}));
+    EXPECT_EQ(h.sceneName(), HelpScene::kSceneName);
+    EXPECT_NE(h.find<HelpScene>(), nullptr);
+    EXPECT_EQ(h.platform().codes(), (std::vector<int>{137, 68}));
     h.step(180);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kHelpScene) << "the intro leaves only once";
+    EXPECT_EQ(h.sceneName(), HelpScene::kSceneName) << "the intro leaves only once";
     EXPECT_EQ(h.platform().count(137), 1);
 }
 
@@ -222,9 +225,9 @@ TEST(Intro, TheFifthStartIsTheFirstToSkipTheHelpScreen) {
         }
         EXPECT_EQ(PlayerInfo::getInstance()->appStartCount(), start);
         h.stepSeconds(3.0f);
-        const char* want = start <= 4   ? PendingScenes::kHelpScene
-                           : start == 5 ? PendingScenes::kMainScene
-                                        : PendingScenes::kMoreScene;
+        const char* want = start <= 4   ? HelpScene::kSceneName
+                           : start == 5 ? MainLayer::kSceneName
+                                        : MoreScene::kSceneName;
         EXPECT_EQ(h.sceneName(), want);
     }
     // The count is stored, not just kept in memory.
@@ -242,7 +245,7 @@ TEST(Intro, MissingLogoLeavesTheWhiteScreenAndStillMovesOn) {
     EXPECT_EQ(h.pixelAt({240, 400}), (lv::Color4B{255, 255, 255, 255}));
     EXPECT_EQ(h.pixelAt({3, 797}), (lv::Color4B{255, 255, 255, 255}));
     h.stepSeconds(3.0f);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kHelpScene);
+    EXPECT_EQ(h.sceneName(), HelpScene::kSceneName);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include <SDL_log.h>
 
 #include "app/IntroScene.h"
-#include "app/PendingScenes.h"
+#include "game/menus/HelpScene.h"
+#include "game/menus/MainLayer.h"
 #include "harness/Harness.h"
 #include "play/GameManager.h"
 
@@ -81,7 +82,7 @@ TEST(Lifecycle, BackgroundStopsEveryClockAndForegroundResumesIt) {
     h.step(78);
     EXPECT_NE(h.find<IntroScene>(), nullptr);
     h.step(1);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kHelpScene);
+    EXPECT_EQ(h.sceneName(), HelpScene::kSceneName);
 }
 
 TEST(Lifecycle, ForegroundWithoutBackgroundRestartsCleanly) {
@@ -92,7 +93,7 @@ TEST(Lifecycle, ForegroundWithoutBackgroundRestartsCleanly) {
     h.step(119);
     EXPECT_NE(h.find<IntroScene>(), nullptr);
     h.step(1);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kHelpScene);
+    EXPECT_EQ(h.sceneName(), HelpScene::kSceneName);
 }
 
 TEST(Lifecycle, BackgroundTouchesNoGameState) {

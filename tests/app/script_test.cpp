@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <SDL_keycode.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 
 #include "desktop/shell/ScriptPlayer.h"
 #include "desktop/shell/Script.h"
@@ -81,6 +89,81 @@ TEST(Script, ErrorsNameTheLineAndLeaveTheScriptAlone) {
     }
 }
 
+// A script is bounded input: a 28-byte drag once queued 100 million events
+// and aborted the game, and times past int wrapped.
+TEST(Script, TimesBeyondADayAreRefused) {
+    struct Case {
+        const char* text;
+        const char* message;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"wait 5184000", nullptr},
+        {"wait 86400s", nullptr},
+        {"drag 0 0 1 1 86400s", nullptr},
+        {"wait 5184001", "line 1: not a time of at most 24 hours: '5184001'"},
+        {"wait 86400.1s", "line 1: not a time of at most 24 hours: '86400.1s'"},
+        {"wait 99999999999999999999", "line 1: not a time of at most 24 hours: '99999999999999999999'"},
+        {"drag 0 0 1 1 1666667s\n", "line 1: not a time of at most 24 hours: '1666667s'"},
+        {"wait 2147483647\nwait 2147483647", "line 1: not a time of at most 24 hours"},
+        {"wait 86400s\ntap 1 1", "line 2: the script runs longer than 24 hours"},
+        {"wait 43200s\ndrag 0 0 1 1 43200s\nkey up", "line 3: the script runs longer than 24 hours"},
+        {"wait +5", "line 1: not a time: '+5'"},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        std::string error;
+        bool ok = parseScript(c.text, s, &error);
+        if (!c.message) {
+            EXPECT_TRUE(ok) << c.text << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got '" << error << "' for '" << c.text << "'";
+    }
+}
+
+// Only a regular file of at most a megabyte is read as a script: a folder, a
+// FIFO or a device never is (the FIFO would hold the start, /dev/zero would
+// read for ever).
+TEST(Script, OnlyARegularFileOfBoundedSizeIsRead) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("lv-script-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "ok.txt") << "wait 1\ntap 1 2\n";
+    std::ofstream(dir / "bad.txt") << "wait 1\nkey f13\n";
+    std::ofstream(dir / "huge.txt") << std::string(kMaxScriptBytes + 1, '#');
+    ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::string error;  // "" when it reads
+    };
+    const Case cases[] = {
+        {(dir / "ok.txt").string(), ""},
+        {(dir / "bad.txt").string(), (dir / "bad.txt").string() + ": line 2: unknown key: 'f13'"},
+        {dir.string(), "cannot read the script " + dir.string() + ": is not a regular file"},
+        {(dir / "fifo.txt").string(), "cannot read the script " + (dir / "fifo.txt").string() + ": is not a regular file"},
+        {"/dev/zero", "cannot read the script /dev/zero: is not a regular file"},
+        {(dir / "huge.txt").string(),
+         "cannot read the script " + (dir / "huge.txt").string() + ": is larger than 1048576 bytes"},
+        {(dir / "missing.txt").string(),
+         "cannot read the script " + (dir / "missing.txt").string() + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        std::string error;
+        auto read = std::async(std::launch::async, [&] { return readScriptFile(c.path, s, &error); });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ::close(::open((dir / "fifo.txt").c_str(), O_WRONLY | O_NONBLOCK));
+            FAIL() << c.path << ": the read did not return";
+        }
+        EXPECT_EQ(read.get(), c.error.empty()) << c.path;
+        EXPECT_EQ(error, c.error);
+        if (c.error.empty()) EXPECT_EQ(s.commands.size(), 2u);
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Script, KeyNames) {
     const std::pair<const char*, int> keys[] = {
         {"back", SDLK_ESCAPE}, {"escape", SDLK_ESCAPE}, {"backspace", SDLK_BACKSPACE},
@@ -150,6 +233,23 @@ TEST(ScriptPlayer, SkippedFramesDeliverLateInOrder) {
     EXPECT_EQ(late[3].type, T::KeyUp);
     EXPECT_TRUE(p.finished());
     EXPECT_TRUE(p.inputFor(11).empty());
+}
+
+// The shell counts frames in a long: past the range of int the input due
+// still comes, and a day-long drag makes its moves as their frames come.
+TEST(ScriptPlayer, FramesPastTheRangeOfIntAndDayLongDrags) {
+    ScriptPlayer late(parsed("wait 10\ntap 1 1\n"));
+    EXPECT_EQ(late.inputFor(3'000'000'000LL).size(), 2u);
+    EXPECT_TRUE(late.finished());
+
+    ScriptPlayer drag(parsed("drag 0 0 100 100 86400s\nquit\n"));
+    EXPECT_EQ(drag.lastFrame(), 5184000);
+    ASSERT_EQ(drag.inputFor(0).size(), 1u);
+    auto second = drag.inputFor(1);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].type, T::TouchMove);
+    EXPECT_FLOAT_EQ(second[0].position.x, 100.0f / 5184000);
+    EXPECT_FALSE(drag.finished());
 }
 
 TEST(ScriptPlayer, EmptyScriptIsFinishedAtOnce) {

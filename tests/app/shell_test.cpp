@@ -184,6 +184,12 @@ TEST_F(ShellRun, CommandLineMistakesExitWithStatusTwo) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("Usage: lumivale"), std::string::npos);
 }
 
+TEST_F(ShellRun, VersionPrintsTheProjectsVersion) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(run({"--version"}), kExitOk);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "lumivale " LUMIVALE_VERSION "\n");
+}
+
 TEST_F(ShellRun, HelpPrintsTheUsage) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(run({"--help"}), kExitOk);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -26,10 +28,11 @@ struct Output {
     int status = -1;
 };
 
-Output runTool(const std::string& arguments)
+// With errors, the lines are what the tool said on stderr instead.
+Output runTool(const std::string& arguments, bool errors = false)
 {
     Output out;
-    std::string command = "'" + kTool + "' " + arguments + " 2>/dev/null";
+    std::string command = "'" + kTool + "' " + arguments + (errors ? " 2>&1 >/dev/null" : " 2>/dev/null");
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return out;
@@ -181,6 +184,59 @@ TEST(LevelTool, MistakesExitWithAnError)
     EXPECT_EQ(runTool("route /no/such/file --level 3").status, 2);
     EXPECT_EQ(runTool("frobnicate").status, 2);
     EXPECT_EQ(runTool("--help").status, 0);
+}
+
+// Numbers and files from the command line are checked, and each mistake is
+// said once, with a non-zero exit: a folder once aborted the tool, a FIFO or
+// /dev/zero read for ever, and numbers past int wrapped to a valid one.
+TEST(LevelTool, BadNumbersAndFilesAreRefusedWithTheReason)
+{
+    TempFolder tmp;
+    const std::string dir = "'" + tmp.str() + "'";
+    std::ofstream(tmp.str() + "/empty.dat", std::ios::binary);
+    std::ofstream(tmp.str() + "/big.dat", std::ios::binary) << std::string(2000, '\x0f');
+    ASSERT_EQ(mkfifo((tmp.str() + "/fifo.dat").c_str(), 0600), 0);
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string says;  // the start of the one line said
+    };
+    const std::string level3 = level(3);
+    const Case cases[] = {
+        {"run " + level3 + " --from -1 0 --dir 1", 2, "lumivale-levels: run needs --from X Y, a cell of the 10x13 grid"},
+        {"run " + level3 + " --from 0 4294967296 --dir 1", 2, "lumivale-levels: run needs --from X Y"},
+        {"run " + level3 + " --from 4294967296 0 --dir 1", 2, "lumivale-levels: run needs --from X Y"},
+        {"run " + level3 + " --from 10 0 --dir 1", 2, "lumivale-levels: run needs --from X Y"},
+        {"run " + level3 + " --from 0 0 --dir 5", 2, "lumivale-levels: run needs --dir D, 0 to 4"},
+        {"run " + level3 + " --from 0 0 --dir -1", 2, "lumivale-levels: run needs --dir D, 0 to 4"},
+        {"show '" + kLevelData + "/level003.dat' --level 4294967299", 2, "lumivale-levels: needs FILE --level N"},
+        {"route " + dir + " --level 3", 2, "lumivale-levels: cannot read " + tmp.str() + ": not a regular file"},
+        {"route /dev/zero --level 3", 2, "lumivale-levels: cannot read /dev/zero: not a regular file"},
+        {"route " + dir + "/fifo.dat --level 3", 2, "lumivale-levels: cannot read " + tmp.str() + "/fifo.dat: not a regular file"},
+        {"route " + dir + "/empty.dat --level 3", 2, "lumivale-levels: " + tmp.str() + "/empty.dat is empty"},
+        {"route " + dir + "/big.dat --level 3", 2,
+         "lumivale-levels: " + tmp.str() + "/big.dat has 2000 bytes; a level file has at most 1813"},
+        {"generate --level 3 --count 4294967297 --out " + dir, 2, "lumivale-levels: generate needs --level N"},
+        {"generate --level 3 --count -1 --out " + dir, 2, "lumivale-levels: generate needs --level N"},
+        {"generate --level 4294967299 --count 1 --out " + dir, 2, "lumivale-levels: generate needs --level N"},
+        {"generate --level 3 --count 1 --seed 99999999999999999999 --out " + dir, 2,
+         "lumivale-levels: --seed needs a number"},
+        {"generate --level 3 --count 1 --out /proc", 2, "lumivale-levels: cannot write into /proc: "},
+        {"check " + dir + "/missing", 2, "lumivale-levels: no folder " + tmp.str() + "/missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Output out = runTool(c.arguments, true);
+        EXPECT_EQ(out.status, c.status);
+        ASSERT_EQ(out.lines.size(), 1u);
+        EXPECT_EQ(out.lines[0].rfind(c.says, 0), 0u) << out.lines[0];
+    }
+    // Nothing was written by the refused generations.
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(tmp.str())) {
+        files += e.path().filename().string().rfind("level", 0) == 0;
+    }
+    EXPECT_EQ(files, 0u);
 }
 
 }  // namespace

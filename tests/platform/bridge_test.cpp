@@ -112,6 +112,21 @@ TEST_F(BridgeTest, PositionsGoOutOnlyAsCode11) {
     EXPECT_TRUE(recorder_.requests.empty());
 }
 
+// A null text threw from inside the bridge; it is no text, and the request
+// is dropped, through the bridge and through the adapter alike.
+TEST_F(BridgeTest, RequestsWithANullTextAreDropped) {
+    auto* jni = JNIManager::Instance();
+    EXPECT_NO_THROW(jni->cpp2javaString(JNIType::STORE_PAGE, nullptr));
+    EXPECT_NO_THROW(jni->cpp2javaString3(JNIType::USAGE_EVENT, nullptr, "b", "c"));
+    EXPECT_NO_THROW(jni->cpp2javaString3(JNIType::USAGE_EVENT, "a", nullptr, "c"));
+    EXPECT_NO_THROW(jni->cpp2javaString3(JNIType::USAGE_EVENT, "a", "b", nullptr));
+    EXPECT_NO_THROW(Adapter::getInstance()->send(MESSAGE::USAGE_EVENT, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(recorder_.requests.empty());
+    // An empty text is still a text.
+    jni->cpp2javaString3(JNIType::USAGE_EVENT, "", "", "");
+    EXPECT_EQ(recorder_.requests.size(), 1u);
+}
+
 TEST_F(BridgeTest, WithoutALayerRequestsGoNowhere) {
     setPlatformLayer(nullptr);
     JNIManager::Instance()->cpp2java(JNIType::SIGN_IN);

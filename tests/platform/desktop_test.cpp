@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -116,6 +118,12 @@ TEST(UrlOpenerTest, OnlyPlainHttpsAddressesAreSafe) {
         EXPECT_EQ(UrlOpener::isSafe(c.url, true), c.withHttp) << c.url;
     }
     EXPECT_FALSE(UrlOpener::isSafe("https://example.org/" + std::string(2000, 'a')));
+    for (const char* url : {"appstream://com.quintar.lumivale", "appstream://org.example.Some_App-2"})
+        EXPECT_TRUE(UrlOpener::isAppStream(url)) << url;
+    for (const char* url : {"appstream://", "appstream://.hidden", "appstream://a/b", "appstream://a b",
+                            "appstream://a;reboot", "appstream:com.quintar.lumivale", "https://com.quintar.lumivale"})
+        EXPECT_FALSE(UrlOpener::isAppStream(url)) << url;
+    EXPECT_FALSE(UrlOpener::isAppStream("appstream://" + std::string(256, 'a')));
     EXPECT_EQ(UrlOpener::encodeComponent("com.quintar.lumivale"), "com.quintar.lumivale");
     EXPECT_EQ(UrlOpener::encodeComponent("a b&c"), "a%20b%26c");
 }
@@ -137,7 +145,7 @@ protected:
         };
         options_.openUrl = [this](const std::string& url) {
             opened_.push_back(url);
-            return true;
+            return openWorks_;
         };
     }
     void TearDown() override {
@@ -164,6 +172,7 @@ protected:
     std::vector<std::string> clipboard_;
     std::vector<std::string> opened_;
     bool clipboardWorks_ = true;
+    bool openWorks_ = true;
 };
 
 TEST_F(DesktopTest, GermanLocaleReportsCountryAndLanguageInsideTheCalls) {
@@ -437,40 +446,60 @@ TEST_F(DesktopTest, ShareCopiesTextAndShowsAToast) {
     EXPECT_EQ(layer->toast(), "Could not reach the clipboard");
 }
 
-TEST_F(DesktopTest, AddressesComeFromSettingsAndMustBeHttps) {
+TEST_F(DesktopTest, PagesComeFromSettingsMustBeHttpsAndSaySoWhenTheyCannotOpen) {
     DesktopPlatform* layer = start();
     const struct {
         const char* key;
         const char* value;
         std::function<void()> send;
         const char* expected;  // "" = nothing opened
+        const char* toast;     // "" = none
     } cases[] = {
         {"social_url", "https://social.example.org/lumivale", [] { JNIManager::Instance()->cpp2java(JNIType::SOCIAL_PAGE); },
-         "https://social.example.org/lumivale"},
-        {"social_url", "", [] { sendThroughAdapter(116); }, ""},
-        {"video_url", "https://video.example.org/c/lumivale", [] { sendThroughAdapter(117); }, "https://video.example.org/c/lumivale"},
-        {"video_url", "http://video.example.org/", [] { sendThroughAdapter(117); }, ""},
+         "https://social.example.org/lumivale", ""},
+        {"social_url", "", [] { sendThroughAdapter(116); }, "", "No social page is set"},
+        {"video_url", "https://video.example.org/c/lumivale", [] { sendThroughAdapter(117); },
+         "https://video.example.org/c/lumivale", ""},
+        {"video_url", "", [] { sendThroughAdapter(117); }, "", "No video page is set"},
+        {"video_url", "http://video.example.org/", [] { sendThroughAdapter(117); }, "",
+         "The address of the video page is not a safe https address"},
         {"maker_url", "https://store.example.org/dev?id=quintar", [] { sendThroughAdapter(82); },
-         "https://store.example.org/dev?id=quintar"},
-        {"maker_url", "https://store.example.org/a b", [] { sendThroughAdapter(82); }, ""},
-        {"maker_url", "javascript:alert(1)", [] { sendThroughAdapter(82); }, ""},
+         "https://store.example.org/dev?id=quintar", ""},
+        {"maker_url", "", [] { sendThroughAdapter(82); }, "", "No page of the maker's games is set"},
+        {"maker_url", "https://store.example.org/a b", [] { sendThroughAdapter(82); }, "",
+         "The address of the page of the maker's games is not a safe https address"},
+        {"maker_url", "javascript:alert(1)", [] { sendThroughAdapter(82); }, "",
+         "The address of the page of the maker's games is not a safe https address"},
+        // The store page is the game's own page in the software centre,
+        // whatever address a setting might hold.
         {"store_url", "https://store.example.org/app?id={id}",
          [] { JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, "com.quintar.lumivale"); },
-         "https://store.example.org/app?id=com.quintar.lumivale"},
-        {"store_url", "https://store.example.org/app?id={id}",
-         [] { JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, "com.x&y=z"); }, ""},
-        {"store_url", "", [] { JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, "com.quintar.lumivale"); }, ""},
+         "appstream://com.quintar.lumivale", ""},
+        {"store_url", "", [] { Adapter::getInstance()->send(MESSAGE::STORE_PAGE, "com.quintar.lumivale"); }, "appstream://com.quintar.lumivale", ""},
+        {"store_url", "", [] { JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, "com.x&y=z"); }, "", ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
         opened_.clear();
+        layer->update(DesktopPlatform::kToastSeconds + 1);   // the last toast has gone
         layer->store().setSetting(c.key, c.value);
         c.send();
         if (*c.expected) {
-            EXPECT_EQ(opened_, std::vector<std::string>{c.expected}) << c.key << " " << c.value;
+            EXPECT_EQ(opened_, std::vector<std::string>{c.expected});
         } else {
-            EXPECT_TRUE(opened_.empty()) << c.key << " " << c.value;
+            EXPECT_TRUE(opened_.empty());
         }
+        EXPECT_EQ(layer->toast(), c.toast);
     }
+
+    // The desktop found nothing to open the page with.
+    openWorks_ = false;
+    layer->store().setSetting("social_url", "https://social.example.org/lumivale");
+    sendThroughAdapter(116);
+    EXPECT_EQ(layer->toast(), "Could not open the social page");
+    JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, "com.quintar.lumivale");
+    EXPECT_EQ(layer->toast(), "Could not open the software centre");
+    openWorks_ = true;
 
     opened_.clear();
     layer->gdpr_openUrl("http://consent.example.org/GdprServer/aosdesc.html");
@@ -589,6 +618,88 @@ TEST_F(DesktopTest, ADatabaseWithADamagedPageIsMovedAside) {
     for (const auto& e : fs::directory_iterator(options_.dataDir))
         broken += e.path().filename().string().rfind("platform.db.broken-", 0) == 0;
     EXPECT_EQ(broken, 1);
+}
+
+std::string contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Two stores found damaged in the same second both stay for inspection, each
+// with its own log and index.
+TEST(PlatformStoreTest, TwoDamagedDatabasesMovedAsideAtOnceKeepBothCopies) {
+    const fs::path dir = fs::temp_directory_path() / ("lv-platform-aside-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string db = (dir / "platform.db").string();
+    for (const std::string which : {"first", "second"}) {
+        std::ofstream(db, std::ios::binary) << std::string(4096, which[0]);
+        std::ofstream(db + "-wal", std::ios::binary) << which << " log";
+        std::ofstream(db + "-shm", std::ios::binary) << which << " index";
+        PlatformStore store;
+        ASSERT_TRUE(store.open(db)) << which;
+        store.setSetting("k", which);
+        EXPECT_EQ(store.getSetting("k"), which);
+    }
+    std::map<std::string, std::string> copies;  // contents of each copy -> its log
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("platform.db.broken-", 0) != 0 || name.size() < 4) continue;
+        if (name.ends_with("-wal") || name.ends_with("-shm")) continue;
+        copies[contents(e.path()).substr(0, 1)] = contents(e.path().string() + "-wal");
+        EXPECT_TRUE(fs::exists(e.path().string() + "-shm")) << name;
+    }
+    EXPECT_EQ(copies, (std::map<std::string, std::string>{{"f", "first log"}, {"s", "second log"}}));
+    fs::remove_all(dir);
+}
+
+// A database that cannot be written is read as it stands; it leaves no log or
+// index file that would keep refusing writes once it can be written again.
+TEST(PlatformStoreTest, AReadOnlyDatabaseIsReadAndLeavesNoSideFiles) {
+    const fs::path dir = fs::temp_directory_path() / ("lv-platform-ro-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string db = (dir / "platform.db").string();
+    {
+        PlatformStore store;
+        ASSERT_TRUE(store.open(db));
+        store.setSetting("profile_name", "Mina");
+    }
+    ASSERT_FALSE(fs::exists(db + "-wal"));
+    ASSERT_EQ(::chmod(db.c_str(), 0444), 0);
+    const uid_t nobody = 65534;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(db.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chown(dir.c_str(), nobody, nobody), 0);
+    }
+    // As root every file can be written: the store is then used as "nobody".
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(90);
+        int failures = 0;
+        {
+            PlatformStore store;
+            failures += !store.open(db);
+            failures += store.getSetting("profile_name") != "Mina";
+            store.setSetting("profile_name", "Joon");
+            failures += store.getSetting("profile_name") != "Mina";
+        }
+        failures += fs::exists(db + "-wal") || fs::exists(db + "-shm");
+        ::chmod(db.c_str(), 0644);
+        {
+            PlatformStore store;
+            store.open(db);
+            store.setSetting("profile_name", "Joon");
+            failures += store.getSetting("profile_name") != "Joon";
+        }
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "checks that failed as an unprivileged user";
+    fs::remove_all(dir);
 }
 
 // A stand-in xdg-open first in PATH: the shell script `body` writes what it

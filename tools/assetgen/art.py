@@ -1131,6 +1131,17 @@ add("more/button_start_v_e00.png", "more", start_btn)
 add("more/button_start_v_e01.png", "more", pressed(start_btn))
 
 
+# ---------------------------------------------------------------- keyboard focus
+
+@pic("ui/focus.png", "ui")
+def focus_frame():
+    # nine-slice source like the popup panel: 18-unit rounded corners, a
+    # 12 x 12 centre that is see-through, so it rings any button
+    s = Svg(48, 48)
+    return s.add(rrect(4, 4, 40, 40, 13, "none", INK, 7), rrect(4, 4, 40, 40, 13, "none", GOLD, 3.5),
+                 rrect(6.5, 3.2, 35, 1.4, 0.7, GOLD_L, opacity=0.9))
+
+
 # ---------------------------------------------------------------- terms agreement
 
 @pic("agree/popup.png", "agree")

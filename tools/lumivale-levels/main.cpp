@@ -1,6 +1,11 @@
 // lumivale-levels: makes and inspects level files; run with --help.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -81,14 +86,17 @@ int fail(const std::string& message)
     return 2;
 }
 
-std::optional<long> number(const std::optional<std::string>& text)
+// A whole decimal number within low .. high; nothing for anything else
+// (no digits, trailing text, or a value the type would wrap).
+std::optional<long> number(const std::optional<std::string>& text, long low = INT_MIN, long high = INT_MAX)
 {
     if (!text || text->empty()) {
         return std::nullopt;
     }
     char* end = nullptr;
+    errno = 0;
     long value = std::strtol(text->c_str(), &end, 10);
-    if (*end != '\0') {
+    if (*end != '\0' || errno == ERANGE || value < low || value > high) {
         return std::nullopt;
     }
     return value;
@@ -96,12 +104,16 @@ std::optional<long> number(const std::optional<std::string>& text)
 
 std::optional<int> levelOption(const Args& args)
 {
-    std::optional<long> level = number(args.option("--level"));
-    if (!level || *level < 1 || *level > 1000000) {
+    std::optional<long> level = number(args.option("--level"), 1, 1000000);
+    if (!level) {
         return std::nullopt;
     }
     return int(*level);
 }
+
+// Level files are written one by one under free numbers; far more than any
+// designer asks for at once is a mistake.
+constexpr long kMaxCount = 100000;
 
 // The maze of FILE (the word after the command) read for --level's band.
 std::unique_ptr<Maze> loadMaze(const Args& args, std::string& error)
@@ -111,9 +123,19 @@ std::unique_ptr<Maze> loadMaze(const Args& args, std::string& error)
         error = "needs FILE --level N";
         return nullptr;
     }
-    std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(args.words[1]);
+    std::string why;
+    std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(args.words[1], &why);
     if (!bytes) {
-        error = "cannot read " + args.words[1];
+        error = "cannot read " + args.words[1] + ": " + why;
+        return nullptr;
+    }
+    if (bytes->empty()) {
+        error = args.words[1] + " is empty";
+        return nullptr;
+    }
+    if (bytes->size() > size_t(kMaxCells)) {
+        error = args.words[1] + " has " + std::to_string(bytes->size()) + " bytes; a level file has at most " +
+                std::to_string(kMaxCells);
         return nullptr;
     }
     auto maze = std::make_unique<Maze>();
@@ -128,17 +150,26 @@ std::unique_ptr<Maze> loadMaze(const Args& args, std::string& error)
 int generate(const Args& args)
 {
     std::optional<int> level = levelOption(args);
-    std::optional<long> count = number(args.option("--count"));
+    std::optional<long> count = number(args.option("--count"), 1, kMaxCount);
     std::optional<std::string> out = args.option("--out");
-    if (!level || !count || *count < 1 || !out) {
-        return fail("generate needs --level N --count K --out DIR");
+    if (!level || !count || !out) {
+        return fail("generate needs --level N (1 to 1000000) --count K (1 to " + std::to_string(kMaxCount) +
+                    ") --out DIR");
     }
     if (!std::filesystem::is_directory(*out)) {
         return fail("no folder " + *out);
     }
+    // Found out before any maze is made, with the reason.
+    std::string probe = *out + "/.lumivale-levels-XXXXXX";
+    int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        return fail("cannot write into " + *out + ": " + std::strerror(errno));
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
     Maze::Reseed reseed = &Maze::reseedFromClock;
     if (args.has("--seed")) {
-        std::optional<long> seed = number(args.option("--seed"));
+        std::optional<long> seed = number(args.option("--seed"), LONG_MIN, LONG_MAX);
         if (!seed) {
             return fail("--seed needs a number");
         }
@@ -149,11 +180,18 @@ int generate(const Args& args)
     maze->setLevel(*level);
     const std::string folder = *out;
     auto exists = [&folder](const std::string& name) { return std::filesystem::exists(folder + "/" + name); };
+    errno = 0;
     std::vector<std::string> written = maze->produceLevelFiles(int(*count), exists, folder, reseed);
+    int writeError = errno;
     for (const std::string& path : written) {
         std::printf("%s\n", path.c_str());
     }
-    return written.size() == size_t(*count) ? 0 : 1;
+    if (written.size() != size_t(*count)) {
+        std::fprintf(stderr, "lumivale-levels: wrote %zu of %ld level files into %s: %s\n", written.size(), *count,
+                     out->c_str(), std::strerror(writeError));
+        return 1;
+    }
+    return 0;
 }
 
 int show(const Args& args)
@@ -188,11 +226,16 @@ int run(const Args& args)
     std::string error;
     std::unique_ptr<Maze> maze = loadMaze(args, error);
     if (!maze) return fail(error);
-    std::optional<long> x = number(args.option("--from", 0));
-    std::optional<long> y = number(args.option("--from", 1));
-    std::optional<long> dir = number(args.option("--dir"));
-    if (!x || !y || !dir) {
-        return fail("run needs --from X Y --dir D");
+    std::optional<long> x = number(args.option("--from", 0), 0, maze->cellsAcross - 1);
+    std::optional<long> y = number(args.option("--from", 1), 0, maze->cellsUp - 1);
+    std::optional<long> dir = number(args.option("--dir"), 0, 4);
+    if (!x || !y) {
+        return fail("run needs --from X Y, a cell of the " + std::to_string(maze->cellsAcross) + "x" +
+                    std::to_string(maze->cellsUp) + " grid (X 0 to " + std::to_string(maze->cellsAcross - 1) +
+                    ", Y 0 to " + std::to_string(maze->cellsUp - 1) + ")");
+    }
+    if (!dir) {
+        return fail("run needs --dir D, 0 to 4 (1 up, 2 left, 3 down, 4 right)");
     }
     int direction = int(*dir);
     maze->findNextJunction(int(*x), int(*y), direction);
@@ -218,6 +261,9 @@ int check(const Args& args)
     if (args.words.size() < 2) {
         return fail("check needs DIR");
     }
+    if (!std::filesystem::is_directory(args.words[1])) {
+        return fail("no folder " + args.words[1]);
+    }
     LevelSetReport report = checkLevelSet(folderLevelSource(args.words[1]));
     for (const std::string& line : report.lines()) {
         std::printf("%s\n", line.c_str());
@@ -242,7 +288,8 @@ int buildSet(const Args& args)
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (file == nullptr || std::fwrite(made->bytes.data(), 1, made->bytes.size(), file) != made->bytes.size() ||
             std::fclose(file) != 0) {
-            return fail("cannot write " + path);
+            std::fprintf(stderr, "lumivale-levels: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+            return 1;
         }
         std::printf("%d %ld\n", level, made->seed);
     }

@@ -194,11 +194,13 @@ protected:
     fs::path root_;
 };
 
-// Both players are outside the consent regions, so that the game goes from
-// its logo to the help screen; the invitation waits for that. The joiner's
-// answer comes as soon as its help screen is up (3 s), the host's after it.
-const char* kJoinerAccepts = "wait 3.6s\nkey enter\n";
-const char* kHostAccepts = "wait 4.2s\nkey enter\n";
+// Neither player's country asks for consent, so a first start shows the
+// help screen after the logo (3 s); the back key
+// leaves it for the main menu, which asks about the invitation, and Enter
+// answers yes. The joiner answers first, the host after it, so that the
+// match starts on the host's answer.
+const char* kJoinerAccepts = "wait 3.4s\nkey back\nwait 0.3s\nkey enter\n";
+const char* kHostAccepts = "wait 4.0s\nkey back\nwait 0.3s\nkey enter\n";
 
 TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses) {
     const std::vector<FigureRun> runs = routeRuns(kLevel);
@@ -215,7 +217,7 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
         host << "key " << keys[r.direction] << "\nwait " << run << "s\n";
         seconds += run;
     }
-    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "US");
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
     host << "wait 2s\nscreenshot " << hana.shot("result") << "\nquit\n";
     // The joiner stays until the test has seen it told and ends it; its last
     // frame is its result.
@@ -248,7 +250,7 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     }
     EXPECT_EQ(positions, expected);
     EXPECT_TRUE(finishedAfter);
-    const std::vector<std::string> joinerStart = {"76 Hana", "29 Hana", "73 us", "74 kr", "27 0", "28 0", "19",
+    const std::vector<std::string> joinerStart = {"76 Hana", "29 Hana", "73 jp", "74 kr", "27 0", "28 0", "19",
                                                   "9 51"};
     std::vector<std::string> head = lines(readText(jun.trace()));
     head.resize(std::min(head.size(), joinerStart.size()));
@@ -270,7 +272,7 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
 }
 
 TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoinerWithinTenSeconds) {
-    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "US");
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
     const int port = freePort();
     hana.start(std::string(kHostAccepts) + "wait 30s\nquit\n", {"--race-host", std::to_string(port)});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

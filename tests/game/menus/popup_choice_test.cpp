@@ -8,9 +8,9 @@
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "game/app/PendingScenes.h"
 #include "game/promo/MoreManager.h"
 #include "game/menus/ChoicePopup.h"
+#include "game/play/GameScene.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/StringUtil.h"
@@ -153,6 +153,27 @@ TEST_F(ChoicePopupTest, QuitGameResumesThePausedGameAndLeavesOnce) {
     h.step(24);
     EXPECT_EQ(h.sceneName(), "Screen");
     h.step(1);
+    EXPECT_EQ(h.sceneName(), "MainLayer");
+}
+
+// Between the answer and the main menu the game must not go on: a clock
+// running out there would end the game under the popup.
+TEST_F(ChoicePopupTest, AConfirmedQuitKeepsTheGameFrozenUntilItLeaves) {
+    PlayerInfo::getInstance()->setControlPopup();
+    h.director().replaceScene(GameScene::scene());
+    h.stepSeconds(2.0f);
+    auto* game = h.find<GameScene>();
+    ASSERT_NE(game, nullptr);
+    h.director().pause();   // as the pause layer leaves it
+    ChoicePopup* popup = open(ChoicePopupType::QUIT_GAME, game);
+    press(popup->getYesButton());
+    const float bar = game->getTimeBar()->getPercentage();
+    const int seconds = game->getElapsedSeconds();
+    h.stepSeconds(0.45f);
+    EXPECT_EQ(game->getTimeBar()->getPercentage(), bar);
+    EXPECT_EQ(game->getElapsedSeconds(), seconds);
+    EXPECT_FALSE(GameManager::getInstance()->isFinishGame());
+    h.stepSeconds(0.1f);
     EXPECT_EQ(h.sceneName(), "MainLayer");
 }
 

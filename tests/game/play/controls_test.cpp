@@ -192,12 +192,44 @@ TEST_F(Controls, TheBackKeyOpensOnePauseLayerAndNotOverAnother) {
     EXPECT_EQ(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
     EXPECT_FALSE(h.director().isPaused());
 
+    // Start on a controller (the Pause key) opens and closes it the same way.
+    h.key(SDLK_PAUSE);
+    ASSERT_NE(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
+    h.key(SDLK_PAUSE);
+    h.step();
+    EXPECT_EQ(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
+
     // Over the result layer the back key opens nothing.
     scene_->finishGame(false);
     h.step();
     ASSERT_NE(scene_->getChildByTag(GameScene::kTagResultLayer), nullptr);
     scene_->openPauseLayer();
     EXPECT_EQ(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Controls, ThePauseLayerWorksFromTheKeyboard) {
+    playCorridors();
+    afterStart();
+    h.back();
+    ASSERT_NE(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
+    // Sound, main menu, retry, continue: the fourth button closes the layer.
+    for (int i = 0; i < 4; ++i) h.key(SDLK_DOWN);
+    h.key(SDLK_RETURN);
+    h.step();
+    EXPECT_EQ(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
+    EXPECT_FALSE(h.director().isPaused());
+    EXPECT_EQ(cellAt().x, 0) << "the arrows steered under the pause layer";
+
+    // The last row picks the control type.
+    h.back();
+    for (int i = 0; i < 5; ++i) h.key(SDLK_DOWN);   // sound .. continue, then the drag, pad row
+    h.key(SDLK_RIGHT);
+    h.key(SDLK_RETURN);
+    EXPECT_EQ(PlayerInfo::getInstance()->getControlType(), GameScene::kPadControl);
 }
 
 }  // namespace

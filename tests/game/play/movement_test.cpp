@@ -3,6 +3,8 @@
 #include "PlayFixture.h"
 
 #include "engine/Director.h"
+#include "game/menus/MainLayer.h"
+#include "game/menus/ChoicePopup.h"
 
 namespace {
 
@@ -134,6 +136,77 @@ TEST_F(Movement, TheClockLosesTheGameAtTheLimit) {
     EXPECT_FALSE(gm->isWin());
     EXPECT_EQ(gm->getClearGrade(), -1);
     EXPECT_EQ(PlayerInfo::getInstance()->getClearLevel(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Movement, AContinuedGameGoesOnFromWhereItEnded) {
+    playCorridors();
+    afterStart();
+    h.key(SDLK_RIGHT);
+    untilStill();
+    GameManager* gm = GameManager::getInstance();
+    PlayerInfo* player = PlayerInfo::getInstance();
+    for (int round = 1; round <= 2; ++round) {
+        h.stepSeconds(3);
+        scene_->finishGame(false);
+        h.step(2);
+        ASSERT_NE(scene_->getChildByTag(GameScene::kTagResultLayer), nullptr) << round;
+        const int items = player->getSearchItem();
+        gm->setContinue(true);   // the result layer's continue offer was taken
+        h.step(2);
+        EXPECT_EQ(scene_->getChildByTag(GameScene::kTagResultLayer), nullptr) << round;
+        EXPECT_FALSE(gm->isFinishGame()) << round;
+        EXPECT_TRUE(scene_->isTouchable()) << round;
+        EXPECT_EQ(scene_->getElapsedSeconds(), 0) << round;
+        EXPECT_GT(scene_->getTimeBar()->getPercentage(), 99.5f) << round;   // full again, a frame drained
+        EXPECT_EQ(scene_->getTimeBar()->getNumberOfRunningActions(), 1u) << round;
+        EXPECT_EQ(player->getSearchItem(), items + 1) << round;
+        EXPECT_EQ(cellAt().x, 3) << round;   // the figure stays where the game ended
+    }
+    h.stepSeconds(1.05f);
+    EXPECT_EQ(scene_->getElapsedSeconds(), 1);
+    h.key(SDLK_UP);
+    untilStill();
+    EXPECT_TRUE(gm->isWin());
+    EXPECT_EQ(gm->getClearTime(), scene_->getElapsedSeconds());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Movement, AConfirmedQuitFreezesTheClockUntilTheMenu) {
+    playCorridors();
+    afterStart();
+    h.stepSeconds(79.55f);   // a third of a second before the time-out
+    ASSERT_EQ(scene_->getElapsedSeconds(), 79);
+    h.back();
+    lv::Node* pause = scene_->getChildByTag(GameScene::kTagPauseLayer);
+    ASSERT_NE(pause, nullptr);
+    h.tap({240, 500});   // main menu
+    auto* ask = dynamic_cast<ChoicePopup*>(pause->getChildByTag(0));
+    ASSERT_NE(ask, nullptr);
+    h.tap(ask->getYesButton()->convertToWorldSpace(ask->getYesButton()->getAnchorPointInPoints()));
+    for (int i = 0; i < 40 && h.find<GameScene>(); ++i) {
+        EXPECT_FALSE(GameManager::getInstance()->isFinishGame()) << "the clock ran out while leaving";
+        h.step();
+    }
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
+    EXPECT_EQ(GameManager::getInstance()->getClearGrade(), 0);
+}
+
+TEST_F(Movement, NothingTurnsTouchesBackOnAfterTheEnd) {
+    playCorridors();
+    h.stepSeconds(0.5f);   // the start effect is still running
+    scene_->finishGame(false);
+    h.stepSeconds(1.0f);   // ... and ends, asking for touches
+    EXPECT_FALSE(scene_->isTouchable());
+    h.key(SDLK_RIGHT);
+    untilStill();
+    EXPECT_EQ(cellAt().x, 0);
 }
 
 }  // namespace

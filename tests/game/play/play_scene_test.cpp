@@ -4,7 +4,8 @@
 #include "PlayFixture.h"
 
 #include "engine/Director.h"
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
+#include "game/menus/ChoicePopup.h"
 #include "game/platform/JNIManager.h"
 
 namespace {
@@ -138,8 +139,12 @@ TEST_F(PlayScene, ALevelFileWithoutGatesOpensAndCanBeLeft) {
     auto* pause = scene_->getChildByTag(GameScene::kTagPauseLayer);
     ASSERT_NE(pause, nullptr);
     h.tap({240, 500});   // "main menu", 100 above the centre
+    auto* ask = dynamic_cast<ChoicePopup*>(pause->getChildByTag(0));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->getPopupType(), ChoicePopupType::QUIT_GAME);
+    h.tap(ask->getYesButton()->convertToWorldSpace(ask->getYesButton()->getAnchorPointInPoints()));
     h.stepSeconds(0.6f);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kMainScene);
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 }
 
 TEST_F(PlayScene, TheApplicationPauseOpensThePauseLayerOnce) {
@@ -170,6 +175,28 @@ TEST_F(PlayScene, AWinAfterThreeGamesSendsTheBreakNoticeOnce) {
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(GameManager::getInstance()->getGamePlayCount(), 0);
     EXPECT_NE(scene_->getChildByTag(GameScene::kTagResultLayer), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayScene, AnAcceptedInvitationAsksOverTheGameOnce) {
+    playCorridors();
+    afterStart();
+    GameManager::getInstance()->setInvited(true);
+    h.step(3);
+    auto* ask = dynamic_cast<ChoicePopup*>(scene_->getChildByTag(GameScene::kTagConfirmation));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->getPopupType(), ChoicePopupType::INVITED_FRIEND);
+    EXPECT_EQ(ask->getLocalZOrder(), 200);
+    EXPECT_FALSE(GameManager::getInstance()->isInvited());
+    int asks = 0;
+    for (lv::Node* n : scene_->getChildren()) asks += dynamic_cast<ChoicePopup*>(n) != nullptr;
+    EXPECT_EQ(asks, 1);
+    // Under the question the back key opens no pause layer of the game's own.
+    scene_->openPauseLayer();
+    EXPECT_EQ(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
 }
 
 }  // namespace

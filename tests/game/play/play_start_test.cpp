@@ -3,7 +3,7 @@
 
 #include "desktop/shell/Options.h"
 #include "desktop/shell/Shell.h"
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 
 namespace {
 
@@ -57,15 +57,31 @@ TEST_F(PlayStartTest, StartsTheStageGameAndLeavesToTheMainMenu) {
     afterStart();
     s->finishGame(false);
     h.step(2);
-    h.key(SDLK_RETURN);   // the result's way out
+    h.back();   // declines the continue offer
+    h.back();   // leaves
     h.stepSeconds(0.5f);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kMainScene);
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 }
 
 TEST_F(PlayStartTest, RefusesLevelsOutsideTheStages) {
     for (int level : {0, 1001, -3}) EXPECT_FALSE(PlayStart::startStageGame(level)) << level;
     h.step();
     EXPECT_EQ(h.find<GameScene>(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayStartFirst, TheTermsComeBeforeAnyGame) {
+    HarnessOptions o;
+    o.draw = false;
+    o.answers.language = "ko_KR";   // a Korean player who has not agreed yet
+    Harness h(o);
+    ASSERT_EQ(h.sceneName(), "AgreeScene");
+    EXPECT_FALSE(PlayStart::startStageGame(7));
+    h.step(2);
+    EXPECT_EQ(h.sceneName(), "AgreeScene");
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include "engine/Files.h"
 #include "engine/Http.h"
+#include "game/menus/MainLayer.h"
 #include "game/promo/MoreManager.h"
+#include "game/promo/MoreScene.h"
 #include "game/promo/Sha256.h"
 #include "harness/Harness.h"
 #include "tests/game/promo/CatalogueServer.h"
@@ -465,6 +467,91 @@ TEST_F(CatalogueTest, HttpsWithTheTestAuthority) {
     EXPECT_FALSE(more()->isAllowedAddress("http://" + tls.host() + "/img/0.png"));
     std::error_code ec;
     fs::remove_all(root, ec);
+}
+
+TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
+    // The scene's own pictures, of the sizes a catalogue has.
+    const char* slots[] = {"more/board_v.png", "stage/stage_star1.png", "stage/stage.png",
+                           "more/button_more_v00.png", "more/button_start_v_e00.png", "mainmenu/popup_close.png"};
+    Sample sample;
+    sample.icons = 12;
+    serve(sample);
+    for (int i = 0; i < 6; ++i)
+        server.route("/img/" + std::to_string(i) + ".png", {200, readFile(lv::Files::instance().fullPath(slots[i]))});
+    Java_com_quintar_util_MoreManager_NativeInstallPackage(nullptr, nullptr, "com.example.app4");
+    start();
+    settle();
+    ASSERT_TRUE(more()->catalogueReady);
+    h.director().replaceScene(MoreScene::createScene());
+    h.step();
+    ASSERT_EQ(h.sceneName(), MoreScene::kSceneName);
+    EXPECT_EQ(h.platform().count(69), 1);
+    auto* scene = h.find<MoreScene>();
+    ASSERT_NE(scene, nullptr);
+
+    // Four rows of three frames from the lower left; frame i + 4 j is row i, column j.
+    const lv::Size frame = scene->getChildByTag(MoreScene::kTagFrame)->getContentSize();
+    for (auto [index, row, column] : {std::tuple{0, 0, 0}, std::tuple{5, 1, 1}, std::tuple{11, 3, 2}}) {
+        lv::Node* f = scene->getChildByTag(MoreScene::kTagFrame + index);
+        ASSERT_NE(f, nullptr) << index;
+        EXPECT_NEAR(h.state(f).worldPosition.x, 480 * (0.047f + 0.328f * column) + frame.width / 2, 0.5f);
+        EXPECT_NEAR(h.state(f).worldPosition.y, 800 * (0.164f + 0.179f * row) + frame.height / 2, 0.5f);
+    }
+
+    std::set<std::string> opened;
+    for (int index = 0; index < MoreManager::kIcons; ++index) {
+        auto* icon = dynamic_cast<Button*>(scene->getChildByTag(MoreScene::kTagFrame + index)
+                                               ->getChildByTag(MoreScene::kTagIcon + index));
+        ASSERT_NE(icon, nullptr) << index;
+        const lv::Rect r = icon->getRect();
+        h.tap({r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+        ASSERT_TRUE(h.platform().sent(62));
+        const std::string package = h.platform().last(62).texts.at(0);
+        opened.insert(package);
+        const bool installed = package == "com.example.app4";
+        EXPECT_EQ(h.state(icon->getNormal()).opacity, installed ? 75 : 255) << package;
+        EXPECT_EQ(icon->getNormal()->getChildByTag(MoreScene::kTagBadge) != nullptr, installed) << package;
+    }
+    EXPECT_EQ(opened.size(), 12u);
+    EXPECT_EQ(h.sceneName(), MoreScene::kSceneName) << "store pages leave the scene up";
+
+    // The background is as large as the window: the scene's scale is 1, and
+    // the start button pulses between 1 and 1.03 forever.
+    lv::Node* startButton = scene->getChildByTag(MoreScene::kTagStart);
+    float low = 2, high = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        h.step();
+        low = std::min(low, startButton->getScaleX());
+        high = std::max(high, startButton->getScaleX());
+    }
+    EXPECT_NEAR(low, 1.0f, 0.003f);
+    EXPECT_NEAR(high, 1.03f, 0.003f);
+
+    auto centre = [&](int tag) {
+        const lv::Rect r = dynamic_cast<Button*>(scene->getChildByTag(tag))->getRect();
+        return lv::Vec2{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+    };
+    h.tap(centre(MoreScene::kTagMore));
+    EXPECT_EQ(h.platform().count(82), 1);
+    EXPECT_EQ(h.platform().count(68), 0);
+    h.tap(centre(MoreScene::kTagClose));
+    // One notice from leaving, one from the main menu coming up.
+    EXPECT_EQ(h.platform().count(68), 2);
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
+
+    // Start and the back key leave the same way.
+    for (bool back : {false, true}) {
+        h.director().replaceScene(MoreScene::createScene());
+        h.step();
+        ASSERT_EQ(h.sceneName(), MoreScene::kSceneName);
+        if (back)
+            h.back();
+        else
+            h.tap({480 - 480 * 0.047f - 135, 800 * 0.02f + 37});
+        h.step();
+        EXPECT_EQ(h.sceneName(), MainLayer::kSceneName) << (back ? "back" : "start");
+    }
+    EXPECT_EQ(h.platform().count(68), 6);
 }
 
 }  // namespace

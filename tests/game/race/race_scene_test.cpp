@@ -3,13 +3,15 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_keycode.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "engine/Label.h"
 #include "engine/Sprite.h"
-#include "game/app/PendingScenes.h"
+#include "game/menus/MainLayer.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayStart.h"
@@ -184,6 +186,13 @@ TEST_F(RaceScene, EveryEndOfARaceShowsItsBannerAndCountsTheRecord) {
         EXPECT_EQ(PlayerInfo::getInstance()->getWinCount(), wins + (c.won ? 1 : 0));
         EXPECT_EQ(PlayerInfo::getInstance()->getLoseCount(), losses + (c.won ? 0 : 1));
         EXPECT_EQ(h.platform().sent(15), std::string(c.what) == "reached the goal");
+        if (c.won) {
+            h.stepSeconds(0.7f);
+            int sparkles = 0;
+            for (lv::Sprite* s : h.findAll<lv::Sprite>())
+                if (h.state(s).picture == "ingame/win_twinkle.png") ++sparkles;
+            EXPECT_EQ(sparkles, 4);
+        }
         // Retry asks for a rematch only while the opponent is still there.
         result->callback_MenuBtn(result->getButton(GameoverLayer::kTagRetry));
         EXPECT_EQ(h.platform().sent(22), c.rematchPossible);
@@ -214,13 +223,13 @@ TEST_F(RaceScene, RetryAsksForARematchOnANewMazeAndMenuLeavesTheMatch) {
     ASSERT_NE(result, nullptr);
     result->callback_MenuBtn(result->getButton(GameoverLayer::kTagMenu));
     EXPECT_TRUE(h.platform().sent(10));
-    h.stepSeconds(0.6f);
-    EXPECT_EQ(h.sceneName(), PendingScenes::kMainScene);
+    h.stepSeconds(0.5f);
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 }
 
 TEST_F(RaceScene, TheRacesTimersEndWithTheScene) {
     startRace();
-    h.director().replaceScene(PendingScenes::mainMenuScene());
+    h.director().replaceScene(MainLayer::createScene());
     h.step(2);
     const int pings = h.platform().count(79);
     h.stepSeconds(40);
@@ -237,14 +246,13 @@ TEST_F(RaceScene, AnInvitationAcceptedDuringAStageGameLeavesThatGameAsItWas) {
     ASSERT_NE(stage, nullptr);
     h.receiveChar(76, "Mina");
     h.step();
-    auto* ask = h.find<ChoicePopup>();
-    ASSERT_NE(ask, nullptr);
-    EXPECT_EQ(ask->getPopupType(), ChoicePopupType::INVITED_FRIEND);
-    h.key(SDLK_RETURN);  // yes
-    // The dark wish (plain: 118), the question gone (72), the accept.
+    ASSERT_NE(h.find<ChoicePopup>(), nullptr);
+    h.key(SDLK_RETURN);  // yes has the focus
+    // The dark wish (plain: 118), the question gone (72) and the accept.
     const std::vector<int> codes = h.platform().codes();
     const std::vector<int> accepted{118, 72, 77};
     EXPECT_NE(std::search(codes.begin(), codes.end(), accepted.begin(), accepted.end()), codes.end());
+    EXPECT_EQ(h.find<ChoicePopup>(), nullptr);
     EXPECT_TRUE(GameManager::getInstance()->isNetWork());
 
     // The race's facts arrive before the switch; the stage game, still up

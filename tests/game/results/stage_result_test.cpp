@@ -28,6 +28,10 @@ TEST_F(ResultTest, StarsAppearEveryHalfSecondFromTheLeftFrame) {
         h.stepSeconds(1.0f);
         EXPECT_EQ(layer->getStarCount(), static_cast<int>(c.x.size())) << "every light played";
         EXPECT_EQ(sprites("ingame/star001.png").size(), c.x.size()) << "every star lit";
+        std::vector<lv::Sprite*> lights = sprites("ingame/starlight005.png");
+        ASSERT_EQ(lights.size(), c.x.size());
+        for (lv::Sprite* light : lights)
+            EXPECT_EQ(light->getTextureRect().size, lv::Size()) << "each light vanished at its end";
         layer->removeFromParent();
         h.step();
     }
@@ -255,6 +259,9 @@ TEST_F(ResultTest, TheFreeContinueContinuesTheGameOnceAndIsSpent) {
     EXPECT_TRUE(gm->isFinishGame());
     EXPECT_EQ(h.find<GameoverLayer>(), layer);
     EXPECT_EQ(PlayerInfo::getInstance()->getSearchItem(), hints + 1);
+
+    h.relaunch();
+    EXPECT_EQ(PlayerInfo::getInstance()->getFreeContinueCount(), 0) << "spent for good";
 }
 
 TEST_F(ResultTest, AContinueRaisedElsewhereIsServedToo) {

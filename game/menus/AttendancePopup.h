@@ -1,0 +1,55 @@
+// The daily reward: the first time the main menu comes up on a new day the
+// player gets one search item (granted and saved by the menu before this
+// popup opens), and this full-screen popup shows the gift until it is
+// taken with the "get" button or the back key.
+//
+//   const int today = AttendancePopup::today();
+//   if (today > player->getLastAttendanceDay()) {
+//       player->attendance(today);
+//       addChild(AttendancePopup::create(), 100, MainLayer::kPopupAttendance);
+//   }
+//
+// The day number counts days since 1 January 1900 of the local calendar,
+// leap days included, so it grows by exactly one every day, across the end
+// of a leap year too. It is never smaller than years x 365 + day of the year,
+// the way the number has always been kept, so stored numbers stay
+// comparable.
+#pragma once
+
+#include <ctime>
+
+#include "engine/EventListener.h"
+#include "engine/Layer.h"
+#include "engine/MenuItem.h"
+#include "engine/Ref.h"
+#include "game/ui/FocusNavigator.h"
+
+class AttendancePopup : public lv::Layer {
+public:
+    static constexpr int kBtnGet = 0;
+    static constexpr int kTagShine = 10;
+
+    // The day number of a local calendar date (tm_year, tm_yday).
+    static int dayNumber(const std::tm& local);
+    // Today's, from the wall clock in local time (or the time a test set).
+    static int today();
+    // For tests: the clock's time from now on; 0 goes back to the wall clock.
+    static void setNowForTests(std::time_t now);
+
+    static AttendancePopup* create();
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
+    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
+    void callback_menuBtn(lv::MenuItem* sender);
+
+    FocusNavigator& focus() { return focus_; }
+
+protected:
+    AttendancePopup() = default;
+
+private:
+    lv::RefPtr<lv::KeyboardListener> keys_;
+    FocusNavigator focus_{this};
+};

@@ -1,0 +1,166 @@
+#include "game/menus/GPlusPopup.h"
+
+#include "engine/CompositeActions.h"
+#include "engine/Director.h"
+#include "engine/InstantActions.h"
+#include "engine/IntervalActions.h"
+#include "game/menus/MenuKit.h"
+#include "game/platform/JNIManager.h"
+#include "game/play/GameManager.h"
+#include "game/progress/PlayerInfo.h"
+#include "game/ui/SoundManager.h"
+
+namespace {
+constexpr lv::Vec2 kSignAt{65, -250};
+}  // namespace
+
+GPlusPopup* GPlusPopup::create() {
+    auto* popup = new GPlusPopup();
+    if (popup->init()) {
+        popup->autorelease();
+        return popup;
+    }
+    delete popup;
+    return nullptr;
+}
+
+lv::MenuItem* GPlusPopup::item(const std::string& file, int tag, lv::Vec2 at) {
+    auto* i = MenuKit::grayItem(file, [this](lv::MenuItem* s) { callback_GPlusPopupBtn(s); });
+    i->setTag(tag);
+    i->setPosition(at);
+    itemMenu_->addItem(i);
+    return i;
+}
+
+bool GPlusPopup::init() {
+    if (!lv::Layer::init()) return false;
+    auto* dim = MenuKit::backdrop([this](lv::MenuItem* s) { callback_GPlusPopupBtn(s); });
+    dim->setTag(kBtnBackground);
+    addChild(lv::Menu::create({dim}), 0);
+
+    auto* board = lv::MenuItem::create("mainmenu/slide.png", "", nullptr);
+    board->setPosition(65, 0);
+    slideMenu_ = lv::Menu::create({board});
+    slideMenu_->setPosition(kOut);
+    addChild(slideMenu_, 1);
+
+    itemMenu_ = lv::Menu::create();
+    itemMenu_->setPosition(kOut);
+    addChild(itemMenu_, 2);
+    signItem_ = PlayerInfo::getInstance()->isLoginGPlus() ? item("mainmenu/slide_signout.png", kBtnSignOut, kSignAt)
+                                                          : item("mainmenu/slide_signin.png", kBtnSignIn, kSignAt);
+    leaderItem_ = item(MenuKit::localized("mainmenu/%s/slide_leader.png"), kBtnLeaderboards, {65, 30});
+    achieveItem_ = item(MenuKit::localized("mainmenu/%s/slide_achieve.png"), kBtnAchievements, {65, 110});
+
+    slideMenu_->runAction(lv::MoveTo::create(kSlideSeconds, kIn));
+    itemMenu_->runAction(lv::MoveTo::create(kSlideSeconds, kIn));
+    scheduleUpdate();
+    return true;
+}
+
+void GPlusPopup::onEnter() {
+    lv::Layer::onEnter();
+    keys_ = makeKeyboardListener();
+    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), -1, this);
+    focus_.attach();
+}
+
+void GPlusPopup::onExit() {
+    focus_.detach();
+    if (keys_) lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
+    keys_.reset();
+    lv::Layer::onExit();
+}
+
+void GPlusPopup::update(float) {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    const bool in = player->isLoginGPlus();
+    const int shown = signItem_->getTag();
+    if (in && shown == kBtnSignIn) {
+        lv::RefPtr<lv::MenuItem> old(signItem_);
+        itemMenu_->removeChild(signItem_);
+        signItem_ = item("mainmenu/slide_signout.png", kBtnSignOut, kSignAt);
+        focus_.replaced(old.get(), signItem_);
+        player->sendAllAchievement();
+    } else if (!in && shown == kBtnSignOut) {
+        lv::RefPtr<lv::MenuItem> old(signItem_);
+        itemMenu_->removeChild(signItem_);
+        signItem_ = item("mainmenu/slide_signin.png", kBtnSignIn, kSignAt);
+        focus_.replaced(old.get(), signItem_);
+    }
+    if (!slidingOut_ && GameManager::getInstance()->isGPlusTouchAble() && !itemMenu_->isEnabled())
+        itemMenu_->setEnabled(true);
+}
+
+void GPlusPopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
+    if (focus_.keyPressed(key)) event->stopPropagation();
+}
+
+void GPlusPopup::onKeyReleased(lv::KeyCode key, lv::Event* event) {
+    if (focus_.keyReleased(key)) {
+        event->stopPropagation();
+        return;
+    }
+    if (key != lv::KeyCode::Back) return;
+    event->stopPropagation();
+    slideOut();
+}
+
+void GPlusPopup::slideOut() {
+    if (slidingOut_) return;
+    slidingOut_ = true;
+    // Nothing on the panel answers while it leaves.
+    itemMenu_->setEnabled(false);
+    focus_.clear();
+    itemMenu_->runAction(lv::MoveTo::create(kSlideSeconds, kOut));
+    slideMenu_->runAction(lv::Sequence::create(lv::MoveTo::create(kSlideSeconds, kOut),
+                                               lv::CallFunc::create([this] { callback_GPlusPopupClose(); })));
+}
+
+void GPlusPopup::callback_GPlusPopupClose() { removeFromParent(); }
+
+void GPlusPopup::gplusLoginPopup() { JNIManager::Instance()->cpp2java(JNIType::SIGN_IN); }
+
+void GPlusPopup::gplus_touchAble(float) {
+    itemMenu_->setEnabled(true);
+    GameManager* gm = GameManager::getInstance();
+    if (!gm->isGPlusTouchAble()) gm->setGPlusTouchAble(true);
+}
+
+void GPlusPopup::callback_GPlusPopupBtn(lv::MenuItem* sender) {
+    const bool in = PlayerInfo::getInstance()->isLoginGPlus();
+    JNIManager* jni = JNIManager::Instance();
+    switch (sender->getTag()) {
+    case kBtnAchievements:
+        SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
+        if (in) {
+            MenuKit::usageEvent("SIDEBAR", "SELECT", "SIDE_ACHIEVEMENTS");
+            jni->cpp2java(JNIType::SHOW_ACHIEVEMENTS);
+        } else {
+            gplusLoginPopup();
+        }
+        break;
+    case kBtnLeaderboards:
+        SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
+        if (in) {
+            MenuKit::usageEvent("SIDEBAR", "SELECT", "SIDE_LEADERBOARDS");
+            jni->cpp2java(JNIType::SHOW_LEADERBOARDS);
+        } else {
+            gplusLoginPopup();
+        }
+        break;
+    case kBtnSignIn:
+        SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
+        gplusLoginPopup();
+        break;
+    case kBtnSignOut:
+        SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
+        jni->cpp2java(JNIType::SIGN_OUT);
+        break;
+    case kBtnBackground:
+        slideOut();
+        break;
+    default:
+        break;
+    }
+}

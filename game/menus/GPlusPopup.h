@@ -1,0 +1,68 @@
+// The sign-in side panel of the main menu: slides in from the right edge
+// and offers achievements, leaderboards and signing in or out of the games
+// service. The sign item follows the sign-in state the platform layer
+// reports, on the next frame; signing in while it is open sends the earned
+// achievements once.
+//
+//   addChild(GPlusPopup::create(), 100, MainLayer::kPopupSignIn);
+//
+// The dimmed area or the back key slide it out and remove it; while it is
+// sliding out, further taps and back keys change nothing.
+#pragma once
+
+#include "engine/EventListener.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/Ref.h"
+#include "game/ui/FocusNavigator.h"
+
+class GPlusPopup : public lv::Layer {
+public:
+    enum Btn : int {
+        kBtnAchievements = 202,
+        kBtnLeaderboards = 203,
+        kBtnSignIn = 206,
+        kBtnSignOut = 207,
+        kBtnBackground = 208,
+    };
+    static constexpr float kSlideSeconds = 0.3f;
+    static constexpr lv::Vec2 kOut{590, 400};
+    static constexpr lv::Vec2 kIn{240, 400};
+
+    static GPlusPopup* create();
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
+    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
+
+    void callback_GPlusPopupBtn(lv::MenuItem* sender);
+    void callback_GPlusPopupClose();
+    void gplusLoginPopup();
+    void gplus_touchAble(float dt);
+    // Both menus move out, then the panel goes; once only.
+    void slideOut();
+    bool isSlidingOut() const { return slidingOut_; }
+
+    lv::Menu* getSlideMenu() const { return slideMenu_; }
+    lv::Menu* getItemMenu() const { return itemMenu_; }
+    lv::MenuItem* getSignItem() const { return signItem_; }
+    FocusNavigator& focus() { return focus_; }
+
+protected:
+    GPlusPopup() = default;
+
+private:
+    lv::MenuItem* item(const std::string& file, int tag, lv::Vec2 at);
+
+    lv::Menu* slideMenu_ = nullptr;
+    lv::Menu* itemMenu_ = nullptr;
+    lv::MenuItem* achieveItem_ = nullptr;
+    lv::MenuItem* leaderItem_ = nullptr;
+    lv::MenuItem* signItem_ = nullptr;
+    bool slidingOut_ = false;
+    lv::RefPtr<lv::KeyboardListener> keys_;
+    FocusNavigator focus_{this};
+};

@@ -1,0 +1,40 @@
+// Pieces that the stock-menu screens (main menu, settings, side panel,
+// review prompt, daily reward, help) build alike: the language folder of
+// their localized pictures, the menu items of their three pressed looks,
+// the dimmed backdrop and the panel of a popup, and the usage event.
+//
+//   auto* stage = MenuKit::grayItem(MenuKit::localized("mainmenu/%s/mainmenu_stage.png"),
+//                                   [this](lv::MenuItem* i) { callback_menuBtn(i); });
+//   auto* dim = MenuKit::backdrop([this](lv::MenuItem*) { close(); });
+#pragma once
+
+#include <string>
+
+#include "engine/MenuItem.h"
+#include "engine/Types.h"
+
+namespace MenuKit {
+
+// "kr" for the language code "ko", "jp" for "ja", "en" for any other.
+std::string languageFolder();
+// The picture name with its "%s" replaced by the language folder.
+std::string localized(const std::string& pattern);
+
+// The picture as both looks; pressed, tinted grey.
+lv::MenuItem* grayItem(const std::string& file, lv::MenuItem::Callback cb);
+// Pressed: the same picture at opacity 220 and scale 0.95.
+lv::MenuItem* fadeItem(const std::string& file, lv::MenuItem::Callback cb);
+// Pressed: the same picture at the given opacity.
+lv::MenuItem* opacityItem(const std::string& file, uint8_t pressedOpacity, lv::MenuItem::Callback cb);
+// "white.png" tinted black at opacity 200, covering the screen (scaled by
+// the background scale); it takes the touches outside the panel. cb may be
+// empty.
+lv::MenuItem* backdrop(lv::MenuItem::Callback cb);
+// The popup panel "mainmenu/popup.png" stretched to `size`, as an item
+// without action.
+lv::MenuItem* panel(const lv::Size& size);
+
+// Request 67 with the three texts.
+void usageEvent(const char* screen, const char* action, const char* what);
+
+}  // namespace MenuKit

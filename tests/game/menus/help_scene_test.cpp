@@ -1,0 +1,73 @@
+// The help screen: where start and the back key lead, and the maker's list.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/Director.h"
+#include "game/promo/MoreScene.h"
+#include "game/menus/HelpScene.h"
+#include "game/menus/MainLayer.h"
+#include "game/promo/MoreManager.h"
+#include "harness/Harness.h"
+
+namespace {
+
+HarnessOptions logic() {
+    HarnessOptions o;
+    o.draw = false;
+    return o;
+}
+
+TEST(HelpScreen, StartAndBackLeadToTheCatalogueWhenReadyElseTheMainMenu) {
+    struct Case {
+        bool ready;
+        bool byBack;
+        const char* want;
+    };
+    const Case cases[] = {
+        {false, false, MainLayer::kSceneName},
+        {false, true, MainLayer::kSceneName},
+        {true, false, MoreScene::kSceneName},
+        {true, true, MoreScene::kSceneName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.byBack ? "back" : "start") + (c.ready ? ", catalogue ready" : ""));
+        Harness h(logic());
+        h.stepSeconds(3.0f);
+        ASSERT_EQ(h.sceneName(), HelpScene::kSceneName);
+        EXPECT_TRUE(h.platform().sent(68));
+        MoreManager::getInstance()->catalogueReady = c.ready;
+        MoreManager::getInstance()->firstQueryPending = false;
+        if (c.byBack)
+            h.back();
+        else
+            h.tap({290, 45});
+        EXPECT_EQ(h.sceneName(), c.want);
+    }
+}
+
+TEST(HelpScreen, TheMakersListLeavesTheScreenInPlace) {
+    Harness h(logic());
+    h.stepSeconds(3.0f);
+    h.platform().clear();
+    h.tap({60, 45});
+    EXPECT_EQ(h.platform().codes(), (std::vector<int>{82}));
+    EXPECT_EQ(h.sceneName(), HelpScene::kSceneName);
+}
+
+TEST(HelpScreen, TheKeyboardAloneReachesBothButtons) {
+    Harness h(logic());
+    h.stepSeconds(3.0f);
+    auto* help = h.find<HelpScene>();
+    ASSERT_NE(help, nullptr);
+    h.key(SDLK_RIGHT);
+    ASSERT_NE(help->focus().focused(), nullptr);
+    EXPECT_EQ(help->focus().focused()->getTag(), HelpScene::kBtnMore);
+    h.key(SDLK_RETURN);
+    EXPECT_TRUE(h.platform().sent(82));
+    h.key(SDLK_RIGHT);
+    EXPECT_EQ(help->focus().focused()->getTag(), HelpScene::kBtnStart);
+    h.key(SDLK_SPACE);
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
+}
+
+}  // namespace
