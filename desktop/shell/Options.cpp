@@ -85,8 +85,13 @@ OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& o
             if (!value(v) || v.empty()) return fail("--screenshot-every needs a folder after the number");
             o.screenshotDir = v;
         } else if (a == "--play") {
-            if (!value(v)) return fail("--play needs a mode and a level, such as: --play stage 7");
-            if (v != "stage") return fail("--play: unknown mode: '" + v + "' (the mode is stage)");
+            if (!value(v)) return fail("--play needs a mode, such as: --play stage 7 or --play time-attack");
+            if (v == "time-attack") {
+                o.playMode = v;
+                o.playLevel = 0;
+                continue;
+            }
+            if (v != "stage") return fail("--play: unknown mode: '" + v + "' (the modes are stage and time-attack)");
             std::string n;
             if (!value(n)) return fail("--play stage needs a level from 1 to 1000");
             int level = 0;
@@ -156,13 +161,15 @@ Options:
   --screenshot-every N DIR  write every Nth frame to DIR/frame-NNNNNN.png
   --play stage N            start stage N (1 to 1000) at once, past the menus;
                             leaving the game goes to the main menu
+  --play time-attack        start a time-attack game at once, the same way
   --real-time               with --headless: run frames at the clock's pace
                             (for two games that race each other)
   --race-host [PORT]        host a two-player race on PORT (default 47810)
   --race-join HOST[:PORT]   join the race hosted at HOST (default port 47810)
 
 Keys: F11 fullscreen, Escape or Backspace back; in a game the arrow keys or
-W/A/S/D steer (a game controller's pad or stick too); R opens the race page
+W/A/S/D steer (a game controller's pad or stick too), H or Enter (a
+controller's A) shows the route with a hint item; R opens the race page
 (host a race, or join one found on the local network).
 
 Script files: one command a line, '#' starts a comment; positions are in

@@ -12,6 +12,7 @@
 #include "game/app/SafeareaManager.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/menus/ControlTypeChoicePopup.h"
+#include "game/play/DarkLayer.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
@@ -55,6 +56,9 @@ std::string picture(const char* pattern, T value) {
     return name;
 }
 GameMode::Type mode() { return GameManager::getInstance()->getGameMode(); }
+
+// H uses a hint, as does Enter (a controller's A).
+constexpr lv::KeyCode kHintKey = lv::KeyCode(int(lv::KeyCode::A) + ('h' - 'a'));
 
 }  // namespace
 
@@ -110,6 +114,9 @@ bool GameScene::init() {
     // Only the stage game's first level teaches; a dark stage whose maze is
     // level 1 is played as any other.
     tutorialMode = gm->getCurrentLevel() == 1 && mode() == GameMode::Stage && !isNetwork();
+    tutorialStep = 0;
+    wrongSwipeCount = 0;
+    timeAttackClock = 0;
 
     band_ = &levelBand(gm->getCurrentLevel());
     cellSize = band_->cellSize;
@@ -162,11 +169,22 @@ bool GameScene::init() {
 }
 
 void GameScene::buildDisplay() {
+    // The background and the walls change only when the hint's route is
+    // laid over them, so they are drawn once into a texture and shown from
+    // it: one quad a frame instead of a full-screen picture and thousands
+    // of walls. The board stands where the background and the walls would
+    // in the scene (under everything else), so the picture is the same.
+    mazeBoard_ = lv::Node::create();
+    mazeBoard_->setRenderCache(true);
+    addChild(mazeBoard_, 1);
+
     const lv::Vec2 bgScale = SafeareaManager::getInstance()->getBgScale();
     auto* background = lv::Sprite::create("ingame/background.png");
     background->setPosition(240, 400);
     background->setScale(bgScale.x, bgScale.y);
-    addChild(background, 0);
+    // The picture is opaque: drawn without blending it costs less.
+    background->setBlendFunc({lv::Blend::One, lv::Blend::Zero});
+    mazeBoard_->addChild(background, 0);
 
     auto* header = lv::Sprite::create("stage/stage_tree.png");
     header->setPosition(240, kDesignHeight - header->getContentSize().height / 2);
@@ -186,16 +204,16 @@ void GameScene::buildDisplay() {
 
     if (mode() == GameMode::Stage && !isNetwork()) {
         buildStageTimer();
+        buildHintButton();
         buildLevelNumber();
+    } else if (mode() == GameMode::TimeAttack && !isNetwork()) {
+        buildTimeAttackClock();
     }
 
     wallBatch = lv::SpriteBatch::create("white.png", 29);
     if (!wallBatch->getTexture())
         wallBatch = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white(), 29);
-    // The walls change only when the hint's route is laid over them: drawn
-    // once into a texture, they cost one quad a frame.
-    wallBatch->setRenderCache(true);
-    addChild(wallBatch, 1);
+    mazeBoard_->addChild(wallBatch, 1);
     const float mazeTop = float(mazeOrigin + band_->cellsUp * cellSize);
     const float mazeHeight = float(band_->cellsUp * cellSize);
     const float o = float(mazeOrigin);
@@ -365,21 +383,28 @@ void GameScene::drawStartEffect() {
         lv::EaseOut::create(lv::MoveTo::create(0.6f, {190, 400}), 6),
         lv::EaseIn::create(lv::MoveTo::create(0.6f, {kDesignWidth + gameWidth / 2, 400}), 6),
         lv::RemoveSelf::create()));
+    if (mode() == GameMode::Dark) {
+        // The darkness starts closing in 1.2 s after the start effect begins.
+        schedule([this](float) { if (darkLayer_) darkLayer_->setDarkFadeIn(0); }, 0, 0, 1.2f,
+                 "darkFadeIn");
+    }
     start->runAction(lv::Sequence::create(
         lv::EaseOut::create(lv::MoveTo::create(0.6f, {290, 340}), 6),
         lv::EaseIn::create(lv::MoveTo::create(0.6f, {-startWidth / 2, 340}), 6),
         lv::CallFunc::create([this] {
             setTouchable(nullptr, true);
             if (isNetwork()) return;
-            if (!tutorialMode) setTimer();
+            if (tutorialMode) drawGuideLine();
+            else setTimer();
         }),
         lv::RemoveSelf::create()));
 }
 
 void GameScene::drawRoad() {
-    wallBatch->invalidateRenderCache();
+    mazeBoard_->invalidateRenderCache();
     const int length = (10 * cellSize + 69) / 10;
     const float half = float(cellSize) / 2;
+    bool drawn = false;
     for (int k = 0; k < maze_->routeStack.size(); ++k) {
         const MazeCell& step = maze_->routeStack.at(k);
         if (step.routeStep == RouteDirection::None) continue;
@@ -401,12 +426,17 @@ void GameScene::drawRoad() {
         segment->setPosition(at);
         segment->setColor(kRouteColour);
         segment->setOpacity(0);
+        segment->setTag(kTagRouteSegment);
         wallBatch->addChild(segment);
+        drawn = true;
         auto blink = lv::Sequence::create(lv::FadeOut::create(0.5f), lv::FadeIn::create(0.5f));
         segment->runAction(lv::Sequence::create(lv::FadeIn::create(0.3f), lv::DelayTime::create(5),
                                                 lv::Repeat::create(blink, 3), lv::FadeOut::create(0.3f),
                                                 lv::RemoveSelf::create()));
     }
+    // Every segment would start the same wobble and sparkles on the lens at
+    // the same moment; one set shows the same.
+    if (drawn) drawHintButtonGlint();
 }
 
 void GameScene::setTouchable(lv::Node*, bool enabled) {
@@ -445,7 +475,7 @@ bool GameScene::freezeIfLeaving() {
     return true;
 }
 
-void GameScene::update(float) {
+void GameScene::update(float dt) {
     if (freezeIfLeaving()) return;
     GameManager* gm = GameManager::getInstance();
     const int stored = knownControlType(PlayerInfo::getInstance()->getControlType());
@@ -454,11 +484,13 @@ void GameScene::update(float) {
         if (controlType == kPadControl) showControlPad();
         else hideControlPad();
     }
+    if (mode() == GameMode::Dark && !gm->isFinishGame()) drawDark(dt);
 
     if (gm->isPause() && !isNetwork() && !getChildByTag(kTagResultLayer) && !getChildByTag(kTagPauseLayer))
         addChild(PauseLayer::create(), 100, kTagPauseLayer);
 
     playerTrail->setPosition(playerFigure->getPosition());
+    if (mode() == GameMode::Stage && !isNetwork()) changeSearchItemIcon();
 
     if (!gm->isFinishGame()) moveCharacter(moveRequest, playerFigure, playerCell.get());
 
@@ -487,6 +519,10 @@ void GameScene::update(float) {
             addChild(ask, 200, kTagConfirmation);
         }
         gm->setInvited(false);
+    }
+    if (tutorialMode && wrongSwipeCount >= 2) {
+        wrongSwipeCount = 0;
+        drawGuideLine();
     }
 }
 
@@ -535,13 +571,38 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
     }
     steps.push_back(lv::CallFuncN::create([this](lv::Node* n) { callback_afterMove(n); }));
     steps.push_back(lv::CallFuncN::create([this](lv::Node* n) { moveCharacterWraper(n); }));
+    if (tutorialMode) {
+        steps.push_back(lv::CallFunc::create([this] { nextTutorialLevel(); }));
+        steps.push_back(lv::CallFunc::create([this] { drawGuideLine(); }));
+    }
     figure->runAction(lv::Sequence::create(steps));
 }
 
 void GameScene::changeCharacterInfo(lv::Node*, lv::Vec2 cell) {
     playerCell->cellX = int(cell.x);
     playerCell->cellY = int(cell.y);
+    if (mode() == GameMode::Dark) setWayMask(playerCell->cellX, playerCell->cellY);
     if (race_) race_->sendMyPosition(playerCell->cellX, playerCell->cellY, playerFigure->getRotation());
+}
+
+void GameScene::drawDark(float dt) {
+    if (!darkLayer_) {
+        darkLayer_ = DarkLayer::create(cellSize, isNetwork());
+        if (!darkLayer_) return;
+        addChild(darkLayer_, 1, kTagDarkness);
+        if (goalGate) darkLayer_->setGoalGate(goalGate->getPosition());
+    }
+    darkLayer_->setPlayerPosition(playerFigure->getPosition());
+    darkLayer_->drawDark(dt);
+}
+
+void GameScene::setWayMask(int x, int y) {
+    if (!darkLayer_ || !maze_->contains(x, y)) return;
+    const std::size_t i = std::size_t(y) * std::size_t(maze_->cellsAcross) + std::size_t(x);
+    if (wayPainted_.size() <= i) wayPainted_.resize(std::size_t(maze_->cellsAcross) * std::size_t(maze_->cellsUp));
+    if (i >= wayPainted_.size() || wayPainted_[i]) return;
+    // Marked only once it was really painted.
+    if (darkLayer_->setWayMask(cellCentre(x, y))) wayPainted_[i] = true;
 }
 
 void GameScene::callback_makeFootmark(lv::Node*) { SoundManager::Instance()->playSound(SOUND_LIST::CURSOR_MOVE); }
@@ -561,18 +622,20 @@ void GameScene::callback_afterMove(lv::Node*) {
     playerCell->movable = true;
     moveRequest = 0;
     if (controlType == kPadControl) showControlPad();
+    showGuideArrow();
     if (isGoal(playerCell->cellX, playerCell->cellY)) finishGame(true);
 }
 
 void GameScene::moveCharacterWraper(lv::Node*) { moveCharacter(moveRequest, playerFigure, playerCell.get()); }
 
 void GameScene::callback_removeSelf(lv::Node* node) {
-    if (node->getUserValue() == 1) SoundManager::Instance()->playSound(SOUND_LIST::HINT_ITEM_OUT);
+    if (node->getUserValue() == kEffectSparkle) SoundManager::Instance()->playSound(SOUND_LIST::HINT_ITEM_OUT);
+    if (node->getUserValue() == kEffectWrongSwipe) ++wrongSwipeCount;
     node->removeFromParent(true);
 }
 
 void GameScene::twinkle(lv::Vec2 position) {
-    lv::Node* button = hudMenu_ ? hudMenu_->getChildByTag(kTagHintButton) : nullptr;
+    lv::Node* button = hintButton;
     if (!button) return;
     auto* star = lv::Sprite::create("ingame/win_twinkle.png");
     star->setPosition(position);
@@ -612,12 +675,6 @@ int GameScene::keyDirection(lv::KeyCode key) {
     case 'd' - 'a': return RouteDirection::Right;
     default: return 0;
     }
-}
-
-bool GameScene::tutorialAllows(int) const {
-    // Temporary: every direction until the tutorial's steps exist; the
-    // tutorial replaces this with its step check and wrong-way mark.
-    return true;
 }
 
 bool GameScene::hasOverlay() const {
@@ -660,7 +717,7 @@ void GameScene::onTouchesCancelled(const std::vector<lv::Touch*>& touches, lv::E
 void GameScene::dragControl(float x, float y) {
     const int direction = swipeDirection(lv::Vec2{x, y} - dragAnchor);
     if (direction == 0) return;
-    if (tutorialMode && !tutorialAllows(direction)) return;
+    if (!passesTutorial(direction)) return;
     moveRequest = direction;
     dragAnchor = {x, y};
 }
@@ -694,14 +751,18 @@ void GameScene::controlEnded(lv::Vec2 p) {
 }
 
 void GameScene::callback_btn(int padValue) {
-    hideControlPad();
+    int direction = 0;
     switch (padValue) {
-    case kPadUp: moveRequest = RouteDirection::Up; break;
-    case kPadRight: moveRequest = RouteDirection::Right; break;
-    case kPadDown: moveRequest = RouteDirection::Down; break;
-    case kPadLeft: moveRequest = RouteDirection::Left; break;
-    default: break;
+    case kPadUp: direction = RouteDirection::Up; break;
+    case kPadRight: direction = RouteDirection::Right; break;
+    case kPadDown: direction = RouteDirection::Down; break;
+    case kPadLeft: direction = RouteDirection::Left; break;
+    default: return;
     }
+    // The tutorial teaches with every control alike.
+    if (!passesTutorial(direction)) return;
+    hideControlPad();
+    moveRequest = direction;
 }
 
 void GameScene::showControlPad() {
@@ -722,7 +783,7 @@ void GameScene::requestMove(int direction) {
     // Keys obey the same switch as touches: no move before the clock runs,
     // under a popup, or once the game is over.
     if (!touchable_ || hasOverlay() || GameManager::getInstance()->isFinishGame()) return;
-    if (tutorialMode && !tutorialAllows(direction)) return;
+    if (!passesTutorial(direction)) return;
     moveRequest = direction;
 }
 
@@ -732,6 +793,11 @@ void GameScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
     if (key == lv::KeyCode::Back || key == lv::KeyCode::Pause) {
         openPauseLayer();
+        return;
+    }
+    if (key == kHintKey || key == lv::KeyCode::Enter) {
+        // The lens by key or a controller's A, whenever it could be tapped.
+        if (hintButton && !hasOverlay()) callback_MenuBtn(hintButton);
         return;
     }
     if (const int direction = keyDirection(key)) requestMove(direction);
@@ -745,7 +811,11 @@ void GameScene::openPauseLayer() {
 // --- Clock and end ----------------------------------------------------------------
 
 void GameScene::setTimer() {
-    if (mode() != GameMode::Stage || isNetwork()) return;
+    if (isNetwork() || mode() == GameMode::Dark) return;
+    if (mode() == GameMode::TimeAttack) {
+        schedule(&GameScene::updateTime_timeattack);
+        return;
+    }
     schedule(&GameScene::updateTime_stage, 1.0f);
     if (timeBar) timeBar->runAction(lv::ProgressTo::create(float(stageTimeLimit), 0));
 }
@@ -796,6 +866,9 @@ void GameScene::finishGame(bool win) {
         gm->setClearTime(elapsedSeconds);
         unschedule(&GameScene::updateTime_stage);
         if (timeBar) timeBar->stopAllActions();
+    } else if (mode() == GameMode::TimeAttack) {
+        gm->setTimeAttackClearTime(timeAttackClock);
+        unschedule(&GameScene::updateTime_timeattack);
     }
 }
 
@@ -819,7 +892,12 @@ void GameScene::setGameoverPopup(float) {
 }
 
 void GameScene::callback_MenuBtn(lv::MenuItem* sender) {
-    if (!sender || sender->getTag() != kTagPauseButton) return;
+    if (!sender) return;
+    if (sender->getTag() == kTagHintButton || sender->getTag() == kTagHintEmpty) {
+        useHint();
+        return;
+    }
+    if (sender->getTag() != kTagPauseButton) return;
     SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
     if (!getChildByTag(kTagPauseLayer)) addChild(PauseLayer::create(), 100, kTagPauseLayer);
 }

@@ -254,4 +254,18 @@ TEST_F(ModeResultTest, RaceRetryAsksForARematchUnlessTheOpponentLeft) {
     EXPECT_EQ(h.platform().count(10), 1) << "the match is left";
 }
 
+TEST_F(ModeResultTest, TheBackKeyLeavesARaceLikeTheMenuButton) {
+    PlayerInfo::getInstance()->setReviewPopup();   // opens the gate of request 70
+    GameManager::getInstance()->setNetWork(true);
+    finish(GameMode::Stage, true);
+    openResult();
+    h.step();
+    h.back();
+    h.back();
+    EXPECT_EQ(h.platform().count(10), 1);
+    EXPECT_EQ(h.platform().count(70), 1);
+    h.stepSeconds(0.5f);
+    EXPECT_EQ(h.sceneName(), "MainLayer");
+}
+
 }  // namespace
