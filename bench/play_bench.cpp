@@ -1,7 +1,9 @@
 // The play scene of the heaviest stage, level 1000 (37 x 49 cells, about
 // 3,600 wall sprites plus the HUD, the figure and its trail):
 //
-//   BM_StageFrame      one headless frame, update and draw, as the game runs it
+//   BM_StageFrame/1    one headless frame, update and draw, as the game runs it
+//                      (background and walls drawn from their render cache)
+//   BM_StageFrame/0    the same with the background and walls drawn directly
 //   BM_PlainWallQuads  a plain GLES2 loop drawing the same wall quads in one call
 //   BM_BuildMaze       reading the level, finding its route and building its
 //                      walls, as the scene does when it is built
@@ -91,6 +93,8 @@ void BM_StageFrame(benchmark::State& state) {
     }
     auto& d = lv::Director::instance();
     auto& r = lv::Renderer::instance();
+    game.scene->getMazeBoard()->setRenderCache(state.range(0) != 0);
+    d.step(kFrame);   // builds the cache
     for (auto _ : state) {
         d.step(kFrame);
         glFinish();
@@ -100,7 +104,7 @@ void BM_StageFrame(benchmark::State& state) {
     state.counters["draw_calls"] = r.drawCalls();
     game.down();
 }
-BENCHMARK(BM_StageFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_StageFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 const char* kVertexSource = R"(
 attribute vec2 a_position;

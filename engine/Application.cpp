@@ -82,9 +82,7 @@ void Application::runFrame() {
     for (const InputEvent& e : events) d.handleInputEvent(e);
     const bool draws = d.isAnimating();
     d.step(d.getFrameInterval());
-    // Headless, nobody sees the front buffer, and leaving the frame in the
-    // back buffer lets it be read back afterwards.
-    if (draws && !window.isHeadless()) window.swap();
+    if (draws) window.swap();
     Http::instance().poll();
     if (endAfterFrame_) d.end();
 }

@@ -20,7 +20,8 @@
 // again is onEnterForeground() (losing the keyboard focus to another window
 // is neither), a new drawable size is onScreenSizeChanged(); F11
 // switches fullscreen; closing the window ends the game after the frame under
-// way; the mouse and keys go to the director as one finger and key codes.
+// way; the mouse, the keys and game controllers go to the director as one
+// finger and key codes.
 #pragma once
 
 #include <string>

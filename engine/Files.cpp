@@ -34,6 +34,16 @@ bool isDirectory(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// An installed executable finds its data beside it, whatever the prefix:
+// <prefix>/bin/lumivale reads <prefix>/share/lumivale/.
+std::string installedDataDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "";
+    fs::path data = exe.parent_path().parent_path() / "share" / "lumivale";
+    return isDirectory(data.string()) ? withSlash(data.string()) : "";
+}
+
 std::string defaultWritableDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base;
@@ -80,8 +90,12 @@ Files::Files() {
     if (const char* env = std::getenv("LUMIVALE_RESOURCES"); env && *env) {
         searchPaths_.push_back(withSlash(env));
     }
+    // An installed game reads its installed data only, never a build tree
+    // that happens to lie where it was built.
+    std::string installed = installedDataDir();
+    if (!installed.empty()) searchPaths_.push_back(installed);
 #ifdef LUMIVALE_RES_DIR
-    if (isDirectory(LUMIVALE_RES_DIR)) searchPaths_.push_back(withSlash(LUMIVALE_RES_DIR));
+    if (installed.empty() && isDirectory(LUMIVALE_RES_DIR)) searchPaths_.push_back(withSlash(LUMIVALE_RES_DIR));
 #endif
 #ifdef LUMIVALE_DATA_DIR
     searchPaths_.push_back(withSlash(LUMIVALE_DATA_DIR));

@@ -6,8 +6,11 @@
 //   std::vector<uint8_t> bytes = f.readAll(p);               // empty on failure
 //   std::string dir = f.writableDir();                       // ends with '/'
 //
-// Resources are looked up in the search paths in order: by default the build
-// tree's resource folder when that exists, then the installed data folder.
+// Resources are looked up in the search paths in order: by default the
+// folder $LUMIVALE_RESOURCES names, the data folder beside an installed
+// executable (<prefix>/share/lumivale/ for <prefix>/bin/lumivale) or else
+// the build tree's resource folder when that exists, then the data folder of
+// the prefix the build was configured for.
 // The writable directory is $XDG_DATA_HOME/lumivale/ (~/.local/share/lumivale/
 // without XDG_DATA_HOME) unless setWritableDir() chose another (--data-dir);
 // it is created on first use.

@@ -19,6 +19,7 @@
 
 #include "engine/Node.h"
 #include "engine/Renderer.h"
+#include "engine/Text.h"
 
 namespace lv {
 

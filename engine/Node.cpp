@@ -389,8 +389,13 @@ void Node::unscheduleUpdate() { Director::instance().getScheduler().unscheduleUp
 
 void Node::schedule(Scheduler::Callback cb, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-    Director::instance().getScheduler().schedule(std::move(cb), this, key, interval, repeat, delay,
-                                                 !running_ || paused_, this);
+    TimerSpec spec;
+    spec.interval = interval;
+    spec.repeat = repeat;
+    spec.delay = delay;
+    spec.paused = !running_ || paused_;
+    spec.keepAlive = this;
+    Director::instance().getScheduler().schedule(std::move(cb), this, key, spec);
 }
 
 void Node::unschedule(const std::string& key) {

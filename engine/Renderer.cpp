@@ -239,6 +239,7 @@ bool Renderer::initGL() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
+    equation_ = BlendEquation::Add;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     m.glBlend = m.glBlendAlpha = {0xffffffff, 0xffffffff};
@@ -372,13 +373,29 @@ void Renderer::flush() {
 
 unsigned Renderer::contextId() const { return impl_ ? impl_->context : 0; }
 
+int Renderer::maxTextureSize() const { return impl_ ? impl_->maxTextureSize : 0; }
+
+void Renderer::resumeFrame() {
+    if (!hasContext_) return;
+    Impl& m = impl();
+    glColorMask(m.colorMask[0], m.colorMask[1], m.colorMask[2], m.colorMask[3]);
+    m.applyFrame();
+}
+
 void Renderer::textureGone(unsigned glName) {
     if (impl_ && impl_->pending() && impl_->batchTexture == glName) flush();
 }
 
 void Renderer::setBlendEquation(BlendEquation eq) {
     flush();
+    equation_ = eq;
     if (hasContext_) glBlendEquation(GLenum(eq));
+}
+
+std::array<bool, 4> Renderer::colorMask() const {
+    if (!impl_) return {true, true, true, true};
+    const GLboolean* m = impl_->colorMask;
+    return {m[0] == GL_TRUE, m[1] == GL_TRUE, m[2] == GL_TRUE, m[3] == GL_TRUE};
 }
 
 void Renderer::setColorMask(bool r, bool g, bool b, bool a) {
@@ -441,7 +458,7 @@ void Renderer::popTarget() {
 
 RenderTarget* Renderer::currentTarget() const { return impl_ ? impl_->current.target : nullptr; }
 
-static void flipRows(std::vector<uint8_t>& rgba, int width, int height) {
+void Renderer::flipRows(std::vector<uint8_t>& rgba, int width, int height) {
     size_t row = size_t(width) * 4;
     std::vector<uint8_t> tmp(row);
     for (int y = 0; y < height / 2; ++y) {
@@ -480,89 +497,6 @@ bool Renderer::savePNG(const std::string& path) {
     bool ok = IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);
     return ok;
-}
-
-// ---- RenderTarget ----------------------------------------------------------
-
-RenderTarget* RenderTarget::create(int width, int height) {
-    if (width <= 0 || height <= 0) return nullptr;
-    Renderer& r = Renderer::instance();
-    Size design = r.designSize();
-    int pw = std::max(1, int(std::lround(width * (r.pixelWidth() / design.width))));
-    int ph = std::max(1, int(std::lround(height * (r.pixelHeight() / design.height))));
-    // A larger texture would leave the framebuffer incomplete.
-    if (int largest = r.impl().maxTextureSize; largest > 0) {
-        pw = std::min(pw, largest);
-        ph = std::min(ph, largest);
-    }
-    auto* t = new RenderTarget();
-    t->size_ = Size(float(width), float(height));
-    Texture* tex = Texture::fromRGBA(nullptr, pw, ph);
-    tex->setScale(float(pw) / float(width), float(ph) / float(height));
-    t->texture_ = tex;
-    tex->release();   // held by texture_
-    if (r.hasContext()) {
-        r.flush();
-        glGenFramebuffers(1, &t->fbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex->glName(), 0);
-        GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        glClearColor(0, 0, 0, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT);
-        const GLboolean* mask = r.impl().colorMask;
-        glColorMask(mask[0], mask[1], mask[2], mask[3]);
-        r.impl().applyFrame();
-        if (status != GL_FRAMEBUFFER_COMPLETE) {
-            std::fprintf(stderr, "lumivale: render target %d x %d is incomplete (0x%x)\n", pw, ph,
-                         status);
-            delete t;
-            return nullptr;
-        }
-    }
-    return t;
-}
-
-RenderTarget::~RenderTarget() {
-    Renderer& r = Renderer::instance();
-    if (fbo_ && r.hasContext() && texture_ && texture_->context_ == r.contextId()) {
-        glDeleteFramebuffers(1, &fbo_);
-    }
-}
-
-void RenderTarget::clear(Color4F color) {
-    Renderer& r = Renderer::instance();
-    r.flush();
-    if (!r.hasContext() || !fbo_) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(color.r, color.g, color.b, color.a);
-    glClear(GL_COLOR_BUFFER_BIT);
-    const GLboolean* mask = r.impl().colorMask;
-    glColorMask(mask[0], mask[1], mask[2], mask[3]);
-    r.impl().applyFrame();
-}
-
-bool RenderTarget::isCurrent() const {
-    Renderer& r = Renderer::instance();
-    return r.hasContext() && fbo_ && texture_ && texture_->context_ == r.contextId();
-}
-
-bool RenderTarget::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
-    Renderer& r = Renderer::instance();
-    if (!r.hasContext() || !fbo_) return false;
-    r.flush();
-    width = texture_->width();
-    height = texture_->height();
-    rgba.resize(size_t(width) * height * 4);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    r.impl().applyFrame();
-    // Targets are mostly drawn with their top at the first row already.
-    if (bottomRowFirst_) flipRows(rgba, width, height);
-    return true;
 }
 
 }  // namespace lv

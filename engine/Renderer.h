@@ -13,13 +13,19 @@
 // (non-premultiplied) alpha.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Ref.h"
+#include "engine/RenderTarget.h"
+#include "engine/Texture.h"
 #include "engine/Types.h"
+// Not needed by the renderer's own API: kept so that files which include
+// this header for pictures and text go on building.
+#include "engine/Text.h"
+#include "engine/TextureCache.h"
 
 namespace lv {
 
@@ -55,120 +61,6 @@ struct Quad {
     Vertex bl, br, tl, tr;
 };
 
-// A GPU texture (or, in no-draw mode, just its size).
-class Texture : public Ref {
-public:
-    // From RGBA rows, top row first. Returned with one reference.
-    static Texture* fromRGBA(const uint8_t* pixels, int width, int height);
-    ~Texture() override;
-    int width() const { return width_; }    // pixels
-    int height() const { return height_; }
-    unsigned glName() const { return glName_; }
-    // Texture size in design units (pixels divided by the texture's scale).
-    Size contentSize() const { return {width_ / scaleX_, height_ / scaleY_}; }
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    // Pixels per design unit along each axis.
-    void setScale(float sx, float sy) {
-        scaleX_ = sx;
-        scaleY_ = sy;
-    }
-    void setLinearFilter(bool linear);
-
-private:
-    friend class Renderer;
-    friend class RenderTarget;
-    Texture() = default;
-    int width_ = 0, height_ = 0;
-    float scaleX_ = 1, scaleY_ = 1;
-    unsigned glName_ = 0;
-    // The GL context the name belongs to; a texture that outlives its
-    // context must not delete a name the next context reuses.
-    unsigned context_ = 0;
-};
-
-// Pictures loaded from the resource search paths, cached by full path.
-// get() returns nullptr for a missing or unreadable picture, never throws.
-class TextureCache {
-public:
-    static TextureCache& instance();
-    Texture* get(const std::string& name);
-    // A 1 x 1 opaque white texture (what "no texture" draws with).
-    Texture* white();
-    void remove(const std::string& name);
-    void clear();
-
-private:
-    TextureCache() = default;
-    struct Entry;
-    std::vector<std::pair<std::string, RefPtr<Texture>>> entries_;
-    RefPtr<Texture> white_;
-    // Names already resolved to full paths, valid while the search paths
-    // are those they were resolved with: thousands of sprites of one picture
-    // then cost no file-system look-ups.
-    std::unordered_map<std::string, std::string> resolved_;
-    std::vector<std::string> resolvedWith_;
-};
-
-// Text rendered into a texture with SDL_ttf. An empty font name means the
-// system font: fontconfig picks a font that covers the text's script (Noto
-// for Korean and Japanese, DejaVu otherwise). A font file name is resolved
-// through the resource search paths, then fontconfig.
-struct TextStyle {
-    std::string font;
-    float size = 20;            // design units
-    Size box;                   // 0 x 0: as large as the text; width only: wrap
-    enum class HAlign { Left, Center, Right } hAlign = HAlign::Left;
-    enum class VAlign { Top, Center, Bottom } vAlign = VAlign::Top;
-};
-struct TextImage {
-    RefPtr<Texture> texture;    // white glyphs on transparent; tint by vertex colour
-    Size size;                  // content size in design units
-};
-TextImage renderText(const std::string& utf8, const TextStyle& style);
-
-// An offscreen target (a framebuffer object), sized in design units. It has
-// as many pixels as the window shows that much of the design space with
-// (each axis as the window stretches it), so a full-screen target is shown
-// pixel for pixel, but never more along an axis than GL's largest texture.
-class RenderTarget : public Ref {
-public:
-    static RenderTarget* create(int width, int height);  // one reference
-    ~RenderTarget() override;
-    Texture* texture() const { return texture_.get(); }
-    Size size() const { return size_; }
-    // Clears the whole target to a colour (flushes queued drawing first).
-    // Every channel is cleared whatever the colour mask.
-    void clear(Color4F color);
-    // The target's pixels, RGBA rows top first (flushes first); false
-    // without a GL context.
-    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
-    // On: what is drawn into the target keeps its colour multiplied by its
-    // alpha (alpha-blended and additive drawing compose in the alpha channel
-    // as they would on screen), so that the texture laid over a picture with
-    // BlendFunc::premultiplied() shows what drawing the same quads straight
-    // onto it would have shown.
-    void setPremultipliedAlpha(bool on) { premultiplied_ = on; }
-    bool premultipliedAlpha() const { return premultiplied_; }
-    // On: rows are kept in GL's own order, bottom row first, as the window
-    // keeps them, so that drawing covers exactly the pixels it would cover on
-    // screen (an edge through pixel centres included or not alike); the
-    // texture then shows upright with v = 0 at its bottom row. readPixels
-    // still gives the top row first.
-    void setBottomRowFirst(bool on) { bottomRowFirst_ = on; }
-    bool bottomRowFirst() const { return bottomRowFirst_; }
-    // False once the GL context it was made in is gone.
-    bool isCurrent() const;
-
-private:
-    friend class Renderer;
-    RenderTarget() = default;
-    RefPtr<Texture> texture_;
-    Size size_;
-    unsigned fbo_ = 0;
-    bool premultiplied_ = false;
-    bool bottomRowFirst_ = false;
-};
-
 class Renderer {
 public:
     static Renderer& instance();
@@ -196,9 +88,13 @@ public:
     void drawTriangleStrip(Texture* texture, const Vertex* vertices, int count, BlendFunc blend);
     void flush();
 
-    // State changes; each flushes the queued drawing first.
+    // State changes; each flushes the queued drawing first. Prefer the
+    // scopes below, which always put the state back.
     void setBlendEquation(BlendEquation eq);
+    BlendEquation blendEquation() const { return equation_; }
     void setColorMask(bool r, bool g, bool b, bool a);
+    // Red, green, blue, alpha: whether each channel is written.
+    std::array<bool, 4> colorMask() const;
     // Restores the blend state the renderer expects between batches (blending
     // on, the blend factors re-sent with the next batch). The blend equation
     // and the colour mask stay as they were set.
@@ -230,11 +126,54 @@ private:
     void textureGone(unsigned glName);
     // Tells GL contexts apart: 0 without one, a new number for each.
     unsigned contextId() const;
+    // GL's largest texture side, 0 without a context.
+    int maxTextureSize() const;
+    // After work on another framebuffer with every channel written (making
+    // and clearing targets): the current framebuffer and the caller's colour
+    // mask again.
+    void resumeFrame();
+    static void flipRows(std::vector<uint8_t>& rgba, int width, int height);
     bool hasContext_ = false;
     int drawCalls_ = 0, quads_ = 0;
+    BlendEquation equation_ = BlendEquation::Add;
     struct Impl;
     Impl* impl_ = nullptr;
     Impl& impl();
+};
+
+// Drawing with another blend equation for as long as the scope lasts; on
+// leaving it, whatever the way out (a return, an exception), the equation is
+// addition again, which every other drawing expects:
+//
+//   {
+//       lv::BlendEquationScope max(lv::BlendEquation::Max);
+//       mask->drawNode(brush);          // keeps the larger alpha
+//   }                                   // adds again
+class BlendEquationScope {
+public:
+    explicit BlendEquationScope(BlendEquation eq) { Renderer::instance().setBlendEquation(eq); }
+    ~BlendEquationScope() { Renderer::instance().setBlendEquation(BlendEquation::Add); }
+    BlendEquationScope(const BlendEquationScope&) = delete;
+    BlendEquationScope& operator=(const BlendEquationScope&) = delete;
+};
+
+// Writing only the named channels for as long as the scope lasts; on leaving
+// it the mask is what it was before:
+//
+//   lv::ColorMaskScope alphaOnly(false, false, false, true);
+class ColorMaskScope {
+public:
+    ColorMaskScope(bool r, bool g, bool b, bool a) : saved_(Renderer::instance().colorMask()) {
+        Renderer::instance().setColorMask(r, g, b, a);
+    }
+    ~ColorMaskScope() {
+        Renderer::instance().setColorMask(saved_[0], saved_[1], saved_[2], saved_[3]);
+    }
+    ColorMaskScope(const ColorMaskScope&) = delete;
+    ColorMaskScope& operator=(const ColorMaskScope&) = delete;
+
+private:
+    std::array<bool, 4> saved_;
 };
 
 }  // namespace lv

@@ -37,20 +37,20 @@ void Scheduler::add(Timer t) {
         timers_.push_back(std::move(t));
 }
 
-void Scheduler::schedule(Callback cb, const void* target, const std::string& key, float interval,
-                         unsigned repeat, float delay, bool paused, Ref* keepAlive) {
+void Scheduler::schedule(Callback cb, const void* target, const std::string& key,
+                         const TimerSpec& spec) {
     if (!cb) return;
     if (Timer* old = find(target, key, false)) old->removed = true;
     Timer t;
     t.cb = std::move(cb);
     t.target = target;
     t.key = key;
-    t.keepAlive = keepAlive;
-    t.interval = std::max(0.0f, interval);
-    t.callsLeft = repeat == kForever ? kForever : repeat + 1;
-    t.delay = std::max(0.0f, delay);
+    t.keepAlive = spec.keepAlive;
+    t.interval = std::max(0.0f, spec.interval);
+    t.callsLeft = spec.repeat == kForever ? kForever : spec.repeat + 1;
+    t.delay = std::max(0.0f, spec.delay);
     t.delayPending = t.delay > 0;
-    if (paused) pausedTargets_.insert(target);
+    if (spec.paused) pausedTargets_.insert(target);
     add(std::move(t));
 }
 

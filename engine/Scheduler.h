@@ -4,10 +4,12 @@
 // sees every timer fire on an exact frame.
 //
 // Nodes use it through Node::schedule*, which key timers by the node; other
-// owners (the game's singletons) pass any stable pointer as the target:
+// owners (the game's singletons) pass any stable pointer as the target and
+// describe the timer with a TimerSpec:
 //
 //   auto& s = lv::Director::instance().getScheduler();
-//   s.schedule([](float) { switchScene(); }, this, "switch", 0, 0, 0);  // next frame
+//   s.schedule([](float) { switchScene(); }, this, "switch", lv::TimerSpec::once());  // next frame
+//   s.schedule(tick, this, "tick", {.interval = 1, .repeat = 9, .delay = 2});
 //   s.unscheduleAllForTarget(this);
 //
 // A timer added or replaced while the scheduler is running its callbacks first
@@ -25,17 +27,35 @@ namespace lv {
 
 class Ref;
 
+// When a timer fires: after `delay` seconds (after `interval` when delay is
+// 0), then every `interval` seconds (0: every frame) `repeat` more times
+// (kForever: until unscheduled). The default fires every frame until
+// unscheduled. paused: it starts paused with its target (see pauseTarget).
+// keepAlive, when given, is retained around each call so that the callback
+// may remove its own owner.
+struct TimerSpec {
+    static constexpr unsigned kForever = UINT_MAX;
+    float interval = 0;
+    unsigned repeat = kForever;
+    float delay = 0;
+    bool paused = false;
+    Ref* keepAlive = nullptr;
+
+    // Once, after `delay` seconds (0: on the next update).
+    static constexpr TimerSpec once(float delay = 0) { return {0, 0, delay}; }
+    // Every `interval` seconds until unscheduled.
+    static constexpr TimerSpec every(float interval) { return {interval}; }
+};
+
 class Scheduler {
 public:
     using Callback = std::function<void(float)>;
-    static constexpr unsigned kForever = UINT_MAX;
+    static constexpr unsigned kForever = TimerSpec::kForever;
 
-    // cb(dt) after `delay` seconds (after `interval` when delay is 0), then
-    // every `interval` seconds (0: every frame) `repeat` more times. A timer
-    // of the same target and key is replaced. keepAlive, when given, is
-    // retained around each call so the callback may remove its own owner.
-    void schedule(Callback cb, const void* target, const std::string& key, float interval,
-                  unsigned repeat, float delay, bool paused = false, Ref* keepAlive = nullptr);
+    // cb(dt) when the spec says. A timer of the same target and key is
+    // replaced.
+    void schedule(Callback cb, const void* target, const std::string& key,
+                  const TimerSpec& spec = {});
     // cb(dt) every frame, before the timers; in the order of scheduling.
     void scheduleUpdate(Callback cb, const void* target, bool paused = false,
                         Ref* keepAlive = nullptr);

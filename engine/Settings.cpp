@@ -412,6 +412,17 @@ void repairSideFiles(const std::string& file) {
     }
 }
 
+// True when the file's header says it is no SQLite database at all.
+bool isNoDatabase(const std::string& file) {
+    sqlite3* db = nullptr;
+    std::string uri = "file:" + uriPath(file) + "?immutable=1";
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) rc = sqlite3_errcode(db);
+    sqlite3_close_v2(db);
+    return (rc & 0xff) == SQLITE_NOTADB;
+}
+
 bool writable(const std::string& path) {
     return ::access(path.c_str(), F_OK) != 0 || ::access(path.c_str(), W_OK) == 0;
 }
@@ -430,7 +441,10 @@ void Settings::Impl::open() {
         if (existed) openReadOnly();
         return;
     }
-    OpenResult r = tryOpen();
+    // SQLite removes the log and index of a file it finds is no database as
+    // it closes it; looked at as it stands first, such a file goes aside
+    // with them.
+    OpenResult r = existed && isNoDatabase(file) ? OpenResult::Broken : tryOpen();
     if (r == OpenResult::Broken && fileExists(file)) {
         moveAside();
         tryOpen();

@@ -16,6 +16,7 @@
 
 #include "engine/Node.h"
 #include "engine/Renderer.h"
+#include "engine/TextureCache.h"
 #include "engine/SpriteFrame.h"
 
 namespace lv {

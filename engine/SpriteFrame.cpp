@@ -1,5 +1,7 @@
 #include "engine/SpriteFrame.h"
 
+#include "engine/TextureCache.h"
+
 namespace lv {
 
 SpriteFrame* SpriteFrame::create(const std::string& file) { return create(file, Rect()); }

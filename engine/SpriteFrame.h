@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/Ref.h"
-#include "engine/Renderer.h"
+#include "engine/Texture.h"
 #include "engine/Types.h"
 
 namespace lv {

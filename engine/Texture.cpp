@@ -1,3 +1,5 @@
+#include "engine/Texture.h"
+
 #include <GLES2/gl2.h>
 
 #include "engine/Renderer.h"

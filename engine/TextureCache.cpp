@@ -1,3 +1,5 @@
+#include "engine/TextureCache.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -5,7 +7,6 @@
 #include <cstdio>
 
 #include "engine/Files.h"
-#include "engine/Renderer.h"
 
 namespace lv {
 

@@ -1,5 +1,6 @@
 #include "engine/Window.h"
 
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -303,7 +304,15 @@ void Window::poll(std::vector<InputEvent>& out) {
 }
 
 void Window::swap() {
-    if (isOpen()) SDL_GL_SwapWindow(impl_->window);
+    if (!isOpen()) return;
+    if (impl_->headless) {
+        // Nothing presents an offscreen surface, so nothing else makes the
+        // driver finish the frame: its drawing would queue up until exit.
+        // The frame stays in the back buffer, where it can be read back.
+        glFinish();
+        return;
+    }
+    SDL_GL_SwapWindow(impl_->window);
 }
 
 }  // namespace lv

@@ -64,6 +64,8 @@ public:
     void poll(std::vector<InputEvent>& out);
     // Game controllers open at the moment.
     std::size_t controllerCount() const;
+    // Presents the frame; headless, finishes its drawing and leaves it in
+    // the back buffer to be read back.
     void swap();
 
 private:

@@ -217,19 +217,26 @@ void DesktopPlatform::afterFrame() {
     drawOverlay();
 }
 
-void DesktopPlatform::openSetting(const char* key, const std::string& id) {
-    std::string url = store_.getSetting(key);
-    if (url.empty()) return;
-    if (!id.empty()) {
-        if (!validPackageId(id)) return;
-        size_t at = url.find("{id}");
-        if (at != std::string::npos) url.replace(at, 4, UrlOpener::encodeComponent(id));
+bool DesktopPlatform::openAddress(const std::string& url) {
+    return options_.openUrl ? options_.openUrl(url) : UrlOpener::open(url);
+}
+
+void DesktopPlatform::openSetting(const char* key, const char* what) {
+    const std::string url = store_.getSetting(key);
+    if (url.empty()) {
+        showToast(std::string("No ") + what + " is set");
+        return;
     }
-    if (!UrlOpener::isSafe(url)) return;
-    if (options_.openUrl)
-        options_.openUrl(url);
-    else
-        UrlOpener::open(url);
+    if (!UrlOpener::isSafe(url)) {
+        showToast(std::string("The address of the ") + what + " is not a safe https address");
+        return;
+    }
+    if (!openAddress(url)) showToast(std::string("Could not open the ") + what);
+}
+
+void DesktopPlatform::openStorePage(const std::string& packageId) {
+    if (!validPackageId(packageId)) return;
+    if (!openAddress(std::string("appstream://") + kApplicationId)) showToast("Could not open the software centre");
 }
 
 std::string DesktopPlatform::gdpr_getCountry() { return country_.empty() ? "null" : country_; }
@@ -273,11 +280,11 @@ void DesktopPlatform::request(const PlatformRequest& r) {
         } else if (code == 81) {
             Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 81, versionName_.c_str());
         } else if (code == 82) {
-            openSetting("maker_url");
+            openSetting("maker_url", "page of the maker's games");
         } else if (code == 116) {
-            openSetting("social_url");
+            openSetting("social_url", "social page");
         } else if (code == 117) {
-            openSetting("video_url");
+            openSetting("video_url", "video page");
         }
         break;
     case Form::Integer:
@@ -294,7 +301,7 @@ void DesktopPlatform::request(const PlatformRequest& r) {
         if (code == 56 && signedIn_ && r.ints.size() == 2) store_.saveCloud(r.ints[0], r.ints[1]);
         break;
     case Form::String:
-        if (code == 62 && r.texts.size() == 1) openSetting("store_url", r.texts[0]);
+        if (code == 62 && r.texts.size() == 1) openStorePage(r.texts[0]);
         break;
     case Form::String3:
         if (code == 67 && r.texts.size() == 3) store_.count(67, r.texts[0], r.texts[1], r.texts[2]);

@@ -35,15 +35,21 @@
 //   running scene; while it shows it takes every touch and key, and a click
 //   or the back key closes it.
 // - 75 copies a share text to the clipboard and shows a toast.
-// - 62, 82, 116, 117 open the settings "store_url" (its "{id}" replaced by
-//   the package id), "maker_url", "social_url", "video_url" with xdg-open;
-//   only https addresses, and an empty one does nothing.
+// - 62 (rate the game, its store page) opens the game's page in the
+//   desktop's software centre, appstream://com.quintar.lumivale, whatever
+//   package id the game names.
+// - 82, 116, 117 open the settings "maker_url" (the maker's games),
+//   "social_url" and "video_url" with xdg-open; they are empty unless set,
+//   and only https addresses open. An empty or refused address, or an
+//   opener that fails, shows a toast saying so.
 // - Notices (64, 66, 68-72, 103, 106, 108, 137) and usage events (67) are
 //   counted in the database and go nowhere else.
 // - The consent methods: gdpr_getCountry() is the same country ("null"
 //   without one), gdpr_openUrl() opens a checked http or https address.
 // - The first update() starts the cross-promotion catalogue (see
 //   DesktopCatalogue.h for its settings).
+// - The race's codes (10, 11, 15, 22, 23, 77, 79, 118, 119) go to its match
+//   service (race(), see desktop/race/DesktopRace.h), which also sees 66.
 // Every other code, and a listed code in another form, does nothing.
 // Answers other than 73, 80 and 81 are posted and delivered by update().
 //
@@ -81,6 +87,8 @@ class DesktopPlatform : public PlatformLayer {
 public:
     // The toast's time on screen, in seconds.
     static constexpr float kToastSeconds = 2.0f;
+    // The game's id in the software centre (its AppStream id).
+    static constexpr const char* kApplicationId = "com.quintar.lumivale";
     // Creates the layer (replacing one installed before) and installs it as
     // the game's platform layer.
     static DesktopPlatform* install(const DesktopPlatformOptions& options = {});
@@ -136,7 +144,10 @@ private:
     void unlock(int code);
     void winProgress(int wins);
     void share();
-    void openSetting(const char* key, const std::string& id = "");
+    // Opens the address in the setting; `what` names the page in toasts.
+    void openSetting(const char* key, const char* what);
+    void openStorePage(const std::string& packageId);
+    bool openAddress(const std::string& url);
     void showToast(const std::string& text);
 
     DesktopPlatformOptions options_;

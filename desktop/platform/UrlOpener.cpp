@@ -86,6 +86,16 @@ bool UrlOpener::isSafe(const std::string& url, bool allowHttp) {
     return true;
 }
 
+bool UrlOpener::isAppStream(const std::string& url) {
+    static const std::string scheme = "appstream://";
+    if (url.rfind(scheme, 0) != 0) return false;
+    const std::string id = url.substr(scheme.size());
+    if (id.empty() || id.size() > 255 || id.front() == '.' || id.back() == '.') return false;
+    return std::all_of(id.begin(), id.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '-' || c == '_';
+    });
+}
+
 std::string UrlOpener::encodeComponent(const std::string& text) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
@@ -102,7 +112,7 @@ std::string UrlOpener::encodeComponent(const std::string& text) {
 }
 
 bool UrlOpener::open(const std::string& url, bool allowHttp) {
-    if (!isSafe(url, allowHttp)) return false;
+    if (!isSafe(url, allowHttp) && !isAppStream(url)) return false;
     std::string opener = findOpener();
     if (opener.empty()) return false;
     char* const argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()), nullptr};

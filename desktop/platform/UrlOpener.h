@@ -7,7 +7,9 @@
 // A safe address is absolute https (http only where allowed), has a host of
 // letters, digits, dots and hyphens, an optional port, and a path, query
 // and fragment of printable URL characters without quotes, spaces,
-// backslashes or angle brackets; at most 2000 bytes.
+// backslashes or angle brackets; at most 2000 bytes. The software centre's
+// page of an application, "appstream://" and a dotted application id, is
+// safe too: the desktop hands it to its software centre.
 #pragma once
 
 #include <string>
@@ -15,6 +17,9 @@
 class UrlOpener {
 public:
     static bool isSafe(const std::string& url, bool allowHttp = false);
+    // "appstream://ID" with ID of letters, digits, dots, hyphens and
+    // underscores (at most 255), neither starting nor ending with a dot.
+    static bool isAppStream(const std::string& url);
     // Starts the opener detached from the game; false when the address is
     // not safe or the opener could not be started.
     static bool open(const std::string& url, bool allowHttp = false);

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/menus/MainLayer.h"
-#include "game/app/SafeareaManager.h"
 #include "engine/ClippingRect.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
+#include "game/app/SafeareaManager.h"
+#include "game/menus/MainLayer.h"
 #include "game/platform/JNIManager.h"
+#include "game/play/GameScene.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
@@ -33,19 +34,13 @@ constexpr float kTargetRate = 15;
 // Where a focused level is kept inside the window.
 constexpr float kViewLow = 70, kViewHigh = 560;
 const lv::Color3B kPressedTint{166, 166, 166};
-const lv::Color3B kFocusTint{255, 206, 72};
+// The gold of the game's keyboard focus.
+const lv::Color3B kFocusTint{255, 210, 63};
 
 bool inCentredRect(const lv::Node* node, lv::Vec2 at) {
     const lv::Size& s = node->getContentSize();
     lv::Vec2 c = node->getPosition();
     return std::fabs(at.x - c.x) <= s.width / 2 && std::fabs(at.y - c.y) <= s.height / 2;
-}
-
-// Temporary: a named stand-in until GameScene::scene() lands with the play scene.
-lv::Scene* playScene() {
-    auto* scene = lv::Scene::create();
-    scene->setName("GameScene");
-    return scene;
 }
 
 }  // namespace
@@ -133,7 +128,9 @@ void StageScene_myscrollBase::addHeader(const char* title, float titleX, const c
 }
 
 void StageScene_myscrollBase::openPlayScene() {
-    lv::Director::instance().replaceScene(playScene());
+    // Nothing more is pressed on the way out.
+    leaving_ = true;
+    lv::Director::instance().replaceScene(GameScene::scene());
 }
 
 // --- Window onto the path ---------------------------------------------------------
@@ -188,7 +185,8 @@ void StageScene_myscrollBase::scrollControl() {
 }
 
 void StageScene_myscrollBase::scrollTowards(float target) {
-    if (isReturning()) return;
+    // A finger on the path, or the return at an end, has the path.
+    if (isReturning() || !samples_.empty()) return;
     v_ = 0;
     targeting_ = true;
     target_ = std::clamp(target, path_.lowest, 0.0f);
@@ -256,6 +254,7 @@ bool StageScene_myscrollBase::onTouchBegan(lv::Touch* touch, lv::Event*) {
     start_ = current_ = toLayer(touch);
     buttonTouchCancel();
     focusShown_ = false;
+    armed_ = false;
     samples_.clear();
     samples_.push_back({clock_, p_});
     released_ = false;
@@ -358,10 +357,13 @@ void StageScene_myscrollBase::onKeyPressed(lv::KeyCode key, lv::Event* event) {
         case KeyCode::Right: moveFocus(1, 0); break;
         case KeyCode::Up: moveFocus(0, 1); break;
         case KeyCode::Down: moveFocus(0, -1); break;
+        case KeyCode::Tab: followPath(); break;
         case KeyCode::Enter:
         case KeyCode::Space:
+            // Pressed, it arms the focused level; released, it plays it, as
+            // the game's buttons do.
             if (focusShown_)
-                playFocused();
+                armed_ = true;
             else
                 showFocus();
             break;
@@ -376,6 +378,10 @@ void StageScene_myscrollBase::onKeyPressed(lv::KeyCode key, lv::Event* event) {
 void StageScene_myscrollBase::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
     if (key == lv::KeyCode::Back) leave();
+    if ((key == lv::KeyCode::Enter || key == lv::KeyCode::Space) && armed_) {
+        armed_ = false;
+        if (focusShown_ && !leaving_) playFocused();
+    }
 }
 
 void StageScene_myscrollBase::onWheel(lv::WheelEvent* event) {
@@ -402,6 +408,7 @@ void StageScene_myscrollBase::showFocus() {
 }
 
 void StageScene_myscrollBase::moveFocus(int dx, int dy) {
+    armed_ = false;
     if (!focusShown_) {
         showFocus();
         return;
@@ -412,6 +419,17 @@ void StageScene_myscrollBase::moveFocus(int dx, int dy) {
     row = std::clamp(row + dy, 0, lastRow);
     column = std::clamp(column + dx, 0, 3);
     focus_ = std::min(4 * row + (row % 2 == 0 ? column : 3 - column) + 1, path_.levels);
+    keepInView(focus_);
+    placeFocus();
+}
+
+void StageScene_myscrollBase::followPath() {
+    armed_ = false;
+    if (!focusShown_) {
+        showFocus();
+        return;
+    }
+    focus_ = std::min(focus_ + 1, path_.levels);
     keepInView(focus_);
     placeFocus();
 }

@@ -14,10 +14,11 @@
 // path moves down to show higher levels). With window index k, slot i shows
 // level 8k - 31 + i; slots of levels outside the path are hidden.
 //
-// Keys: the arrows move a focus between levels (the first press shows it
-// on the next level to play), Enter or Space plays the focused level, Page
-// Up/Down scroll four rows, Home and End go to either end of the path, and
-// the back key returns to the main menu. The wheel scrolls a row a notch.
+// Keys: the arrows move a focus between levels on screen and Tab to the
+// next level along the path (the first press shows it on the next level to
+// play), Enter or Space plays the focused level, Page Up/Down scroll four
+// rows, Home and End go to either end of the path, and the back key
+// returns to the main menu. The wheel scrolls a row a notch.
 #pragma once
 
 #include <vector>
@@ -117,6 +118,7 @@ private:
     void leave();
     void showFocus();
     void moveFocus(int dx, int dy);
+    void followPath();
     void playFocused();
     void keepInView(int level);
     void placeFocus();
@@ -149,6 +151,7 @@ private:
     lv::Sprite* focusMark_ = nullptr;
     int focus_ = 1;
     bool focusShown_ = false;
+    bool armed_ = false;   // Enter or Space went down on the focus
     bool leaving_ = false;
 
     lv::TouchListener* touchListener_ = nullptr;

@@ -24,7 +24,7 @@ void MatchStart::schedule() {
     const void* target = director.getRunningScene();
     if (!target) target = &pending;
     director.getScheduler().schedule([](float) { MatchStart::runPending(); }, target,
-                                     "callback_startMulti", 0, 0, 0);
+                                     "callback_startMulti", lv::TimerSpec::once());
 }
 
 bool MatchStart::isPending() { return pending; }

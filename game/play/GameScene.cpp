@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -12,11 +13,12 @@
 #include "game/app/SafeareaManager.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/menus/ControlTypeChoicePopup.h"
+#include "game/play/DarkItems.h"
+#include "game/play/DarkLayer.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
 #include "game/play/RaceLayer.h"
-#include "game/play/RaceResultLayer.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
 #include "game/ui/SoundManager.h"
@@ -169,11 +171,22 @@ bool GameScene::init() {
 }
 
 void GameScene::buildDisplay() {
+    // The background and the walls change only when the hint's route is
+    // laid over them, so they are drawn once into a texture and shown from
+    // it: one quad a frame instead of a full-screen picture and thousands
+    // of walls. The board stands where the background and the walls would
+    // in the scene (under everything else), so the picture is the same.
+    mazeBoard_ = lv::Node::create();
+    mazeBoard_->setRenderCache(true);
+    addChild(mazeBoard_, 1);
+
     const lv::Vec2 bgScale = SafeareaManager::getInstance()->getBgScale();
     auto* background = lv::Sprite::create("ingame/background.png");
     background->setPosition(240, 400);
     background->setScale(bgScale.x, bgScale.y);
-    addChild(background, 0);
+    // The picture is opaque: drawn without blending it costs less.
+    background->setBlendFunc({lv::Blend::One, lv::Blend::Zero});
+    mazeBoard_->addChild(background, 0);
 
     auto* header = lv::Sprite::create("stage/stage_tree.png");
     header->setPosition(240, kDesignHeight - header->getContentSize().height / 2);
@@ -197,12 +210,15 @@ void GameScene::buildDisplay() {
         buildLevelNumber();
     } else if (mode() == GameMode::TimeAttack && !isNetwork()) {
         buildTimeAttackClock();
+    } else if (mode() == GameMode::Dark && !isNetwork()) {
+        darkItems_ = DarkItems::create(this, header->getBoundingBox());
+        if (darkItems_) addChild(darkItems_, 2);
     }
 
     wallBatch = lv::SpriteBatch::create("white.png", 29);
     if (!wallBatch->getTexture())
         wallBatch = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white(), 29);
-    addChild(wallBatch, 1);
+    mazeBoard_->addChild(wallBatch, 1);
     const float mazeTop = float(mazeOrigin + band_->cellsUp * cellSize);
     const float mazeHeight = float(band_->cellsUp * cellSize);
     const float o = float(mazeOrigin);
@@ -299,8 +315,10 @@ void GameScene::loadMaze() {
             hasFinish_ = hasFinish_ || maze_->cube(x, y).isFinish;
         }
     if (hasStart_ && hasFinish_) maze_->searchRoot();
-    if (mode() == GameMode::Dark && !isNetwork())
+    if (mode() == GameMode::Dark && !isNetwork()) {
         gm->setMoveCountLimit(maze_->searchJunction());
+        if (darkItems_) darkItems_->setRoute(*maze_);
+    }
 }
 
 lv::Vec2 GameScene::cellCentre(int x, int y) const {
@@ -372,12 +390,18 @@ void GameScene::drawStartEffect() {
         lv::EaseOut::create(lv::MoveTo::create(0.6f, {190, 400}), 6),
         lv::EaseIn::create(lv::MoveTo::create(0.6f, {kDesignWidth + gameWidth / 2, 400}), 6),
         lv::RemoveSelf::create()));
+    if (mode() == GameMode::Dark) {
+        // The darkness starts closing in 1.2 s after the start effect begins.
+        schedule([this](float) { if (darkLayer_) darkLayer_->setDarkFadeIn(0); }, 0, 0, 1.2f,
+                 "darkFadeIn");
+    }
     start->runAction(lv::Sequence::create(
         lv::EaseOut::create(lv::MoveTo::create(0.6f, {290, 340}), 6),
         lv::EaseIn::create(lv::MoveTo::create(0.6f, {-startWidth / 2, 340}), 6),
         lv::CallFunc::create([this] {
             setTouchable(nullptr, true);
             if (isNetwork()) return;
+            if (darkItems_) darkItems_->drawTorchItemGuide();
             if (tutorialMode) drawGuideLine();
             else setTimer();
         }),
@@ -385,6 +409,7 @@ void GameScene::drawStartEffect() {
 }
 
 void GameScene::drawRoad() {
+    mazeBoard_->invalidateRenderCache();
     const int length = (10 * cellSize + 69) / 10;
     const float half = float(cellSize) / 2;
     bool drawn = false;
@@ -458,7 +483,7 @@ bool GameScene::freezeIfLeaving() {
     return true;
 }
 
-void GameScene::update(float) {
+void GameScene::update(float dt) {
     if (freezeIfLeaving()) return;
     GameManager* gm = GameManager::getInstance();
     const int stored = knownControlType(PlayerInfo::getInstance()->getControlType());
@@ -467,6 +492,7 @@ void GameScene::update(float) {
         if (controlType == kPadControl) showControlPad();
         else hideControlPad();
     }
+    if (mode() == GameMode::Dark && !gm->isFinishGame()) drawDark(dt);
 
     if (gm->isPause() && !isNetwork() && !getChildByTag(kTagResultLayer) && !getChildByTag(kTagPauseLayer))
         addChild(PauseLayer::create(), 100, kTagPauseLayer);
@@ -496,9 +522,9 @@ void GameScene::update(float) {
     }
     // An invitation accepted meanwhile is asked about over the game.
     if (gm->isInvited()) {
-        if (auto* popup = ChoicePopup::create()) {
-            popup->setPopupType(ChoicePopupType::INVITED_FRIEND);
-            addChild(popup, 200);
+        if (auto* ask = ChoicePopup::create()) {
+            ask->setPopupType(ChoicePopupType::INVITED_FRIEND);
+            addChild(ask, 200, kTagConfirmation);
         }
         gm->setInvited(false);
     }
@@ -537,6 +563,7 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
         return;
     }
 
+    if (darkItems_) darkItems_->countMove();
     std::vector<lv::IntervalAction*> steps;
     steps.reserve(std::size_t(maze_->runLength) * 2 + 2);
     const float t = secondsPerCell;
@@ -563,7 +590,28 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
 void GameScene::changeCharacterInfo(lv::Node*, lv::Vec2 cell) {
     playerCell->cellX = int(cell.x);
     playerCell->cellY = int(cell.y);
+    if (mode() == GameMode::Dark) setWayMask(playerCell->cellX, playerCell->cellY);
     if (race_) race_->sendMyPosition(playerCell->cellX, playerCell->cellY, playerFigure->getRotation());
+}
+
+void GameScene::drawDark(float dt) {
+    if (!darkLayer_) {
+        darkLayer_ = DarkLayer::create(cellSize, isNetwork());
+        if (!darkLayer_) return;
+        addChild(darkLayer_, 1, kTagDarkness);
+        if (goalGate) darkLayer_->setGoalGate(goalGate->getPosition());
+    }
+    darkLayer_->setPlayerPosition(playerFigure->getPosition());
+    darkLayer_->drawDark(dt);
+}
+
+void GameScene::setWayMask(int x, int y) {
+    if (!darkLayer_ || !maze_->contains(x, y)) return;
+    const std::size_t i = std::size_t(y) * std::size_t(maze_->cellsAcross) + std::size_t(x);
+    if (wayPainted_.size() <= i) wayPainted_.resize(std::size_t(maze_->cellsAcross) * std::size_t(maze_->cellsUp));
+    if (i >= wayPainted_.size() || wayPainted_[i]) return;
+    // Marked only once it was really painted.
+    if (darkLayer_->setWayMask(cellCentre(x, y))) wayPainted_[i] = true;
 }
 
 void GameScene::callback_makeFootmark(lv::Node*) { SoundManager::Instance()->playSound(SOUND_LIST::CURSOR_MOVE); }
@@ -585,6 +633,7 @@ void GameScene::callback_afterMove(lv::Node*) {
     if (controlType == kPadControl) showControlPad();
     showGuideArrow();
     if (isGoal(playerCell->cellX, playerCell->cellY)) finishGame(true);
+    else if (darkItems_ && darkItems_->isOutOfMoves()) finishGame(false);
 }
 
 void GameScene::moveCharacterWraper(lv::Node*) { moveCharacter(moveRequest, playerFigure, playerCell.get()); }
@@ -647,6 +696,8 @@ void GameScene::onTouchesBegan(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     dragAnchor = touchStart = touchLast = p;
+    itemTouch_ = darkItems_ && darkItems_->darkBtnBegan(p);
+    if (itemTouch_) return;
     if (controlType == kPadControl) controlBegan(p);
 }
 
@@ -654,6 +705,8 @@ void GameScene::onTouchesMoved(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     touchLast = p;
+    if (darkItems_ && !pressedPad) darkItems_->darkBtnMoved(p);
+    if (itemTouch_) return;
     if (controlType == kDragControl) dragControl(p.x, p.y);
     else controlMoved(p);
 }
@@ -662,12 +715,15 @@ void GameScene::onTouchesEnded(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     moveRequest = 0;
+    if (darkItems_ && !pressedPad) darkItems_->darkBtnEnded(p);
+    if (std::exchange(itemTouch_, false)) return;
     if (controlType == kPadControl) controlEnded(p);
 }
 
 void GameScene::onTouchesCancelled(const std::vector<lv::Touch*>& touches, lv::Event*) {
     // A lost finger makes no move: a pressed pad lets go without acting.
     moveRequest = 0;
+    if (std::exchange(itemTouch_, false)) darkItems_->darkBtnEnded(touchStart);
     if (pressedPad) {
         pressedPad->setScale(1.0f);
         pressedPad = nullptr;
@@ -761,6 +817,7 @@ void GameScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
         if (hintButton && !hasOverlay()) callback_MenuBtn(hintButton);
         return;
     }
+    if (darkItems_ && touchable_ && !hasOverlay() && darkItems_->onKey(key, playerFigure->getPosition())) return;
     if (const int direction = keyDirection(key)) requestMove(direction);
 }
 
@@ -813,11 +870,7 @@ void GameScene::finishGame(bool win) {
         return;
     }
     if (mode() == GameMode::Stage) {
-        const float t = float(elapsedSeconds);
-        const float limit = float(stageTimeLimit);
         if (win) PlayerInfo::getInstance()->setClearLevel(facts_.level);
-        int grade = threeStarRatio * limit > t ? 2 : twoStarRatio * limit > t ? 1 : 0;
-        if (!win) grade = -1;
         // The grade is recorded for the session's level and mode, which a
         // race starting under this game may already have changed: record it
         // for this game's, and leave the race's in place.
@@ -825,24 +878,33 @@ void GameScene::finishGame(bool win) {
         const GameMode::Type sessionMode = gm->getGameMode();
         gm->setCurrentLevel(facts_.level);
         gm->setGameMode(facts_.mode);
-        gm->setClearGrade(grade);
+        gm->setClearGrade(stageGrade(*band_, elapsedSeconds, win));
         gm->setCurrentLevel(sessionLevel);
         gm->setGameMode(sessionMode);
         gm->setClearTime(elapsedSeconds);
         unschedule(&GameScene::updateTime_stage);
         if (timeBar) timeBar->stopAllActions();
+    } else if (mode() == GameMode::Dark) {
+        if (win && darkItems_) darkItems_->finishWin();
     } else if (mode() == GameMode::TimeAttack) {
         gm->setTimeAttackClearTime(timeAttackClock);
         unschedule(&GameScene::updateTime_timeattack);
     }
 }
 
+int GameScene::stageGrade(const LevelBand& band, int elapsedSeconds, bool win) {
+    if (!win) return -1;
+    // In single precision, as the marks are placed: 0.22 x 96 = 21.12, so a
+    // clear in second 21 still earns three stars.
+    const float t = float(elapsedSeconds);
+    const float limit = float(band.stageTimeLimit);
+    if (band.threeStarRatio * limit > t) return 2;
+    if (band.twoStarRatio * limit > t) return 1;
+    return 0;
+}
+
 void GameScene::setGameoverPopup(float) {
     if (getChildByTag(kTagResultLayer)) return;
-    if (isNetwork()) {
-        addChild(RaceResultLayer::create(), 100, kTagResultLayer);
-        return;
-    }
     auto* result = GameoverLayer::create();
     if (!result) return;
     result->setGameScene(this);
@@ -871,6 +933,10 @@ void GameScene::continueGame() {
         for (int i = 0; i < 3; ++i)
             if (starMarks[i]) starMarks[i]->setTexture(kUnlitStarMarks[i]);
         setTimer();
+        setTouchable(nullptr, true);
+    } else if (mode() == GameMode::Dark) {
+        playerCell->movable = true;
+        if (darkItems_) darkItems_->continueGame();
         setTouchable(nullptr, true);
     }
     PlayerInfo::getInstance()->setSearchItem(1);

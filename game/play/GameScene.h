@@ -39,6 +39,8 @@
 #include "game/play/GameManager.h"
 #include "game/ui/SpriteNumber.h"
 
+class DarkItems;
+class DarkLayer;
 class RaceLayer;
 
 class GameScene : public lv::Layer {
@@ -102,6 +104,14 @@ public:
 
     // --- Every frame ----------------------------------------------------------
     void update(float dt) override;
+    // Dark mode: the darkness, made on the first call, drawn anew with the
+    // figure's light.
+    void drawDark(float dt);
+    // Dark mode: the walked cell stays lit from now on (once per cell).
+    void setWayMask(int cellX, int cellY);
+    DarkLayer* getDarkLayer() const { return darkLayer_; }
+    // The items, moves and points of a single-player dark game; nullptr otherwise.
+    DarkItems* getDarkItems() const { return darkItems_; }
 
     // --- Movement ---------------------------------------------------------------
     // Starts the corridor run that request names when the figure may move;
@@ -156,6 +166,8 @@ public:
     void updateTime_timeattack(float dt);
     // Ends the game once: a second call, whatever makes it, changes nothing.
     void finishGame(bool win);
+    // The clear grade of a stage game: stars minus one (2, 1, 0), -1 lost.
+    static int stageGrade(const LevelBand& band, int elapsedSeconds, bool win);
     void setGameoverPopup(float unused);
     void callback_MenuBtn(lv::MenuItem* sender);
     void continueGame();
@@ -186,11 +198,15 @@ public:
     lv::Sprite* getPlayerFigure() const { return playerFigure; }
     lv::Sprite* getGoalGate() const { return goalGate; }
     lv::SpriteBatch* getWallBatch() const { return wallBatch; }
+    // The background and the walls, drawn from one render cache.
+    lv::Node* getMazeBoard() const { return mazeBoard_; }
     // The wall sprites drawn for the maze (after the margin strips).
     int getWallSpriteCount() const { return wallSpriteCount_; }
     const std::array<lv::Sprite*, 4>& getControlPads() const { return controlPads; }
     int getElapsedSeconds() const { return elapsedSeconds; }
     lv::ProgressBar* getTimeBar() const { return timeBar; }
+    lv::Sprite* getClockIcon() const { return clockIcon; }
+    lv::Sprite* getStarMark(int i) const { return i >= 0 && i < 3 ? starMarks[i] : nullptr; }
     // The centre of cell (x, y) as the figure stands on it.
     lv::Vec2 cellCentre(int x, int y) const;
     // The race's part of the scene; nullptr unless built for a network game.
@@ -263,6 +279,7 @@ private:
     std::array<lv::Sprite*, 4> controlArrows{};
 
     // Drawing.
+    lv::Node* mazeBoard_ = nullptr;
     lv::SpriteBatch* wallBatch = nullptr;
     lv::Color3B wallColour{120, 80, 25};
     int wallSpriteCount_ = 0;
@@ -294,4 +311,9 @@ private:
 
     PlayFacts facts_;
     RaceLayer* race_ = nullptr;
+    DarkLayer* darkLayer_ = nullptr;
+    DarkItems* darkItems_ = nullptr;
+    // The touch under way began on a dark item: it moves no figure.
+    bool itemTouch_ = false;
+    std::vector<bool> wayPainted_;
 };

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+
 #include "desktop/shell/Options.h"
 
 namespace {
@@ -91,6 +96,26 @@ TEST(Options, UsageNamesEveryOptionAndTheScriptCommands) {
                              "--script", "--screenshot ", "--screenshot-every", "wait", "tap", "drag",
                              "key", "quit"})
         EXPECT_NE(u.find(word), std::string::npos) << word;
+}
+
+// The manual page and --help name the same options, and the manual tells
+// every script command --help lists.
+TEST(Options, TheManualPageAndHelpAgree) {
+    std::ifstream in(LUMIVALE_MANUAL_PAGE);
+    ASSERT_TRUE(in) << LUMIVALE_MANUAL_PAGE;
+    std::string manual((std::istreambuf_iterator<char>(in)), {});
+    // roff writes a hyphen as "\-".
+    for (size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.replace(at, 2, "-");
+    auto options = [](const std::string& text) {
+        std::set<std::string> found;
+        std::regex option("--[a-z][a-z-]*");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
+            found.insert(it->str());
+        return found;
+    };
+    EXPECT_EQ(options(manual), options(usageText()));
+    for (const char* command : {".BI wait ", ".BI tap ", ".BI drag ", ".BI key ", ".BI screenshot ", ".B quit"})
+        EXPECT_NE(manual.find(command), std::string::npos) << command;
 }
 
 TEST(Options, ArgvFormSkipsTheProgramName) {

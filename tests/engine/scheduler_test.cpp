@@ -37,6 +37,56 @@ protected:
 
 // Frame numbers count from 0 before the first step; a call on the n-th step
 // records n - 1 because the count rises after the timers run.
+// The forms a timer is described in, straight on the scheduler as the
+// game's singletons use it.
+TEST_F(SchedulerTest, TimerSpecFormsFireOnExactFrames) {
+    struct Case {
+        const char* what;
+        TimerSpec spec;
+        std::vector<long> steps;   // 1-based steps of the calls (the first ones, if forever)
+        bool forever;
+    };
+    const Case cases[] = {
+        {"default: every frame", {}, {1, 2, 3, 4, 5}, true},
+        {"once on the next update", TimerSpec::once(), {1}, false},
+        {"once after a delay", TimerSpec::once(0.5f), {30}, false},
+        {"every quarter second", TimerSpec::every(0.25f), {15, 30, 45, 60, 75}, true},
+        {"named fields", {.interval = 1, .repeat = 1, .delay = 0.5f}, {30, 90}, false},
+    };
+    auto& s = director().getScheduler();
+    int owner = 0;
+    for (const Case& c : cases) {
+        std::vector<long> seen;
+        s.schedule([&](float) { seen.push_back(director().getFrameCount() + 1); }, &owner, "t",
+                   c.spec);
+        const long start = director().getFrameCount();
+        frames(200);
+        s.unscheduleAllForTarget(&owner);
+        for (long& step : seen) step -= start;
+        if (c.forever) seen.resize(std::min(seen.size(), c.steps.size()));
+        EXPECT_EQ(seen, c.steps) << c.what;
+    }
+
+    // Paused from the start, it waits for its target; keepAlive is held
+    // while it runs, so the call-back may let go of its owner.
+    int calls = 0;
+    auto* held = Node::create();
+    held->retain();
+    s.schedule(
+        [&](float) {
+            ++calls;
+            held->release();
+            EXPECT_GE(held->referenceCount(), 1u);
+            s.unscheduleAllForTarget(&owner);
+        },
+        &owner, "p", {.paused = true, .keepAlive = held});
+    frames(5);
+    EXPECT_EQ(calls, 0);
+    s.resumeTarget(&owner);
+    frames(5);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(SchedulerTest, IntervalRepeatAndDelayFireOnExactFrames) {
     struct Case {
         float interval;

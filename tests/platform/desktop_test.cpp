@@ -118,6 +118,12 @@ TEST(UrlOpenerTest, OnlyPlainHttpsAddressesAreSafe) {
         EXPECT_EQ(UrlOpener::isSafe(c.url, true), c.withHttp) << c.url;
     }
     EXPECT_FALSE(UrlOpener::isSafe("https://example.org/" + std::string(2000, 'a')));
+    for (const char* url : {"appstream://com.quintar.lumivale", "appstream://org.example.Some_App-2"})
+        EXPECT_TRUE(UrlOpener::isAppStream(url)) << url;
+    for (const char* url : {"appstream://", "appstream://.hidden", "appstream://a/b", "appstream://a b",
+                            "appstream://a;reboot", "appstream:com.quintar.lumivale", "https://com.quintar.lumivale"})
+        EXPECT_FALSE(UrlOpener::isAppStream(url)) << url;
+    EXPECT_FALSE(UrlOpener::isAppStream("appstream://" + std::string(256, 'a')));
     EXPECT_EQ(UrlOpener::encodeComponent("com.quintar.lumivale"), "com.quintar.lumivale");
     EXPECT_EQ(UrlOpener::encodeComponent("a b&c"), "a%20b%26c");
 }
@@ -139,7 +145,7 @@ protected:
         };
         options_.openUrl = [this](const std::string& url) {
             opened_.push_back(url);
-            return true;
+            return openWorks_;
         };
     }
     void TearDown() override {
@@ -166,6 +172,7 @@ protected:
     std::vector<std::string> clipboard_;
     std::vector<std::string> opened_;
     bool clipboardWorks_ = true;
+    bool openWorks_ = true;
 };
 
 TEST_F(DesktopTest, GermanLocaleReportsCountryAndLanguageInsideTheCalls) {
@@ -439,40 +446,60 @@ TEST_F(DesktopTest, ShareCopiesTextAndShowsAToast) {
     EXPECT_EQ(layer->toast(), "Could not reach the clipboard");
 }
 
-TEST_F(DesktopTest, AddressesComeFromSettingsAndMustBeHttps) {
+TEST_F(DesktopTest, PagesComeFromSettingsMustBeHttpsAndSaySoWhenTheyCannotOpen) {
     DesktopPlatform* layer = start();
     const struct {
         const char* key;
         const char* value;
         std::function<void()> send;
         const char* expected;  // "" = nothing opened
+        const char* toast;     // "" = none
     } cases[] = {
         {"social_url", "https://social.example.org/lumivale", [] { JNIManager::Instance()->cpp2java(JNIType::SOCIAL_PAGE); },
-         "https://social.example.org/lumivale"},
-        {"social_url", "", [] { sendThroughAdapter(116); }, ""},
-        {"video_url", "https://video.example.org/c/lumivale", [] { sendThroughAdapter(117); }, "https://video.example.org/c/lumivale"},
-        {"video_url", "http://video.example.org/", [] { sendThroughAdapter(117); }, ""},
+         "https://social.example.org/lumivale", ""},
+        {"social_url", "", [] { sendThroughAdapter(116); }, "", "No social page is set"},
+        {"video_url", "https://video.example.org/c/lumivale", [] { sendThroughAdapter(117); },
+         "https://video.example.org/c/lumivale", ""},
+        {"video_url", "", [] { sendThroughAdapter(117); }, "", "No video page is set"},
+        {"video_url", "http://video.example.org/", [] { sendThroughAdapter(117); }, "",
+         "The address of the video page is not a safe https address"},
         {"maker_url", "https://store.example.org/dev?id=quintar", [] { sendThroughAdapter(82); },
-         "https://store.example.org/dev?id=quintar"},
-        {"maker_url", "https://store.example.org/a b", [] { sendThroughAdapter(82); }, ""},
-        {"maker_url", "javascript:alert(1)", [] { sendThroughAdapter(82); }, ""},
+         "https://store.example.org/dev?id=quintar", ""},
+        {"maker_url", "", [] { sendThroughAdapter(82); }, "", "No page of the maker's games is set"},
+        {"maker_url", "https://store.example.org/a b", [] { sendThroughAdapter(82); }, "",
+         "The address of the page of the maker's games is not a safe https address"},
+        {"maker_url", "javascript:alert(1)", [] { sendThroughAdapter(82); }, "",
+         "The address of the page of the maker's games is not a safe https address"},
+        // The store page is the game's own page in the software centre,
+        // whatever address a setting might hold.
         {"store_url", "https://store.example.org/app?id={id}",
          [] { JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, "com.quintar.lumivale"); },
-         "https://store.example.org/app?id=com.quintar.lumivale"},
-        {"store_url", "https://store.example.org/app?id={id}",
-         [] { JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, "com.x&y=z"); }, ""},
-        {"store_url", "", [] { JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, "com.quintar.lumivale"); }, ""},
+         "appstream://com.quintar.lumivale", ""},
+        {"store_url", "", [] { Adapter::getInstance()->send(MESSAGE::STORE_PAGE, "com.quintar.lumivale"); }, "appstream://com.quintar.lumivale", ""},
+        {"store_url", "", [] { JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, "com.x&y=z"); }, "", ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
         opened_.clear();
+        layer->update(DesktopPlatform::kToastSeconds + 1);   // the last toast has gone
         layer->store().setSetting(c.key, c.value);
         c.send();
         if (*c.expected) {
-            EXPECT_EQ(opened_, std::vector<std::string>{c.expected}) << c.key << " " << c.value;
+            EXPECT_EQ(opened_, std::vector<std::string>{c.expected});
         } else {
-            EXPECT_TRUE(opened_.empty()) << c.key << " " << c.value;
+            EXPECT_TRUE(opened_.empty());
         }
+        EXPECT_EQ(layer->toast(), c.toast);
     }
+
+    // The desktop found nothing to open the page with.
+    openWorks_ = false;
+    layer->store().setSetting("social_url", "https://social.example.org/lumivale");
+    sendThroughAdapter(116);
+    EXPECT_EQ(layer->toast(), "Could not open the social page");
+    JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, "com.quintar.lumivale");
+    EXPECT_EQ(layer->toast(), "Could not open the software centre");
+    openWorks_ = true;
 
     opened_.clear();
     layer->gdpr_openUrl("http://consent.example.org/GdprServer/aosdesc.html");

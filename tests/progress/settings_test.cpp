@@ -280,6 +280,24 @@ TEST_F(SettingsTest, BrokenDatabaseIsMovedAsideNotOverwritten) {
     }
 }
 
+// The log and index beside a file that is no database belong to it: they are
+// kept with the copy for inspection, and the fresh store starts without them.
+TEST_F(SettingsTest, AFileThatIsNoDatabaseGoesAsideWithItsLogAndIndex) {
+    std::ofstream(path("settings.db"), std::ios::binary) << std::string(4096, 'x');
+    std::ofstream(path("settings.db-wal"), std::ios::binary) << "the log";
+    std::ofstream(path("settings.db-shm"), std::ios::binary) << "the index";
+    EXPECT_EQ(store().getInt("clearLevel", 7), 7);
+    store().setInt("clearLevel", 3);
+    store().flush();
+    EXPECT_EQ(committed("clearLevel"), 3.0);
+    auto copies = brokenCopies(dir_);
+    ASSERT_EQ(copies.size(), 1u);
+    for (const auto& [suffix, text] : {std::pair{"-wal", "the log"}, std::pair{"-shm", "the index"}}) {
+        std::ifstream in(copies[0].string() + suffix, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << suffix;
+    }
+}
+
 // A settings table of another layout (written by another program) left the
 // game unable to save, silently. It is moved aside like a damaged store and
 // what can still be read of it is kept.

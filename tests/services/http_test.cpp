@@ -396,7 +396,8 @@ TEST_F(HttpTest, CallbacksMayStartAndCancelRequests) {
 }
 
 // HTTPS checks the certificate: a self-signed one, though the host name is
-// right, is refused. Runs only where the openssl tool is installed.
+// right, is refused, unless the request trusts it as its authority. Runs
+// only where the openssl tool is installed.
 TEST_F(HttpTest, HttpsRefusesAnUntrustedCertificate) {
     if (::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl";
     const fs::path dir = fs::temp_directory_path() / ("lv-https-" + std::to_string(::getpid()));
@@ -443,6 +444,14 @@ TEST_F(HttpTest, HttpsRefusesAnUntrustedCertificate) {
             EXPECT_EQ(got->status, 0);
             EXPECT_TRUE(got->body.empty());
         }
+        // Trusted once the request names the certificate as its authority.
+        std::optional<HttpResponse> trusted;
+        HttpRequest r;
+        r.url = "https://127.0.0.1:" + std::to_string(port) + "/";
+        r.caFile = cert;
+        http.get(r, loop.into(trusted));
+        EXPECT_TRUE(loop.until([&] { return trusted.has_value(); }));
+        if (trusted) EXPECT_EQ(trusted->status, 200) << trusted->error;
     }
     ::kill(child, SIGTERM);
     ::waitpid(child, nullptr, 0);

@@ -200,4 +200,13 @@ TEST_F(MainMenu, TheSidePanelAndSettingsOpenAsTheirPopups) {
     EXPECT_TRUE(h.platform().sent(82));
 }
 
+TEST_F(MainMenu, AMatchThePlatformStartsOpensThePlaySceneOnTheNextFrame) {
+    openMenu();
+    h.receive(9);
+    EXPECT_NE(h.find<MainLayer>(), nullptr);
+    h.step(2);
+    EXPECT_NE(h.find<GameScene>(), nullptr);
+    EXPECT_TRUE(GameManager::getInstance()->isNetWork());
+}
+
 }  // namespace

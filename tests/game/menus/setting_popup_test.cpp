@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Menu.h"
+#include "game/consent/GdprManager.h"
 #include "game/menus/SettingPopup.h"
 #include "game/ui/SBPopup.h"
 #include "game/menus/MenuFixture.h"
@@ -116,6 +117,20 @@ TEST_F(Settings, TheKeyboardReachesEveryOption) {
     h.step();
     // The new sound item keeps the focus.
     EXPECT_EQ(popup->focus().focused()->getTag(), SettingPopup::kBtnSoundOff);
+}
+
+TEST_F(Settings, WhereConsentAppliesItsPopupTakesTheFirstBackKey) {
+    GdprManager::getInstance()->gdprApplies = true;
+    SettingPopup* popup = open();
+    ASSERT_NE(popup->getOptionMenu()->getChildByTag(SettingPopup::kBtnConsent), nullptr);
+    h.tap({240, 480});
+    ASSERT_NE(popup->getChildByTag(SettingPopup::kTagConsentPopup), nullptr);
+    h.back();
+    EXPECT_EQ(popup->getChildByTag(SettingPopup::kTagConsentPopup), nullptr);
+    EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupSettings), popup);
+    h.back();
+    EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupSettings), nullptr);
+    GdprManager::getInstance()->gdprApplies = false;
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ private:
 
 class PlayTest : public ::testing::Test {
 protected:
-    PlayTest() : h(HarnessOptions{.draw = false}) {}
+    // Without drawing unless a test needs the window (a controller, pixels).
+    explicit PlayTest(bool draw = false) : h(HarnessOptions{.draw = draw}) {}
 
     void SetUp() override {
         resetSession();

@@ -70,3 +70,18 @@ TEST_F(PlayStartTest, RefusesLevelsOutsideTheStages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayStartFirst, TheTermsComeBeforeAnyGame) {
+    HarnessOptions o;
+    o.draw = false;
+    o.answers.language = "ko_KR";   // a Korean player who has not agreed yet
+    Harness h(o);
+    ASSERT_EQ(h.sceneName(), "AgreeScene");
+    EXPECT_FALSE(PlayStart::startStageGame(7));
+    h.step(2);
+    EXPECT_EQ(h.sceneName(), "AgreeScene");
+}
+
+}  // namespace

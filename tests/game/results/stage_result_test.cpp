@@ -1,5 +1,6 @@
 // The result layer of stage games: stars, clear time, game over, the button
 // bar by outcome and what each button does.
+#include "game/menus/ReviewRecommandPopup.h"
 #include "game/results/ResultDigits.h"
 #include "tests/game/results/ResultFixture.h"
 
@@ -28,6 +29,10 @@ TEST_F(ResultTest, StarsAppearEveryHalfSecondFromTheLeftFrame) {
         h.stepSeconds(1.0f);
         EXPECT_EQ(layer->getStarCount(), static_cast<int>(c.x.size())) << "every light played";
         EXPECT_EQ(sprites("ingame/star001.png").size(), c.x.size()) << "every star lit";
+        std::vector<lv::Sprite*> lights = sprites("ingame/starlight005.png");
+        ASSERT_EQ(lights.size(), c.x.size());
+        for (lv::Sprite* light : lights)
+            EXPECT_EQ(light->getTextureRect().size, lv::Size()) << "each light vanished at its end";
         layer->removeFromParent();
         h.step();
     }
@@ -290,9 +295,12 @@ TEST_F(ResultTest, KeysMoveTheFocusAndEnterPressesIt) {
     GameoverLayer* layer = openResult();
     h.step();
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagNext));
-    h.key(SDLK_RIGHT);   // the first arrow shows the focus on the first button
+    h.key(SDLK_RIGHT);   // the first arrow only shows the focus where it is
+    EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagNext));
+    h.key(SDLK_UP);
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagShare));
     h.key(SDLK_DOWN);
+    EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagNext));
     h.key(SDLK_LEFT);
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagRetry));
     h.key(SDLK_RETURN);
@@ -333,6 +341,27 @@ TEST_F(ResultTest, TheContinueOfferKeepsTheFocusWhileItIsUp) {
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagRetry));
     h.key(SDLK_LEFT);
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagMenu));
+}
+
+TEST_F(ResultTest, LevelTenAsksForAReviewOnceAndTheBackKeyClosesOnlyThat) {
+    GameManager::getInstance()->setCurrentLevel(10);
+    finish(GameMode::Stage, false);
+    GameoverLayer* layer = openResult();
+    h.step();
+    ASSERT_NE(dynamic_cast<ReviewRecommandPopup*>(layer->getChildByTag(GameoverLayer::kTagReviewPopup)),
+              nullptr);
+    EXPECT_TRUE(PlayerInfo::getInstance()->isShowReviewPopup());
+    h.back();
+    EXPECT_EQ(layer->getChildByTag(GameoverLayer::kTagReviewPopup), nullptr);
+    EXPECT_NE(layer->getContinueOffer(), nullptr) << "one back press, one thing closed";
+    h.back();
+    EXPECT_EQ(layer->getContinueOffer(), nullptr);
+    EXPECT_FALSE(layer->isLeaving());
+    layer->removeFromParent();
+
+    openResult();
+    h.step();
+    EXPECT_EQ(h.find<ReviewRecommandPopup>(), nullptr) << "once per installation";
 }
 
 TEST_F(ResultTest, PendingAchievementsAreSentWhenTheLayerOpens) {

@@ -9,6 +9,7 @@
 #include "game/menus/StageScene_dark.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/ui/SoundManager.h"
 
 namespace {
 
@@ -63,8 +64,11 @@ TEST_F(DarkSelect, FirstViewPutsTheNextStageInPlace) {
 }
 
 TEST_F(DarkSelect, AFirstRunNumbersStageOneAndLocksTheRest) {
+    h.platform().clear();
     StageScene_dark* s = openWith(0);
     ASSERT_NE(s, nullptr);
+    EXPECT_EQ(h.platform().codes(), (std::vector<int>{68}));
+    EXPECT_EQ(SoundManager::Instance()->getBgmType(), BGM_LIST::DARK_STAGE_BGM);
     const auto& first = itemOf(s, 1);
     EXPECT_EQ(first.label->getString(), "1");
     EXPECT_FALSE(first.lock->isVisible());

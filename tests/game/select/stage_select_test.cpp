@@ -9,6 +9,7 @@
 #include "game/menus/StageScene_myscroll.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/ui/SoundManager.h"
 
 namespace {
 
@@ -70,8 +71,11 @@ TEST_F(StageSelect, FirstViewPutsTheNextLevelInPlace) {
 }
 
 TEST_F(StageSelect, AFirstRunShowsTheTutorialAndLocksEverythingElse) {
+    h.platform().clear();
     StageScene_myscroll* s = openWith(0);
     ASSERT_NE(s, nullptr);
+    EXPECT_EQ(h.platform().codes(), (std::vector<int>{68}));
+    EXPECT_EQ(SoundManager::Instance()->getBgmType(), BGM_LIST::SINGLE_STAGE);
     const auto& first = itemOf(s, 1);
     EXPECT_TRUE(h.state(s->tutorial()).shown);
     EXPECT_EQ(h.state(s->tutorial()).worldPosition, (lv::Vec2{60, 70}));
@@ -343,7 +347,11 @@ TEST_F(StageSelect, ArrowsMoveAFocusOverTheLevelsAndEnterPlaysIt) {
         {SDLK_UP, 12},
         {SDLK_RETURN, 12},  // locked: nothing starts
         {SDLK_DOWN, 5},
-        {SDLK_LEFT, 6},
+        {SDLK_TAB, 6},      // along the path
+        {SDLK_TAB, 7},
+        {SDLK_RIGHT, 6},    // on screen, 6 stands right of 7
+        {SDLK_LEFT, 7},
+        {SDLK_RIGHT, 6},
     };
     for (const Step& st : steps) {
         h.key(st.sdlKey);
@@ -353,11 +361,14 @@ TEST_F(StageSelect, ArrowsMoveAFocusOverTheLevelsAndEnterPlaysIt) {
     // The focus is drawn around the focused button.
     const lv::Sprite* mark = nullptr;
     for (auto* sprite : h.findAll<lv::Sprite>())
-        if (sprite->getColor() == lv::Color3B{255, 206, 72}) mark = sprite;
+        if (sprite->getColor() == lv::Color3B{255, 210, 63}) mark = sprite;
     ASSERT_NE(mark, nullptr);
     EXPECT_TRUE(h.state(mark).shown);
     EXPECT_EQ(h.state(mark).worldPosition, h.state(button(s, 6)).worldPosition);
-    h.key(SDLK_RETURN);
+    h.app().injectKey(SDLK_RETURN, true);
+    h.step(2);
+    EXPECT_EQ(h.sceneName(), "");   // it plays when the key comes up
+    h.app().injectKey(SDLK_RETURN, false);
     h.step(1);
     EXPECT_EQ(h.sceneName(), "GameScene");
     EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), 6);
