@@ -2,8 +2,8 @@
 // 3,600 wall sprites plus the HUD, the figure and its trail):
 //
 //   BM_StageFrame/1    one headless frame, update and draw, as the game runs it
-//                      (the walls drawn from their render cache)
-//   BM_StageFrame/0    the same with the walls drawn sprite by sprite
+//                      (background and walls drawn from their render cache)
+//   BM_StageFrame/0    the same with the background and walls drawn directly
 //   BM_PlainWallQuads  a plain GLES2 loop drawing the same wall quads in one call
 //   BM_BuildMaze       reading the level, finding its route and building its
 //                      walls, as the scene does when it is built
@@ -93,7 +93,7 @@ void BM_StageFrame(benchmark::State& state) {
     }
     auto& d = lv::Director::instance();
     auto& r = lv::Renderer::instance();
-    game.scene->getWallBatch()->setRenderCache(state.range(0) != 0);
+    game.scene->getMazeBoard()->setRenderCache(state.range(0) != 0);
     d.step(kFrame);   // builds the cache
     for (auto _ : state) {
         d.step(kFrame);

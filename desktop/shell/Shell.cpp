@@ -143,7 +143,10 @@ int runShell(const ShellOptions& o) {
     std::string saveProblem = lv::Settings::instance().writeProblem();
     if (!saveProblem.empty()) say("nothing this run achieves will be kept: " + saveProblem);
 
-    if (o.playMode == "stage" && !PlayStart::startStageGame(o.playLevel))
+    const bool playRefused = (o.playMode == "stage" && !PlayStart::startStageGame(o.playLevel)) ||
+                             (o.playMode == "dark" && !PlayStart::startDarkGame(o.playLevel)) ||
+                             (o.playMode == "time-attack" && !PlayStart::startTimeAttack());
+    if (playRefused)
         say("--play: the terms agreement or the consent comes first; the game starts from the menus");
 
     std::vector<std::string> pendingShots;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -12,12 +13,12 @@
 #include "game/app/SafeareaManager.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/menus/ControlTypeChoicePopup.h"
+#include "game/play/DarkItems.h"
 #include "game/play/DarkLayer.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
 #include "game/play/RaceLayer.h"
-#include "game/play/RaceResultLayer.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
 #include "game/ui/SoundManager.h"
@@ -57,6 +58,9 @@ std::string picture(const char* pattern, T value) {
     return name;
 }
 GameMode::Type mode() { return GameManager::getInstance()->getGameMode(); }
+
+// H uses a hint, as does Enter (a controller's A).
+constexpr lv::KeyCode kHintKey = lv::KeyCode(int(lv::KeyCode::A) + ('h' - 'a'));
 
 }  // namespace
 
@@ -112,6 +116,9 @@ bool GameScene::init() {
     // Only the stage game's first level teaches; a dark stage whose maze is
     // level 1 is played as any other.
     tutorialMode = gm->getCurrentLevel() == 1 && mode() == GameMode::Stage && !isNetwork();
+    tutorialStep = 0;
+    wrongSwipeCount = 0;
+    timeAttackClock = 0;
 
     band_ = &levelBand(gm->getCurrentLevel());
     cellSize = band_->cellSize;
@@ -164,11 +171,22 @@ bool GameScene::init() {
 }
 
 void GameScene::buildDisplay() {
+    // The background and the walls change only when the hint's route is
+    // laid over them, so they are drawn once into a texture and shown from
+    // it: one quad a frame instead of a full-screen picture and thousands
+    // of walls. The board stands where the background and the walls would
+    // in the scene (under everything else), so the picture is the same.
+    mazeBoard_ = lv::Node::create();
+    mazeBoard_->setRenderCache(true);
+    addChild(mazeBoard_, 1);
+
     const lv::Vec2 bgScale = SafeareaManager::getInstance()->getBgScale();
     auto* background = lv::Sprite::create("ingame/background.png");
     background->setPosition(240, 400);
     background->setScale(bgScale.x, bgScale.y);
-    addChild(background, 0);
+    // The picture is opaque: drawn without blending it costs less.
+    background->setBlendFunc({lv::Blend::One, lv::Blend::Zero});
+    mazeBoard_->addChild(background, 0);
 
     auto* header = lv::Sprite::create("stage/stage_tree.png");
     header->setPosition(240, kDesignHeight - header->getContentSize().height / 2);
@@ -188,16 +206,19 @@ void GameScene::buildDisplay() {
 
     if (mode() == GameMode::Stage && !isNetwork()) {
         buildStageTimer();
+        buildHintButton();
         buildLevelNumber();
+    } else if (mode() == GameMode::TimeAttack && !isNetwork()) {
+        buildTimeAttackClock();
+    } else if (mode() == GameMode::Dark && !isNetwork()) {
+        darkItems_ = DarkItems::create(this, header->getBoundingBox());
+        if (darkItems_) addChild(darkItems_, 2);
     }
 
     wallBatch = lv::SpriteBatch::create("white.png", 29);
     if (!wallBatch->getTexture())
         wallBatch = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white(), 29);
-    // The walls change only when the hint's route is laid over them: drawn
-    // once into a texture, they cost one quad a frame.
-    wallBatch->setRenderCache(true);
-    addChild(wallBatch, 1);
+    mazeBoard_->addChild(wallBatch, 1);
     const float mazeTop = float(mazeOrigin + band_->cellsUp * cellSize);
     const float mazeHeight = float(band_->cellsUp * cellSize);
     const float o = float(mazeOrigin);
@@ -294,8 +315,10 @@ void GameScene::loadMaze() {
             hasFinish_ = hasFinish_ || maze_->cube(x, y).isFinish;
         }
     if (hasStart_ && hasFinish_) maze_->searchRoot();
-    if (mode() == GameMode::Dark && !isNetwork())
+    if (mode() == GameMode::Dark && !isNetwork()) {
         gm->setMoveCountLimit(maze_->searchJunction());
+        if (darkItems_) darkItems_->setRoute(*maze_);
+    }
 }
 
 lv::Vec2 GameScene::cellCentre(int x, int y) const {
@@ -378,15 +401,18 @@ void GameScene::drawStartEffect() {
         lv::CallFunc::create([this] {
             setTouchable(nullptr, true);
             if (isNetwork()) return;
-            if (!tutorialMode) setTimer();
+            if (darkItems_) darkItems_->drawTorchItemGuide();
+            if (tutorialMode) drawGuideLine();
+            else setTimer();
         }),
         lv::RemoveSelf::create()));
 }
 
 void GameScene::drawRoad() {
-    wallBatch->invalidateRenderCache();
+    mazeBoard_->invalidateRenderCache();
     const int length = (10 * cellSize + 69) / 10;
     const float half = float(cellSize) / 2;
+    bool drawn = false;
     for (int k = 0; k < maze_->routeStack.size(); ++k) {
         const MazeCell& step = maze_->routeStack.at(k);
         if (step.routeStep == RouteDirection::None) continue;
@@ -408,12 +434,17 @@ void GameScene::drawRoad() {
         segment->setPosition(at);
         segment->setColor(kRouteColour);
         segment->setOpacity(0);
+        segment->setTag(kTagRouteSegment);
         wallBatch->addChild(segment);
+        drawn = true;
         auto blink = lv::Sequence::create(lv::FadeOut::create(0.5f), lv::FadeIn::create(0.5f));
         segment->runAction(lv::Sequence::create(lv::FadeIn::create(0.3f), lv::DelayTime::create(5),
                                                 lv::Repeat::create(blink, 3), lv::FadeOut::create(0.3f),
                                                 lv::RemoveSelf::create()));
     }
+    // Every segment would start the same wobble and sparkles on the lens at
+    // the same moment; one set shows the same.
+    if (drawn) drawHintButtonGlint();
 }
 
 void GameScene::setTouchable(lv::Node*, bool enabled) {
@@ -467,6 +498,7 @@ void GameScene::update(float dt) {
         addChild(PauseLayer::create(), 100, kTagPauseLayer);
 
     playerTrail->setPosition(playerFigure->getPosition());
+    if (mode() == GameMode::Stage && !isNetwork()) changeSearchItemIcon();
 
     if (!gm->isFinishGame()) moveCharacter(moveRequest, playerFigure, playerCell.get());
 
@@ -495,6 +527,10 @@ void GameScene::update(float dt) {
             addChild(ask, 200, kTagConfirmation);
         }
         gm->setInvited(false);
+    }
+    if (tutorialMode && wrongSwipeCount >= 2) {
+        wrongSwipeCount = 0;
+        drawGuideLine();
     }
 }
 
@@ -527,6 +563,7 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
         return;
     }
 
+    if (darkItems_) darkItems_->countMove();
     std::vector<lv::IntervalAction*> steps;
     steps.reserve(std::size_t(maze_->runLength) * 2 + 2);
     const float t = secondsPerCell;
@@ -543,6 +580,10 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
     }
     steps.push_back(lv::CallFuncN::create([this](lv::Node* n) { callback_afterMove(n); }));
     steps.push_back(lv::CallFuncN::create([this](lv::Node* n) { moveCharacterWraper(n); }));
+    if (tutorialMode) {
+        steps.push_back(lv::CallFunc::create([this] { nextTutorialLevel(); }));
+        steps.push_back(lv::CallFunc::create([this] { drawGuideLine(); }));
+    }
     figure->runAction(lv::Sequence::create(steps));
 }
 
@@ -600,18 +641,21 @@ void GameScene::callback_afterMove(lv::Node*) {
     playerCell->movable = true;
     moveRequest = 0;
     if (controlType == kPadControl) showControlPad();
+    showGuideArrow();
     if (isGoal(playerCell->cellX, playerCell->cellY)) finishGame(true);
+    else if (darkItems_ && darkItems_->isOutOfMoves()) finishGame(false);
 }
 
 void GameScene::moveCharacterWraper(lv::Node*) { moveCharacter(moveRequest, playerFigure, playerCell.get()); }
 
 void GameScene::callback_removeSelf(lv::Node* node) {
-    if (node->getUserValue() == 1) SoundManager::Instance()->playSound(SOUND_LIST::HINT_ITEM_OUT);
+    if (node->getUserValue() == kEffectSparkle) SoundManager::Instance()->playSound(SOUND_LIST::HINT_ITEM_OUT);
+    if (node->getUserValue() == kEffectWrongSwipe) ++wrongSwipeCount;
     node->removeFromParent(true);
 }
 
 void GameScene::twinkle(lv::Vec2 position) {
-    lv::Node* button = hudMenu_ ? hudMenu_->getChildByTag(kTagHintButton) : nullptr;
+    lv::Node* button = hintButton;
     if (!button) return;
     auto* star = lv::Sprite::create("ingame/win_twinkle.png");
     star->setPosition(position);
@@ -653,12 +697,6 @@ int GameScene::keyDirection(lv::KeyCode key) {
     }
 }
 
-bool GameScene::tutorialAllows(int) const {
-    // Temporary: every direction until the tutorial's steps exist; the
-    // tutorial replaces this with its step check and wrong-way mark.
-    return true;
-}
-
 bool GameScene::hasOverlay() const {
     return getChildByTag(kTagPauseLayer) || getChildByTag(kTagResultLayer) || getChildByTag(kTagConfirmation) ||
            getChildByTag(kTagControlPopup);
@@ -668,6 +706,8 @@ void GameScene::onTouchesBegan(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     dragAnchor = touchStart = touchLast = p;
+    itemTouch_ = darkItems_ && darkItems_->darkBtnBegan(p);
+    if (itemTouch_) return;
     if (controlType == kPadControl) controlBegan(p);
 }
 
@@ -675,6 +715,8 @@ void GameScene::onTouchesMoved(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     touchLast = p;
+    if (darkItems_ && !pressedPad) darkItems_->darkBtnMoved(p);
+    if (itemTouch_) return;
     if (controlType == kDragControl) dragControl(p.x, p.y);
     else controlMoved(p);
 }
@@ -683,12 +725,15 @@ void GameScene::onTouchesEnded(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     moveRequest = 0;
+    if (darkItems_ && !pressedPad) darkItems_->darkBtnEnded(p);
+    if (std::exchange(itemTouch_, false)) return;
     if (controlType == kPadControl) controlEnded(p);
 }
 
 void GameScene::onTouchesCancelled(const std::vector<lv::Touch*>& touches, lv::Event*) {
     // A lost finger makes no move: a pressed pad lets go without acting.
     moveRequest = 0;
+    if (std::exchange(itemTouch_, false)) darkItems_->darkBtnEnded(touchStart);
     if (pressedPad) {
         pressedPad->setScale(1.0f);
         pressedPad = nullptr;
@@ -699,7 +744,7 @@ void GameScene::onTouchesCancelled(const std::vector<lv::Touch*>& touches, lv::E
 void GameScene::dragControl(float x, float y) {
     const int direction = swipeDirection(lv::Vec2{x, y} - dragAnchor);
     if (direction == 0) return;
-    if (tutorialMode && !tutorialAllows(direction)) return;
+    if (!passesTutorial(direction)) return;
     moveRequest = direction;
     dragAnchor = {x, y};
 }
@@ -733,14 +778,18 @@ void GameScene::controlEnded(lv::Vec2 p) {
 }
 
 void GameScene::callback_btn(int padValue) {
-    hideControlPad();
+    int direction = 0;
     switch (padValue) {
-    case kPadUp: moveRequest = RouteDirection::Up; break;
-    case kPadRight: moveRequest = RouteDirection::Right; break;
-    case kPadDown: moveRequest = RouteDirection::Down; break;
-    case kPadLeft: moveRequest = RouteDirection::Left; break;
-    default: break;
+    case kPadUp: direction = RouteDirection::Up; break;
+    case kPadRight: direction = RouteDirection::Right; break;
+    case kPadDown: direction = RouteDirection::Down; break;
+    case kPadLeft: direction = RouteDirection::Left; break;
+    default: return;
     }
+    // The tutorial teaches with every control alike.
+    if (!passesTutorial(direction)) return;
+    hideControlPad();
+    moveRequest = direction;
 }
 
 void GameScene::showControlPad() {
@@ -761,7 +810,7 @@ void GameScene::requestMove(int direction) {
     // Keys obey the same switch as touches: no move before the clock runs,
     // under a popup, or once the game is over.
     if (!touchable_ || hasOverlay() || GameManager::getInstance()->isFinishGame()) return;
-    if (tutorialMode && !tutorialAllows(direction)) return;
+    if (!passesTutorial(direction)) return;
     moveRequest = direction;
 }
 
@@ -773,6 +822,12 @@ void GameScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
         openPauseLayer();
         return;
     }
+    if (key == kHintKey || key == lv::KeyCode::Enter) {
+        // The lens by key or a controller's A, whenever it could be tapped.
+        if (hintButton && !hasOverlay()) callback_MenuBtn(hintButton);
+        return;
+    }
+    if (darkItems_ && touchable_ && !hasOverlay() && darkItems_->onKey(key, playerFigure->getPosition())) return;
     if (const int direction = keyDirection(key)) requestMove(direction);
 }
 
@@ -784,7 +839,11 @@ void GameScene::openPauseLayer() {
 // --- Clock and end ----------------------------------------------------------------
 
 void GameScene::setTimer() {
-    if (mode() != GameMode::Stage || isNetwork()) return;
+    if (isNetwork() || mode() == GameMode::Dark) return;
+    if (mode() == GameMode::TimeAttack) {
+        schedule(&GameScene::updateTime_timeattack);
+        return;
+    }
     schedule(&GameScene::updateTime_stage, 1.0f);
     if (timeBar) timeBar->runAction(lv::ProgressTo::create(float(stageTimeLimit), 0));
 }
@@ -835,6 +894,11 @@ void GameScene::finishGame(bool win) {
         gm->setClearTime(elapsedSeconds);
         unschedule(&GameScene::updateTime_stage);
         if (timeBar) timeBar->stopAllActions();
+    } else if (mode() == GameMode::Dark) {
+        if (win && darkItems_) darkItems_->finishWin();
+    } else if (mode() == GameMode::TimeAttack) {
+        gm->setTimeAttackClearTime(timeAttackClock);
+        unschedule(&GameScene::updateTime_timeattack);
     }
 }
 
@@ -851,10 +915,6 @@ int GameScene::stageGrade(const LevelBand& band, int elapsedSeconds, bool win) {
 
 void GameScene::setGameoverPopup(float) {
     if (getChildByTag(kTagResultLayer)) return;
-    if (isNetwork()) {
-        addChild(RaceResultLayer::create(), 100, kTagResultLayer);
-        return;
-    }
     auto* result = GameoverLayer::create();
     if (!result) return;
     result->setGameScene(this);
@@ -862,7 +922,12 @@ void GameScene::setGameoverPopup(float) {
 }
 
 void GameScene::callback_MenuBtn(lv::MenuItem* sender) {
-    if (!sender || sender->getTag() != kTagPauseButton) return;
+    if (!sender) return;
+    if (sender->getTag() == kTagHintButton || sender->getTag() == kTagHintEmpty) {
+        useHint();
+        return;
+    }
+    if (sender->getTag() != kTagPauseButton) return;
     SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
     if (!getChildByTag(kTagPauseLayer)) addChild(PauseLayer::create(), 100, kTagPauseLayer);
 }
@@ -878,6 +943,10 @@ void GameScene::continueGame() {
         for (int i = 0; i < 3; ++i)
             if (starMarks[i]) starMarks[i]->setTexture(kUnlitStarMarks[i]);
         setTimer();
+        setTouchable(nullptr, true);
+    } else if (mode() == GameMode::Dark) {
+        playerCell->movable = true;
+        if (darkItems_) darkItems_->continueGame();
         setTouchable(nullptr, true);
     }
     PlayerInfo::getInstance()->setSearchItem(1);

@@ -200,3 +200,34 @@ TEST_F(PlayScene, AnAcceptedInvitationAsksOverTheGameOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlaySceneDrawn : public PlayTest {
+protected:
+    PlaySceneDrawn() : PlayTest(true) {}
+};
+
+TEST_F(PlaySceneDrawn, TheCachedBoardLooksAsDrawnDirectly) {
+    GameScene* s = playCorridors();
+    ASSERT_TRUE(s->getMazeBoard()->isRenderCacheEnabled());
+    h.step(2);
+    // A wall, a corridor, the margin and a cell the figure is not on.
+    const lv::Vec2 at[] = {{5 + 47 * 4, 5 + 47 * 2 + 20}, s->cellCentre(5, 3), {2, 300}, s->cellCentre(6, 8)};
+    std::vector<lv::Color4B> cached;
+    for (lv::Vec2 p : at) cached.push_back(h.pixelAt(p));
+    s->getMazeBoard()->setRenderCache(false);
+    h.step();
+    for (std::size_t i = 0; i < std::size(at); ++i) {
+        const lv::Color4B direct = h.pixelAt(at[i]);
+        EXPECT_NEAR(cached[i].r, direct.r, 2) << i;
+        EXPECT_NEAR(cached[i].g, direct.g, 2) << i;
+        EXPECT_NEAR(cached[i].b, direct.b, 2) << i;
+    }
+    // The wall is the wall colour, the corridor is not.
+    EXPECT_NEAR(cached[0].r, 120, 3);
+    EXPECT_NEAR(cached[0].g, 80, 3);
+    EXPECT_GT(cached[1].r, 150);
+}
+
+}  // namespace
