@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -12,6 +13,7 @@
 #include "game/app/SafeareaManager.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/menus/ControlTypeChoicePopup.h"
+#include "game/play/DarkItems.h"
 #include "game/play/DarkLayer.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
@@ -208,6 +210,9 @@ void GameScene::buildDisplay() {
         buildLevelNumber();
     } else if (mode() == GameMode::TimeAttack && !isNetwork()) {
         buildTimeAttackClock();
+    } else if (mode() == GameMode::Dark && !isNetwork()) {
+        darkItems_ = DarkItems::create(this, header->getBoundingBox());
+        if (darkItems_) addChild(darkItems_, 2);
     }
 
     wallBatch = lv::SpriteBatch::create("white.png", 29);
@@ -310,8 +315,10 @@ void GameScene::loadMaze() {
             hasFinish_ = hasFinish_ || maze_->cube(x, y).isFinish;
         }
     if (hasStart_ && hasFinish_) maze_->searchRoot();
-    if (mode() == GameMode::Dark && !isNetwork())
+    if (mode() == GameMode::Dark && !isNetwork()) {
         gm->setMoveCountLimit(maze_->searchJunction());
+        if (darkItems_) darkItems_->setRoute(*maze_);
+    }
 }
 
 lv::Vec2 GameScene::cellCentre(int x, int y) const {
@@ -394,6 +401,7 @@ void GameScene::drawStartEffect() {
         lv::CallFunc::create([this] {
             setTouchable(nullptr, true);
             if (isNetwork()) return;
+            if (darkItems_) darkItems_->drawTorchItemGuide();
             if (tutorialMode) drawGuideLine();
             else setTimer();
         }),
@@ -555,6 +563,7 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
         return;
     }
 
+    if (darkItems_) darkItems_->countMove();
     std::vector<lv::IntervalAction*> steps;
     steps.reserve(std::size_t(maze_->runLength) * 2 + 2);
     const float t = secondsPerCell;
@@ -624,6 +633,7 @@ void GameScene::callback_afterMove(lv::Node*) {
     if (controlType == kPadControl) showControlPad();
     showGuideArrow();
     if (isGoal(playerCell->cellX, playerCell->cellY)) finishGame(true);
+    else if (darkItems_ && darkItems_->isOutOfMoves()) finishGame(false);
 }
 
 void GameScene::moveCharacterWraper(lv::Node*) { moveCharacter(moveRequest, playerFigure, playerCell.get()); }
@@ -686,6 +696,8 @@ void GameScene::onTouchesBegan(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     dragAnchor = touchStart = touchLast = p;
+    itemTouch_ = darkItems_ && darkItems_->darkBtnBegan(p);
+    if (itemTouch_) return;
     if (controlType == kPadControl) controlBegan(p);
 }
 
@@ -693,6 +705,8 @@ void GameScene::onTouchesMoved(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     touchLast = p;
+    if (darkItems_ && !pressedPad) darkItems_->darkBtnMoved(p);
+    if (itemTouch_) return;
     if (controlType == kDragControl) dragControl(p.x, p.y);
     else controlMoved(p);
 }
@@ -701,12 +715,15 @@ void GameScene::onTouchesEnded(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     moveRequest = 0;
+    if (darkItems_ && !pressedPad) darkItems_->darkBtnEnded(p);
+    if (std::exchange(itemTouch_, false)) return;
     if (controlType == kPadControl) controlEnded(p);
 }
 
 void GameScene::onTouchesCancelled(const std::vector<lv::Touch*>& touches, lv::Event*) {
     // A lost finger makes no move: a pressed pad lets go without acting.
     moveRequest = 0;
+    if (std::exchange(itemTouch_, false)) darkItems_->darkBtnEnded(touchStart);
     if (pressedPad) {
         pressedPad->setScale(1.0f);
         pressedPad = nullptr;
@@ -800,6 +817,7 @@ void GameScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
         if (hintButton && !hasOverlay()) callback_MenuBtn(hintButton);
         return;
     }
+    if (darkItems_ && touchable_ && !hasOverlay() && darkItems_->onKey(key, playerFigure->getPosition())) return;
     if (const int direction = keyDirection(key)) requestMove(direction);
 }
 
@@ -866,6 +884,8 @@ void GameScene::finishGame(bool win) {
         gm->setClearTime(elapsedSeconds);
         unschedule(&GameScene::updateTime_stage);
         if (timeBar) timeBar->stopAllActions();
+    } else if (mode() == GameMode::Dark) {
+        if (win && darkItems_) darkItems_->finishWin();
     } else if (mode() == GameMode::TimeAttack) {
         gm->setTimeAttackClearTime(timeAttackClock);
         unschedule(&GameScene::updateTime_timeattack);
@@ -913,6 +933,10 @@ void GameScene::continueGame() {
         for (int i = 0; i < 3; ++i)
             if (starMarks[i]) starMarks[i]->setTexture(kUnlitStarMarks[i]);
         setTimer();
+        setTouchable(nullptr, true);
+    } else if (mode() == GameMode::Dark) {
+        playerCell->movable = true;
+        if (darkItems_) darkItems_->continueGame();
         setTouchable(nullptr, true);
     }
     PlayerInfo::getInstance()->setSearchItem(1);
