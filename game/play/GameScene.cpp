@@ -19,7 +19,6 @@
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
 #include "game/play/RaceLayer.h"
-#include "game/play/RaceResultLayer.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
 #include "game/ui/SoundManager.h"
@@ -906,10 +905,6 @@ int GameScene::stageGrade(const LevelBand& band, int elapsedSeconds, bool win) {
 
 void GameScene::setGameoverPopup(float) {
     if (getChildByTag(kTagResultLayer)) return;
-    if (isNetwork()) {
-        addChild(RaceResultLayer::create(), 100, kTagResultLayer);
-        return;
-    }
     auto* result = GameoverLayer::create();
     if (!result) return;
     result->setGameScene(this);

@@ -419,8 +419,16 @@ void GameoverLayer::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
     if (leaving_ || getChildByTag(kTagReviewPopup)) return;
     FocusNavigator& focus = frontFocus();
-    if ((key == lv::KeyCode::Enter || key == lv::KeyCode::Space) && !focus.isShown())
-        focus.setFocus(defaultButton());
+    if (!focus.isShown()) {
+        const bool arrow = key == lv::KeyCode::Left || key == lv::KeyCode::Right ||
+                           key == lv::KeyCode::Up || key == lv::KeyCode::Down || key == lv::KeyCode::Tab;
+        // The focus first shows on the natural next step; Enter takes it at once.
+        if (arrow) {
+            focus.setFocus(defaultButton());
+            return;
+        }
+        if (key == lv::KeyCode::Enter || key == lv::KeyCode::Space) focus.setFocus(defaultButton());
+    }
     focus.keyPressed(key);
 }
 
@@ -429,10 +437,15 @@ void GameoverLayer::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     if (leaving_ || getChildByTag(kTagReviewPopup)) return;
     switch (key) {
     case lv::KeyCode::Back:
-        if (continueOffer_)
+        if (continueOffer_) {
             closeContinueOffer();
-        else
+        } else {
+            // Leaving a race's result by the back key leaves its match too,
+            // as the menu button does, so the other side is not kept waiting.
+            if (GameManager::getInstance()->isNetWork())
+                JNIManager::Instance()->cpp2java(JNIType::LEAVE_MATCH);
             leaveForMain();
+        }
         break;
     default:
         frontFocus().keyReleased(key);

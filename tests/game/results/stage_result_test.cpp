@@ -295,9 +295,12 @@ TEST_F(ResultTest, KeysMoveTheFocusAndEnterPressesIt) {
     GameoverLayer* layer = openResult();
     h.step();
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagNext));
-    h.key(SDLK_RIGHT);   // the first arrow shows the focus on the first button
+    h.key(SDLK_RIGHT);   // the first arrow only shows the focus where it is
+    EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagNext));
+    h.key(SDLK_UP);
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagShare));
     h.key(SDLK_DOWN);
+    EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagNext));
     h.key(SDLK_LEFT);
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagRetry));
     h.key(SDLK_RETURN);
