@@ -88,18 +88,22 @@ OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& o
             if (!value(v) || v.empty()) return fail("--screenshot-every needs a folder after the number");
             o.screenshotDir = v;
         } else if (a == "--play") {
-            if (!value(v)) return fail("--play needs a mode, such as: --play stage 7 or --play time-attack");
+            if (!value(v))
+                return fail("--play needs a mode, such as: --play stage 7, --play dark 5 or --play time-attack");
             if (v == "time-attack") {
                 o.playMode = v;
                 o.playLevel = 0;
                 continue;
             }
-            if (v != "stage") return fail("--play: unknown mode: '" + v + "' (the modes are stage and time-attack)");
+            if (v != "stage" && v != "dark")
+                return fail("--play: unknown mode: '" + v + "' (the modes are stage, dark and time-attack)");
+            const int last = v == "stage" ? 1000 : 600;
+            const std::string range = "from 1 to " + std::to_string(last);
             std::string n;
-            if (!value(n)) return fail("--play stage needs a level from 1 to 1000");
+            if (!value(n)) return fail("--play " + v + " needs a " + (v == "stage" ? "level " : "stage ") + range);
             int level = 0;
-            if (!parseCount(n, level) || level > 1000)
-                return fail("--play stage: not a level from 1 to 1000: '" + n + "'");
+            if (!parseCount(n, level) || level > last)
+                return fail("--play " + v + ": not a " + (v == "stage" ? "level " : "stage ") + range + ": '" + n + "'");
             o.playMode = v;
             o.playLevel = level;
         } else if (a == "--race-host") {
@@ -167,6 +171,7 @@ Options:
                             marks and the platform overlay open
   --play stage N            start stage N (1 to 1000) at once, past the menus;
                             leaving the game goes to the main menu
+  --play dark N             start dark stage N (1 to 600) at once, the same way
   --play time-attack        start a time-attack game at once, the same way
   --real-time               with --headless: run frames at the clock's pace
                             (for two games that race each other)
@@ -175,7 +180,8 @@ Options:
 
 Keys: F11 fullscreen, Escape or Backspace back; in a game the arrow keys or
 W/A/S/D steer (a game controller's pad or stick too), H or Enter (a
-controller's A) shows the route with a hint item; R opens the race page
+controller's A) shows the route with a hint item; in a dark stage T places a
+torch where the bug stands and F uses the flash; R opens the race page
 (host a race, or join one found on the local network).
 
 Script files: one command a line, '#' starts a comment; positions are in

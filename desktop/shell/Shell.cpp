@@ -159,6 +159,7 @@ int runShell(const ShellOptions& o) {
     if (!saveProblem.empty()) say("nothing this run achieves will be kept: " + saveProblem);
 
     const bool playRefused = (o.playMode == "stage" && !PlayStart::startStageGame(o.playLevel)) ||
+                             (o.playMode == "dark" && !PlayStart::startDarkGame(o.playLevel)) ||
                              (o.playMode == "time-attack" && !PlayStart::startTimeAttack());
     if (playRefused)
         say("--play: the terms agreement or the consent comes first; the game starts from the menus");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -12,12 +13,12 @@
 #include "game/app/SafeareaManager.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/menus/ControlTypeChoicePopup.h"
+#include "game/play/DarkItems.h"
 #include "game/play/DarkLayer.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
 #include "game/play/RaceLayer.h"
-#include "game/play/RaceResultLayer.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
 #include "game/ui/SoundManager.h"
@@ -209,6 +210,9 @@ void GameScene::buildDisplay() {
         buildLevelNumber();
     } else if (mode() == GameMode::TimeAttack && !isNetwork()) {
         buildTimeAttackClock();
+    } else if (mode() == GameMode::Dark && !isNetwork()) {
+        darkItems_ = DarkItems::create(this, header->getBoundingBox());
+        if (darkItems_) addChild(darkItems_, 2);
     }
 
     wallBatch = lv::SpriteBatch::create("white.png", 29);
@@ -311,8 +315,10 @@ void GameScene::loadMaze() {
             hasFinish_ = hasFinish_ || maze_->cube(x, y).isFinish;
         }
     if (hasStart_ && hasFinish_) maze_->searchRoot();
-    if (mode() == GameMode::Dark && !isNetwork())
+    if (mode() == GameMode::Dark && !isNetwork()) {
         gm->setMoveCountLimit(maze_->searchJunction());
+        if (darkItems_) darkItems_->setRoute(*maze_);
+    }
 }
 
 lv::Vec2 GameScene::cellCentre(int x, int y) const {
@@ -395,6 +401,7 @@ void GameScene::drawStartEffect() {
         lv::CallFunc::create([this] {
             setTouchable(nullptr, true);
             if (isNetwork()) return;
+            if (darkItems_) darkItems_->drawTorchItemGuide();
             if (tutorialMode) drawGuideLine();
             else setTimer();
         }),
@@ -556,6 +563,7 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
         return;
     }
 
+    if (darkItems_) darkItems_->countMove();
     std::vector<lv::IntervalAction*> steps;
     steps.reserve(std::size_t(maze_->runLength) * 2 + 2);
     const float t = secondsPerCell;
@@ -586,14 +594,24 @@ void GameScene::changeCharacterInfo(lv::Node*, lv::Vec2 cell) {
     if (race_) race_->sendMyPosition(playerCell->cellX, playerCell->cellY, playerFigure->getRotation());
 }
 
+lv::Vec2 GameScene::inSceneSpace(const lv::Node* node) const {
+    const lv::Node* parent = node->getParent();
+    const lv::Vec2 world = parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+    return convertToNodeSpace(world);
+}
+
 void GameScene::drawDark(float dt) {
     if (!darkLayer_) {
         darkLayer_ = DarkLayer::create(cellSize, isNetwork());
         if (!darkLayer_) return;
         addChild(darkLayer_, 1, kTagDarkness);
         if (goalGate) darkLayer_->setGoalGate(goalGate->getPosition());
+        if (race_ && race_->getOpponentGate())
+            darkLayer_->setOpponentGate(inSceneSpace(race_->getOpponentGate()));
     }
     darkLayer_->setPlayerPosition(playerFigure->getPosition());
+    if (race_ && race_->getOpponentFigure())
+        darkLayer_->setOpponentPosition(inSceneSpace(race_->getOpponentFigure()));
     darkLayer_->drawDark(dt);
 }
 
@@ -625,6 +643,7 @@ void GameScene::callback_afterMove(lv::Node*) {
     if (controlType == kPadControl) showControlPad();
     showGuideArrow();
     if (isGoal(playerCell->cellX, playerCell->cellY)) finishGame(true);
+    else if (darkItems_ && darkItems_->isOutOfMoves()) finishGame(false);
 }
 
 void GameScene::moveCharacterWraper(lv::Node*) { moveCharacter(moveRequest, playerFigure, playerCell.get()); }
@@ -687,6 +706,8 @@ void GameScene::onTouchesBegan(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     dragAnchor = touchStart = touchLast = p;
+    itemTouch_ = darkItems_ && darkItems_->darkBtnBegan(p);
+    if (itemTouch_) return;
     if (controlType == kPadControl) controlBegan(p);
 }
 
@@ -694,6 +715,8 @@ void GameScene::onTouchesMoved(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     touchLast = p;
+    if (darkItems_ && !pressedPad) darkItems_->darkBtnMoved(p);
+    if (itemTouch_) return;
     if (controlType == kDragControl) dragControl(p.x, p.y);
     else controlMoved(p);
 }
@@ -702,12 +725,15 @@ void GameScene::onTouchesEnded(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     moveRequest = 0;
+    if (darkItems_ && !pressedPad) darkItems_->darkBtnEnded(p);
+    if (std::exchange(itemTouch_, false)) return;
     if (controlType == kPadControl) controlEnded(p);
 }
 
 void GameScene::onTouchesCancelled(const std::vector<lv::Touch*>& touches, lv::Event*) {
     // A lost finger makes no move: a pressed pad lets go without acting.
     moveRequest = 0;
+    if (std::exchange(itemTouch_, false)) darkItems_->darkBtnEnded(touchStart);
     if (pressedPad) {
         pressedPad->setScale(1.0f);
         pressedPad = nullptr;
@@ -801,6 +827,7 @@ void GameScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
         if (hintButton && !hasOverlay()) callback_MenuBtn(hintButton);
         return;
     }
+    if (darkItems_ && touchable_ && !hasOverlay() && darkItems_->onKey(key, playerFigure->getPosition())) return;
     if (const int direction = keyDirection(key)) requestMove(direction);
 }
 
@@ -867,6 +894,8 @@ void GameScene::finishGame(bool win) {
         gm->setClearTime(elapsedSeconds);
         unschedule(&GameScene::updateTime_stage);
         if (timeBar) timeBar->stopAllActions();
+    } else if (mode() == GameMode::Dark) {
+        if (win && darkItems_) darkItems_->finishWin();
     } else if (mode() == GameMode::TimeAttack) {
         gm->setTimeAttackClearTime(timeAttackClock);
         unschedule(&GameScene::updateTime_timeattack);
@@ -886,10 +915,6 @@ int GameScene::stageGrade(const LevelBand& band, int elapsedSeconds, bool win) {
 
 void GameScene::setGameoverPopup(float) {
     if (getChildByTag(kTagResultLayer)) return;
-    if (isNetwork()) {
-        addChild(RaceResultLayer::create(), 100, kTagResultLayer);
-        return;
-    }
     auto* result = GameoverLayer::create();
     if (!result) return;
     result->setGameScene(this);
@@ -918,6 +943,10 @@ void GameScene::continueGame() {
         for (int i = 0; i < 3; ++i)
             if (starMarks[i]) starMarks[i]->setTexture(kUnlitStarMarks[i]);
         setTimer();
+        setTouchable(nullptr, true);
+    } else if (mode() == GameMode::Dark) {
+        playerCell->movable = true;
+        if (darkItems_) darkItems_->continueGame();
         setTouchable(nullptr, true);
     }
     PlayerInfo::getInstance()->setSearchItem(1);

@@ -39,6 +39,7 @@
 #include "game/play/GameManager.h"
 #include "game/ui/SpriteNumber.h"
 
+class DarkItems;
 class DarkLayer;
 class RaceLayer;
 
@@ -109,6 +110,8 @@ public:
     // Dark mode: the walked cell stays lit from now on (once per cell).
     void setWayMask(int cellX, int cellY);
     DarkLayer* getDarkLayer() const { return darkLayer_; }
+    // The items, moves and points of a single-player dark game; nullptr otherwise.
+    DarkItems* getDarkItems() const { return darkItems_; }
 
     // --- Movement ---------------------------------------------------------------
     // Starts the corridor run that request names when the figure may move;
@@ -239,6 +242,8 @@ private:
     // The lens's wobble and sparkles as the route appears.
     void drawHintButtonGlint();
     bool isGoal(int x, int y) const;
+    // Where a node of another layer stands, in this scene's space.
+    lv::Vec2 inSceneSpace(const lv::Node* node) const;
     // Freezes the whole scene once a confirmed quit is on its way to the
     // main menu; true when it is.
     bool freezeIfLeaving();
@@ -309,5 +314,8 @@ private:
     PlayFacts facts_;
     RaceLayer* race_ = nullptr;
     DarkLayer* darkLayer_ = nullptr;
+    DarkItems* darkItems_ = nullptr;
+    // The touch under way began on a dark item: it moves no figure.
+    bool itemTouch_ = false;
     std::vector<bool> wayPainted_;
 };

@@ -37,6 +37,19 @@ bool startStageGame(int level) {
     return true;
 }
 
+bool startDarkGame(int stage) {
+    if (stage < kFirstStage || stage > kLastDarkStage) return false;
+    if (!mayStart()) return false;
+    GameManager* gm = GameManager::getInstance();
+    gm->setNetWork(false);
+    gm->setGameMode(GameMode::Dark);
+    gm->setStartStartPosition();
+    gm->setCurrentLevelDarkMode(stage);
+    gm->setCurrentLevel(darkModeLevelTable[std::size_t(stage - 1)]);
+    lv::Director::instance().replaceScene(GameScene::scene());
+    return true;
+}
+
 bool startTimeAttack() {
     if (!mayStart()) return false;
     srand48(static_cast<long>(std::time(nullptr)));

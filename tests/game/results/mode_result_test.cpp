@@ -186,7 +186,6 @@ TEST_F(ModeResultTest, AFlashUsedBeforeAContinueStaysUsedInTheClear) {
     GameScene* game = startGame(GameMode::Dark);
     ASSERT_NE(game, nullptr);
     gm->setFlashItemUse();
-    gm->setTorchItemCount(1);
     game->finishGame(false);
     GameoverLayer* lost = openResult(game);
     h.step();
@@ -195,7 +194,6 @@ TEST_F(ModeResultTest, AFlashUsedBeforeAContinueStaysUsedInTheClear) {
     ASSERT_EQ(h.find<GameoverLayer>(), nullptr) << "continued";
     EXPECT_FALSE(gm->isFinishGame());
     EXPECT_FALSE(gm->hasFlashItem());
-    EXPECT_EQ(gm->getTorchItemCount(), 1);
 
     // The continued game is won: points 17 - 11 + 60, no flash bonus.
     wonDarkGame(66, 1, false);
