@@ -9,10 +9,11 @@
 //   ...
 //   dark->clear({0, 0, 0, alpha});
 //   dark->begin();
-//   renderer.setColorMask(false, false, false, true);
-//   light->setPosition(figureOnScreen);
-//   dark->drawNode(light);                     // with the light's blend factors
-//   renderer.setColorMask(true, true, true, true);
+//   {
+//       lv::ColorMaskScope alphaOnly(false, false, false, true);
+//       light->setPosition(figureOnScreen);
+//       dark->drawNode(light);                 // with the light's blend factors
+//   }
 //   dark->end();                               // drawn at once
 //
 // Inside, positions are in the texture's own units (0..width, 0..height,

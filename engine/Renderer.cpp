@@ -239,6 +239,7 @@ bool Renderer::initGL() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
+    equation_ = BlendEquation::Add;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     m.glBlend = m.glBlendAlpha = {0xffffffff, 0xffffffff};
@@ -387,7 +388,14 @@ void Renderer::textureGone(unsigned glName) {
 
 void Renderer::setBlendEquation(BlendEquation eq) {
     flush();
+    equation_ = eq;
     if (hasContext_) glBlendEquation(GLenum(eq));
+}
+
+std::array<bool, 4> Renderer::colorMask() const {
+    if (!impl_) return {true, true, true, true};
+    const GLboolean* m = impl_->colorMask;
+    return {m[0] == GL_TRUE, m[1] == GL_TRUE, m[2] == GL_TRUE, m[3] == GL_TRUE};
 }
 
 void Renderer::setColorMask(bool r, bool g, bool b, bool a) {

@@ -13,6 +13,7 @@
 // (non-premultiplied) alpha.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -87,9 +88,13 @@ public:
     void drawTriangleStrip(Texture* texture, const Vertex* vertices, int count, BlendFunc blend);
     void flush();
 
-    // State changes; each flushes the queued drawing first.
+    // State changes; each flushes the queued drawing first. Prefer the
+    // scopes below, which always put the state back.
     void setBlendEquation(BlendEquation eq);
+    BlendEquation blendEquation() const { return equation_; }
     void setColorMask(bool r, bool g, bool b, bool a);
+    // Red, green, blue, alpha: whether each channel is written.
+    std::array<bool, 4> colorMask() const;
     // Restores the blend state the renderer expects between batches (blending
     // on, the blend factors re-sent with the next batch). The blend equation
     // and the colour mask stay as they were set.
@@ -130,9 +135,45 @@ private:
     static void flipRows(std::vector<uint8_t>& rgba, int width, int height);
     bool hasContext_ = false;
     int drawCalls_ = 0, quads_ = 0;
+    BlendEquation equation_ = BlendEquation::Add;
     struct Impl;
     Impl* impl_ = nullptr;
     Impl& impl();
+};
+
+// Drawing with another blend equation for as long as the scope lasts; on
+// leaving it, whatever the way out (a return, an exception), the equation is
+// addition again, which every other drawing expects:
+//
+//   {
+//       lv::BlendEquationScope max(lv::BlendEquation::Max);
+//       mask->drawNode(brush);          // keeps the larger alpha
+//   }                                   // adds again
+class BlendEquationScope {
+public:
+    explicit BlendEquationScope(BlendEquation eq) { Renderer::instance().setBlendEquation(eq); }
+    ~BlendEquationScope() { Renderer::instance().setBlendEquation(BlendEquation::Add); }
+    BlendEquationScope(const BlendEquationScope&) = delete;
+    BlendEquationScope& operator=(const BlendEquationScope&) = delete;
+};
+
+// Writing only the named channels for as long as the scope lasts; on leaving
+// it the mask is what it was before:
+//
+//   lv::ColorMaskScope alphaOnly(false, false, false, true);
+class ColorMaskScope {
+public:
+    ColorMaskScope(bool r, bool g, bool b, bool a) : saved_(Renderer::instance().colorMask()) {
+        Renderer::instance().setColorMask(r, g, b, a);
+    }
+    ~ColorMaskScope() {
+        Renderer::instance().setColorMask(saved_[0], saved_[1], saved_[2], saved_[3]);
+    }
+    ColorMaskScope(const ColorMaskScope&) = delete;
+    ColorMaskScope& operator=(const ColorMaskScope&) = delete;
+
+private:
+    std::array<bool, 4> saved_;
 };
 
 }  // namespace lv

@@ -48,6 +48,8 @@
 //   without one), gdpr_openUrl() opens a checked http or https address.
 // - The first update() starts the cross-promotion catalogue (see
 //   DesktopCatalogue.h for its settings).
+// - The race's codes (10, 11, 15, 22, 23, 77, 79, 118, 119) go to its match
+//   service (race(), see desktop/race/DesktopRace.h), which also sees 66.
 // Every other code, and a listed code in another form, does nothing.
 // Answers other than 73, 80 and 81 are posted and delivered by update().
 //

@@ -147,22 +147,21 @@ bool PlatformStore::open(const std::string& path) {
     repairSideFiles(path);
     const bool canWrite =
         writable(folderOf(path)) && writable(path) && writable(path + "-wal") && writable(path + "-shm");
-    if (exists(path)) {
-        // Checked as it stands first: SQLite removes the log and index of a
-        // file it finds is no database when it closes it.
-        if (!openAsItStands(path)) return false;
-        bool sound = isSound();
-        if (!canWrite) {
-            // Read as it stands: an ordinary read-only open would make log and
-            // index files beside it that keep its read-only mode. Writes fail.
-            if (sound) return true;
-            close();
-            return false;
-        }
+    if (!canWrite) {
+        // Read as it stands: an ordinary read-only open would make log and
+        // index files beside it that keep its read-only mode. Writes fail.
+        if (exists(path) && openAsItStands(path) && isSound()) return true;
         close();
-        if (!sound) moveAside(path);
-    } else if (!canWrite) {
         return false;
+    }
+    // SQLite removes the log and index of a file it finds is no database as
+    // it closes it: such a file is found as it stands and goes aside first,
+    // with them.
+    if (exists(path) && openAsItStands(path)) {
+        bool noDatabase = !exec("SELECT count(*) FROM sqlite_master;") &&
+                          (sqlite3_errcode(db_) & 0xff) == SQLITE_NOTADB;
+        close();
+        if (noDatabase) moveAside(path);
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool opened = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,

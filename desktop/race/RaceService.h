@@ -78,9 +78,10 @@ public:
 struct RaceServiceOptions {
     // The address a host listens on; "" is every interface.
     std::string bindAddress;
-    // The transport's time-out for a peer that stops answering, in ms.
+    // The transport's time-out for a peer that stops answering, in ms: a
+    // player whose game vanished loses within a few seconds.
     uint32_t timeoutMinMs = 3000;
-    uint32_t timeoutMaxMs = 8000;
+    uint32_t timeoutMaxMs = 5000;
     // How long a joiner that connected may take to say Hello.
     uint32_t helloTimeoutMs = 5000;
     // Positions held while this side's play scene is not up yet; a maze has

@@ -78,6 +78,9 @@ OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& o
         } else if (a == "--screenshot") {
             if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
             o.screenshot = v;
+        } else if (a == "--report") {
+            if (!value(v) || v.empty()) return fail("--report needs a file name");
+            o.report = v;
         } else if (a == "--screenshot-every") {
             if (!value(v)) return fail("--screenshot-every needs a number of frames and a folder");
             if (!parseCount(v, o.screenshotEvery))
@@ -85,13 +88,22 @@ OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& o
             if (!value(v) || v.empty()) return fail("--screenshot-every needs a folder after the number");
             o.screenshotDir = v;
         } else if (a == "--play") {
-            if (!value(v)) return fail("--play needs a mode and a level, such as: --play stage 7");
-            if (v != "stage") return fail("--play: unknown mode: '" + v + "' (the mode is stage)");
+            if (!value(v))
+                return fail("--play needs a mode, such as: --play stage 7, --play dark 5 or --play time-attack");
+            if (v == "time-attack") {
+                o.playMode = v;
+                o.playLevel = 0;
+                continue;
+            }
+            if (v != "stage" && v != "dark")
+                return fail("--play: unknown mode: '" + v + "' (the modes are stage, dark and time-attack)");
+            const int last = v == "stage" ? 1000 : 600;
+            const std::string range = "from 1 to " + std::to_string(last);
             std::string n;
-            if (!value(n)) return fail("--play stage needs a level from 1 to 1000");
+            if (!value(n)) return fail("--play " + v + " needs a " + (v == "stage" ? "level " : "stage ") + range);
             int level = 0;
-            if (!parseCount(n, level) || level > 1000)
-                return fail("--play stage: not a level from 1 to 1000: '" + n + "'");
+            if (!parseCount(n, level) || level > last)
+                return fail("--play " + v + ": not a " + (v == "stage" ? "level " : "stage ") + range + ": '" + n + "'");
             o.playMode = v;
             o.playLevel = level;
         } else if (a == "--race-host") {
@@ -154,15 +166,22 @@ Options:
   --script FILE             play timed input from FILE (see below)
   --screenshot FILE         write the last frame to FILE as a PNG
   --screenshot-every N DIR  write every Nth frame to DIR/frame-NNNNNN.png
+  --report FILE             write a line per screenshot to FILE: the picture,
+                            the scene, its shown layers and popups, named
+                            marks and the platform overlay open
   --play stage N            start stage N (1 to 1000) at once, past the menus;
                             leaving the game goes to the main menu
+  --play dark N             start dark stage N (1 to 600) at once, the same way
+  --play time-attack        start a time-attack game at once, the same way
   --real-time               with --headless: run frames at the clock's pace
                             (for two games that race each other)
   --race-host [PORT]        host a two-player race on PORT (default 47810)
   --race-join HOST[:PORT]   join the race hosted at HOST (default port 47810)
 
 Keys: F11 fullscreen, Escape or Backspace back; in a game the arrow keys or
-W/A/S/D steer (a game controller's pad or stick too) and P, Pause or the
+W/A/S/D steer (a game controller's pad or stick too), H or Enter (a
+controller's A) shows the route with a hint item; in a dark stage T places a
+torch where the bug stands and F uses the flash; P, Pause or the
 controller's Start pauses; R opens the race page
 (host a race, or join one found on the local network).
 

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
+#include "maze/DarkStages.h"
 #include "maze/Maze.h"
 
 namespace {
@@ -224,6 +226,9 @@ LevelAnalysis analyseLevel(int level, std::span<const std::uint8_t> bytes)
         return out;
     }
     out.routeLength = maze->routeLength;
+    maze->searchJunction();
+    out.minimalMoves = maze->minimalMoves;
+    out.moveLimit = maze->moveLimit;
     checkBestPlay(*maze, band, out);
     if (level == 1) {
         checkTutorial(*maze, out);
@@ -234,6 +239,8 @@ LevelAnalysis analyseLevel(int level, std::span<const std::uint8_t> bytes)
 LevelSetReport checkLevelSet(const LevelSource& source)
 {
     LevelSetReport report;
+    // Fewest moves and move limit of each level with a route.
+    std::vector<std::optional<std::pair<int, int>>> moves(size_t(kShippedLevels) + 1);
     for (int level = 1; level <= kShippedLevels; ++level) {
         std::string name = levelFileName(level);
         std::optional<std::vector<std::uint8_t>> bytes = source(level);
@@ -245,6 +252,9 @@ LevelSetReport checkLevelSet(const LevelSource& source)
         LevelAnalysis a = analyseLevel(level, *bytes);
         for (const std::string& problem : a.problems) {
             report.problems.push_back(name + ": " + problem);
+        }
+        if (a.routeLength > 0) {
+            moves[size_t(level)] = std::pair{a.minimalMoves, a.moveLimit};
         }
         if (a.bestMoves == 0) {
             continue;
@@ -261,6 +271,20 @@ LevelSetReport checkLevelSet(const LevelSource& source)
         band.maxMoves = std::max(band.maxMoves, a.bestMoves);
         band.slowestClear = std::max(band.slowestClear, a.clearSeconds);
         band.withoutThreeStars += !a.threeStars;
+    }
+    // A level that is missing or has no route is reported above already.
+    for (int stage = 1; stage <= kDarkStages; ++stage) {
+        const int level = kDarkStageLevels[size_t(stage - 1)];
+        if (level < 1 || level > kShippedLevels || !moves[size_t(level)]) {
+            continue;
+        }
+        ++report.darkStagesChecked;
+        const auto [minimal, limit] = *moves[size_t(level)];
+        if (limit < minimal) {
+            ++report.darkStagesShort;
+            report.problems.push_back(format("dark stage %d (%s): move limit %d is below the %d fewest moves", stage,
+                                             levelFileName(level).c_str(), limit, minimal));
+        }
     }
     return report;
 }
@@ -285,6 +309,9 @@ std::vector<std::string> LevelSetReport::lines() const
                                          : std::to_string(s.withoutThreeStars) + " without three stars";
         out.push_back(line);
     }
+    out.push_back("dark stages: " + std::to_string(darkStagesChecked) + " checked, " +
+                  (darkStagesShort == 0 ? std::string("every move limit allows the fewest moves")
+                                        : std::to_string(darkStagesShort) + " with a move limit below the fewest moves"));
     out.push_back(std::to_string(levelsRead) + " levels read, " + std::to_string(problems.size()) + " problems");
     return out;
 }

@@ -3,7 +3,8 @@
 // size, one start in the left column, one finish in the right column, a
 // closed outer border, passages that form a tree over every cell, a route,
 // and a best play fast enough for three stars; level 1 must also be cleared
-// by the tutorial's seven moves.
+// by the tutorial's seven moves. A whole set is also checked as the dark
+// stages use it: each dark stage's maze allows at least its fewest moves.
 #pragma once
 
 #include <array>
@@ -29,6 +30,8 @@ struct LevelAnalysis {
     int cellsWalked = 0;  // cells the best play runs through
     float clearSeconds = 0.0f;
     bool threeStars = false;
+    int minimalMoves = 0;  // the dark mode's fewest moves and move limit
+    int moveLimit = 0;
 
     bool sound() const { return problems.empty(); }
 };
@@ -49,6 +52,8 @@ struct LevelSetReport {
     std::vector<std::string> problems;  // "level007.dat: ..."
     std::array<BandSummary, kLevelBandCount> bands{};
     int levelsRead = 0;
+    int darkStagesChecked = 0;  // dark stages whose maze has a route
+    int darkStagesShort = 0;    // ... and a move limit below its fewest moves
 
     bool sound() const { return problems.empty(); }
     // The check command's output: the problems, then one line per band.
@@ -58,7 +63,7 @@ struct LevelSetReport {
 // The bytes of a level's file, or nothing when it cannot be read.
 using LevelSource = std::function<std::optional<std::vector<std::uint8_t>>(int level)>;
 
-// Checks levels 1 .. kShippedLevels.
+// Checks levels 1 .. kShippedLevels, then the dark stages on them.
 LevelSetReport checkLevelSet(const LevelSource& source);
 // Reads "level%03d.dat" files from a folder.
 LevelSource folderLevelSource(const std::string& folder);

@@ -238,9 +238,17 @@ lv::MenuItem* ChoicePopup::getFocusedButton() const {
 void ChoicePopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
     if (leaving_) return;
-    // A question answers yes to Enter before any arrow has shown the focus.
-    if ((key == lv::KeyCode::Enter || key == lv::KeyCode::Space) && !focus_.isShown())
-        focus_.setFocus(yes_);
+    // The focus starts on yes: the first arrow shows it there, and Enter
+    // before any arrow answers yes.
+    if (!focus_.isShown()) {
+        const bool arrow = key == lv::KeyCode::Left || key == lv::KeyCode::Right ||
+                           key == lv::KeyCode::Up || key == lv::KeyCode::Down || key == lv::KeyCode::Tab;
+        if (arrow) {
+            focus_.setFocus(yes_);
+            return;
+        }
+        if (key == lv::KeyCode::Enter || key == lv::KeyCode::Space) focus_.setFocus(yes_);
+    }
     focus_.keyPressed(key);
 }
 

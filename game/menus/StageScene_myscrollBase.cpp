@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/menus/MainLayer.h"
 #include "engine/ClippingRect.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "game/app/SafeareaManager.h"
+#include "game/menus/MainLayer.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameScene.h"
 #include "game/ui/SoundManager.h"
@@ -42,7 +42,6 @@ bool inCentredRect(const lv::Node* node, lv::Vec2 at) {
     lv::Vec2 c = node->getPosition();
     return std::fabs(at.x - c.x) <= s.width / 2 && std::fabs(at.y - c.y) <= s.height / 2;
 }
-
 
 }  // namespace
 

@@ -4,34 +4,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "game/maze/DarkStages.h"
 #include "progress/PlayerInfo.h"
 #include "ui/StringUtil.h"
 
 namespace {
-
-constexpr std::array<int, 600> buildDarkModeLevelTable() {
-    std::array<int, 600> t{};
-    constexpr int first20[20] = {12, 14, 16, 18, 20, 32, 34, 36, 38, 40,
-                                 52, 54, 56, 58, 60, 72, 74, 76, 78, 80};
-    for (int k = 1; k <= 20; ++k) t[k - 1] = first20[k - 1];
-    for (int k = 21; k <= 50; ++k) t[k - 1] = 100 + 2 * (k - 20);
-    for (int k = 51; k <= 100; ++k) t[k - 1] = 200 + 2 * (k - 50);
-    for (int k = 101; k <= 300; ++k) t[k - 1] = 500 + 2 * (k - 100);
-    for (int k = 301; k <= 500; ++k) t[k - 1] = 499 + 2 * (k - 300);
-    // Stages 501 .. 600 in blocks of ten: the even levels of the block's ten,
-    // then the odd ones.
-    for (int m = 0; m < 10; ++m) {
-        int b = 901 + 10 * m;
-        for (int i = 0; i < 5; ++i) {
-            t[500 + 10 * m + i] = b + 2 * i;
-            t[500 + 10 * m + 5 + i] = b + 1 + 2 * i;
-        }
-    }
-    // The shipped table repeats stage 580's level at stage 590; players'
-    // dark-mode records are keyed by stage, so the repeat stays.
-    t[589] = 980;
-    return t;
-}
 
 // Copies src into a field of `room` bytes plus its NUL. A cut falls before
 // the UTF-8 character that would not fit whole.
@@ -67,7 +44,7 @@ const char* languageCodeFor(const char* tag) {
 
 }  // namespace
 
-const std::array<int, 600> darkModeLevelTable = buildDarkModeLevelTable();
+const std::array<int, 600> darkModeLevelTable = kDarkStageLevels;
 
 GameManager* GameManager::getInstance() {
     static GameManager* instance = new GameManager();

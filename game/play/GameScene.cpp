@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -12,11 +13,12 @@
 #include "game/app/SafeareaManager.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/menus/ControlTypeChoicePopup.h"
+#include "game/play/DarkItems.h"
+#include "game/play/DarkLayer.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PauseLayer.h"
 #include "game/play/RaceLayer.h"
-#include "game/play/RaceResultLayer.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
 #include "game/ui/SoundManager.h"
@@ -56,6 +58,9 @@ std::string picture(const char* pattern, T value) {
     return name;
 }
 GameMode::Type mode() { return GameManager::getInstance()->getGameMode(); }
+
+// H uses a hint, as does Enter (a controller's A).
+constexpr lv::KeyCode kHintKey = lv::KeyCode(int(lv::KeyCode::A) + ('h' - 'a'));
 
 }  // namespace
 
@@ -111,6 +116,9 @@ bool GameScene::init() {
     // Only the stage game's first level teaches; a dark stage whose maze is
     // level 1 is played as any other.
     tutorialMode = gm->getCurrentLevel() == 1 && mode() == GameMode::Stage && !isNetwork();
+    tutorialStep = 0;
+    wrongSwipeCount = 0;
+    timeAttackClock = 0;
 
     band_ = &levelBand(gm->getCurrentLevel());
     cellSize = band_->cellSize;
@@ -198,7 +206,13 @@ void GameScene::buildDisplay() {
 
     if (mode() == GameMode::Stage && !isNetwork()) {
         buildStageTimer();
+        buildHintButton();
         buildLevelNumber();
+    } else if (mode() == GameMode::TimeAttack && !isNetwork()) {
+        buildTimeAttackClock();
+    } else if (mode() == GameMode::Dark && !isNetwork()) {
+        darkItems_ = DarkItems::create(this, header->getBoundingBox());
+        if (darkItems_) addChild(darkItems_, 2);
     }
 
     wallBatch = lv::SpriteBatch::create("white.png", 29);
@@ -301,8 +315,10 @@ void GameScene::loadMaze() {
             hasFinish_ = hasFinish_ || maze_->cube(x, y).isFinish;
         }
     if (hasStart_ && hasFinish_) maze_->searchRoot();
-    if (mode() == GameMode::Dark && !isNetwork())
+    if (mode() == GameMode::Dark && !isNetwork()) {
         gm->setMoveCountLimit(maze_->searchJunction());
+        if (darkItems_) darkItems_->setRoute(*maze_);
+    }
 }
 
 lv::Vec2 GameScene::cellCentre(int x, int y) const {
@@ -374,13 +390,20 @@ void GameScene::drawStartEffect() {
         lv::EaseOut::create(lv::MoveTo::create(0.6f, {190, 400}), 6),
         lv::EaseIn::create(lv::MoveTo::create(0.6f, {kDesignWidth + gameWidth / 2, 400}), 6),
         lv::RemoveSelf::create()));
+    if (mode() == GameMode::Dark) {
+        // The darkness starts closing in 1.2 s after the start effect begins.
+        schedule([this](float) { if (darkLayer_) darkLayer_->setDarkFadeIn(0); }, 0, 0, 1.2f,
+                 "darkFadeIn");
+    }
     start->runAction(lv::Sequence::create(
         lv::EaseOut::create(lv::MoveTo::create(0.6f, {290, 340}), 6),
         lv::EaseIn::create(lv::MoveTo::create(0.6f, {-startWidth / 2, 340}), 6),
         lv::CallFunc::create([this] {
             setTouchable(nullptr, true);
             if (isNetwork()) return;
-            if (!tutorialMode) setTimer();
+            if (darkItems_) darkItems_->drawTorchItemGuide();
+            if (tutorialMode) drawGuideLine();
+            else setTimer();
         }),
         lv::RemoveSelf::create()));
 }
@@ -389,6 +412,7 @@ void GameScene::drawRoad() {
     mazeBoard_->invalidateRenderCache();
     const int length = (10 * cellSize + 69) / 10;
     const float half = float(cellSize) / 2;
+    bool drawn = false;
     for (int k = 0; k < maze_->routeStack.size(); ++k) {
         const MazeCell& step = maze_->routeStack.at(k);
         if (step.routeStep == RouteDirection::None) continue;
@@ -410,12 +434,17 @@ void GameScene::drawRoad() {
         segment->setPosition(at);
         segment->setColor(kRouteColour);
         segment->setOpacity(0);
+        segment->setTag(kTagRouteSegment);
         wallBatch->addChild(segment);
+        drawn = true;
         auto blink = lv::Sequence::create(lv::FadeOut::create(0.5f), lv::FadeIn::create(0.5f));
         segment->runAction(lv::Sequence::create(lv::FadeIn::create(0.3f), lv::DelayTime::create(5),
                                                 lv::Repeat::create(blink, 3), lv::FadeOut::create(0.3f),
                                                 lv::RemoveSelf::create()));
     }
+    // Every segment would start the same wobble and sparkles on the lens at
+    // the same moment; one set shows the same.
+    if (drawn) drawHintButtonGlint();
 }
 
 void GameScene::setTouchable(lv::Node*, bool enabled) {
@@ -454,7 +483,7 @@ bool GameScene::freezeIfLeaving() {
     return true;
 }
 
-void GameScene::update(float) {
+void GameScene::update(float dt) {
     if (freezeIfLeaving()) return;
     GameManager* gm = GameManager::getInstance();
     const int stored = knownControlType(PlayerInfo::getInstance()->getControlType());
@@ -463,11 +492,13 @@ void GameScene::update(float) {
         if (controlType == kPadControl) showControlPad();
         else hideControlPad();
     }
+    if (mode() == GameMode::Dark && !gm->isFinishGame()) drawDark(dt);
 
     if (gm->isPause() && !isNetwork() && !getChildByTag(kTagResultLayer) && !getChildByTag(kTagPauseLayer))
         addChild(PauseLayer::create(), 100, kTagPauseLayer);
 
     playerTrail->setPosition(playerFigure->getPosition());
+    if (mode() == GameMode::Stage && !isNetwork()) changeSearchItemIcon();
 
     if (!gm->isFinishGame()) moveCharacter(moveRequest, playerFigure, playerCell.get());
 
@@ -496,6 +527,10 @@ void GameScene::update(float) {
             addChild(ask, 200, kTagConfirmation);
         }
         gm->setInvited(false);
+    }
+    if (tutorialMode && wrongSwipeCount >= 2) {
+        wrongSwipeCount = 0;
+        drawGuideLine();
     }
 }
 
@@ -528,6 +563,7 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
         return;
     }
 
+    if (darkItems_) darkItems_->countMove();
     std::vector<lv::IntervalAction*> steps;
     steps.reserve(std::size_t(maze_->runLength) * 2 + 2);
     const float t = secondsPerCell;
@@ -544,13 +580,48 @@ void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell)
     }
     steps.push_back(lv::CallFuncN::create([this](lv::Node* n) { callback_afterMove(n); }));
     steps.push_back(lv::CallFuncN::create([this](lv::Node* n) { moveCharacterWraper(n); }));
+    if (tutorialMode) {
+        steps.push_back(lv::CallFunc::create([this] { nextTutorialLevel(); }));
+        steps.push_back(lv::CallFunc::create([this] { drawGuideLine(); }));
+    }
     figure->runAction(lv::Sequence::create(steps));
 }
 
 void GameScene::changeCharacterInfo(lv::Node*, lv::Vec2 cell) {
     playerCell->cellX = int(cell.x);
     playerCell->cellY = int(cell.y);
+    if (mode() == GameMode::Dark) setWayMask(playerCell->cellX, playerCell->cellY);
     if (race_) race_->sendMyPosition(playerCell->cellX, playerCell->cellY, playerFigure->getRotation());
+}
+
+lv::Vec2 GameScene::inSceneSpace(const lv::Node* node) const {
+    const lv::Node* parent = node->getParent();
+    const lv::Vec2 world = parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+    return convertToNodeSpace(world);
+}
+
+void GameScene::drawDark(float dt) {
+    if (!darkLayer_) {
+        darkLayer_ = DarkLayer::create(cellSize, isNetwork());
+        if (!darkLayer_) return;
+        addChild(darkLayer_, 1, kTagDarkness);
+        if (goalGate) darkLayer_->setGoalGate(goalGate->getPosition());
+        if (race_ && race_->getOpponentGate())
+            darkLayer_->setOpponentGate(inSceneSpace(race_->getOpponentGate()));
+    }
+    darkLayer_->setPlayerPosition(playerFigure->getPosition());
+    if (race_ && race_->getOpponentFigure())
+        darkLayer_->setOpponentPosition(inSceneSpace(race_->getOpponentFigure()));
+    darkLayer_->drawDark(dt);
+}
+
+void GameScene::setWayMask(int x, int y) {
+    if (!darkLayer_ || !maze_->contains(x, y)) return;
+    const std::size_t i = std::size_t(y) * std::size_t(maze_->cellsAcross) + std::size_t(x);
+    if (wayPainted_.size() <= i) wayPainted_.resize(std::size_t(maze_->cellsAcross) * std::size_t(maze_->cellsUp));
+    if (i >= wayPainted_.size() || wayPainted_[i]) return;
+    // Marked only once it was really painted.
+    if (darkLayer_->setWayMask(cellCentre(x, y))) wayPainted_[i] = true;
 }
 
 void GameScene::callback_makeFootmark(lv::Node*) { SoundManager::Instance()->playSound(SOUND_LIST::CURSOR_MOVE); }
@@ -570,18 +641,21 @@ void GameScene::callback_afterMove(lv::Node*) {
     playerCell->movable = true;
     moveRequest = 0;
     if (controlType == kPadControl) showControlPad();
+    showGuideArrow();
     if (isGoal(playerCell->cellX, playerCell->cellY)) finishGame(true);
+    else if (darkItems_ && darkItems_->isOutOfMoves()) finishGame(false);
 }
 
 void GameScene::moveCharacterWraper(lv::Node*) { moveCharacter(moveRequest, playerFigure, playerCell.get()); }
 
 void GameScene::callback_removeSelf(lv::Node* node) {
-    if (node->getUserValue() == 1) SoundManager::Instance()->playSound(SOUND_LIST::HINT_ITEM_OUT);
+    if (node->getUserValue() == kEffectSparkle) SoundManager::Instance()->playSound(SOUND_LIST::HINT_ITEM_OUT);
+    if (node->getUserValue() == kEffectWrongSwipe) ++wrongSwipeCount;
     node->removeFromParent(true);
 }
 
 void GameScene::twinkle(lv::Vec2 position) {
-    lv::Node* button = hudMenu_ ? hudMenu_->getChildByTag(kTagHintButton) : nullptr;
+    lv::Node* button = hintButton;
     if (!button) return;
     auto* star = lv::Sprite::create("ingame/win_twinkle.png");
     star->setPosition(position);
@@ -623,12 +697,6 @@ int GameScene::keyDirection(lv::KeyCode key) {
     }
 }
 
-bool GameScene::tutorialAllows(int) const {
-    // Temporary: every direction until the tutorial's steps exist; the
-    // tutorial replaces this with its step check and wrong-way mark.
-    return true;
-}
-
 bool GameScene::hasOverlay() const {
     return getChildByTag(kTagPauseLayer) || getChildByTag(kTagResultLayer) || getChildByTag(kTagConfirmation) ||
            getChildByTag(kTagControlPopup);
@@ -638,6 +706,8 @@ void GameScene::onTouchesBegan(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     dragAnchor = touchStart = touchLast = p;
+    itemTouch_ = darkItems_ && darkItems_->darkBtnBegan(p);
+    if (itemTouch_) return;
     if (controlType == kPadControl) controlBegan(p);
 }
 
@@ -645,6 +715,8 @@ void GameScene::onTouchesMoved(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     touchLast = p;
+    if (darkItems_ && !pressedPad) darkItems_->darkBtnMoved(p);
+    if (itemTouch_) return;
     if (controlType == kDragControl) dragControl(p.x, p.y);
     else controlMoved(p);
 }
@@ -653,12 +725,16 @@ void GameScene::onTouchesEnded(const std::vector<lv::Touch*>& touches, lv::Event
     if (touches.empty()) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     moveRequest = 0;
+    if (darkItems_ && !pressedPad) darkItems_->darkBtnEnded(p);
+    if (std::exchange(itemTouch_, false)) return;
     if (controlType == kPadControl) controlEnded(p);
 }
 
 void GameScene::onTouchesCancelled(const std::vector<lv::Touch*>& touches, lv::Event*) {
     // A lost finger makes no move: a pressed pad lets go without acting.
     moveRequest = 0;
+    if (darkItems_) darkItems_->darkBtnCancelled();
+    itemTouch_ = false;
     if (pressedPad) {
         pressedPad->setScale(1.0f);
         pressedPad = nullptr;
@@ -669,7 +745,7 @@ void GameScene::onTouchesCancelled(const std::vector<lv::Touch*>& touches, lv::E
 void GameScene::dragControl(float x, float y) {
     const int direction = swipeDirection(lv::Vec2{x, y} - dragAnchor);
     if (direction == 0) return;
-    if (tutorialMode && !tutorialAllows(direction)) return;
+    if (!passesTutorial(direction)) return;
     moveRequest = direction;
     dragAnchor = {x, y};
 }
@@ -703,14 +779,18 @@ void GameScene::controlEnded(lv::Vec2 p) {
 }
 
 void GameScene::callback_btn(int padValue) {
-    hideControlPad();
+    int direction = 0;
     switch (padValue) {
-    case kPadUp: moveRequest = RouteDirection::Up; break;
-    case kPadRight: moveRequest = RouteDirection::Right; break;
-    case kPadDown: moveRequest = RouteDirection::Down; break;
-    case kPadLeft: moveRequest = RouteDirection::Left; break;
-    default: break;
+    case kPadUp: direction = RouteDirection::Up; break;
+    case kPadRight: direction = RouteDirection::Right; break;
+    case kPadDown: direction = RouteDirection::Down; break;
+    case kPadLeft: direction = RouteDirection::Left; break;
+    default: return;
     }
+    // The tutorial teaches with every control alike.
+    if (!passesTutorial(direction)) return;
+    hideControlPad();
+    moveRequest = direction;
 }
 
 void GameScene::showControlPad() {
@@ -731,7 +811,7 @@ void GameScene::requestMove(int direction) {
     // Keys obey the same switch as touches: no move before the clock runs,
     // under a popup, or once the game is over.
     if (!touchable_ || hasOverlay() || GameManager::getInstance()->isFinishGame()) return;
-    if (tutorialMode && !tutorialAllows(direction)) return;
+    if (!passesTutorial(direction)) return;
     moveRequest = direction;
 }
 
@@ -743,6 +823,12 @@ void GameScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
         openPauseLayer();
         return;
     }
+    if (key == kHintKey || key == lv::KeyCode::Enter) {
+        // The lens by key or a controller's A, whenever it could be tapped.
+        if (hintButton && !hasOverlay()) callback_MenuBtn(hintButton);
+        return;
+    }
+    if (darkItems_ && touchable_ && !hasOverlay() && darkItems_->onKey(key, playerFigure->getPosition())) return;
     if (const int direction = keyDirection(key)) requestMove(direction);
 }
 
@@ -754,7 +840,11 @@ void GameScene::openPauseLayer() {
 // --- Clock and end ----------------------------------------------------------------
 
 void GameScene::setTimer() {
-    if (mode() != GameMode::Stage || isNetwork()) return;
+    if (isNetwork() || mode() == GameMode::Dark) return;
+    if (mode() == GameMode::TimeAttack) {
+        schedule(&GameScene::updateTime_timeattack);
+        return;
+    }
     schedule(&GameScene::updateTime_stage, 1.0f);
     if (timeBar) timeBar->runAction(lv::ProgressTo::create(float(stageTimeLimit), 0));
 }
@@ -805,6 +895,11 @@ void GameScene::finishGame(bool win) {
         gm->setClearTime(elapsedSeconds);
         unschedule(&GameScene::updateTime_stage);
         if (timeBar) timeBar->stopAllActions();
+    } else if (mode() == GameMode::Dark) {
+        if (win && darkItems_) darkItems_->finishWin();
+    } else if (mode() == GameMode::TimeAttack) {
+        gm->setTimeAttackClearTime(timeAttackClock);
+        unschedule(&GameScene::updateTime_timeattack);
     }
 }
 
@@ -821,10 +916,6 @@ int GameScene::stageGrade(const LevelBand& band, int elapsedSeconds, bool win) {
 
 void GameScene::setGameoverPopup(float) {
     if (getChildByTag(kTagResultLayer)) return;
-    if (isNetwork()) {
-        addChild(RaceResultLayer::create(), 100, kTagResultLayer);
-        return;
-    }
     auto* result = GameoverLayer::create();
     if (!result) return;
     result->setGameScene(this);
@@ -832,7 +923,12 @@ void GameScene::setGameoverPopup(float) {
 }
 
 void GameScene::callback_MenuBtn(lv::MenuItem* sender) {
-    if (!sender || sender->getTag() != kTagPauseButton) return;
+    if (!sender) return;
+    if (sender->getTag() == kTagHintButton || sender->getTag() == kTagHintEmpty) {
+        useHint();
+        return;
+    }
+    if (sender->getTag() != kTagPauseButton) return;
     SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
     if (!getChildByTag(kTagPauseLayer)) addChild(PauseLayer::create(), 100, kTagPauseLayer);
 }
@@ -848,6 +944,10 @@ void GameScene::continueGame() {
         for (int i = 0; i < 3; ++i)
             if (starMarks[i]) starMarks[i]->setTexture(kUnlitStarMarks[i]);
         setTimer();
+        setTouchable(nullptr, true);
+    } else if (mode() == GameMode::Dark) {
+        playerCell->movable = true;
+        if (darkItems_) darkItems_->continueGame();
         setTouchable(nullptr, true);
     }
     PlayerInfo::getInstance()->setSearchItem(1);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/EventListener.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -36,7 +37,10 @@
 #include "game/maze/Maze.h"
 #include "game/play/Character.h"
 #include "game/play/GameManager.h"
+#include "game/ui/SpriteNumber.h"
 
+class DarkItems;
+class DarkLayer;
 class RaceLayer;
 
 class GameScene : public lv::Layer {
@@ -50,6 +54,17 @@ public:
     // Buttons of the HUD's menu, by tag.
     static constexpr int kTagPauseButton = 1;
     static constexpr int kTagHintButton = 2;
+    // The hint button while the player has no hint item: pressing it only
+    // sounds.
+    static constexpr int kTagHintEmpty = 4;
+    // The hint's route segments among the walls of wallBatch; walls keep
+    // lv::Node::kNoTag, so a child with this tag means the route is shown.
+    static constexpr int kTagRouteSegment = 0;
+    // User values of short-lived effects that callback_removeSelf ends.
+    static constexpr int kEffectSparkle = 1;
+    static constexpr int kEffectWrongSwipe = 2;
+    // The guide arrows' opacity as they flash.
+    static constexpr uint8_t kGuideArrowOpacity = 130;
 
     // Control types of the player record.
     static constexpr int kDragControl = 4;
@@ -81,10 +96,22 @@ public:
     void drawStartEffect();
     // Shows the route for a few seconds (the hint).
     void drawRoad();
+    // The hint button and its count (stage mode, not a race).
+    void buildHintButton();
+    // The clock and best time of a time-attack game.
+    void buildTimeAttackClock();
     void setTouchable(lv::Node* unused, bool enabled);
 
     // --- Every frame ----------------------------------------------------------
     void update(float dt) override;
+    // Dark mode: the darkness, made on the first call, drawn anew with the
+    // figure's light.
+    void drawDark(float dt);
+    // Dark mode: the walked cell stays lit from now on (once per cell).
+    void setWayMask(int cellX, int cellY);
+    DarkLayer* getDarkLayer() const { return darkLayer_; }
+    // The items, moves and points of a single-player dark game; nullptr otherwise.
+    DarkItems* getDarkItems() const { return darkItems_; }
 
     // --- Movement ---------------------------------------------------------------
     // Starts the corridor run that request names when the figure may move;
@@ -120,9 +147,23 @@ public:
     // The move a key names, 0 for other keys.
     static int keyDirection(lv::KeyCode key);
 
+    // --- Tutorial and guides ------------------------------------------------------
+    // The hand that shows the current step's swipe; input is off while it moves.
+    void drawGuideLine();
+    void nextTutorialLevel();
+    // The wrong-swipe mark; input is off while it shows.
+    void drawXsprite();
+    // Flashes an arrow towards each open side of the figure's cell.
+    void showGuideArrow();
+    // Keeps the hint button's count and tag in step with the player record.
+    void changeSearchItemIcon();
+    // Uses a hint item: the route is shown unless it already is or no item is left.
+    void useHint();
+
     // --- Clock and end ------------------------------------------------------------
     void setTimer();
     void updateTime_stage(float dt);
+    void updateTime_timeattack(float dt);
     // Ends the game once: a second call, whatever makes it, changes nothing.
     void finishGame(bool win);
     // The clear grade of a stage game: stars minus one (2, 1, 0), -1 lost.
@@ -145,6 +186,14 @@ public:
     int getControlType() const { return controlType; }
     bool isTouchable() const { return touchable_; }
     bool isTutorialMode() const { return tutorialMode; }
+    int getTutorialStep() const { return tutorialStep; }
+    int getWrongSwipeCount() const { return wrongSwipeCount; }
+    lv::MenuItem* getHintButton() const { return hintButton; }
+    SpriteNumber* getHintCountNumber() const { return hintCountNumber; }
+    const std::array<lv::Sprite*, 4>& getControlArrows() const { return controlArrows; }
+    float getTimeAttackClock() const { return timeAttackClock; }
+    lv::Label* getClockLabel() const { return clockLabel; }
+    lv::Label* getClockFractionLabel() const { return clockFractionLabel; }
     Character* getPlayerCell() const { return playerCell.get(); }
     lv::Sprite* getPlayerFigure() const { return playerFigure; }
     lv::Sprite* getGoalGate() const { return goalGate; }
@@ -184,7 +233,17 @@ private:
     bool hasOverlay() const;
     // Whether the tutorial lets the player move this way now.
     bool tutorialAllows(int direction) const;
+    // The tutorial's filter on every control: true when the move may be
+    // requested; a refused one shows the wrong-swipe mark.
+    bool passesTutorial(int direction);
+    // Ends the guide hand or the wrong-swipe mark, and gives input back once
+    // neither shows.
+    void endInputHold(lv::Node* node);
+    // The lens's wobble and sparkles as the route appears.
+    void drawHintButtonGlint();
     bool isGoal(int x, int y) const;
+    // Where a node of another layer stands, in this scene's space.
+    lv::Vec2 inSceneSpace(const lv::Node* node) const;
     // Freezes the whole scene once a confirmed quit is on its way to the
     // main menu; true when it is.
     bool freezeIfLeaving();
@@ -237,9 +296,26 @@ private:
     lv::ProgressBar* timeBar = nullptr;
     std::array<lv::Sprite*, 3> starMarks{};
 
+    // Time-attack clock.
+    float timeAttackClock = 0;
+    lv::Label* clockLabel = nullptr;
+    lv::Label* clockFractionLabel = nullptr;
+
+    // Tutorial and hint.
     bool tutorialMode = false;
+    int tutorialStep = 0;
+    int wrongSwipeCount = 0;
+    lv::MenuItem* hintButton = nullptr;
+    SpriteNumber* hintCountNumber = nullptr;
+    int shownHintCount = 0;
+
     bool breakNoticeSent = false;
 
     PlayFacts facts_;
     RaceLayer* race_ = nullptr;
+    DarkLayer* darkLayer_ = nullptr;
+    DarkItems* darkItems_ = nullptr;
+    // The touch under way began on a dark item: it moves no figure.
+    bool itemTouch_ = false;
+    std::vector<bool> wayPainted_;
 };

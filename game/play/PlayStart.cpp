@@ -1,5 +1,8 @@
 #include "game/play/PlayStart.h"
 
+#include <cstdlib>
+#include <ctime>
+
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "game/consent/AgreeScene.h"
@@ -9,19 +12,53 @@
 
 namespace PlayStart {
 
+namespace {
+
+// The terms agreement and the consent are answered before any game.
+bool mayStart() {
+    lv::Scene* first = lv::Director::instance().getRunningScene();
+    if (!first) return true;
+    const std::string& name = first->getName();
+    return name != AgreeScene::kSceneName && name != GDPRScene::kSceneName;
+}
+
+}  // namespace
+
 bool startStageGame(int level) {
     if (level < kFirstStage || level > kLastStage) return false;
     lv::Director& d = lv::Director::instance();
-    if (lv::Scene* first = d.getRunningScene()) {
-        const std::string& name = first->getName();
-        if (name == AgreeScene::kSceneName || name == GDPRScene::kSceneName) return false;
-    }
+    if (!mayStart()) return false;
     GameManager* gm = GameManager::getInstance();
     gm->setNetWork(false);
     gm->setGameMode(GameMode::Stage);
     gm->setStartStartPosition();
     gm->setCurrentLevel(level);
     d.replaceScene(GameScene::scene());
+    return true;
+}
+
+bool startDarkGame(int stage) {
+    if (stage < kFirstStage || stage > kLastDarkStage) return false;
+    if (!mayStart()) return false;
+    GameManager* gm = GameManager::getInstance();
+    gm->setNetWork(false);
+    gm->setGameMode(GameMode::Dark);
+    gm->setStartStartPosition();
+    gm->setCurrentLevelDarkMode(stage);
+    gm->setCurrentLevel(darkModeLevelTable[std::size_t(stage - 1)]);
+    lv::Director::instance().replaceScene(GameScene::scene());
+    return true;
+}
+
+bool startTimeAttack() {
+    if (!mayStart()) return false;
+    srand48(static_cast<long>(std::time(nullptr)));
+    GameManager* gm = GameManager::getInstance();
+    gm->setNetWork(false);
+    gm->setGameMode(GameMode::TimeAttack);
+    gm->setStartStartPosition();
+    gm->setCurrentLevel(static_cast<int>(lrand48() % 500) + 501);
+    lv::Director::instance().replaceScene(GameScene::scene());
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/NineSlice.h"
 #include "game/menus/MainLayer.h"
 #include "game/app/SafeareaManager.h"
+#include "game/menus/ReviewRecommandPopup.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
@@ -393,13 +394,15 @@ void GameoverLayer::drawNewRecord() {
 
 void GameoverLayer::onEnter() {
     lv::Layer::onEnter();
+    // The offer's navigator comes second, so that it is the front one; a
+    // review prompt opened now comes after both and hears the keys first.
+    focus_.attach();
+    if (offerFocus_) offerFocus_->attach();
+    ReviewRecommandPopup::openIfDue(this);
     if (!keys_) {
         keys_ = makeKeyboardListener();
         lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), -1, this);
     }
-    // The offer's navigator comes second, so that it is the front one.
-    focus_.attach();
-    if (offerFocus_) offerFocus_->attach();
 }
 
 void GameoverLayer::onExit() {
@@ -416,8 +419,16 @@ void GameoverLayer::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
     if (leaving_ || getChildByTag(kTagReviewPopup)) return;
     FocusNavigator& focus = frontFocus();
-    if ((key == lv::KeyCode::Enter || key == lv::KeyCode::Space) && !focus.isShown())
-        focus.setFocus(defaultButton());
+    if (!focus.isShown()) {
+        const bool arrow = key == lv::KeyCode::Left || key == lv::KeyCode::Right ||
+                           key == lv::KeyCode::Up || key == lv::KeyCode::Down || key == lv::KeyCode::Tab;
+        // The focus first shows on the natural next step; Enter takes it at once.
+        if (arrow) {
+            focus.setFocus(defaultButton());
+            return;
+        }
+        if (key == lv::KeyCode::Enter || key == lv::KeyCode::Space) focus.setFocus(defaultButton());
+    }
     focus.keyPressed(key);
 }
 
@@ -426,10 +437,15 @@ void GameoverLayer::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     if (leaving_ || getChildByTag(kTagReviewPopup)) return;
     switch (key) {
     case lv::KeyCode::Back:
-        if (continueOffer_)
+        if (continueOffer_) {
             closeContinueOffer();
-        else
+        } else {
+            // Leaving a race's result by the back key leaves its match too,
+            // as the menu button does, so the other side is not kept waiting.
+            if (GameManager::getInstance()->isNetWork())
+                JNIManager::Instance()->cpp2java(JNIType::LEAVE_MATCH);
             leaveForMain();
+        }
         break;
     default:
         frontFocus().keyReleased(key);

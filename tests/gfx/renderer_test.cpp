@@ -3,8 +3,12 @@
 #include <SDL2/SDL_image.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "GfxFixture.h"
 
@@ -353,6 +357,62 @@ TEST_F(RendererTest, MaximumBlendingKeepsTheLargerAlpha) {
     r.drawQuad(soft.get(), rectQuad(128, 0, 256, 100), {lv::Blend::One, lv::Blend::One});
     r.popTarget();
     EXPECT_GT(lvtest::readTarget(mask.get()).at(200.5f, 50).a, 250);
+}
+
+// However drawing leaves a scope of the maximum equation (its end, an early
+// return, an exception), what is drawn next adds again; a colour mask scope
+// puts back the mask it found, nested or not.
+TEST_F(RendererTest, ScopesAlwaysPutTheStateBack) {
+    auto grey = rectQuad(0, 0, 480, 800, {100, 100, 100, 255});
+    BlendFunc add{lv::Blend::One, lv::Blend::One};
+    auto drawAfter = [&](const std::function<void()>& leave) {
+        r.beginFrame({0, 0, 0, 1});
+        r.drawQuad(white(), rectQuad(0, 0, 480, 800, {150, 150, 150, 255}), BlendFunc::alpha());
+        leave();
+        r.drawQuad(white(), grey, add);   // 150 + 100 when adding, 150 under max
+        r.endFrame();
+        return lvtest::readWindow().at(240, 400);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"end of the scope", [&] { lv::BlendEquationScope max(lv::BlendEquation::Max); }},
+        {"early return",
+         [&] {
+             lv::BlendEquationScope max(lv::BlendEquation::Max);
+             if (r.blendEquation() == lv::BlendEquation::Max) return;
+             ADD_FAILURE() << "the scope did not set the equation";
+         }},
+        {"exception",
+         [&] {
+             try {
+                 lv::BlendEquationScope max(lv::BlendEquation::Max);
+                 throw std::runtime_error("drawing failed");
+             } catch (const std::runtime_error&) {
+             }
+         }},
+    };
+    for (const auto& [what, leave] : ways) {
+        EXPECT_TRUE(near(drawAfter(leave), {250, 250, 250, 255})) << what;
+        EXPECT_EQ(r.blendEquation(), lv::BlendEquation::Add) << what;
+    }
+    // Inside the scope the equation really is the maximum.
+    r.beginFrame({0, 0, 0, 1});
+    r.drawQuad(white(), rectQuad(0, 0, 480, 800, {150, 150, 150, 255}), BlendFunc::alpha());
+    {
+        lv::BlendEquationScope max(lv::BlendEquation::Max);
+        r.drawQuad(white(), grey, add);
+    }
+    r.endFrame();
+    EXPECT_TRUE(near(lvtest::readWindow().at(240, 400), {150, 150, 150, 255}));
+
+    {
+        lv::ColorMaskScope alphaOnly(false, false, false, true);
+        {
+            lv::ColorMaskScope none(false, false, false, false);
+            EXPECT_EQ(r.colorMask(), (std::array<bool, 4>{false, false, false, false}));
+        }
+        EXPECT_EQ(r.colorMask(), (std::array<bool, 4>{false, false, false, true}));
+    }
+    EXPECT_EQ(r.colorMask(), (std::array<bool, 4>{true, true, true, true}));
 }
 
 TEST_F(RendererTest, SavePNGWritesTheFrame) {

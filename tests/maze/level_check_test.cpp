@@ -9,6 +9,7 @@
 
 #include "MazeFixture.h"
 #include "maze/LevelCheck.h"
+#include "maze/MazeCube.h"
 #include "maze/LevelSet.h"
 
 namespace {
@@ -47,6 +48,51 @@ TEST(ShippedLevels, EveryLevelPassesTheCheck)
         EXPECT_EQ(s.withoutThreeStars, 0) << band;
         EXPECT_LT(s.slowestClear, levelBandAt(band).threeStarSeconds()) << band;
     }
+}
+
+// A snake through every cell of level 12's band: a route without a single
+// junction, so the dark mode's limit (1.7 x junctions) allows no move at
+// all while the fewest moves are one.
+std::vector<std::uint8_t> snakeLevel(int level)
+{
+    const LevelBand& band = levelBand(level);
+    const int w = band.cellsAcross, h = band.cellsUp;
+    std::vector<std::uint8_t> bytes(size_t(w * h), 0x0F);
+    auto at = [&](int x, int y) -> std::uint8_t& { return bytes[size_t(x * h + y)]; };
+    auto openRight = [&](int x, int y) {
+        at(x, y) &= std::uint8_t(~MazeCube::kWallRight);
+        at(x + 1, y) &= std::uint8_t(~MazeCube::kWallLeft);
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x + 1 < w; ++x) openRight(x, y);
+        if (y + 1 < h) {
+            const int turn = y % 2 == 0 ? w - 1 : 0;
+            at(turn, y) &= std::uint8_t(~MazeCube::kWallTop);
+            at(turn, y + 1) &= std::uint8_t(~MazeCube::kWallBottom);
+        }
+    }
+    at(0, 0) |= MazeCube::kStart;
+    at(h % 2 == 1 ? w - 1 : 0, h - 1) |= MazeCube::kFinish;
+    return bytes;
+}
+
+TEST(ShippedLevels, ADarkStageWhoseLimitIsBelowItsFewestMovesIsAProblem)
+{
+    // Level 12 is dark stage 1's maze and no other stage's.
+    LevelSource shipped = folderLevelSource(kLevelData);
+    LevelSource source = [&](int level) {
+        return level == 12 ? std::optional<std::vector<std::uint8_t>>(snakeLevel(12)) : shipped(level);
+    };
+    LevelSetReport report = checkLevelSet(source);
+    EXPECT_EQ(report.darkStagesChecked, 600);
+    EXPECT_EQ(report.darkStagesShort, 1);
+    EXPECT_NE(std::find(report.problems.begin(), report.problems.end(),
+                        "dark stage 1 (level012.dat): move limit 0 is below the 1 fewest moves"),
+              report.problems.end());
+    const std::vector<std::string> lines = report.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "dark stages: 600 checked, 1 with a move limit below the fewest moves"),
+              lines.end());
 }
 
 TEST(ShippedLevels, TheSetIsRebuiltByteForByteFromItsSeeds)

@@ -160,7 +160,8 @@ TEST(LevelTool, CheckPassesTheShippedSetAndFailsADamagedOne)
 {
     Output good = runTool("check '" + kLevelData + "'");
     EXPECT_EQ(good.status, 0);
-    ASSERT_EQ(good.lines.size(), size_t(kLevelBandCount + 1));
+    ASSERT_EQ(good.lines.size(), size_t(kLevelBandCount + 2));
+    EXPECT_EQ(good.lines[size_t(kLevelBandCount)], "dark stages: 600 checked, every move limit allows the fewest moves");
     EXPECT_EQ(good.lines.back(), "1000 levels read, 0 problems");
     EXPECT_TRUE(std::regex_match(good.lines[0], std::regex(R"(band 1-10: 10 levels, route \d+-\d+ cells, )"
                                                            R"(best play \d+-\d+ moves, slowest [0-9.]+ s, )"

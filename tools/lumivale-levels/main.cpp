@@ -50,7 +50,9 @@ commands:
       in the left column, one finish in the right column, a closed border,
       a tree over every cell, a route, the tutorial's seven moves on level 1,
       and three stars for a best play at the band's speed plus 0.5 s per
-      move. Prints one line per problem, then one summary line per band;
+      move; then, for each of the 600 dark stages, that its level's move
+      limit allows the fewest moves of its route. Prints one line per
+      problem, then one summary line per band and one for the dark stages;
       exits 0 only when every level is sound.
   build-set --out DIR
       Rebuilds the shipped set into DIR and prints "level seed" per level.

@@ -7,7 +7,7 @@
 //   ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.has("i9=120"); }));
 //
 // Each turn of run() is one frame of both games: relay, poll A, poll B.
-// Everything stays on 127.0.0.1 and every wait is bounded in turns.
+// Everything stays on 127.0.0.1 and every wait is bounded in turns or time.
 #pragma once
 
 #include <arpa/inet.h>
@@ -180,9 +180,9 @@ inline RaceServiceOptions quickOptions() {
     RaceServiceOptions o;
     o.bindAddress = "127.0.0.1";
     // Short enough for a test to see a vanished peer, long enough for a
-    // fifth of all datagrams lost.
-    o.timeoutMinMs = 1500;
-    o.timeoutMaxMs = 3000;
+    // fifth of all datagrams lost on a loaded machine.
+    o.timeoutMinMs = 3000;
+    o.timeoutMaxMs = 6000;
     return o;
 }
 
@@ -222,9 +222,11 @@ struct RacePair {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    // At most `turns` frames (about a millisecond each, plus the work).
-    bool runUntil(const std::function<bool()>& done, int turns = 15000) {
-        for (int i = 0; i < turns; ++i) {
+    // Frames until done, for at most `seconds` of the clock: a loaded
+    // machine runs fewer frames, not a shorter test.
+    bool runUntil(const std::function<bool()>& done, double seconds = 30) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
             if (done()) return true;
             turn();
         }

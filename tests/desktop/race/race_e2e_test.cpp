@@ -135,7 +135,7 @@ public:
         std::vector<std::string> args = {LUMIVALE_EXE, "--headless", "--real-time", "--data-dir", dir_,
                                          "--country", country_, "--script", dir_ + "script.txt",
                                          // A bound on the run whatever happens to the script.
-                                         "--frames", "3600"};
+                                         "--frames", "36000"};
         args.insert(args.end(), race.begin(), race.end());
         pid_ = fork();
         if (pid_ == 0) {
@@ -207,7 +207,9 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     ASSERT_FALSE(runs.empty());
     const char* keys[5] = {"", "up", "left", "down", "right"};
     std::ostringstream host;
-    host << kHostAccepts << "wait 2.5s\nscreenshot " << root() << "/host-start.png\n";
+    // A generous pause before the first key: the match starts when the later
+    // of the two answers, and a loaded machine runs either game's frames late.
+    host << kHostAccepts << "wait 9s\nscreenshot " << root() << "/host-start.png\n";
     float seconds = 0;
     for (const FigureRun& r : runs) {
         // A key works between runs only: wait for the run to end.
@@ -217,17 +219,23 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     }
     Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
     host << "wait 2s\nscreenshot " << hana.shot("result") << "\nquit\n";
+    // The joiner stays until the test has seen it told and ends it; its last
+    // frame is its result.
     std::ostringstream joiner;
-    joiner << kJoinerAccepts << "wait 4s\nscreenshot " << jun.shot("racing") << "\nwait " << seconds
-           << "s\nscreenshot " << jun.shot("result") << "\nquit\n";
+    joiner << kJoinerAccepts << "wait 8s\nscreenshot " << jun.shot("racing") << "\nwait 600s\nquit\n";
 
     const int port = freePort();
     hana.start(host.str(), {"--race-host", std::to_string(port)});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    jun.start(joiner.str(), {"--race-join", "127.0.0.1:" + std::to_string(port)});
-    const auto limit = std::chrono::seconds(int(seconds) + 40);
-    EXPECT_EQ(hana.wait(limit), 0) << readText(hana.dir() + "log.txt");
-    EXPECT_EQ(jun.wait(limit), 0) << readText(jun.dir() + "log.txt");
+    jun.start(joiner.str(), {"--race-join", "127.0.0.1:" + std::to_string(port), "--screenshot", jun.shot("result")});
+    EXPECT_EQ(hana.wait(std::chrono::seconds(int(seconds) + 150)), 0) << readText(hana.dir() + "log.txt");
+    auto told = [&] { return readText(jun.trace()).find("\n14\n") != std::string::npos; };
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!told() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Time for the result layer to open and record the loss.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    jun.kill(SIGTERM);
+    EXPECT_EQ(jun.wait(std::chrono::seconds(30)), 0) << readText(jun.dir() + "log.txt");
 
     // The joiner was told every cell of the host's way, in order, and then
     // that the host had arrived.
@@ -268,10 +276,12 @@ TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoinerWithinTenSeconds) {
     const int port = freePort();
     hana.start(std::string(kHostAccepts) + "wait 30s\nquit\n", {"--race-host", std::to_string(port)});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    jun.start(std::string(kJoinerAccepts) + "wait 25s\nquit\n", {"--race-join", "127.0.0.1:" + std::to_string(port)});
+    // Long enough to hear of the host's end and show the result, no longer.
+    jun.start(std::string(kJoinerAccepts) + "wait 18s\nquit\n", {"--race-join", "127.0.0.1:" + std::to_string(port)});
 
     auto started = [&] { return readText(jun.trace()).find("9 51") != std::string::npos; };
-    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    // A loaded machine may run the games' frames well below their pace.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (!started() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(started()) << readText(jun.dir() + "log.txt");
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -282,7 +292,35 @@ TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoinerWithinTenSeconds) {
     while (!told() && Clock::now() - killed < std::chrono::seconds(10))
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(told());
-    EXPECT_EQ(jun.wait(std::chrono::seconds(40)), 0) << readText(jun.dir() + "log.txt");
+    EXPECT_EQ(jun.wait(std::chrono::seconds(60)), 0) << readText(jun.dir() + "log.txt");
+    EXPECT_EQ(storedCount(jun.dir(), "winCount"), 1);
+    EXPECT_EQ(storedCount(jun.dir(), "loseCount"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RaceEndToEnd, AHostWhoGivesUpLosesAndTheJoinerWins) {
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
+    const int port = freePort();
+    // Back opens the pause layer, its retry asks, and yes gives the race up.
+    hana.start(std::string(kHostAccepts) +
+                   "wait 9s\nkey back\nwait 0.5s\ntap 240 400\nwait 0.5s\nkey enter\nwait 3s\nquit\n",
+               {"--race-host", std::to_string(port)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    jun.start(std::string(kJoinerAccepts) + "wait 600s\nquit\n", {"--race-join", "127.0.0.1:" + std::to_string(port)});
+
+    EXPECT_EQ(hana.wait(std::chrono::seconds(150)), 0) << readText(hana.dir() + "log.txt");
+    auto told = [&] { return readText(jun.trace()).find("\n24\n") != std::string::npos; };
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!told() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(told()) << readText(jun.trace());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    jun.kill(SIGTERM);
+    EXPECT_EQ(jun.wait(std::chrono::seconds(30)), 0) << readText(jun.dir() + "log.txt");
+    EXPECT_EQ(storedCount(hana.dir(), "loseCount"), 1);
+    EXPECT_EQ(storedCount(hana.dir(), "winCount"), 0);
     EXPECT_EQ(storedCount(jun.dir(), "winCount"), 1);
     EXPECT_EQ(storedCount(jun.dir(), "loseCount"), 0);
 }

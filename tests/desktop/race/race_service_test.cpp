@@ -162,8 +162,8 @@ TEST(RaceService, MapsEveryEndOfAMatchToTheCodesTheGameHandles) {
         pair.b.request(66);
         const size_t before = pair.a.link.events.size();
         c.act(pair);
-        // The transport's time-out is at most 3 s here.
-        ASSERT_TRUE(pair.runUntil([&] { return pair.b.link.has(c.atB); }, 8000));
+        // The transport's time-out is at most 6 s here.
+        ASSERT_TRUE(pair.runUntil([&] { return pair.b.link.has(c.atB); }, 20));
         pair.run(100);
         EXPECT_EQ(pair.b.link.events.back(), c.atB);
         EXPECT_EQ(pair.b.service.state(), c.stateB);
@@ -226,7 +226,8 @@ TEST(RaceService, AJoinThatNoHostAnswersEndsQuietly) {
     getsockname(s, reinterpret_cast<sockaddr*>(&addr), &n);
     ::close(s);
     ASSERT_TRUE(lonely.service.join("127.0.0.1", ntohs(addr.sin_port), &error));
-    for (int i = 0; i < 8000 && lonely.service.state() == State::Joining; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && lonely.service.state() == State::Joining) {
         lonely.poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -278,7 +278,9 @@ TEST_F(ChoicePopupTest, EnterPressesYesUntilTheFocusMoves) {
     const Case cases[] = {
         {{SDLK_RETURN}, "GameScene"},
         {{SDLK_SPACE}, "GameScene"},
-        {{SDLK_LEFT, SDLK_RETURN}, "Screen"},
+        {{SDLK_LEFT, SDLK_RETURN}, "GameScene"},   // the first arrow only shows the focus on yes
+        {{SDLK_LEFT, SDLK_LEFT, SDLK_RETURN}, "Screen"},
+        {{SDLK_TAB, SDLK_TAB, SDLK_SPACE}, "Screen"},
         {{SDLK_RIGHT, SDLK_RIGHT, SDLK_SPACE}, "GameScene"},
     };
     for (const Case& c : cases) {

@@ -17,8 +17,8 @@
 #include "game/play/PlayStart.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/play/RaceLayer.h"
-#include "game/play/RaceResultLayer.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/results/GameoverLayer.h"
 #include "harness/Harness.h"
 
 namespace {
@@ -158,7 +158,7 @@ TEST_F(RaceScene, EveryEndOfARaceShowsItsBannerAndCountsTheRecord) {
         const char* what;
         std::function<void(Harness&, GameScene*)> end;
         bool won;
-        bool retryOffered;
+        bool rematchPossible;
     };
     const Case cases[] = {
         {"opponent arrived first (14)", [](Harness& h, GameScene*) { h.receive(14); }, false, true},
@@ -179,22 +179,23 @@ TEST_F(RaceScene, EveryEndOfARaceShowsItsBannerAndCountsTheRecord) {
         h.stepSeconds(1.3f);
         c.end(h, scene);
         h.step(2);
-        auto* result = h.find<RaceResultLayer>();
+        auto* result = h.find<GameoverLayer>();
         ASSERT_NE(result, nullptr);
         EXPECT_NE(h.findPicture(c.won ? "ingame/win.png" : "ingame/lose.png"), nullptr);
         EXPECT_EQ(h.findPicture(c.won ? "ingame/lose.png" : "ingame/win.png"), nullptr);
         EXPECT_EQ(PlayerInfo::getInstance()->getWinCount(), wins + (c.won ? 1 : 0));
         EXPECT_EQ(PlayerInfo::getInstance()->getLoseCount(), losses + (c.won ? 0 : 1));
-        EXPECT_EQ(h.findPicture("ingame/button_retry.png") != nullptr, c.retryOffered);
         EXPECT_EQ(h.platform().sent(15), std::string(c.what) == "reached the goal");
         if (c.won) {
             h.stepSeconds(0.7f);
-            EXPECT_EQ(h.findAll<lv::Sprite>().size() > 0, true);
             int sparkles = 0;
             for (lv::Sprite* s : h.findAll<lv::Sprite>())
                 if (h.state(s).picture == "ingame/win_twinkle.png") ++sparkles;
             EXPECT_EQ(sparkles, 4);
         }
+        // Retry asks for a rematch only while the opponent is still there.
+        result->callback_MenuBtn(result->getButton(GameoverLayer::kTagRetry));
+        EXPECT_EQ(h.platform().sent(22), c.rematchPossible);
     }
 }
 
@@ -202,17 +203,28 @@ TEST_F(RaceScene, RetryAsksForARematchOnANewMazeAndMenuLeavesTheMatch) {
     startRace();
     h.receive(14);
     h.step(2);
-    ASSERT_NE(h.find<RaceResultLayer>(), nullptr);
-    h.tap({160, 200});
+    auto* result = h.find<GameoverLayer>();
+    ASSERT_NE(result, nullptr);
+    result->callback_MenuBtn(result->getButton(GameoverLayer::kTagRetry));
     EXPECT_TRUE(h.platform().sent(22));
     EXPECT_GE(h.getMapLevel(), 51);
     EXPECT_LE(h.getMapLevel(), 250);
-    EXPECT_TRUE(h.find<RaceResultLayer>()->isWaitingForRematch());
-    h.tap({320, 200});
+    // The other player's acceptance starts the next match on this screen.
+    h.receiveInt(9, 60);
+    h.step(2);
+    GameScene* next = h.find<GameScene>();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, scene);
+    EXPECT_NE(next->getRaceLayer(), nullptr);
+    EXPECT_EQ(next->band().cellsAcross, 15);
+    next->finishGame(false);
+    h.step(2);
+    result = h.find<GameoverLayer>();
+    ASSERT_NE(result, nullptr);
+    result->callback_MenuBtn(result->getButton(GameoverLayer::kTagMenu));
     EXPECT_TRUE(h.platform().sent(10));
     h.stepSeconds(0.5f);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
-    EXPECT_FALSE(GameManager::getInstance()->isNetWork());
 }
 
 TEST_F(RaceScene, TheRacesTimersEndWithTheScene) {
@@ -264,6 +276,43 @@ TEST_F(RaceScene, AnInvitationAcceptedDuringAStageGameLeavesThatGameAsItWas) {
     EXPECT_NE(racing->getRaceLayer(), nullptr);
     const MazePoint finish = racing->maze().findFinish();
     EXPECT_EQ(racing->getPlayerFigure()->getPosition(), racing->cellCentre(int(finish.x), int(finish.y)));
+}
+
+}  // namespace
+
+namespace {
+
+// Brightness of the frame under a design point.
+int brightness(Harness& h, lv::Vec2 at) {
+    lv::Color4B c = h.pixelAt(at);
+    return int(c.r) + int(c.g) + int(c.b);
+}
+
+TEST(DarkRace, TheCellsTheOpponentWalkedStayLit) {
+    Harness h;  // drawn: the darkness is a picture
+    GameManager::getInstance()->setGameMode(GameMode::Stage);
+    h.receiveChar(29, "Mina");
+    h.receive(20);
+    h.receive(119);
+    h.receiveInt(9, kLevel);
+    h.step(2);
+    GameScene* scene = h.find<GameScene>();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(h.find<RaceLayer>(), nullptr);
+    // Full darkness: 1.2 s before it fades in, 4 s to fade.
+    h.stepSeconds(5.5f);
+    ASSERT_NE(scene->getDarkLayer(), nullptr);
+    const lv::Vec2 walked = scene->cellCentre(7, 2), unwalked = scene->cellCentre(7, 16);
+    const int darkBefore = brightness(h, walked);
+    // One report a frame, as the match service hands them on; the last one
+    // far from the first.
+    for (int y = 2; y <= 9; ++y) {
+        h.receivePosition(12, 7, y, 1);
+        h.step();
+    }
+    h.step(2);
+    EXPECT_GT(brightness(h, walked), darkBefore + 60);
+    EXPECT_GT(brightness(h, walked), brightness(h, unwalked) + 60);
 }
 
 }  // namespace

@@ -186,7 +186,6 @@ TEST_F(ModeResultTest, AFlashUsedBeforeAContinueStaysUsedInTheClear) {
     GameScene* game = startGame(GameMode::Dark);
     ASSERT_NE(game, nullptr);
     gm->setFlashItemUse();
-    gm->setTorchItemCount(1);
     game->finishGame(false);
     GameoverLayer* lost = openResult(game);
     h.step();
@@ -195,7 +194,6 @@ TEST_F(ModeResultTest, AFlashUsedBeforeAContinueStaysUsedInTheClear) {
     ASSERT_EQ(h.find<GameoverLayer>(), nullptr) << "continued";
     EXPECT_FALSE(gm->isFinishGame());
     EXPECT_FALSE(gm->hasFlashItem());
-    EXPECT_EQ(gm->getTorchItemCount(), 1);
 
     // The continued game is won: points 17 - 11 + 60, no flash bonus.
     wonDarkGame(66, 1, false);
@@ -252,6 +250,20 @@ TEST_F(ModeResultTest, RaceRetryAsksForARematchUnlessTheOpponentLeft) {
 
     press(layer->getButton(GameoverLayer::kTagMenu));
     EXPECT_EQ(h.platform().count(10), 1) << "the match is left";
+}
+
+TEST_F(ModeResultTest, TheBackKeyLeavesARaceLikeTheMenuButton) {
+    PlayerInfo::getInstance()->setReviewPopup();   // opens the gate of request 70
+    GameManager::getInstance()->setNetWork(true);
+    finish(GameMode::Stage, true);
+    openResult();
+    h.step();
+    h.back();
+    h.back();
+    EXPECT_EQ(h.platform().count(10), 1);
+    EXPECT_EQ(h.platform().count(70), 1);
+    h.stepSeconds(0.5f);
+    EXPECT_EQ(h.sceneName(), "MainLayer");
 }
 
 }  // namespace

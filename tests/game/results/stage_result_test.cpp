@@ -1,5 +1,6 @@
 // The result layer of stage games: stars, clear time, game over, the button
 // bar by outcome and what each button does.
+#include "game/menus/ReviewRecommandPopup.h"
 #include "game/results/ResultDigits.h"
 #include "tests/game/results/ResultFixture.h"
 
@@ -294,9 +295,12 @@ TEST_F(ResultTest, KeysMoveTheFocusAndEnterPressesIt) {
     GameoverLayer* layer = openResult();
     h.step();
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagNext));
-    h.key(SDLK_RIGHT);   // the first arrow shows the focus on the first button
+    h.key(SDLK_RIGHT);   // the first arrow only shows the focus where it is
+    EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagNext));
+    h.key(SDLK_UP);
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagShare));
     h.key(SDLK_DOWN);
+    EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagNext));
     h.key(SDLK_LEFT);
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagRetry));
     h.key(SDLK_RETURN);
@@ -337,6 +341,27 @@ TEST_F(ResultTest, TheContinueOfferKeepsTheFocusWhileItIsUp) {
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagRetry));
     h.key(SDLK_LEFT);
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagMenu));
+}
+
+TEST_F(ResultTest, LevelTenAsksForAReviewOnceAndTheBackKeyClosesOnlyThat) {
+    GameManager::getInstance()->setCurrentLevel(10);
+    finish(GameMode::Stage, false);
+    GameoverLayer* layer = openResult();
+    h.step();
+    ASSERT_NE(dynamic_cast<ReviewRecommandPopup*>(layer->getChildByTag(GameoverLayer::kTagReviewPopup)),
+              nullptr);
+    EXPECT_TRUE(PlayerInfo::getInstance()->isShowReviewPopup());
+    h.back();
+    EXPECT_EQ(layer->getChildByTag(GameoverLayer::kTagReviewPopup), nullptr);
+    EXPECT_NE(layer->getContinueOffer(), nullptr) << "one back press, one thing closed";
+    h.back();
+    EXPECT_EQ(layer->getContinueOffer(), nullptr);
+    EXPECT_FALSE(layer->isLeaving());
+    layer->removeFromParent();
+
+    openResult();
+    h.step();
+    EXPECT_EQ(h.find<ReviewRecommandPopup>(), nullptr) << "once per installation";
 }
 
 TEST_F(ResultTest, PendingAchievementsAreSentWhenTheLayerOpens) {

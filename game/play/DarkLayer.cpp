@@ -1,0 +1,177 @@
+#include "game/play/DarkLayer.h"
+
+#include <algorithm>
+
+#include "engine/Renderer.h"
+#include "game/app/SafeareaManager.h"
+
+namespace {
+
+// The light shapes come from the alpha of these pictures.
+constexpr const char* kLightPicture = "mask.png";
+constexpr const char* kBrushPicture = "dark_square.png";
+
+// Drawn into the darkness, a light leaves colour alone and multiplies the
+// alpha under it by (1 - its own alpha): a soft hole.
+constexpr lv::BlendFunc kCutOut{lv::Blend::Zero, lv::Blend::OneMinusSrcAlpha};
+
+}  // namespace
+
+DarkLayer* DarkLayer::create(int cellSize, bool race) {
+    auto* layer = new DarkLayer();
+    if (layer->initWithCells(cellSize, race)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+lv::RefPtr<lv::Sprite> DarkLayer::makeLight(float scale) {
+    lv::RefPtr<lv::Sprite> light(lv::Sprite::create(kLightPicture));
+    if (light) {
+        light->setScale(scale);
+        light->setBlendFunc(kCutOut);
+    }
+    return light;
+}
+
+bool DarkLayer::initWithCells(int cellSize, bool race) {
+    if (!Node::init()) return false;
+    race_ = race;
+    cellSize_ = cellSize;
+    const lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
+    const int w = int(480 * bg.x), h = int(800 * bg.y);
+    darknessTexture = lv::RenderTexture::create(w, h);
+    if (!darknessTexture) return false;
+    darknessTexture->setPosition(240, 400);
+    darknessTexture->getSprite()->setBlendFunc(lv::BlendFunc::alpha());
+    darknessTexture->clear({0, 0, 0, darkAlpha});
+    addChild(darknessTexture);
+    createMaskRenderTexture();
+
+    wayBrush = lv::RefPtr<lv::Sprite>(lv::Sprite::create(kBrushPicture));
+    if (wayBrush) {
+        wayBrush->setScale(cellSize / 47.0f * 1.2f);
+        wayBrush->setBlendFunc({lv::Blend::SrcAlpha, lv::Blend::DstAlpha});
+    }
+    playerLight = makeLight(kPlayerLightScale);
+    goalGateLight = makeLight(kGateLightScale);
+    if (race_) {
+        opponentLight = makeLight(kPlayerLightScale);
+        opponentGateLight = makeLight(kGateLightScale);
+    } else {
+        for (auto& torch : torchLights) torch = makeLight(kTorchLightScale);
+    }
+    return true;
+}
+
+void DarkLayer::createMaskRenderTexture() {
+    if (wayMaskTexture) return;
+    lv::Size size = darknessTexture->getContentSize();
+    wayMaskTexture = lv::RefPtr<lv::RenderTexture>(
+        lv::RenderTexture::create(int(size.width), int(size.height)));
+    if (!wayMaskTexture) return;
+    wayMaskTexture->setPosition(size.width / 2, size.height / 2);
+    wayMaskTexture->clear({0, 0, 0, 0});
+}
+
+lv::Vec2 DarkLayer::toScreen(lv::Vec2 p) const {
+    if (const lv::Node* scene = getParent()) p = scene->convertToWorldSpace(p);
+    const lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
+    return {p.x * bg.x, p.y * bg.y};
+}
+
+void DarkLayer::setGoalGate(lv::Vec2 p) { goalGate_ = toScreen(p); }
+
+void DarkLayer::setOpponentGate(lv::Vec2 p) {
+    if (race_) opponentGate_ = toScreen(p);
+}
+
+void DarkLayer::setTorch(int index, lv::Vec2 p) {
+    if (race_ || index < 0 || index >= kTorches) return;
+    torches_[size_t(index)] = p;
+}
+
+bool DarkLayer::setWayMask(lv::Vec2 p) {
+    if (!wayMaskTexture || !wayBrush) return false;
+    lv::Renderer& r = lv::Renderer::instance();
+    // Per channel the larger of the square and what is there: a walked cell
+    // stays as lit as its brightest painting, however often it is crossed.
+    lv::BlendEquationScope max(lv::BlendEquation::Max);
+    wayMaskTexture->begin();
+    {
+        lv::ColorMaskScope alphaOnly(false, false, false, true);
+        wayBrush->setPosition(toScreen(p));
+        wayMaskTexture->drawNode(wayBrush.get());
+        r.restoreBlendState();
+    }
+    wayMaskTexture->end();
+    return true;
+}
+
+void DarkLayer::drawLight(lv::Sprite* light, lv::Vec2 screen) {
+    if (!light) return;
+    light->setPosition(screen);
+    darknessTexture->drawNode(light);
+}
+
+void DarkLayer::drawDark(float dt) {
+    if (darkFadingOut) {
+        darkAlpha -= dt * kFadeOutPerSecond;
+        if (darkAlpha < 0) {
+            darkAlpha = 0;
+            darkFadingOut = false;
+        }
+    } else if (darkFadingIn) {
+        darkAlpha += dt * kFadeInPerSecond;
+        if (darkAlpha > 1) {
+            darkAlpha = 1;
+            darkFadingIn = false;
+        }
+    }
+
+    darknessTexture->clear({0, 0, 0, darkAlpha});
+    darknessTexture->begin();
+    {
+        lv::ColorMaskScope alphaOnly(false, false, false, true);
+        if (player_) drawLight(playerLight.get(), toScreen(*player_));
+        if (race_) {
+            if (opponent_) drawLight(opponentLight.get(), toScreen(*opponent_));
+            if (opponentGate_) drawLight(opponentGateLight.get(), *opponentGate_);
+        } else {
+            for (int i = 0; i < kTorches; ++i) {
+                if (torches_[size_t(i)])
+                    drawLight(torchLights[size_t(i)].get(), toScreen(*torches_[size_t(i)]));
+            }
+        }
+        if (goalGate_) drawLight(goalGateLight.get(), *goalGate_);
+        if (wayMaskTexture) {
+            wayMaskTexture->getSprite()->setBlendFunc(kCutOut);
+            lv::Size size = wayMaskTexture->getContentSize();
+            wayMaskTexture->setPosition(size.width / 2, size.height / 2);
+            darknessTexture->drawNode(wayMaskTexture.get());
+        }
+    }
+    darknessTexture->end();
+}
+
+void DarkLayer::setDarkFadeIn(float) { darkFadingIn = true; }
+
+void DarkLayer::setDarkFadeOut(float) {
+    darkAlpha = 0;
+    darkFadingOut = true;
+    if (overlay_) {
+        overlay_->removeFromParent();
+        overlay_.reset();
+    }
+}
+
+void DarkLayer::fadeInAfter(float seconds) { scheduleOnce(&DarkLayer::setDarkFadeIn, seconds); }
+
+void DarkLayer::flash(lv::Node* overlay) {
+    darkFadingIn = false;
+    overlay_ = lv::RefPtr<lv::Node>(overlay);
+    scheduleOnce(&DarkLayer::setDarkFadeOut, kFlashLift);
+    scheduleOnce(&DarkLayer::setDarkFadeIn, kFlashReturn);
+}

@@ -1,0 +1,113 @@
+// The overlay's race page on two desktop race corners in one process: the
+// page lists what the service can do and the races its finder hears of.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "desktop/race/DesktopRace.h"
+#include "engine/Director.h"
+#include "engine/Ref.h"
+
+namespace {
+
+struct Corner {
+    explicit Corner(const std::string& name) {
+        sources.name = [name] { return name; };
+        sources.country = [] { return std::string("kr"); };
+        sources.setting = [this](const std::string& key) { return settings[key]; };
+        RaceServiceOptions o;
+        o.bindAddress = "127.0.0.1";
+        race = std::make_unique<DesktopRace>(sources, o);
+    }
+    std::map<std::string, std::string> settings;
+    DesktopRace::Sources sources;
+    std::unique_ptr<DesktopRace> race;
+};
+
+bool pollUntil(const std::vector<DesktopRace*>& races, const std::function<bool()>& done, int seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        for (DesktopRace* r : races) r->update();
+        for (DesktopRace* r : races) r->page().refresh();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+// Without the director's frames nothing drains the pool the page's listeners
+// are made in; this does, after everything else of the test is gone.
+struct DrainAtEnd {
+    ~DrainAtEnd() { lv::AutoreleasePool::instance().drain(); }
+};
+
+TEST(RacePage, HostsFromThePageAndJoinsARaceItFound) {
+    DrainAtEnd drain;
+    Corner host("Hana"), joiner("Jun");
+    PlatformOverlayRacePage& hostPage = host.race->page();
+    hostPage.open();
+    ASSERT_EQ(hostPage.content().choices.size(), 1u);
+    EXPECT_EQ(hostPage.content().choices[0], "Host a race on port 47810");
+    // Hosting on a free port rather than the default one, as a second game
+    // on this machine would.
+    ASSERT_TRUE(host.race->host(0, nullptr));
+    hostPage.refresh();
+    EXPECT_EQ(hostPage.content().choices, (std::vector<std::string>{"Stop hosting"}));
+    EXPECT_EQ(hostPage.content().status, "Waiting for a player on port " + std::to_string(host.race->service().port()));
+    hostPage.close();
+
+    joiner.settings["race_announce_address"] = "127.0.0.1:" + std::to_string(host.race->service().port());
+    PlatformOverlayRacePage& page = joiner.race->page();
+    page.open();
+    EXPECT_TRUE(joiner.race->finder().isRunning());
+    ASSERT_TRUE(pollUntil({host.race.get(), joiner.race.get()}, [&] { return page.content().choices.size() == 2; }));
+    const std::string where = "127.0.0.1:" + std::to_string(host.race->service().port());
+    EXPECT_EQ(page.content().choices[1], "Join Hana (" + where + ")");
+
+    page.moveChoice(1);
+    EXPECT_EQ(page.choice(), 1u);
+    page.choose();
+    ASSERT_TRUE(pollUntil({host.race.get(), joiner.race.get()},
+                          [&] { return joiner.race->service().state() == RaceService::State::Connected; }));
+    EXPECT_EQ(page.content().choices, (std::vector<std::string>{"Leave the race with Hana"}));
+    EXPECT_EQ(page.content().status, "Racing with Hana");
+
+    // Leaving from the page: the host waits for the next player again.
+    page.choose();
+    ASSERT_TRUE(pollUntil({host.race.get(), joiner.race.get()},
+                          [&] { return host.race->service().state() == RaceService::State::Hosting; }));
+    EXPECT_EQ(joiner.race->service().state(), RaceService::State::Idle);
+    page.close();
+    EXPECT_FALSE(joiner.race->finder().isRunning());
+}
+
+TEST(RacePage, ChoicesUnderATouchAndAddressesOfTheSetting) {
+    // The first choice is centred at y 620, each next 44 lower, 38 high.
+    EXPECT_EQ(PlatformOverlayRacePage::choiceAt(620, 3), 0);
+    EXPECT_EQ(PlatformOverlayRacePage::choiceAt(560, 3), 1);
+    EXPECT_EQ(PlatformOverlayRacePage::choiceAt(532, 3), 2);
+    EXPECT_EQ(PlatformOverlayRacePage::choiceAt(598, 3), -1);
+    EXPECT_EQ(PlatformOverlayRacePage::choiceAt(488, 3), -1);
+
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        int port;
+    };
+    const Case cases[] = {{"10.0.0.7", true, "10.0.0.7", 47810}, {"127.0.0.1:5000", true, "127.0.0.1", 5000},
+                          {"h:0", false, "", 0},                  {"h:65536", false, "", 0},
+                          {":80", false, "", 0},                  {"h:8x", false, "", 0}};
+    for (const Case& c : cases) {
+        std::string host;
+        uint16_t port = 0;
+        ASSERT_EQ(DesktopRace::splitAddress(c.text, host, port, 47810), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(port, c.port);
+    }
+}
+
+}  // namespace
