@@ -34,6 +34,9 @@ std::string hundredths(float seconds) {
 
 namespace {
 
+// The clock stands on the light panels of its captions: dark ink reads there.
+const lv::Color3B kClockInk{90, 56, 22};
+
 // A label whose lower-left corner sits at the right end of its parent
 // label, so that it follows that label's text.
 void attachAtEnd(lv::Label* parent, lv::Label* child, float y) {
@@ -48,9 +51,11 @@ void GameScene::buildTimeAttackClock() {
     timeCaption->setPosition(115, 685);
     addChild(timeCaption, 2);
     clockLabel = lv::Label::createWithSystemFont("00:00", "", 32);
+    clockLabel->setColor(kClockInk);
     clockLabel->setPosition(timeCaption->getPositionX() + 20, timeCaption->getPositionY() - 6);
     addChild(clockLabel, 2);
     clockFractionLabel = lv::Label::createWithSystemFont(".00", "", 20);
+    clockFractionLabel->setColor(kClockInk);
     attachAtEnd(clockLabel, clockFractionLabel, 3);
     clockLabel->addChild(clockFractionLabel);
 
@@ -59,9 +64,11 @@ void GameScene::buildTimeAttackClock() {
     addChild(bestCaption, 2);
     const float best = PlayerInfo::getInstance()->getBestTimeAttackTime();
     auto* bestLabel = lv::Label::createWithSystemFont(TimeAttack::minutesSeconds(best), "", 20);
+    bestLabel->setColor(kClockInk);
     bestLabel->setPosition(bestCaption->getPositionX(), bestCaption->getPositionY() - 8);
     addChild(bestLabel, 2);
     auto* bestFraction = lv::Label::createWithSystemFont(TimeAttack::hundredths(best), "", 15);
+    bestFraction->setColor(kClockInk);
     attachAtEnd(bestLabel, bestFraction, 1);
     bestLabel->addChild(bestFraction);
 }
