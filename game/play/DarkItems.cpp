@@ -101,7 +101,10 @@ void DarkItems::buildHud() {
     move->setPosition(100, 685);
     addChild(move, 2);
     moveLabel = lv::Label::createWithSystemFont("0/0", "", 24);
-    moveLabel->setPosition(move->getPositionX() + 30, move->getPositionY());
+    // Growing to the right from just past the footprints: centred, a count
+    // like "10/17" ran over them.
+    moveLabel->setAnchorPoint({0, 0.5f});
+    moveLabel->setPosition(move->getPositionX() + move->getContentSize().width / 2 + 6, move->getPositionY());
     addChild(moveLabel, 2);
 
     auto* badge = lv::Sprite::create("ingame/no.png");

@@ -594,14 +594,24 @@ void GameScene::changeCharacterInfo(lv::Node*, lv::Vec2 cell) {
     if (race_) race_->sendMyPosition(playerCell->cellX, playerCell->cellY, playerFigure->getRotation());
 }
 
+lv::Vec2 GameScene::inSceneSpace(const lv::Node* node) const {
+    const lv::Node* parent = node->getParent();
+    const lv::Vec2 world = parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+    return convertToNodeSpace(world);
+}
+
 void GameScene::drawDark(float dt) {
     if (!darkLayer_) {
         darkLayer_ = DarkLayer::create(cellSize, isNetwork());
         if (!darkLayer_) return;
         addChild(darkLayer_, 1, kTagDarkness);
         if (goalGate) darkLayer_->setGoalGate(goalGate->getPosition());
+        if (race_ && race_->getOpponentGate())
+            darkLayer_->setOpponentGate(inSceneSpace(race_->getOpponentGate()));
     }
     darkLayer_->setPlayerPosition(playerFigure->getPosition());
+    if (race_ && race_->getOpponentFigure())
+        darkLayer_->setOpponentPosition(inSceneSpace(race_->getOpponentFigure()));
     darkLayer_->drawDark(dt);
 }
 

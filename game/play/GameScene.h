@@ -246,6 +246,8 @@ private:
     // The lens's wobble and sparkles as the route appears.
     void drawHintButtonGlint();
     bool isGoal(int x, int y) const;
+    // Where a node of another layer stands, in this scene's space.
+    lv::Vec2 inSceneSpace(const lv::Node* node) const;
     // Freezes the whole scene once a confirmed quit is on its way to the
     // main menu; true when it is.
     bool freezeIfLeaving();

@@ -8,6 +8,7 @@
 #include "engine/Files.h"
 #include "engine/Label.h"
 #include "game/platform/JNIManager.h"
+#include "game/play/DarkLayer.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
 #include "game/progress/PlayerInfo.h"
@@ -172,6 +173,13 @@ void RaceLayer::receiveEnemyCoordinate(float) {
     float rotation = 0;
     if (rotationFor(gm->getEnemyV(), rotation)) opponentFigure_->setRotation(rotation);
     opponentTrail_->setPosition(opponentFigure_->getPosition());
+    // In the dark the opponent carries its own light, and the cells it
+    // walked stay lit for this player too.
+    if (DarkLayer* dark = scene_->getDarkLayer()) {
+        dark->setOpponentPosition(opponentFigure_->getPosition());
+        dark->setOpponentGate(opponentGate_->getPosition());
+        scene_->setWayMask(x, y);
+    }
 }
 
 void RaceLayer::checkPing(float) {

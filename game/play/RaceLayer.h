@@ -9,7 +9,8 @@
 // It shows both players' badges, names, flags and records, the opponent's
 // figure with its blue trail (standing on this player's goal until the first
 // report) and the opponent's goal gate on this player's start. Every frame
-// it moves the opponent's figure to the last reported cell; every second it
+// it moves the opponent's figure to the last reported cell (in a dark race
+// with its light, and the cell stays lit as walked); every second it
 // pings (request 79) when the last ping was answered, and otherwise counts:
 // 31 checks without an answer end the race as the opponent gone.
 #pragma once

@@ -209,7 +209,7 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     std::ostringstream host;
     // A generous pause before the first key: the match starts when the later
     // of the two answers, and a loaded machine runs either game's frames late.
-    host << kHostAccepts << "wait 6s\nscreenshot " << root() << "/host-start.png\n";
+    host << kHostAccepts << "wait 9s\nscreenshot " << root() << "/host-start.png\n";
     float seconds = 0;
     for (const FigureRun& r : runs) {
         // A key works between runs only: wait for the run to end.
@@ -280,7 +280,8 @@ TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoinerWithinTenSeconds) {
     jun.start(std::string(kJoinerAccepts) + "wait 18s\nquit\n", {"--race-join", "127.0.0.1:" + std::to_string(port)});
 
     auto started = [&] { return readText(jun.trace()).find("9 51") != std::string::npos; };
-    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    // A loaded machine may run the games' frames well below their pace.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (!started() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(started()) << readText(jun.dir() + "log.txt");
     std::this_thread::sleep_for(std::chrono::seconds(2));

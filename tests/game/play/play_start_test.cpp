@@ -4,10 +4,11 @@
 #include "desktop/shell/Options.h"
 #include "desktop/shell/Shell.h"
 #include "game/menus/MainLayer.h"
+#include "game/play/DarkItems.h"
 
 namespace {
 
-TEST(PlayOption, StageAndItsLevel) {
+TEST(PlayOption, StageOrDarkAndItsLevel) {
     struct Case {
         std::vector<std::string> args;
         bool ok;
@@ -17,6 +18,12 @@ TEST(PlayOption, StageAndItsLevel) {
     const Case cases[] = {
         {{"--play", "stage", "1"}, true, 1, ""},
         {{"--play", "stage", "1000"}, true, 1000, ""},
+        {{"--play", "dark", "1"}, true, 1, ""},
+        {{"--play", "dark", "600"}, true, 600, ""},
+        {{"--play", "dark", "0"}, false, 0, "--play dark: not a stage from 1 to 600: '0'"},
+        {{"--play", "dark", "601"}, false, 0, "from 1 to 600"},
+        {{"--play", "dark", "-5"}, false, 0, "from 1 to 600"},
+        {{"--play", "dark"}, false, 0, "--play dark needs a stage from 1 to 600"},
         {{"--play", "stage", "0"}, false, 0, "1 to 1000"},
         {{"--play", "stage", "1001"}, false, 0, "1 to 1000"},
         {{"--play", "stage", "7x"}, false, 0, "1 to 1000"},
@@ -30,7 +37,7 @@ TEST(PlayOption, StageAndItsLevel) {
         const OptionsResult r = parseOptions(c.args, o, &error);
         if (c.ok) {
             ASSERT_EQ(r, OptionsResult::Run) << error;
-            EXPECT_EQ(o.playMode, "stage");
+            EXPECT_EQ(o.playMode, c.args[1]);
             EXPECT_EQ(o.playLevel, c.level);
         } else {
             EXPECT_EQ(r, OptionsResult::Error) << c.args.back();
@@ -38,11 +45,14 @@ TEST(PlayOption, StageAndItsLevel) {
         }
     }
     EXPECT_NE(usageText().find("--play stage N"), std::string::npos);
+    EXPECT_NE(usageText().find("--play dark N"), std::string::npos);
 }
 
 TEST(PlayOption, ABadLevelIsAUsageError) {
     const char* argv[] = {"lumivale", "--headless", "--play", "stage", "1001"};
     EXPECT_EQ(runShell(5, argv), kExitUsage);
+    const char* dark[] = {"lumivale", "--headless", "--play", "dark", "601"};
+    EXPECT_EQ(runShell(5, dark), kExitUsage);
 }
 
 using PlayStartTest = PlayTest;
@@ -63,7 +73,23 @@ TEST_F(PlayStartTest, StartsTheStageGameAndLeavesToTheMainMenu) {
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 }
 
+TEST_F(PlayStartTest, StartsADarkStageOnItsMazeWithTheDarkHud) {
+    ASSERT_TRUE(PlayStart::startDarkGame(5));
+    h.step();
+    GameScene* s = h.find<GameScene>();
+    ASSERT_NE(s, nullptr);
+    GameManager* gm = GameManager::getInstance();
+    EXPECT_EQ(gm->getGameMode(), GameMode::Dark);
+    EXPECT_EQ(gm->getCUrrentLevelDarkMode(), 5);
+    EXPECT_EQ(gm->getCurrentLevel(), darkModeLevelTable[4]);
+    ASSERT_NE(s->getDarkItems(), nullptr);
+    EXPECT_EQ(s->getDarkItems()->getDarkLevel(), 5);
+    EXPECT_EQ(s->getDarkItems()->getMoveLabel()->getString(), "0/" + std::to_string(s->maze().moveLimit));
+    EXPECT_NE(h.findPicture("ingame/num5.png"), nullptr);
+}
+
 TEST_F(PlayStartTest, RefusesLevelsOutsideTheStages) {
+    for (int level : {0, 601, -3}) EXPECT_FALSE(PlayStart::startDarkGame(level)) << level;
     for (int level : {0, 1001, -3}) EXPECT_FALSE(PlayStart::startStageGame(level)) << level;
     h.step();
     EXPECT_EQ(h.find<GameScene>(), nullptr);

@@ -279,3 +279,40 @@ TEST_F(RaceScene, AnInvitationAcceptedDuringAStageGameLeavesThatGameAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Brightness of the frame under a design point.
+int brightness(Harness& h, lv::Vec2 at) {
+    lv::Color4B c = h.pixelAt(at);
+    return int(c.r) + int(c.g) + int(c.b);
+}
+
+TEST(DarkRace, TheCellsTheOpponentWalkedStayLit) {
+    Harness h;  // drawn: the darkness is a picture
+    GameManager::getInstance()->setGameMode(GameMode::Stage);
+    h.receiveChar(29, "Mina");
+    h.receive(20);
+    h.receive(119);
+    h.receiveInt(9, kLevel);
+    h.step(2);
+    GameScene* scene = h.find<GameScene>();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(h.find<RaceLayer>(), nullptr);
+    // Full darkness: 1.2 s before it fades in, 4 s to fade.
+    h.stepSeconds(5.5f);
+    ASSERT_NE(scene->getDarkLayer(), nullptr);
+    const lv::Vec2 walked = scene->cellCentre(7, 2), unwalked = scene->cellCentre(7, 16);
+    const int darkBefore = brightness(h, walked);
+    // One report a frame, as the match service hands them on; the last one
+    // far from the first.
+    for (int y = 2; y <= 9; ++y) {
+        h.receivePosition(12, 7, y, 1);
+        h.step();
+    }
+    h.step(2);
+    EXPECT_GT(brightness(h, walked), darkBefore + 60);
+    EXPECT_GT(brightness(h, walked), brightness(h, unwalked) + 60);
+}
+
+}  // namespace
