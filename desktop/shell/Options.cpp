@@ -180,9 +180,10 @@ Options:
   --race-join HOST[:PORT]   join the race hosted at HOST (default port 47810)
 
 Keys: F11 fullscreen, Escape or Backspace back; in a game the arrow keys or
-W/A/S/D steer (a game controller's pad or stick too), H or Enter (a
-controller's A) shows the route with a hint item; in a dark stage T places a
-torch where the bug stands and F uses the flash; R opens the race page
+W/A/S/D steer (a game controller's pad or stick too), P, Pause or the
+controller's Start pauses, H or Enter (a controller's A) shows the route with
+a hint item; in a dark stage T places a torch where the bug stands and F uses
+the flash; R opens the race page
 (host a race, or join one found on the local network).
 
 Script files: one command a line, '#' starts a comment; positions are in
