@@ -190,7 +190,7 @@ the game's 480 x 800 layout, (0, 0) at the bottom left. Times are frames
                               home, end, pause, f11, a letter or a digit
   wheel N [X Y]               roll the mouse wheel N notches (-100 to 100,
                               positive away from the player) at (X, Y), or
-                              where the last tap or drag left the mouse
+                              where the last tap, drag or wheel left the mouse
   screenshot FILE             write the current frame to FILE as a PNG
   quit                        end the game
 docs/SCRIPTS.md in the source tree has the whole format. Example:
