@@ -78,6 +78,9 @@ OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& o
         } else if (a == "--screenshot") {
             if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
             o.screenshot = v;
+        } else if (a == "--report") {
+            if (!value(v) || v.empty()) return fail("--report needs a file name");
+            o.report = v;
         } else if (a == "--screenshot-every") {
             if (!value(v)) return fail("--screenshot-every needs a number of frames and a folder");
             if (!parseCount(v, o.screenshotEvery))
@@ -163,6 +166,9 @@ Options:
   --script FILE             play timed input from FILE (see below)
   --screenshot FILE         write the last frame to FILE as a PNG
   --screenshot-every N DIR  write every Nth frame to DIR/frame-NNNNNN.png
+  --report FILE             write a line per screenshot to FILE: the picture,
+                            the scene, its shown layers and popups, named
+                            marks and the platform overlay open
   --play stage N            start stage N (1 to 1000) at once, past the menus;
                             leaving the game goes to the main menu
   --play dark N             start dark stage N (1 to 600) at once, the same way
@@ -173,9 +179,10 @@ Options:
   --race-join HOST[:PORT]   join the race hosted at HOST (default port 47810)
 
 Keys: F11 fullscreen, Escape or Backspace back; in a game the arrow keys or
-W/A/S/D steer (a game controller's pad or stick too), H or Enter (a
-controller's A) shows the route with a hint item; in a dark stage T places a
-torch where the bug stands and F uses the flash; R opens the race page
+W/A/S/D steer (a game controller's pad or stick too), P, Pause or the
+controller's Start pauses, H or Enter (a controller's A) shows the route with
+a hint item; in a dark stage T places a torch where the bug stands and F uses
+the flash; R opens the race page
 (host a race, or join one found on the local network).
 
 Script files: one command a line, '#' starts a comment; positions are in

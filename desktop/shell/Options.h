@@ -27,6 +27,7 @@ struct ShellOptions {
     std::string screenshot;     // --screenshot: PNG of the last frame
     int screenshotEvery = 0;    // --screenshot-every N DIR: a PNG every N frames ...
     std::string screenshotDir;  // ... into this folder
+    std::string report;         // --report: a line per screenshot saying what it shows
     std::string playMode;       // --play MODE [N]: "stage", "dark" or "time-attack" starts that game at once ("" = the menus)
     int playLevel = 0;          // ... its level (stage: 1 .. 1000; dark: 1 .. 600; 0 for time attack)
     int raceHostPort = 0;       // --race-host [PORT]: host a race on this port (0 = not hosting)

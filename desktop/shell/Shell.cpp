@@ -10,6 +10,7 @@
 #include "desktop/platform/DesktopPlatform.h"
 #include "desktop/shell/Script.h"
 #include "desktop/shell/ScriptPlayer.h"
+#include "desktop/shell/ShellReport.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Renderer.h"
@@ -37,10 +38,15 @@ bool makeFolder(const std::string& dir) {
     return true;
 }
 
+// --report: the line that says what a screenshot shows goes beside it.
+std::string reportPath;
+
 bool writeScreenshot(const std::string& path) {
-    if (lv::Renderer::instance().savePNG(path)) return true;
-    say("could not write the screenshot " + path);
-    return false;
+    if (!lv::Renderer::instance().savePNG(path)) {
+        say("could not write the screenshot " + path);
+        return false;
+    }
+    return reportPath.empty() || appendReport(reportPath, path);
 }
 
 void deliver(lv::Application& app, const ScriptInput& in) {
@@ -102,6 +108,15 @@ int runShell(const ShellOptions& o) {
     Script script;
     if (!o.script.empty() && !readScript(o.script, script)) return kExitUsage;
     if (!o.screenshotDir.empty() && !makeFolder(o.screenshotDir)) return kExitStartFailed;
+    reportPath = o.report;
+    if (!reportPath.empty()) {
+        std::FILE* fresh = std::fopen(reportPath.c_str(), "w");
+        if (!fresh) {
+            say("cannot write the report " + reportPath);
+            return kExitStartFailed;
+        }
+        std::fclose(fresh);
+    }
     if (!o.dataDir.empty()) {
         if (!makeFolder(o.dataDir)) return kExitStartFailed;
         lv::Files::instance().setWritableDir(o.dataDir);

@@ -187,6 +187,12 @@ void DarkItems::darkBtnEnded(lv::Vec2 p) {
     if (torchGhost->isVisible()) torchGhost->setVisible(false);
 }
 
+void DarkItems::darkBtnCancelled() {
+    if (pressed_) pressed_->setScale(1.0f);
+    pressed_ = nullptr;
+    torchGhost->setVisible(false);
+}
+
 bool DarkItems::onKey(lv::KeyCode key, lv::Vec2 figure) {
     if (key == letter('t')) {
         if (torchesUsed < kTorches) {

@@ -65,6 +65,8 @@ public:
     bool darkBtnBegan(lv::Vec2 p);
     void darkBtnMoved(lv::Vec2 p);
     void darkBtnEnded(lv::Vec2 p);
+    // A lost finger lets go of the item without using it.
+    void darkBtnCancelled();
     // T places a torch where the figure stands, F uses the flash: the items
     // without a mouse. True when the key was one of them.
     bool onKey(lv::KeyCode key, lv::Vec2 figure);

@@ -733,7 +733,8 @@ void GameScene::onTouchesEnded(const std::vector<lv::Touch*>& touches, lv::Event
 void GameScene::onTouchesCancelled(const std::vector<lv::Touch*>& touches, lv::Event*) {
     // A lost finger makes no move: a pressed pad lets go without acting.
     moveRequest = 0;
-    if (std::exchange(itemTouch_, false)) darkItems_->darkBtnEnded(touchStart);
+    if (darkItems_) darkItems_->darkBtnCancelled();
+    itemTouch_ = false;
     if (pressedPad) {
         pressedPad->setScale(1.0f);
         pressedPad = nullptr;

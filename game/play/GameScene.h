@@ -14,6 +14,10 @@
 // result layer (1), confirmations of other screens (2), the control-type
 // popup (3) and the darkness texture (10000).
 //
+// Level 1 teaches its moves with a hand and refuses others with a mark
+// (Tutorial.cpp); the lens spends a hint item to show the route
+// (HintItem.cpp); time attack runs a clock that counts up (TimeAttack.cpp).
+//
 // Input is under one switch, setTouchable: off until the start effect ends,
 // off once the game is finished. Keys (arrows, W/A/S/D, and a controller's
 // stick and pad, which the engine turns into arrows) obey it as touches do.

@@ -1,6 +1,7 @@
 // PlayStart: starting a game straight from the command line, past the logo
-// and the menus (`lumivale --play stage 7`, `--play dark 5`, `--play time-attack`). The game is played and recorded
-// by the normal rules; leaving it goes to the main menu as always.
+// and the menus (`lumivale --play stage 7`, `--play dark 5`,
+// `--play time-attack`). The game is played and recorded by the normal
+// rules; leaving it goes to the main menu as always.
 //
 //   if (!PlayStart::startStageGame(7)) ...the terms or the consent come first...
 #pragma once

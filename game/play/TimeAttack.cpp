@@ -34,8 +34,8 @@ std::string hundredths(float seconds) {
 
 namespace {
 
-// The clock stands on the light panels of its captions: dark ink reads there.
-const lv::Color3B kClockInk{90, 56, 22};
+// The clock's ink: the header's pills are light.
+const lv::Color3B kClockInk{96, 60, 24};
 
 // A label whose lower-left corner sits at the right end of its parent
 // label, so that it follows that label's text.

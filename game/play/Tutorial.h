@@ -3,8 +3,9 @@
 // The play scene (GameScene::drawGuideLine, passesTutorial) reads this table;
 // the level-1 maze is cleared by exactly the taught moves.
 //
-//   const Tutorial::Step& s = Tutorial::step(scene->getTutorialStep());
-//   if (!Tutorial::accepts(step, RouteDirection::Left)) scene->drawXsprite();
+//   const int now = scene->getTutorialStep();
+//   const Tutorial::Step& s = Tutorial::step(now);      // the hand's place and motion
+//   if (!Tutorial::accepts(now, RouteDirection::Left)) scene->drawXsprite();
 #pragma once
 
 #include "engine/Types.h"

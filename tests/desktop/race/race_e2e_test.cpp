@@ -298,3 +298,31 @@ TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoinerWithinTenSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RaceEndToEnd, AHostWhoGivesUpLosesAndTheJoinerWins) {
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
+    const int port = freePort();
+    // Back opens the pause layer, its retry asks, and yes gives the race up.
+    hana.start(std::string(kHostAccepts) +
+                   "wait 9s\nkey back\nwait 0.5s\ntap 240 400\nwait 0.5s\nkey enter\nwait 3s\nquit\n",
+               {"--race-host", std::to_string(port)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    jun.start(std::string(kJoinerAccepts) + "wait 600s\nquit\n", {"--race-join", "127.0.0.1:" + std::to_string(port)});
+
+    EXPECT_EQ(hana.wait(std::chrono::seconds(150)), 0) << readText(hana.dir() + "log.txt");
+    auto told = [&] { return readText(jun.trace()).find("\n24\n") != std::string::npos; };
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!told() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(told()) << readText(jun.trace());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    jun.kill(SIGTERM);
+    EXPECT_EQ(jun.wait(std::chrono::seconds(30)), 0) << readText(jun.dir() + "log.txt");
+    EXPECT_EQ(storedCount(hana.dir(), "loseCount"), 1);
+    EXPECT_EQ(storedCount(hana.dir(), "winCount"), 0);
+    EXPECT_EQ(storedCount(jun.dir(), "winCount"), 1);
+    EXPECT_EQ(storedCount(jun.dir(), "loseCount"), 0);
+}
+
+}  // namespace

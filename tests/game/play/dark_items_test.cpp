@@ -218,6 +218,24 @@ TEST_F(DarkGame, TheFlashLiftsTheDarknessOnceAndStopsAFadeIn) {
     EXPECT_TRUE(dark->isFadingIn());
 }
 
+TEST_F(DarkGame, ALostFingerUsesNoItem) {
+    playDark();
+    for (lv::Vec2 from : {lv::Vec2{220, 680}, lv::Vec2{328, 680}}) {
+        h.touchDown(from);
+        h.step();
+        h.touchMove({240, 300});
+        h.step();
+        scene_->onTouchesCancelled({}, nullptr);
+        h.step();
+        EXPECT_FALSE(items->getTorchGhost()->isVisible());
+        h.touchUp({240, 300});   // the harness's finger, already forgotten by the scene
+        h.step();
+    }
+    EXPECT_TRUE(items->isFlashUnused());
+    EXPECT_EQ(items->getTorchesUsed(), 0);
+    EXPECT_EQ(items->getFlashIcon()->getScale(), 1.0f);
+}
+
 TEST_F(DarkGame, WithThePadATapOnTheFlashStillUsesItAndMovesNothing) {
     PlayerInfo::getInstance()->setControlType(GameScene::kPadControl);
     playDark();

@@ -1,0 +1,83 @@
+#include "desktop/shell/ShellReport.h"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <typeinfo>
+#include <vector>
+
+#include "desktop/platform/DesktopPlatform.h"
+#include "engine/Director.h"
+#include "engine/Layer.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+
+namespace {
+
+std::string className(const lv::Node* node) {
+    const char* raw = typeid(*node).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+    std::string name = (status == 0 && readable) ? readable : raw;
+    std::free(readable);
+    return name;
+}
+
+// Hidden subtrees are not on screen, whatever they hold.
+void collect(const lv::Node* node, std::vector<std::string>& layers, std::vector<std::string>& marks) {
+    if (!node->isVisible()) return;
+    // Some of the game's overlays are plain nodes named for what they are.
+    const std::string name = className(node);
+    auto endsWith = [&](const char* tail) {
+        const std::string t = tail;
+        return name.size() > t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
+    };
+    if (dynamic_cast<const lv::Layer*>(node) || endsWith("Layer") || endsWith("Popup")) layers.push_back(name);
+    if (!node->getName().empty() && !dynamic_cast<const lv::Scene*>(node)) marks.push_back(node->getName());
+    for (const lv::Node* child : node->getChildren()) collect(child, layers, marks);
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    if (words.empty()) return "-";
+    std::string out;
+    for (const std::string& w : words) out += (out.empty() ? "" : ",") + w;
+    return out;
+}
+
+std::string overlayName() {
+    DesktopPlatform* p = DesktopPlatform::instance();
+    if (!p) return "none";
+    if (p->race().page().isOpen()) return "race";
+    switch (p->overlay()) {
+    case DesktopPlatform::Overlay::Achievements: return "achievements";
+    case DesktopPlatform::Overlay::Leaderboards: return "leaderboards";
+    case DesktopPlatform::Overlay::None: break;
+    }
+    return "none";
+}
+
+}  // namespace
+
+std::string describeScreen(const std::string& shotPath) {
+    std::vector<std::string> layers;
+    std::vector<std::string> marks;
+    std::string scene = "-";
+    if (lv::Scene* s = lv::Director::instance().getRunningScene()) {
+        collect(s, layers, marks);
+        if (!s->getName().empty()) scene = s->getName();
+        else if (!layers.empty()) scene = layers.front();
+    }
+    return shotPath + " scene=" + scene + " layers=" + joined(layers) + " marks=" + joined(marks) +
+           " overlay=" + overlayName();
+}
+
+bool appendReport(const std::string& reportPath, const std::string& shotPath) {
+    std::ofstream out(reportPath, std::ios::app);
+    out << describeScreen(shotPath) << '\n';
+    out.flush();
+    if (out) return true;
+    std::fprintf(stderr, "lumivale: could not write the report %s\n", reportPath.c_str());
+    return false;
+}
