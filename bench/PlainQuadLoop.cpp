@@ -69,8 +69,11 @@ PlainQuadLoop::PlainQuadLoop(std::vector<lv::Vertex> vertices, Texture texture) 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
 
+    // Onto the window, whatever target or clip the scene graph left.
     auto& w = lv::Window::instance();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w.pixelWidth(), w.pixelHeight());
+    glDisable(GL_SCISSOR_TEST);
     glUseProgram(program_);
     glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
     glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
