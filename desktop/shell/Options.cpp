@@ -194,7 +194,11 @@ the game's 480 x 800 layout, (0, 0) at the bottom left. Times are frames
   drag X1 Y1 X2 Y2 [TIME]     press at (X1, Y1), move to (X2, Y2) over TIME
                               (default 10 frames), release
   key NAME                    press and release a key: back, up, down, left,
-                              right, enter, space, a letter or a digit
+                              right, enter, space, tab, pageup, pagedown,
+                              home, end, pause, f11, a letter or a digit
+  wheel N [X Y]               roll the mouse wheel N notches (-100 to 100,
+                              positive away from the player) at (X, Y), or
+                              where the last tap, drag or wheel left the mouse
   screenshot FILE             write the current frame to FILE as a PNG
   quit                        end the game
 docs/SCRIPTS.md in the source tree has the whole format. Example:
