@@ -195,7 +195,7 @@ Audio& Audio::instance() {
 Audio::Audio() : impl_(new Impl) {}
 
 void Audio::playMusic(const std::string& file, bool loop) {
-    log_.push_back({Channel::Music, file, loop});
+    record({Channel::Music, file, loop});
     if (!impl_->ensureOpen()) return;
     Mix_HaltMusic();
     const std::string path = Files::instance().fullPath(file);
@@ -236,7 +236,7 @@ void Audio::stopMusic(bool releaseData) {
 bool Audio::isMusicPlaying() const { return impl_->open && Mix_PlayingMusic() != 0; }
 
 unsigned Audio::playEffect(const std::string& file, float pitch, float pan, float gain) {
-    log_.push_back({Channel::Effect, file, false});
+    record({Channel::Effect, file, false});
     if (!impl_->ensureOpen()) return 0;
     const std::string path = Files::instance().fullPath(file);
     if (path.empty()) {
@@ -308,5 +308,10 @@ bool Audio::isEffectLoaded(const std::string& file) const {
 bool Audio::hasDevice() const { return impl_->ensureOpen(); }
 
 void Audio::shutdown() { impl_->close(); }
+
+void Audio::record(Played played) {
+    if (log_.size() >= kLogLimit) log_.erase(log_.begin(), log_.end() - (kLogLimit - 1));
+    log_.push_back(std::move(played));
+}
 
 }  // namespace lv

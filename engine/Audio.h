@@ -52,7 +52,9 @@ public:
     // True when a device (a real one or the dummy driver) is open.
     bool hasDevice() const;
 
-    // What the game asked to play, oldest first.
+    // What the game asked to play, oldest first: the latest kLogLimit
+    // requests, so that a long game does not keep one record per footstep.
+    static constexpr size_t kLogLimit = 256;
     const std::vector<Played>& log() const { return log_; }
     void clearLog() { log_.clear(); }
 
@@ -61,6 +63,7 @@ public:
 
 private:
     Audio();
+    void record(Played played);
     std::vector<Played> log_;
     struct Impl;
     Impl* impl_ = nullptr;

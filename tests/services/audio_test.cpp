@@ -216,3 +216,16 @@ TEST_F(AudioTest, FallsBackToTheDummyDriverWhenTheSystemHasNone) {
 }
 
 }  // namespace
+
+// A long game asks for a footstep every cell: the record keeps the latest
+// requests only, in order, instead of growing with the game.
+TEST_F(AudioTest, TheRecordKeepsOnlyTheLatestRequests) {
+    auto& a = Audio::instance();
+    a.clearLog();
+    const size_t asked = Audio::kLogLimit * 3 + 7;
+    for (size_t i = 0; i < asked; ++i) a.playEffect("missing-" + std::to_string(i) + ".ogg");
+    ASSERT_EQ(a.log().size(), Audio::kLogLimit);
+    EXPECT_EQ(a.log().front().file, "missing-" + std::to_string(asked - Audio::kLogLimit) + ".ogg");
+    EXPECT_EQ(a.log().back().file, "missing-" + std::to_string(asked - 1) + ".ogg");
+    a.clearLog();
+}
