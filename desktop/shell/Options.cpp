@@ -168,7 +168,8 @@ Options:
   --screenshot-every N DIR  write every Nth frame to DIR/frame-NNNNNN.png
   --report FILE             write a line per screenshot to FILE: the picture,
                             the scene, its shown layers and popups, named
-                            marks and the platform overlay open
+                            marks, the platform overlay open and the
+                            pictures shown
   --play stage N            start stage N (1 to 1000) at once, past the menus;
                             leaving the game goes to the main menu
   --play dark N             start dark stage N (1 to 600) at once, the same way
