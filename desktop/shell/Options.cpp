@@ -182,9 +182,11 @@ Options:
 Keys: F11 fullscreen, Escape or Backspace back; in a game the arrow keys or
 W/A/S/D steer (a game controller's pad or stick too), P, Pause or the
 controller's Start pauses, H or Enter (a controller's A) shows the route with
-a hint item; in a dark stage T places a torch where the bug stands and F uses
-the flash; R opens the race page
-(host a race, or join one found on the local network).
+a hint item; in a dark stage T (a controller's X) places a torch where the
+bug stands and F (Y) uses the flash; R opens the race page (host a race, or
+join one found on the local network). On the menus the arrows or Tab move
+the focus and Enter or Space press; the mouse wheel, Page Up/Down, Home and
+End scroll the stage selections.
 
 Script files: one command a line, '#' starts a comment; positions are in
 the game's 480 x 800 layout, (0, 0) at the bottom left. Times are frames
