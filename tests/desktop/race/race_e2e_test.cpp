@@ -301,7 +301,7 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     std::ostringstream host;
     // A generous pause before the first key: the match starts when the later
     // of the two answers, and a loaded machine runs either game's frames late.
-    host << kHostAccepts << "wait 9s\nscreenshot " << root() << "/host-start.png\n";
+    host << kHostAccepts << "wait 11s\nscreenshot " << root() << "/host-start.png\n";
     float seconds = 0;
     for (const FigureRun& r : runs) {
         // A key works between runs only: wait for the run to end.
