@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/Director.h"
 #include "engine/Window.h"
 
 inline bool openHeadlessWindow() {
@@ -17,5 +18,16 @@ inline bool openHeadlessWindow() {
         std::fprintf(stderr, "%s\n", err.c_str());
         return false;
     }
+    return true;
+}
+
+// The window, with the director drawing the game's 480 x 800 layout over all
+// of it, for benchmarks that run scenes without the game's launch.
+inline bool openDesignWindow() {
+    if (!openHeadlessWindow()) return false;
+    auto& w = lv::Window::instance();
+    auto& d = lv::Director::instance();
+    d.setDesignResolution({480, 800}, lv::ResolutionPolicy::ExactFit);
+    d.setFrameSize(static_cast<float>(w.pixelWidth()), static_cast<float>(w.pixelHeight()));
     return true;
 }

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/Renderer.h"
+#include "bench/HeadlessWindow.h"
+#include "bench/MazeWalls.h"
 #include "engine/RenderTexture.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteBatch.h"
 #include "engine/Window.h"
-#include "HeadlessWindow.h"
 
 namespace {
 
@@ -40,19 +41,11 @@ lv::Texture* softDisc(int size) {
 }
 
 void drawWalls(lv::Renderer& r) {
+    static const std::vector<MazeWall> walls = mazeWalls();
     lv::Texture* white = lv::TextureCache::instance().white();
-    const lv::Color4B wall{120, 80, 25, 255};
-    // 37 x 49 cells of 13 units with all four walls (each inner wall drawn
-    // twice, once by each cell), as the largest maze does.
-    int n = 0;
-    for (int y = 0; n < 7500; y = (y + 1) % 49)
-        for (int x = 0; x < 37 && n < 7500; ++x, n += 4) {
-            float cx = x * 13.f + 6.5f, cy = y * 13.f + 6.5f;
-            r.drawQuad(white, rectQuad(cx - 7.5f, cy + 5.5f, 15, 2, wall), lv::BlendFunc::alpha());
-            r.drawQuad(white, rectQuad(cx - 7.5f, cy - 7.5f, 15, 2, wall), lv::BlendFunc::alpha());
-            r.drawQuad(white, rectQuad(cx - 7.5f, cy - 7.5f, 2, 15, wall), lv::BlendFunc::alpha());
-            r.drawQuad(white, rectQuad(cx + 5.5f, cy - 7.5f, 2, 15, wall), lv::BlendFunc::alpha());
-        }
+    const lv::Color4B colour{kMazeWallColour.r, kMazeWallColour.g, kMazeWallColour.b, 255};
+    for (const MazeWall& w : walls)
+        r.drawQuad(white, rectQuad(w.x - w.w / 2, w.y - w.h / 2, w.w, w.h, colour), lv::BlendFunc::alpha());
 }
 
 void BM_WallsOnly(benchmark::State& state) {
@@ -110,21 +103,15 @@ struct MazeScene {
 
     explicit MazeScene(bool dark) {
         scene = lv::Scene::create();
-        auto* walls = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white(), 7500);
+        auto* walls = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white(), kMazeWalls);
         scene->addChild(walls, 1);
-        int n = 0;
-        for (int y = 0; n < 7500; y = (y + 1) % 49)
-            for (int x = 0; x < 37 && n < 7500; ++x, n += 4) {
-                float cx = x * 13.f + 6.5f, cy = y * 13.f + 6.5f;
-                const lv::Vec2 at[4] = {{cx, cy + 6.5f}, {cx, cy - 6.5f}, {cx - 6.5f, cy}, {cx + 6.5f, cy}};
-                for (int k = 0; k < 4; ++k) {
-                    auto* wall = lv::Sprite::createWithTexture(lv::TextureCache::instance().white());
-                    wall->setScale(k < 2 ? 15.f : 2.f, k < 2 ? 2.f : 15.f);
-                    wall->setColor({120, 80, 25});
-                    wall->setPosition(at[k]);
-                    walls->addChild(wall);
-                }
-            }
+        for (const MazeWall& w : mazeWalls()) {
+            auto* wall = lv::Sprite::createWithTexture(lv::TextureCache::instance().white());
+            wall->setScale(w.w, w.h);
+            wall->setColor(kMazeWallColour);
+            wall->setPosition(w.x, w.y);
+            walls->addChild(wall);
+        }
         if (!dark) return;
         darkness = lv::RenderTexture::create(480, 800);
         darkness->setPosition(240, 400);

@@ -8,25 +8,15 @@
 // and presented.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
-#include "app/GameApplication.h"
 #include "app/IntroScene.h"
-#include "desktop/platform/DesktopPlatform.h"
+#include "bench/BenchGame.h"
 #include "engine/Director.h"
-#include "engine/Files.h"
 #include "engine/Scene.h"
-#include "engine/Settings.h"
 #include "engine/Window.h"
-#include "progress/PlayerInfo.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,38 +32,13 @@ long residentKiB() {
     return kib;
 }
 
-struct Launch {
-    fs::path dir;
-    GameApplication* app = nullptr;
-
+// The game launched and its first frame drawn and presented.
+struct Launch : BenchGame {
     bool up() {
-        dir = fs::temp_directory_path() / ("lumivale-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        lv::Files::instance().setWritableDir(dir.string());
-        PlayerInfo::resetForTests();
-        DesktopPlatformOptions p;
-        p.dataDir = dir.string() + "/";
-        DesktopPlatform::install(p);
-        app = GameApplication::enter();
-        lv::ApplicationOptions o;
-        o.window.headless = true;
-        std::string error;
-        if (!app->start(o, &error)) {
-            std::fprintf(stderr, "launch failed: %s\n", error.c_str());
-            return false;
-        }
+        if (!launch("lumivale-bench")) return false;
         app->runFrame();
         lv::Window::instance().swap();   // presented
         return true;
-    }
-
-    void down() {
-        GameApplication::leave();
-        DesktopPlatform::uninstall();
-        PlayerInfo::resetForTests();
-        lv::Settings::instance().close();
-        fs::remove_all(dir);
     }
 };
 
@@ -82,11 +47,11 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
         Launch l;
         if (!l.up()) {
             state.SkipWithError("the game did not launch");
-            l.down();
+            l.shutDown();
             break;
         }
         state.PauseTiming();
-        l.down();
+        l.shutDown();
         state.ResumeTiming();
     }
 }
@@ -96,7 +61,7 @@ void BM_ResidentMemoryOnTheLogoScreen(benchmark::State& state) {
     Launch l;
     if (!l.up()) {
         state.SkipWithError("the game did not launch");
-        l.down();
+        l.shutDown();
         return;
     }
     // Three iterations of 30 frames stay well inside the logo's 180 frames.
@@ -109,7 +74,7 @@ void BM_ResidentMemoryOnTheLogoScreen(benchmark::State& state) {
         for (lv::Node* child : scene->getChildren()) onLogo = onLogo || dynamic_cast<IntroScene*>(child);
     if (!onLogo) state.SkipWithError("the logo screen is no longer showing");
     state.counters["VmRSS_MB"] = double(residentKiB()) / 1024.0;
-    l.down();
+    l.shutDown();
 }
 BENCHMARK(BM_ResidentMemoryOnTheLogoScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -15,30 +15,24 @@
 // compared.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstddef>
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "desktop/platform/DesktopPlatform.h"
+#include "bench/BenchGame.h"
+#include "bench/PlainQuadLoop.h"
 #include "engine/ClippingRect.h"
 #include "engine/Director.h"
-#include "engine/Files.h"
 #include "engine/Label.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
-#include "engine/Settings.h"
 #include "engine/Sprite.h"
 #include "engine/Window.h"
-#include "game/app/GameApplication.h"
 #include "game/menus/StageScene_myscroll.h"
 #include "game/progress/PlayerInfo.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -46,28 +40,11 @@ namespace {
 
 // The launched game on a fresh data folder with `cleared` levels cleared
 // (two stars each), showing the stage selection.
-struct Selection {
-    fs::path dir;
-    GameApplication* app = nullptr;
+struct Selection : BenchGame {
     StageScene_myscroll* layer = nullptr;
 
     bool up(int cleared) {
-        dir = fs::temp_directory_path() / ("lumivale-select-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        lv::Files::instance().setWritableDir(dir.string());
-        PlayerInfo::resetForTests();
-        DesktopPlatformOptions p;
-        p.dataDir = dir.string() + "/";
-        DesktopPlatform::install(p);
-        app = GameApplication::enter();
-        lv::ApplicationOptions o;
-        o.window.headless = true;
-        std::string error;
-        if (!app->start(o, &error)) {
-            std::fprintf(stderr, "launch failed: %s\n", error.c_str());
-            return false;
-        }
+        if (!launch("lumivale-select-bench")) return false;
         PlayerInfo* info = PlayerInfo::getInstance();
         info->setClearLevel(cleared);
         for (int level = 1; level <= cleared; ++level) info->setClearGrade(level, 2);
@@ -77,14 +54,6 @@ struct Selection {
         app->runFrame();
         layer = dynamic_cast<StageScene_myscroll*>(scene->getChildren().front());
         return layer != nullptr;
-    }
-
-    void down() {
-        GameApplication::leave();
-        DesktopPlatform::uninstall();
-        PlayerInfo::resetForTests();
-        lv::Settings::instance().close();
-        fs::remove_all(dir);
     }
 };
 
@@ -107,7 +76,7 @@ void flingFrame(GameApplication& app, long frame) {
 void BM_StageSelectFling(benchmark::State& state, int cleared) {
     Selection s;
     if (!s.up(cleared)) {
-        s.down();
+        s.shutDown();
         return state.SkipWithError("no stage selection");
     }
     if (const char* threads = std::getenv("LP_NUM_THREADS"))
@@ -126,7 +95,7 @@ void BM_StageSelectFling(benchmark::State& state, int cleared) {
     state.counters["quads"] = r.quadCount();
     state.counters["lowest_level_row"] = -highest / 140;
     state.counters["highest_level_row"] = -lowest / 140;
-    s.down();
+    s.shutDown();
 }
 // 40 cleared: the path scrolls over rows 9 to 16 (levels 37 to 68) and back;
 // 960 cleared: over rows 239 to 246 (levels 957 to 988), near the end.
@@ -189,38 +158,10 @@ void collect(lv::Node* node, const lv::Affine& parent, const lv::ClippingRect* c
     for (lv::Node* child : node->getChildren()) collect(child, t, clip, vertices, runs);
 }
 
-const char* kVertexSource = R"(
-attribute vec2 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-varying vec2 v_texCoord;
-varying vec4 v_color;
-void main() {
-    gl_Position = vec4(a_position.x / 240.0 - 1.0, a_position.y / 400.0 - 1.0, 0.0, 1.0);
-    v_texCoord = a_texCoord;
-    v_color = a_color;
-}
-)";
-
-const char* kFragmentSource = R"(
-precision mediump float;
-uniform sampler2D u_texture;
-varying vec2 v_texCoord;
-varying vec4 v_color;
-void main() { gl_FragColor = texture2D(u_texture, v_texCoord) * v_color; }
-)";
-
-GLuint shader(GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    return s;
-}
-
 void BM_PlainGLES2SelectFrame(benchmark::State& state) {
     Selection s;
     if (!s.up(40)) {
-        s.down();
+        s.shutDown();
         return state.SkipWithError("no stage selection");
     }
     // Mid-glide, as the fling frames mostly are.
@@ -229,78 +170,30 @@ void BM_PlainGLES2SelectFrame(benchmark::State& state) {
     std::vector<Run> runs;
     lv::Scene* scene = lv::Director::instance().getRunningScene();
     collect(scene, lv::Affine(), nullptr, vertices, runs);
-    std::vector<uint16_t> indices;
-    for (uint16_t q = 0; q < vertices.size() / 4; ++q) {
-        uint16_t b = q * 4;
-        for (uint16_t i : {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1),
-                           uint16_t(b + 3)})
-            indices.push_back(i);
-    }
-
-    GLuint program = glCreateProgram();
-    GLuint vs = shader(GL_VERTEX_SHADER, kVertexSource), fs = shader(GL_FRAGMENT_SHADER, kFragmentSource);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, 0, "a_position");
-    glBindAttribLocation(program, 1, "a_texCoord");
-    glBindAttribLocation(program, 2, "a_color");
-    glLinkProgram(program);
-    GLuint buffers[2];
-    glGenBuffers(2, buffers);
-
-    auto& w = lv::Window::instance();
-    const float sx = w.pixelWidth() / 480.f, sy = w.pixelHeight() / 800.f;
-    glViewport(0, 0, w.pixelWidth(), w.pixelHeight());
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(lv::Vertex),
-                          reinterpret_cast<void*>(offsetof(lv::Vertex, x)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(lv::Vertex),
-                          reinterpret_cast<void*>(offsetof(lv::Vertex, u)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(lv::Vertex),
-                          reinterpret_cast<void*>(offsetof(lv::Vertex, color)));
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    for (auto _ : state) {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(lv::Vertex)),
-                     vertices.data(), GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)),
-                     indices.data(), GL_STREAM_DRAW);
-        for (const Run& run : runs) {
-            if (run.clipped) {
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(GLint(run.clip.origin.x * sx), GLint(run.clip.origin.y * sy),
-                          GLsizei(run.clip.size.width * sx), GLsizei(run.clip.size.height * sy));
-            } else {
-                glDisable(GL_SCISSOR_TEST);
+    {
+        PlainQuadLoop loop(std::move(vertices), PlainQuadLoop::Texture::Caller);
+        auto& w = lv::Window::instance();
+        const float sx = w.pixelWidth() / 480.f, sy = w.pixelHeight() / 800.f;
+        for (auto _ : state) {
+            glDisable(GL_SCISSOR_TEST);
+            loop.clearAndUpload();
+            for (const Run& run : runs) {
+                if (run.clipped) {
+                    glEnable(GL_SCISSOR_TEST);
+                    glScissor(GLint(run.clip.origin.x * sx), GLint(run.clip.origin.y * sy),
+                              GLsizei(run.clip.size.width * sx), GLsizei(run.clip.size.height * sy));
+                } else {
+                    glDisable(GL_SCISSOR_TEST);
+                }
+                glBindTexture(GL_TEXTURE_2D, run.texture);
+                loop.drawQuads(run.first, run.count);
             }
-            glBindTexture(GL_TEXTURE_2D, run.texture);
-            glDrawElements(GL_TRIANGLES, run.count * 6, GL_UNSIGNED_SHORT,
-                           reinterpret_cast<void*>(std::size_t(run.first) * 6 * sizeof(uint16_t)));
+            glFinish();
         }
-        glFinish();
-    }
-    state.counters["quads"] = static_cast<double>(vertices.size() / 4);
-    state.counters["draw_calls"] = static_cast<double>(runs.size());
-
-    glDisable(GL_SCISSOR_TEST);
-    glDeleteBuffers(2, buffers);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    glDeleteProgram(program);
-    // The renderer keeps its GL state bound between frames; give it back.
-    lv::Renderer::instance().initGL();
-    s.down();
+        state.counters["quads"] = static_cast<double>(loop.quadCount());
+        state.counters["draw_calls"] = static_cast<double>(runs.size());
+    }   // the loop gives the renderer its state back before the game goes
+    s.shutDown();
 }
 BENCHMARK(BM_PlainGLES2SelectFrame)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 

@@ -10,6 +10,16 @@ namespace lv {
 
 namespace {
 
+// X and Y stand for two letters, so that a controller reaches what a
+// keyboard player does with them (the dark stages' torch and flash).
+constexpr KeyCode letter(char c) { return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (c - 'a')); }
+constexpr KeyCode kXKey = letter('t');
+constexpr KeyCode kYKey = letter('f');
+
+}  // namespace
+
+namespace {
+
 InputEvent keyEvent(KeyCode key, bool down) {
     InputEvent e;
     e.type = down ? InputEvent::Type::ControllerDown : InputEvent::Type::ControllerUp;
@@ -73,6 +83,8 @@ void GameControllers::remove(int32_t id, std::vector<InputEvent>& out) {
     setSource(p.a, false, KeyCode::Enter, out);
     setSource(p.b, false, KeyCode::Back, out);
     setSource(p.start, false, KeyCode::Pause, out);
+    setSource(p.x, false, kXKey, out);
+    setSource(p.y, false, kYKey, out);
     if (p.stick != KeyCode::None) release(p.stick, out);
     SDL_GameControllerClose(p.handle);
     pads_.erase(it);
@@ -147,6 +159,8 @@ bool GameControllers::handle(const SDL_Event& e, std::vector<InputEvent>& out) {
         case SDL_CONTROLLER_BUTTON_A: setSource(p.a, on, KeyCode::Enter, out); break;
         case SDL_CONTROLLER_BUTTON_B: setSource(p.b, on, KeyCode::Back, out); break;
         case SDL_CONTROLLER_BUTTON_START: setSource(p.start, on, KeyCode::Pause, out); break;
+        case SDL_CONTROLLER_BUTTON_X: setSource(p.x, on, kXKey, out); break;
+        case SDL_CONTROLLER_BUTTON_Y: setSource(p.y, on, kYKey, out); break;
         default: break;
         }
         return true;

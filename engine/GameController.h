@@ -7,6 +7,7 @@
 //   A                   KeyCode::Enter
 //   B                   KeyCode::Back
 //   Start               KeyCode::Pause
+//   X, Y                the letters T and F (the game's torch and flash keys)
 //
 // Each key goes down once when the first of its sources is pressed and up
 // when the last one is let go (the d-pad and the stick, or two controllers,
@@ -69,7 +70,7 @@ private:
     struct Pad {
         _SDL_GameController* handle = nullptr;
         bool left = false, up = false, right = false, down = false;   // d-pad
-        bool a = false, b = false, start = false;
+        bool a = false, b = false, start = false, x = false, y = false;
         int stickX = 0, stickY = 0;
         KeyCode stick = KeyCode::None;
     };

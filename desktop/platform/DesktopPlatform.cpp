@@ -136,6 +136,11 @@ void DesktopPlatform::update(float dt) {
         if (signedIn_) signIn();
         DesktopCatalogue::start(store_, country_, versionName_);
     }
+    // A window minimised or hidden pauses the game as a phone's pause does;
+    // the game puts up its pause layer for the player's return.
+    const bool shown = lv::Director::instance().isAnimating();
+    if (windowShown_ && !shown) Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, 16);
+    windowShown_ = shown;
     race_->update();
     // Answers posted while delivering wait for the next frame.
     size_t n = answers_.size();

@@ -157,6 +157,9 @@ private:
     std::string versionName_;
     bool signedIn_ = false;
     bool started_ = false;
+    // Whether the window was shown at the last update: hiding it is the
+    // application pause a phone's own layer sends when the app goes away.
+    bool windowShown_ = true;
     std::deque<std::function<void()>> answers_;
     std::string toast_;
     float toastLeft_ = 0.0f;

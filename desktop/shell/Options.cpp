@@ -168,7 +168,8 @@ Options:
   --screenshot-every N DIR  write every Nth frame to DIR/frame-NNNNNN.png
   --report FILE             write a line per screenshot to FILE: the picture,
                             the scene, its shown layers and popups, named
-                            marks and the platform overlay open
+                            marks, the platform overlay open and the
+                            pictures shown
   --play stage N            start stage N (1 to 1000) at once, past the menus;
                             leaving the game goes to the main menu
   --play dark N             start dark stage N (1 to 600) at once, the same way
@@ -181,9 +182,11 @@ Options:
 Keys: F11 fullscreen, Escape or Backspace back; in a game the arrow keys or
 W/A/S/D steer (a game controller's pad or stick too), P, Pause or the
 controller's Start pauses, H or Enter (a controller's A) shows the route with
-a hint item; in a dark stage T places a torch where the bug stands and F uses
-the flash; R opens the race page
-(host a race, or join one found on the local network).
+a hint item; in a dark stage T (a controller's X) places a torch where the
+bug stands and F (Y) uses the flash; R opens the race page (host a race, or
+join one found on the local network). On the menus the arrows or Tab move
+the focus and Enter or Space press; the mouse wheel, Page Up/Down, Home and
+End scroll the stage selections.
 
 Script files: one command a line, '#' starts a comment; positions are in
 the game's 480 x 800 layout, (0, 0) at the bottom left. Times are frames
@@ -193,7 +196,11 @@ the game's 480 x 800 layout, (0, 0) at the bottom left. Times are frames
   drag X1 Y1 X2 Y2 [TIME]     press at (X1, Y1), move to (X2, Y2) over TIME
                               (default 10 frames), release
   key NAME                    press and release a key: back, up, down, left,
-                              right, enter, space, a letter or a digit
+                              right, enter, space, tab, pageup, pagedown,
+                              home, end, pause, f11, a letter or a digit
+  wheel N [X Y]               roll the mouse wheel N notches (-100 to 100,
+                              positive away from the player) at (X, Y), or
+                              where the last tap, drag or wheel left the mouse
   screenshot FILE             write the current frame to FILE as a PNG
   quit                        end the game
 docs/SCRIPTS.md in the source tree has the whole format. Example:

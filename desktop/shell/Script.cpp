@@ -60,6 +60,9 @@ int scriptKeyCode(const std::string& name) {
         {"back", SDLK_ESCAPE}, {"escape", SDLK_ESCAPE}, {"backspace", SDLK_BACKSPACE},
         {"up", SDLK_UP},       {"down", SDLK_DOWN},     {"left", SDLK_LEFT},
         {"right", SDLK_RIGHT}, {"enter", SDLK_RETURN},  {"space", SDLK_SPACE},
+        {"tab", SDLK_TAB},     {"pageup", SDLK_PAGEUP}, {"pagedown", SDLK_PAGEDOWN},
+        {"home", SDLK_HOME},   {"end", SDLK_END},       {"pause", SDLK_PAUSE},
+        {"f11", SDLK_F11},
     };
     for (const auto& k : keys)
         if (name == k.name) return k.key;
@@ -79,6 +82,8 @@ bool parseScript(const std::string& text, Script& out, std::string* error) {
     int lineNo = 0;
     // The script's clock after each command, as the player will run it.
     std::int64_t clock = 0;
+    // Where the mouse would be: a wheel without a position rolls there.
+    lv::Vec2 pointer(kScriptCentreX, kScriptCentreY);
     while (std::getline(in, raw)) {
         ++lineNo;
         std::string line = raw.substr(0, raw.find('#'));
@@ -124,6 +129,16 @@ bool parseScript(const std::string& text, Script& out, std::string* error) {
             c.kind = ScriptCommand::Kind::Key;
             c.key = scriptKeyCode(w[1]);
             if (c.key == 0) return fail("unknown key: '" + w[1] + "'");
+        } else if (verb == "wheel") {
+            if (w.size() != 2 && w.size() != 4)
+                return fail("wheel takes notches and an optional position: wheel N [X Y]");
+            c.kind = ScriptCommand::Kind::Wheel;
+            if (!parseFloat(w[1], c.notches) || c.notches == 0 ||
+                std::fabs(c.notches) > kMaxScriptWheelNotches)
+                return fail("not a number of notches from -100 to 100 other than 0: '" + w[1] + "'");
+            c.from = pointer;
+            if (w.size() == 4 && !point(2, c.from)) return fail("not a position: '" + w[2] + " " + w[3] + "'");
+            c.to = c.from;
         } else if (verb == "screenshot") {
             if (w.size() != 2) return fail("screenshot takes one file name");
             c.kind = ScriptCommand::Kind::Screenshot;
@@ -138,11 +153,15 @@ bool parseScript(const std::string& text, Script& out, std::string* error) {
         case ScriptCommand::Kind::Wait:
         case ScriptCommand::Kind::Drag: clock += c.frames; break;
         case ScriptCommand::Kind::Tap:
-        case ScriptCommand::Kind::Key: clock += 1; break;
+        case ScriptCommand::Kind::Key:
+        case ScriptCommand::Kind::Wheel: clock += 1; break;
         case ScriptCommand::Kind::Screenshot:
         case ScriptCommand::Kind::Quit: break;
         }
         if (clock > kMaxScriptFrames) return fail("the script runs longer than 24 hours");
+        if (c.kind == ScriptCommand::Kind::Tap || c.kind == ScriptCommand::Kind::Drag ||
+            c.kind == ScriptCommand::Kind::Wheel)
+            pointer = c.to;
         script.commands.push_back(std::move(c));
     }
     out = std::move(script);

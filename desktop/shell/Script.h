@@ -16,11 +16,12 @@
 #include "engine/Types.h"
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Drag, Key, Screenshot, Quit };
+    enum class Kind { Wait, Tap, Drag, Key, Wheel, Screenshot, Quit };
     Kind kind = Kind::Wait;
     int frames = 0;       // Wait: how long; Drag: how long the move takes (at least 1)
-    lv::Vec2 from, to;    // Tap: from; Drag: from and to (design units, y upwards)
+    lv::Vec2 from, to;    // Tap, Wheel: from; Drag: from and to (design units, y upwards)
     int key = 0;          // Key: SDL keycode
+    float notches = 0;    // Wheel: positive rolled away from the player
     std::string path;     // Screenshot: the file
     int line = 0;         // where it stood in the script, for messages
 };
@@ -34,6 +35,12 @@ constexpr int kScriptFramesPerSecond = 60;
 // A script is input for a run: no time in it, and not all of them together,
 // may go past a day of frames.
 constexpr int kMaxScriptFrames = 24 * 60 * 60 * kScriptFramesPerSecond;
+// A real wheel gives a notch or a few at a time; a hundred already scrolls
+// any list of the game from one end to the other.
+constexpr float kMaxScriptWheelNotches = 100;
+// Where a wheel without a position rolls before anything was tapped or
+// dragged: the middle of the 480 x 800 layout.
+constexpr float kScriptCentreX = 240, kScriptCentreY = 400;
 // Far more than any script written by hand or by a test.
 constexpr std::size_t kMaxScriptBytes = 1u << 20;
 
@@ -45,6 +52,6 @@ bool parseScript(const std::string& text, Script& out, std::string* error);
 // x.txt: is not a regular file", "x.txt: line 4: unknown key: 'f13'").
 bool readScriptFile(const std::string& path, Script& out, std::string* error);
 
-// The SDL keycode of a key name of the format ("back", "left", "a", "7"...),
-// or 0 for a name it does not know.
+// The SDL keycode of a key name of the format ("back", "left", "tab",
+// "pageup", "f11", "a", "7"...), or 0 for a name it does not know.
 int scriptKeyCode(const std::string& name);

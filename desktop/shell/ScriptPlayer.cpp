@@ -12,7 +12,8 @@ std::int64_t duration(const ScriptCommand& c) {
     switch (c.kind) {
     case Kind::Wait: return c.frames;
     case Kind::Tap:
-    case Kind::Key: return 1;
+    case Kind::Key:
+    case Kind::Wheel: return 1;
     case Kind::Drag: return dragFrames(c);
     case Kind::Screenshot:
     case Kind::Quit: return 0;
@@ -38,6 +39,7 @@ int ScriptPlayer::inputCount(const ScriptCommand& c) {
     case Kind::Tap:
     case Kind::Key: return 2;
     case Kind::Drag: return dragFrames(c) + 2;  // press, one move a frame, release
+    case Kind::Wheel:
     case Kind::Screenshot:
     case Kind::Quit: return 1;
     }
@@ -79,6 +81,11 @@ ScriptInput ScriptPlayer::input(const ScriptCommand& c, int k) {
         }
         break;
     }
+    case Kind::Wheel:
+        in.type = T::Wheel;
+        in.position = c.from;
+        in.notches = c.notches;
+        break;
     case Kind::Screenshot:
         in.type = T::Screenshot;
         in.path = c.path;

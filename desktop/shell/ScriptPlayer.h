@@ -9,9 +9,11 @@
 //
 // Timing: a wait of N frames moves the clock N frames on. A tap presses on
 // the current frame and releases on the next; a key goes down on the current
-// frame and up on the next; a drag of N frames presses on the current frame,
+// frame and up on the next; a wheel rolls on the current frame and takes
+// that one frame; a drag of N frames presses on the current frame,
 // moves evenly on each of the next N frames and releases on the last of them.
-// The command after a tap, key or drag starts on the frame of its release.
+// The command after a tap, key or drag starts on the frame of its release,
+// the one after a wheel on the next frame.
 // Input is made as its frames come, so a long drag costs no memory.
 #pragma once
 
@@ -23,10 +25,11 @@
 #include "desktop/shell/Script.h"
 
 struct ScriptInput {
-    enum class Type { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Screenshot, Quit };
+    enum class Type { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Wheel, Screenshot, Quit };
     Type type = Type::Quit;
-    lv::Vec2 position;   // touches: design units, y upwards
+    lv::Vec2 position;   // touches, Wheel: design units, y upwards
     int key = 0;         // keys: SDL keycode
+    float notches = 0;   // Wheel: positive rolled away from the player
     std::string path;    // Screenshot
 };
 

@@ -57,6 +57,7 @@ void deliver(lv::Application& app, const ScriptInput& in) {
     case T::TouchUp: app.injectTouch(lv::TouchEvent::Phase::Ended, in.position); break;
     case T::KeyDown: app.injectKey(in.key, true); break;
     case T::KeyUp: app.injectKey(in.key, false); break;
+    case T::Wheel: lv::Director::instance().injectWheel(in.position, in.notches); break;
     case T::Screenshot:
     case T::Quit: break;   // the frame loop's own business
     }

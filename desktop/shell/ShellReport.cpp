@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <typeinfo>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/Layer.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 
 namespace {
 
@@ -26,8 +28,16 @@ std::string className(const lv::Node* node) {
 }
 
 // Hidden subtrees are not on screen, whatever they hold.
-void collect(const lv::Node* node, std::vector<std::string>& layers, std::vector<std::string>& marks) {
+struct Seen {
+    std::vector<std::string> layers;
+    std::vector<std::string> marks;
+    std::set<std::string> pictures;
+};
+
+void collect(const lv::Node* node, Seen& seen) {
     if (!node->isVisible()) return;
+    std::vector<std::string>& layers = seen.layers;
+    std::vector<std::string>& marks = seen.marks;
     // Some of the game's overlays are plain nodes named for what they are.
     const std::string name = className(node);
     auto endsWith = [&](const char* tail) {
@@ -36,10 +46,14 @@ void collect(const lv::Node* node, std::vector<std::string>& layers, std::vector
     };
     if (dynamic_cast<const lv::Layer*>(node) || endsWith("Layer") || endsWith("Popup")) layers.push_back(name);
     if (!node->getName().empty() && !dynamic_cast<const lv::Scene*>(node)) marks.push_back(node->getName());
-    for (const lv::Node* child : node->getChildren()) collect(child, layers, marks);
+    // A picture faded out to nothing is not on screen either.
+    if (auto* sprite = dynamic_cast<const lv::Sprite*>(node))
+        if (!sprite->getFileName().empty() && sprite->getDisplayedOpacity() > 0) seen.pictures.insert(sprite->getFileName());
+    for (const lv::Node* child : node->getChildren()) collect(child, seen);
 }
 
-std::string joined(const std::vector<std::string>& words) {
+template <class Words>
+std::string joined(const Words& words) {
     if (words.empty()) return "-";
     std::string out;
     for (const std::string& w : words) out += (out.empty() ? "" : ",") + w;
@@ -61,16 +75,15 @@ std::string overlayName() {
 }  // namespace
 
 std::string describeScreen(const std::string& shotPath) {
-    std::vector<std::string> layers;
-    std::vector<std::string> marks;
+    Seen seen;
     std::string scene = "-";
     if (lv::Scene* s = lv::Director::instance().getRunningScene()) {
-        collect(s, layers, marks);
+        collect(s, seen);
         if (!s->getName().empty()) scene = s->getName();
-        else if (!layers.empty()) scene = layers.front();
+        else if (!seen.layers.empty()) scene = seen.layers.front();
     }
-    return shotPath + " scene=" + scene + " layers=" + joined(layers) + " marks=" + joined(marks) +
-           " overlay=" + overlayName();
+    return shotPath + " scene=" + scene + " layers=" + joined(seen.layers) + " marks=" + joined(seen.marks) +
+           " overlay=" + overlayName() + " pictures=" + joined(seen.pictures);
 }
 
 bool appendReport(const std::string& reportPath, const std::string& shotPath) {

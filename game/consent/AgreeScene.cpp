@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "engine/Director.h"
-#include "engine/Files.h"
 #include "engine/Label.h"
 #include "engine/NineSlice.h"
 #include "game/app/IntroScene.h"
@@ -45,8 +44,18 @@ AgreeScene* AgreeScene::create() {
 
 bool AgreeScene::init() {
     if (!lv::Layer::init()) return false;
-    textsLoaded_ = lv::Files::instance().exists(kTextsFile);
     texts_ = lv::PropertyList::load(kTextsFile);
+    // The agreement counts only when the player had both documents to read:
+    // a missing, unreadable or malformed file shows empty boxes.
+    auto holdsALine = [this](const char* keyFormat, int lines) {
+        for (int i = 0; i < lines; ++i) {
+            char key[40];
+            std::snprintf(key, sizeof key, keyFormat, i);
+            if (!texts_.stringFor(key).empty()) return true;
+        }
+        return false;
+    };
+    textsLoaded_ = holdsALine("agree_content_%d", kTermsLines) && holdsALine("user_content_%d", kPolicyLines);
 
     const lv::Size visible = lv::Director::instance().getVisibleSize();
     const float w = visible.width, h = visible.height;

@@ -10,9 +10,10 @@
 // visible focus between the two check boxes, Up and Down scroll the text
 // above the focused one, Enter or Space ticks it.
 // The back key ends the application without storing anything. The texts come
-// from "agree/agree_k.xml"; without that file the boxes are empty, the check
-// boxes still work, and the agreement is not stored (nobody agreed to texts
-// they were never shown), so the scene comes back at the next start.
+// from "agree/agree_k.xml"; without that file, or with one that cannot be
+// read, the boxes are empty, the check boxes still work, and the agreement
+// is not stored (nobody agreed to texts they were never shown), so the
+// scene comes back at the next start.
 #pragma once
 
 #include <map>

@@ -28,7 +28,9 @@ public:
         "PL", "PT", "RO", "SE", "SI", "SK", "IS", "LI", "NO"};
     static constexpr const char* kDetailsPath = "/GdprServer/aosdesc.html";
     // The server of the details page, unless the store names another under
-    // "GDPR_DETAILS_HOST".
+    // "GDPR_DETAILS_HOST". The page is asked for over https, not plain http:
+    // it is the text the player consents to, opened in their browser, and
+    // must not be readable or changeable on its way.
     static constexpr const char* kDetailsHost = "consent.lumivale.example";
 
     static GdprManager* getInstance();

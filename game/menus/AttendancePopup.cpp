@@ -68,6 +68,7 @@ bool AttendancePopup::init() {
 
     auto* get = MenuKit::grayItem("mainmenu/get.png", [this](lv::MenuItem* i) { callback_menuBtn(i); });
     get->setTag(kBtnGet);
+    get_ = get;
     auto* menu = lv::Menu::create({get});
     menu->setPosition(240, 120);
     addChild(menu, 1);
@@ -92,6 +93,9 @@ void AttendancePopup::onExit() {
 
 void AttendancePopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
+    // "Get" is the only button, so Enter takes the gift at once.
+    if ((key == lv::KeyCode::Enter || key == lv::KeyCode::Space) && !focus_.isShown() && get_)
+        focus_.setFocus(get_);
     focus_.keyPressed(key);
 }
 

@@ -50,6 +50,7 @@ protected:
     AttendancePopup() = default;
 
 private:
+    lv::MenuItem* get_ = nullptr;   // a child of the popup's menu
     lv::RefPtr<lv::KeyboardListener> keys_;
     FocusNavigator focus_{this};
 };

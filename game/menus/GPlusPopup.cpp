@@ -47,8 +47,10 @@ bool GPlusPopup::init() {
     itemMenu_ = lv::Menu::create();
     itemMenu_->setPosition(kOut);
     addChild(itemMenu_, 2);
-    signItem_ = PlayerInfo::getInstance()->isLoginGPlus() ? item("mainmenu/slide_signout.png", kBtnSignOut, kSignAt)
-                                                          : item("mainmenu/slide_signin.png", kBtnSignIn, kSignAt);
+    // Always the sign-in item: the first frame turns it into sign-out for a
+    // signed-in player and, on the way, sends the achievements the platform
+    // has not confirmed yet (before anything is drawn).
+    signItem_ = item("mainmenu/slide_signin.png", kBtnSignIn, kSignAt);
     leaderItem_ = item(MenuKit::localized("mainmenu/%s/slide_leader.png"), kBtnLeaderboards, {65, 30});
     achieveItem_ = item(MenuKit::localized("mainmenu/%s/slide_achieve.png"), kBtnAchievements, {65, 110});
 

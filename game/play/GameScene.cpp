@@ -48,8 +48,6 @@ constexpr std::array<PadPlace, 4> kPadPlaces = {{
 // Any stored value other than the two control types means drag control.
 int knownControlType(int type) { return type == GameScene::kPadControl ? GameScene::kPadControl : GameScene::kDragControl; }
 
-bool isNetwork() { return GameManager::getInstance()->isNetWork(); }
-
 // A picture name from a pattern with one integer or character in it.
 template <class T>
 std::string picture(const char* pattern, T value) {
@@ -57,7 +55,6 @@ std::string picture(const char* pattern, T value) {
     std::snprintf(name, sizeof name, pattern, value);
     return name;
 }
-GameMode::Type mode() { return GameManager::getInstance()->getGameMode(); }
 
 // H uses a hint, as does Enter (a controller's A).
 constexpr lv::KeyCode kHintKey = lv::KeyCode(int(lv::KeyCode::A) + ('h' - 'a'));

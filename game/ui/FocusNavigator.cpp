@@ -19,6 +19,9 @@ constexpr float kMargin = 6;
 constexpr float kBreathSeconds = 1.2f;
 // Rows of the reading order: centres closer than this share a row.
 constexpr float kRowTolerance = 24;
+// How far sideways an arrow may go for each unit in its own direction
+// (a cone of about 70 degrees either side).
+constexpr float kMaxSlant = 3;
 
 std::vector<FocusNavigator*>& attachedNavigators() {
     static std::vector<FocusNavigator*> all;
@@ -207,7 +210,11 @@ lv::Node* FocusNavigator::next(lv::KeyCode key) const {
         case lv::KeyCode::Down: along = -d.y; across = d.x; break;
         default: return *at;
         }
-        if (along <= 0.5f) continue;
+        // Roughly the arrow's way only: a button far off to the side is
+        // another direction's (Right at the end of the bottom row must not
+        // leap to a corner button at the top that stands a little further
+        // right).
+        if (along <= 0.5f || std::fabs(across) > kMaxSlant * along) continue;
         // Distance, with a penalty for straying sideways: the nearest button
         // roughly in the direction of the arrow.
         const float score = d.length() + std::fabs(across);

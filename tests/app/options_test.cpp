@@ -94,7 +94,7 @@ TEST(Options, UsageNamesEveryOptionAndTheScriptCommands) {
     const std::string u = usageText();
     for (const char* word : {"--help", "--version", "--data-dir", "--lang", "--country", "--headless", "--frames",
                              "--script", "--screenshot ", "--screenshot-every", "wait", "tap", "drag",
-                             "key", "quit"})
+                             "key", "wheel", "quit"})
         EXPECT_NE(u.find(word), std::string::npos) << word;
 }
 
@@ -114,7 +114,8 @@ TEST(Options, TheManualPageAndHelpAgree) {
         return found;
     };
     EXPECT_EQ(options(manual), options(usageText()));
-    for (const char* command : {".BI wait ", ".BI tap ", ".BI drag ", ".BI key ", ".BI screenshot ", ".B quit"})
+    for (const char* command : {".BI wait ", ".BI tap ", ".BI drag ", ".BI key ", ".BI wheel ", ".BI screenshot ",
+                                ".B quit"})
         EXPECT_NE(manual.find(command), std::string::npos) << command;
 }
 

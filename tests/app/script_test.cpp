@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
 #include <SDL_keycode.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 
 #include "desktop/shell/ScriptPlayer.h"
 #include "desktop/shell/Script.h"
+#include "desktop/shell/Shell.h"
 
 namespace {
 
@@ -78,6 +81,16 @@ TEST(Script, ErrorsNameTheLineAndLeaveTheScriptAlone) {
         {"key", "line 1: key takes one key name"},
         {"screenshot", "line 1: screenshot takes one file name"},
         {"quit now", "line 1: quit takes nothing"},
+        {"wheel", "line 1: wheel takes notches and an optional position"},
+        {"wheel 1 2", "line 1: wheel takes notches and an optional position"},
+        {"wheel 1 2 3 4", "line 1: wheel takes notches and an optional position"},
+        {"wheel 0", "line 1: not a number of notches from -100 to 100 other than 0: '0'"},
+        {"wheel -0", "line 1: not a number of notches"},
+        {"wheel 100.5", "line 1: not a number of notches"},
+        {"wheel -101", "line 1: not a number of notches"},
+        {"wheel up", "line 1: not a number of notches"},
+        {"wheel inf", "line 1: not a number of notches"},
+        {"wheel 1 10 y", "line 1: not a position: '10 y'"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -107,6 +120,7 @@ TEST(Script, TimesBeyondADayAreRefused) {
         {"wait 2147483647\nwait 2147483647", "line 1: not a time of at most 24 hours"},
         {"wait 86400s\ntap 1 1", "line 2: the script runs longer than 24 hours"},
         {"wait 43200s\ndrag 0 0 1 1 43200s\nkey up", "line 3: the script runs longer than 24 hours"},
+        {"wait 86400s\nwheel 1", "line 2: the script runs longer than 24 hours"},
         {"wait +5", "line 1: not a time: '+5'"},
     };
     for (const Case& c : cases) {
@@ -169,10 +183,41 @@ TEST(Script, KeyNames) {
         {"back", SDLK_ESCAPE}, {"escape", SDLK_ESCAPE}, {"backspace", SDLK_BACKSPACE},
         {"up", SDLK_UP},       {"down", SDLK_DOWN},     {"left", SDLK_LEFT},
         {"right", SDLK_RIGHT}, {"enter", SDLK_RETURN},  {"space", SDLK_SPACE},
+        {"tab", SDLK_TAB},     {"pageup", SDLK_PAGEUP}, {"pagedown", SDLK_PAGEDOWN},
+        {"home", SDLK_HOME},   {"end", SDLK_END},       {"pause", SDLK_PAUSE},
+        {"p", SDLK_p},         {"f11", SDLK_F11},       {"f1", 0},
         {"a", SDLK_a},         {"Z", SDLK_z},           {"7", SDLK_7},
         {"Back", 0},           {"", 0},                 {"ab", 0},
     };
     for (auto [name, key] : keys) EXPECT_EQ(scriptKeyCode(name), key) << name;
+}
+
+// A wheel rolls where it is told, or else where the mouse was left: by the
+// last tap, drag or wheel, and at the centre before any of them.
+TEST(Script, WheelNotchesAndWhereTheyRoll) {
+    Script s = parsed(
+        "wheel 3\n"
+        "tap 10 20\n"
+        "wheel -1.5\n"
+        "drag 0 0 300 500 2\n"
+        "wheel 100\n"
+        "wheel -2 50 60\n"
+        "key tab\n"
+        "wheel -100\n");
+    struct Want {
+        float notches;
+        lv::Vec2 at;
+    };
+    const std::pair<size_t, Want> wheels[] = {
+        {0, {3, {240, 400}}},   {2, {-1.5f, {10, 20}}}, {4, {100, {300, 500}}},
+        {5, {-2, {50, 60}}},    {7, {-100, {50, 60}}},
+    };
+    for (auto [i, want] : wheels) {
+        ASSERT_EQ(s.commands[i].kind, Kind::Wheel) << i;
+        EXPECT_EQ(s.commands[i].notches, want.notches) << i;
+        EXPECT_EQ(s.commands[i].from, want.at) << i;
+    }
+    EXPECT_EQ(s.commands[6].key, SDLK_TAB);
 }
 
 std::vector<std::pair<int, ScriptInput>> play(const std::string& text, int frames) {
@@ -201,6 +246,20 @@ TEST(ScriptPlayer, TimelineOfTapsKeysAndWaits) {
     EXPECT_EQ(all[1].second.position, lv::Vec2(10, 20));
     EXPECT_EQ(all[2].second.key, SDLK_LEFT);
     EXPECT_EQ(all[4].second.path, "a.png");
+}
+
+TEST(ScriptPlayer, AWheelRollsOnceAndTakesOneFrame) {
+    auto all = play("wait 2\nwheel -2 100 200\nwheel 1\ntap 5 5\n", 10);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].first, 2);
+    EXPECT_EQ(all[0].second.type, T::Wheel);
+    EXPECT_EQ(all[0].second.notches, -2);
+    EXPECT_EQ(all[0].second.position, lv::Vec2(100, 200));
+    EXPECT_EQ(all[1].first, 3);
+    EXPECT_EQ(all[1].second.type, T::Wheel);
+    EXPECT_EQ(all[1].second.position, lv::Vec2(100, 200));
+    EXPECT_EQ(all[2].first, 4);
+    EXPECT_EQ(all[2].second.type, T::TouchDown);
 }
 
 TEST(ScriptPlayer, DragMovesEvenlyAndReleasesAtTheEnd) {
@@ -257,6 +316,98 @@ TEST(ScriptPlayer, EmptyScriptIsFinishedAtOnce) {
     EXPECT_TRUE(p.finished());
     EXPECT_EQ(p.lastFrame(), -1);
     EXPECT_TRUE(p.inputFor(0).empty());
+}
+
+// --- Through the real shell ---------------------------------------------------
+
+// Runs the game headless with a script and keeps its last frame. Every frame
+// advances the game by exactly 1/60 s, so two runs whose scripts differ in
+// one command differ on screen only by what that command did.
+class ScriptRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        dir_ = std::filesystem::temp_directory_path() /
+               ("lumivale-script-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        // How many pixels of the rows [top, bottom) (counted from the top of
+        // the picture) differ from `other`'s.
+        long differingPixels(const Picture& other, int top, int bottom) const {
+            long n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < width; ++x) {
+                    size_t at = (size_t(y) * width + x) * 4;
+                    if (std::memcmp(&rgba[at], &other.rgba[at], 3) != 0) ++n;
+                }
+            return n;
+        }
+    };
+
+    // The picture the game shows at the end of `script` (a fresh player each run).
+    Picture lastFrame(const std::string& name, const std::string& script) {
+        const std::string file = (dir_ / (name + ".txt")).string(), shot = (dir_ / (name + ".png")).string();
+        std::ofstream(file) << script << "screenshot " << shot << "\nquit\n";
+        const std::string data = (dir_ / (name + "-data")).string();
+        const char* argv[] = {"lumivale", "--headless", "--data-dir", data.c_str(), "--script", file.c_str()};
+        EXPECT_EQ(runShell(int(std::size(argv)), argv), kExitOk) << name;
+        Picture p;
+        SDL_Surface* raw = IMG_Load(shot.c_str());
+        if (!raw) {
+            ADD_FAILURE() << name << ": no screenshot";
+            return p;
+        }
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        p.width = s->w;
+        p.height = s->h;
+        for (int y = 0; y < s->h; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+            p.rgba.insert(p.rgba.end(), row, row + s->w * 4);
+        }
+        SDL_FreeSurface(s);
+        return p;
+    }
+
+    std::filesystem::path dir_;
+};
+
+// Past the logo to the help screen; then on, past the first day's gift, to
+// the main menu and the stage selection of a first start.
+const char* kToHelp = "wait 3.5s\n";
+const char* kToStages = "wait 3.5s\ntap 290 45\nwait 1s\ntap 240 120\nwait 1s\ntap 130 445\nwait 1.5s\n";
+
+// Tab moves the keyboard focus on the help screen: the bottom bar with its
+// two buttons changes, the rest of the screen does not.
+TEST_F(ScriptRun, TabMovesTheFocus) {
+    Picture still = lastFrame("still", std::string(kToHelp) + "wait 1\nwait 10\n");
+    Picture tabbed = lastFrame("tabbed", std::string(kToHelp) + "key tab\nwait 10\n");
+    ASSERT_EQ(still.width, 480);
+    ASSERT_EQ(tabbed.width, 480);
+    EXPECT_EQ(tabbed.differingPixels(still, 0, 600), 0) << "the same frame above the buttons";
+    EXPECT_GT(tabbed.differingPixels(still, 680, 800), 200) << "the focus should have moved";
+}
+
+// The wheel scrolls the stage selection; rolled back as far, it is where it
+// started.
+TEST_F(ScriptRun, TheWheelScrollsTheStageSelection) {
+    Picture still = lastFrame("still", std::string(kToStages) + "wait 1\nwait 1.5s\nwait 1\nwait 1.5s\n");
+    Picture rolled = lastFrame("rolled", std::string(kToStages) + "wheel 3\nwait 1.5s\nwait 1\nwait 1.5s\n");
+    Picture back =
+        lastFrame("back", std::string(kToStages) + "wheel 3 240 400\nwait 1.5s\nwheel -3\nwait 1.5s\n");
+    ASSERT_EQ(still.width, 480);
+    ASSERT_EQ(rolled.width, 480);
+    ASSERT_EQ(back.width, 480);
+    // The path repeats itself row by row; its numbers are what mostly moves.
+    EXPECT_GT(rolled.differingPixels(still, 0, 800), 480 * 800 / 50) << "the path should have scrolled";
+    EXPECT_EQ(back.differingPixels(still, 0, 800), 0) << "three notches back should undo three notches";
 }
 
 }  // namespace

@@ -89,10 +89,14 @@ TEST_F(ControllerTest, PluggedInWhileRunningItsButtonsAreKeysAndUnpluggingLetsGo
     EXPECT_EQ(pollKeys(), (Keys{{KeyCode::Enter, false}, {KeyCode::Back, true}}));
     pad.button(SDL_CONTROLLER_BUTTON_B, false);
     pad.button(SDL_CONTROLLER_BUTTON_START, true);
-    pad.button(SDL_CONTROLLER_BUTTON_X, true);   // no key of its own
+    pad.button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);   // no key of its own
+    pad.button(SDL_CONTROLLER_BUTTON_X, true);              // the torch's letter
     pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
     pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    const KeyCode torch = static_cast<KeyCode>(static_cast<int>(KeyCode::A) + ('t' - 'a'));
+    // The virtual device reports its buttons in their own order.
     EXPECT_EQ(pollKeys(), (Keys{{KeyCode::Back, false},
+                                {torch, true},
                                 {KeyCode::Pause, true},
                                 {KeyCode::Up, true},
                                 {KeyCode::Left, true}}));
@@ -102,7 +106,7 @@ TEST_F(ControllerTest, PluggedInWhileRunningItsButtonsAreKeysAndUnpluggingLetsGo
     Keys released = pollKeys();
     std::sort(released.begin(), released.end());
     EXPECT_EQ(released, (Keys{{KeyCode::Left, false}, {KeyCode::Up, false},
-                              {KeyCode::Pause, false}}));
+                              {KeyCode::Pause, false}, {torch, false}}));
     EXPECT_EQ(window.controllerCount(), 0u);
 
     VirtualPad again;

@@ -12,6 +12,8 @@
 #include "desktop/platform/DesktopLocale.h"
 #include "desktop/platform/DesktopPlatform.h"
 #include "desktop/platform/UrlOpener.h"
+#include "engine/Director.h"
+#include "game/play/GameManager.h"
 #include "platform/Adapter.h"
 #include "platform/JNIManager.h"
 #include "ui/StringUtil.h"
@@ -776,3 +778,28 @@ TEST(UrlOpenerTest, TheOpenerKeepsNoneOfTheGamesFilesAndNoChildBehind) {
 }
 
 }  // namespace
+
+// Minimising or hiding the window is the application pause of a phone: the
+// game hears 16 once per hiding, and a stage game shows its pause layer when
+// the player comes back.
+TEST_F(DesktopTest, HidingTheWindowPausesTheGameOnce) {
+    DesktopPlatform* layer = start();
+    frames(layer);
+    GameManager* gm = GameManager::getInstance();
+    gm->resume_app();
+    lv::Director& d = lv::Director::instance();
+    d.stopAnimation();
+    frames(layer, 3);
+    EXPECT_TRUE(gm->isPause());
+    gm->resume_app();
+    frames(layer, 3);
+    EXPECT_FALSE(gm->isPause()) << "one hiding is one pause";
+    d.startAnimation();
+    frames(layer);
+    EXPECT_FALSE(gm->isPause());
+    d.stopAnimation();
+    frames(layer);
+    EXPECT_TRUE(gm->isPause()) << "hiding it again pauses again";
+    d.startAnimation();
+    gm->resume_app();
+}

@@ -5,6 +5,7 @@
 #include <SDL_keycode.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/IntroScene.h"
 #include "engine/Files.h"
@@ -182,6 +183,32 @@ TEST(AgreeScene, WithoutTheTermsFileTheAgreementIsNotStored) {
     EXPECT_EQ(h.find<AgreeScene>(), nullptr) << "the boxes still work";
     EXPECT_FALSE(agreementStored());
     EXPECT_FALSE(PlayerInfo::getInstance()->isUseAgree());
+}
+
+TEST(AgreeScene, AnUnreadableTermsFileCountsAsMissing) {
+    // A file that is there but cannot be read shows the same empty boxes as
+    // a missing one, so nothing was agreed to either.
+    for (const char* body : {"<plist><dict><key>agree_content_0</key>", "not a property list", ""}) {
+        SCOPED_TRACE(body);
+        HarnessOptions o = korean();
+        o.launch = false;
+        Harness h(o);
+        namespace fs = std::filesystem;
+        const fs::path res = h.dataDir() + "res";
+        fs::create_directories(res / "agree");
+        for (const char* name : {"agree/popup.png", "agree/notice_check_00.png", "agree/notice_check_01.png"})
+            fs::copy_file(lv::Files::instance().fullPath(name), res / name);
+        std::ofstream(res / AgreeScene::kTextsFile) << body;
+        lv::Files::instance().setSearchPaths({res.string() + "/"});
+        h.launch();
+        auto* scene = h.find<AgreeScene>();
+        ASSERT_NE(scene, nullptr);
+        for (const std::string& line : lines(scene->termsView())) EXPECT_EQ(line, "");
+        h.tap(kTermsBox);
+        h.tap(kPolicyBox);
+        EXPECT_EQ(h.find<AgreeScene>(), nullptr) << "the boxes still work";
+        EXPECT_FALSE(agreementStored());
+    }
 }
 
 }  // namespace

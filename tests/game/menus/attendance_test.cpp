@@ -1,7 +1,9 @@
 // The daily reward: the day number and when the main menu hands it out.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string>
 
 #include "game/menus/MenuFixture.h"
 
@@ -69,14 +71,16 @@ TEST_F(DailyReward, OnePopupAndOneItemADay) {
 
 TEST_F(DailyReward, TheGiftIsKeptHoweverThePopupCloses) {
     PlayerInfo* player = PlayerInfo::getInstance();
-    for (bool byBack : {true, false}) {
-        SCOPED_TRACE(byBack ? "back" : "get");
+    // The "get" button by tap, and by Enter at once: it is the only button.
+    for (const std::string way : {"back", "get", "enter"}) {
+        SCOPED_TRACE(way);
         player->attendance(-1);   // as if never collected (and one more item)
         const int items = player->getSearchItem();
         MainLayer* menu = openMenu(false);
         ASSERT_NE(menu->getChildByTag(MainLayer::kPopupAttendance), nullptr);
-        if (byBack) h.back();
-        else h.tap({240, 120});
+        if (way == "back") h.back();
+        else if (way == "get") h.tap({240, 120});
+        else h.key(SDLK_RETURN);
         EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupAttendance), nullptr);
         EXPECT_EQ(player->getSearchItem(), items + 1);
         // The key or tap that took the gift reached nothing below it.

@@ -62,6 +62,26 @@ TEST_F(SidePanel, TheSignItemFollowsTheSignInStateAndSendsAchievementsOnce) {
     EXPECT_EQ(panel->getSignItem()->getTag(), GPlusPopup::kBtnSignIn);
 }
 
+TEST_F(SidePanel, OpenedSignedInItSendsThePendingAchievementsOnItsFirstFrame) {
+    // The panel always starts on the sign-in item; its first frame finds the
+    // player signed in and sends what the platform has not confirmed yet.
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->setClearLevel(3);
+    player->setGPlusLogInState(true);
+    menu = openMenu();
+    h.step(2);
+    h.platform().clear();
+    h.tap({436, 30});
+    h.step();
+    auto* panel = menu->getChildByTag<GPlusPopup>(MainLayer::kPopupSignIn);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getSignItem()->getTag(), GPlusPopup::kBtnSignOut);
+    EXPECT_EQ(h.platform().count(30), 1);
+    EXPECT_EQ(h.platform().count(31), 1);
+    h.step(5);
+    EXPECT_EQ(h.platform().count(30), 1);
+}
+
 TEST_F(SidePanel, BackOrTheDimmedAreaSlideItOutOnceAndTheMenuHearsNothing) {
     for (bool byBack : {true, false}) {
         SCOPED_TRACE(byBack ? "back" : "dimmed area");

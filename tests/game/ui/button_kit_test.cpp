@@ -377,6 +377,33 @@ TEST_F(ButtonKit, ArrowsMoveAVisibleFocusAndEnterPresses) {
     EXPECT_TRUE(frame->isVisible());
 }
 
+TEST_F(ButtonKit, AnArrowGoesOnlyRoughlyItsWay) {
+    // The main menu's shape: a corner button at the top right, a row at the
+    // bottom whose last button stands a little left of it.
+    auto* layer = add(TestLayer::create("layer"));
+    Button* bottom = layer->button("bottom", {240, 60});
+    Button* corner = layer->button("corner", {440, 60});
+    Button* top = layer->button("top", {450, 720});
+    Button* middle = layer->button("middle", {240, 560});
+    FocusNavigator& focus = layer->focus();
+    h.key(SDLK_DOWN);
+    struct Case {
+        Button* from;
+        SDL_Keycode key;
+        Button* to;
+    };
+    for (const Case& c : {Case{corner, SDLK_RIGHT, corner},   // not up to the top corner
+                          Case{corner, SDLK_UP, top},
+                          Case{top, SDLK_DOWN, middle},       // steeply down-left is still down
+                          Case{middle, SDLK_RIGHT, top},      // up-right is still right
+                          Case{corner, SDLK_LEFT, bottom}}) {
+        focus.setFocus(c.from);
+        h.key(c.key);
+        EXPECT_EQ(focus.focused(), c.to) << "from (" << c.from->getPositionX() << ", "
+                                         << c.from->getPositionY() << ") key " << c.key;
+    }
+}
+
 TEST_F(ButtonKit, AnOpenPopupOwnsTheFocus) {
     auto* layer = add(TestLayer::create("layer"));
     layer->button("under", {240, 600});

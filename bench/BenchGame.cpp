@@ -1,0 +1,40 @@
+#include "bench/BenchGame.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "desktop/platform/DesktopPlatform.h"
+#include "engine/Files.h"
+#include "engine/Settings.h"
+#include "game/progress/PlayerInfo.h"
+
+namespace fs = std::filesystem;
+
+bool BenchGame::launch(const std::string& folder) {
+    dir = fs::temp_directory_path() / (folder + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    lv::Files::instance().setWritableDir(dir.string());
+    PlayerInfo::resetForTests();
+    DesktopPlatformOptions p;
+    p.dataDir = dir.string() + "/";
+    DesktopPlatform::install(p);
+    app = GameApplication::enter();
+    lv::ApplicationOptions o;
+    o.window.headless = true;
+    std::string error;
+    if (!app->start(o, &error)) {
+        std::fprintf(stderr, "launch failed: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void BenchGame::shutDown() {
+    GameApplication::leave();
+    DesktopPlatform::uninstall();
+    PlayerInfo::resetForTests();
+    lv::Settings::instance().close();
+    fs::remove_all(dir);
+}

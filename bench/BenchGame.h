@@ -1,0 +1,24 @@
+// The game launched headless for a benchmark: a fresh data folder of its own,
+// the desktop platform layer, the application object and its launch
+// sequence, as a player's first start. shutDown() undoes all of it.
+//
+//   BenchGame game;
+//   if (!game.launch("lumivale-play-bench")) { game.shutDown(); ...skip... }
+//   ... game.app->runFrame() ...
+//   game.shutDown();
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "game/app/GameApplication.h"
+
+struct BenchGame {
+    std::filesystem::path dir;
+    GameApplication* app = nullptr;
+
+    // `folder` names the data folder under the temporary folder (the process
+    // id is added); false, with a line on stderr, when the game did not start.
+    bool launch(const std::string& folder);
+    void shutDown();
+};
