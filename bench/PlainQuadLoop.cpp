@@ -117,3 +117,12 @@ void PlainQuadLoop::drawQuads(int first, int count) {
     glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT,
                    reinterpret_cast<void*>(std::size_t(first) * 6 * sizeof(uint16_t)));
 }
+
+void PlainQuadLoop::measureFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        clearAndUpload();
+        drawAll();
+        glFinish();
+    }
+    state.counters["quads"] = static_cast<double>(quadCount());
+}

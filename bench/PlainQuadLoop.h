@@ -5,9 +5,13 @@
 //   std::vector<lv::Vertex> v;
 //   addQuad(v, x0, y0, x1, y1, {120, 80, 25, 255});
 //   PlainQuadLoop loop(std::move(v), PlainQuadLoop::Texture::White);
+//   loop.measureFrames(state);          // every quad in one call a frame
+//
+// or, drawing runs of quads with textures of its own:
+//
 //   for (auto _ : state) {
 //       loop.clearAndUpload();
-//       loop.drawAll();
+//       ... glBindTexture(...); loop.drawQuads(first, count); ...
 //       glFinish();
 //   }
 //
@@ -16,6 +20,7 @@
 #pragma once
 
 #include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <vector>
@@ -43,6 +48,9 @@ public:
     void drawAll();
     // Draws `count` quads from quad `first` in one call.
     void drawQuads(int first, int count);
+    // Times frames of clearAndUpload() and drawAll(), each waiting for the
+    // GPU as presenting would, and counts the quads.
+    void measureFrames(benchmark::State& state);
 
     std::size_t quadCount() const { return vertices_.size() / 4; }
 

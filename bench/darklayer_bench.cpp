@@ -100,12 +100,7 @@ void BM_PlainDarkQuads(benchmark::State& state) {
     for (int i = 0; i < 3; ++i) addCentred(vertices, 80.f + 150 * i, 300, 198, 198, light);
     addCentred(vertices, 240, 400, 480, 800, {0, 0, 0, 200});
     PlainQuadLoop loop(std::move(vertices), PlainQuadLoop::Texture::White);
-    for (auto _ : state) {
-        loop.clearAndUpload();
-        loop.drawAll();
-        glFinish();
-    }
-    state.counters["quads"] = static_cast<double>(loop.quadCount());
+    loop.measureFrames(state);
 }
 BENCHMARK(BM_PlainDarkQuads)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

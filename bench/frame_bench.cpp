@@ -36,12 +36,7 @@ void BM_PlainGLES2Frame(benchmark::State& state) {
         addQuad(vertices, p.x - 4, p.y - 4, p.x + 4, p.y + 4, {255, 122, 33, 255});
     }
     PlainQuadLoop loop(std::move(vertices), PlainQuadLoop::Texture::White);
-    for (auto _ : state) {
-        loop.clearAndUpload();
-        loop.drawAll();
-        glFinish();
-    }
-    state.counters["quads"] = static_cast<double>(loop.quadCount());
+    loop.measureFrames(state);
 }
 BENCHMARK(BM_PlainGLES2Frame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -92,12 +92,7 @@ void BM_PlainWallQuads(benchmark::State& state) {
     if (!openHeadlessWindow()) return state.SkipWithError("no headless window");
 
     PlainQuadLoop loop(std::move(vertices), PlainQuadLoop::Texture::White);
-    for (auto _ : state) {
-        loop.clearAndUpload();
-        loop.drawAll();
-        glFinish();
-    }
-    state.counters["quads"] = static_cast<double>(loop.quadCount());
+    loop.measureFrames(state);
     state.counters["draw_calls"] = 1;
 }
 BENCHMARK(BM_PlainWallQuads)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

@@ -12,6 +12,7 @@
 #include "game/app/SafeareaManager.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
+#include "game/play/GameScene.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/promo/MoreManager.h"
 #include "game/results/PlaySceneStart.h"
@@ -125,6 +126,12 @@ void ChoicePopup::callback_btn(lv::MenuItem* sender) {
     if (sender) answer(sender->getTag());
 }
 
+bool ChoicePopup::isRace() const {
+    for (const lv::Node* n = getParent(); n; n = n->getParent())
+        if (auto* game = dynamic_cast<const GameScene*>(n)) return game->getRaceLayer() != nullptr;
+    return GameManager::getInstance()->isNetWork();
+}
+
 void ChoicePopup::answer(int tag) {
     if (leaving_) return;
     JNIManager* jni = JNIManager::Instance();
@@ -133,7 +140,7 @@ void ChoicePopup::answer(int tag) {
     switch (tag) {
     case ChoicePopupType::QUIT_GAME: {
         leaving_ = true;
-        if (gm->isNetWork()) jni->cpp2java(JNIType::LEAVE_MATCH);
+        if (isRace()) jni->cpp2java(JNIType::LEAVE_MATCH);
         jni->cpp2java(JNIType::NOTICE_CHOICE_GONE);
         SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
         jni->cpp2java(JNIType::NOTICE_BREAK);
@@ -152,7 +159,7 @@ void ChoicePopup::answer(int tag) {
     case ChoicePopupType::RETRY:
         jni->cpp2java(JNIType::NOTICE_CHOICE_GONE);
         SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
-        if (gm->isNetWork()) {
+        if (isRace()) {
             jni->cpp2java(JNIType::GIVE_UP);
             gm->setFinishGame();
             close();

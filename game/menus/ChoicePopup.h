@@ -87,6 +87,12 @@ protected:
     ChoicePopup() = default;
 
 private:
+    // Whether the game under the question is a race: the play scene's own
+    // facts, as the session's network flag is already on while a race that
+    // was accepted during a stage game is awaited. Outside a play scene the
+    // session's flag decides.
+    bool isRace() const;
+
     void answer(int tag);
     void close();
 

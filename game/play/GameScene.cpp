@@ -913,9 +913,8 @@ int GameScene::stageGrade(const LevelBand& band, int elapsedSeconds, bool win) {
 
 void GameScene::setGameoverPopup(float) {
     if (getChildByTag(kTagResultLayer)) return;
-    auto* result = GameoverLayer::create();
+    auto* result = GameoverLayer::create(this);
     if (!result) return;
-    result->setGameScene(this);
     addChild(result, 100, kTagResultLayer);
 }
 

@@ -47,14 +47,19 @@ bool isTimeAttack(const GameManager* gm) {
 
 }  // namespace
 
-GameoverLayer* GameoverLayer::create() {
+GameoverLayer* GameoverLayer::create(GameScene* scene) {
     auto* layer = new GameoverLayer();
+    layer->gameScene_ = scene;
     if (layer->init()) {
         layer->autorelease();
         return layer;
     }
     delete layer;
     return nullptr;
+}
+
+bool GameoverLayer::isRace() const {
+    return gameScene_ ? gameScene_->getRaceLayer() != nullptr : GameManager::getInstance()->isNetWork();
 }
 
 bool GameoverLayer::init() {
@@ -79,7 +84,7 @@ bool GameoverLayer::init() {
     drawClearMenu();
     if (won) SoundManager::Instance()->playSound(SOUND_LIST::WIN_AND_CLEAR);
 
-    if (gm->isNetWork()) {
+    if (isRace()) {
         if (won) {
             player->win();
             drawWin();
@@ -109,7 +114,7 @@ bool GameoverLayer::init() {
 
 void GameoverLayer::drawClearMenu() {
     GameManager* gm = GameManager::getInstance();
-    const BarLayout& bar = gm->isNetWork()  ? kNetworkBar
+    const BarLayout& bar = isRace()           ? kNetworkBar
                            : isTimeAttack(gm) ? kTimeAttackBar
                            : gm->isWin()      ? kWonBar
                                               : kLostBar;
@@ -153,11 +158,11 @@ void GameoverLayer::callback_MenuBtn(lv::MenuItem* sender) {
         SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
     switch (sender->getTag()) {
     case kTagMenu:
-        if (gm->isNetWork()) jni->cpp2java(JNIType::LEAVE_MATCH);
+        if (isRace()) jni->cpp2java(JNIType::LEAVE_MATCH);
         leaveForMain();
         break;
     case kTagRetry:
-        if (gm->isNetWork()) {
+        if (isRace()) {
             if (gm->isEnemyLeft()) return;
             // The platform layer starts the rematch; this screen stays until then.
             gm->makeRandomMapLevel();
@@ -349,7 +354,7 @@ void GameoverLayer::closeContinueOffer() {
 
 void GameoverLayer::update(float) {
     GameManager* gm = GameManager::getInstance();
-    if (gm->isNetWork() || isTimeAttack(gm) || !gm->isContinue()) return;
+    if (isRace() || isTimeAttack(gm) || !gm->isContinue()) return;
     gm->setContinue(false);
     if (!gameScene_ || leaving_) return;
     // The session reset starts a game with fresh items, but a continued game
@@ -442,7 +447,7 @@ void GameoverLayer::onKeyReleased(lv::KeyCode key, lv::Event* event) {
         } else {
             // Leaving a race's result by the back key leaves its match too,
             // as the menu button does, so the other side is not kept waiting.
-            if (GameManager::getInstance()->isNetWork())
+            if (isRace())
                 JNIManager::Instance()->cpp2java(JNIType::LEAVE_MATCH);
             leaveForMain();
         }

@@ -4,9 +4,8 @@
 // the next level or share, and after a lost stage or dark game the offer to
 // continue it.
 //
-//   auto* result = GameoverLayer::create();       // reads the session's outcome
-//   result->setGameScene(this);                   // the scene to continue
-//   addChild(result, 100, 1);
+//   auto* result = GameoverLayer::create(this);   // the scene to continue; the
+//   addChild(result, 100, 1);                     // session holds the outcome
 //
 // The layer leaves only once: after the first menu, retry or next choice (or
 // the back key that leaves), further buttons and keys do nothing, and the
@@ -46,7 +45,11 @@ public:
     static constexpr float kLeaveDelay = 0.4f;
     static constexpr float kStarInterval = 0.5f;
 
-    static GameoverLayer* create();
+    // Over the play scene, whose facts say whether the game was a race: an
+    // invitation accepted during a stage game turns the session's network
+    // flag on well before the race's scene replaces it. Without a scene the
+    // session's flag decides.
+    static GameoverLayer* create(GameScene* scene = nullptr);
     bool init() override;
 
     void setGameScene(GameScene* scene) { gameScene_ = scene; }
@@ -100,6 +103,7 @@ private:
     lv::MenuItem* defaultButton() const;
 
     GameScene* gameScene_ = nullptr;
+    bool isRace() const;
     lv::Node* continueOffer_ = nullptr;
     int starCount_ = 0;
     int starsPlaced_ = 0;

@@ -1,6 +1,7 @@
 // Two lumivale processes, each headless with its own data folder and paced
 // by the clock, race each other on loopback: the host follows the route of
 // the maze with the arrow keys, the joiner stands still.
+#include <errno.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -12,6 +13,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +24,8 @@
 #include <vector>
 
 #include "desktop/platform/PlatformStore.h"
+#include "engine/Files.h"
+#include "engine/Settings.h"
 #include "maze/Maze.h"
 
 namespace {
@@ -56,6 +61,30 @@ int freePort() {
     getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
     close(s);
     return ntohs(a.sin_port);
+}
+
+// Polls `done` until it holds or `limit` has passed; says whether it held.
+// The bounds are generous: a loaded machine runs both games' frames late.
+template <typename Done>
+bool waitFor(Done done, std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// Whether something already listens on the UDP port of loopback.
+bool portTaken(int port) {
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    const bool taken = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno == EADDRINUSE;
+    close(s);
+    return taken;
 }
 
 int storedCount(const std::string& dataDir, const char* key) {
@@ -126,6 +155,17 @@ public:
     }
     ~Player() { kill(SIGKILL); }
 
+    // What a player with 50 race wins who asked for dark races leaves in the
+    // game's store; nothing in the game sets the wish, it only reads it.
+    void storeDarkWish() {
+        lv::Files::instance().setWritableDir(dir_);
+        lv::Settings& s = lv::Settings::instance();
+        s.close();
+        s.setInt("winCount", 50);
+        s.setBool("useDarkMode", true);
+        s.close();
+    }
+
     const std::string& dir() const { return dir_; }
     std::string trace() const { return dir_ + "race.trace"; }
     std::string shot(const std::string& name) const { return dir_ + name + ".png"; }
@@ -189,8 +229,14 @@ protected:
         root_ = fs::temp_directory_path() / ("lumivale-race-" + std::to_string(getpid()));
         fs::remove_all(root_);
     }
-    void TearDown() override { fs::remove_all(root_); }
+    // A failed race keeps both players' folders (logs, traces, pictures).
+    void TearDown() override {
+        if (HasFailure()) std::fprintf(stderr, "The players' folders are kept in %s\n", root_.c_str());
+        else fs::remove_all(root_);
+    }
     std::string root() const { return root_.string(); }
+    // The joiner starts once the host listens, however long its start took.
+    static void awaitHost(int port) { EXPECT_TRUE(waitFor([&] { return portTaken(port); }, std::chrono::seconds(60))); }
     fs::path root_;
 };
 
@@ -202,6 +248,52 @@ protected:
 const char* kJoinerAccepts = "wait 3.4s\nkey back\nwait 0.3s\nkey enter\n";
 const char* kHostAccepts = "wait 4.0s\nkey back\nwait 0.3s\nkey enter\n";
 
+const char* const kKeys[5] = {"", "up", "left", "down", "right"};
+
+// The host's keys along `runs` once the race is under way; `seconds` gets
+// how long they take.
+std::string followTheRoute(const std::vector<FigureRun>& runs, float& seconds) {
+    std::ostringstream out;
+    seconds = 0;
+    for (const FigureRun& r : runs) {
+        // A key works between runs only: wait for the run to end.
+        const float run = float(r.cells.size()) * kSecondsPerCell + 0.35f;
+        out << "key " << kKeys[r.direction] << "\nwait " << run << "s\n";
+        seconds += run;
+    }
+    return out.str();
+}
+
+// Every cell of the route as the other side is told it ("12 x y").
+std::vector<std::string> routePositions(const std::vector<FigureRun>& runs) {
+    std::vector<std::string> out;
+    for (const FigureRun& r : runs)
+        for (const auto& [x, y] : r.cells) out.push_back("12 " + std::to_string(x) + " " + std::to_string(y));
+    return out;
+}
+
+// The positions a trace was told, without their directions, and whether
+// the other side's arrival (14) came after the `count`th of them.
+std::vector<std::string> toldPositions(const std::string& trace, size_t count, bool& finishedAfter) {
+    std::vector<std::string> positions;
+    finishedAfter = false;
+    for (const std::string& line : lines(trace)) {
+        if (line.rfind("12 ", 0) == 0) positions.push_back(line.substr(0, line.rfind(' ')));
+        if (line == "14") finishedAfter = positions.size() == count;
+    }
+    return positions;
+}
+
+// The lines of a trace before the level of the match (9 N) arrives.
+std::vector<std::string> startOf(const std::string& trace) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines(trace)) {
+        out.push_back(line);
+        if (line.rfind("9 ", 0) == 0) break;
+    }
+    return out;
+}
+
 TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses) {
     const std::vector<FigureRun> runs = routeRuns(kLevel);
     ASSERT_FALSE(runs.empty());
@@ -209,7 +301,7 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     std::ostringstream host;
     // A generous pause before the first key: the match starts when the later
     // of the two answers, and a loaded machine runs either game's frames late.
-    host << kHostAccepts << "wait 9s\nscreenshot " << root() << "/host-start.png\n";
+    host << kHostAccepts << "wait 11s\nscreenshot " << root() << "/host-start.png\n";
     float seconds = 0;
     for (const FigureRun& r : runs) {
         // A key works between runs only: wait for the run to end.
@@ -226,14 +318,13 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
 
     const int port = freePort();
     hana.start(host.str(), {"--race-host", std::to_string(port)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    awaitHost(port);
     jun.start(joiner.str(), {"--race-join", "127.0.0.1:" + std::to_string(port), "--screenshot", jun.shot("result")});
     EXPECT_EQ(hana.wait(std::chrono::seconds(int(seconds) + 150)), 0) << readText(hana.dir() + "log.txt");
     auto told = [&] { return readText(jun.trace()).find("\n14\n") != std::string::npos; };
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!told() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    // Time for the result layer to open and record the loss.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(waitFor(told, std::chrono::seconds(60))) << readText(jun.trace());
+    // The result layer records the loss as it opens.
+    EXPECT_TRUE(waitFor([&] { return storedCount(jun.dir(), "loseCount") == 1; }, std::chrono::seconds(60)));
     jun.kill(SIGTERM);
     EXPECT_EQ(jun.wait(std::chrono::seconds(30)), 0) << readText(jun.dir() + "log.txt");
 
@@ -275,15 +366,13 @@ TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoinerWithinTenSeconds) {
     Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
     const int port = freePort();
     hana.start(std::string(kHostAccepts) + "wait 30s\nquit\n", {"--race-host", std::to_string(port)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    awaitHost(port);
     // Long enough to hear of the host's end and show the result, no longer.
     jun.start(std::string(kJoinerAccepts) + "wait 18s\nquit\n", {"--race-join", "127.0.0.1:" + std::to_string(port)});
 
     auto started = [&] { return readText(jun.trace()).find("9 51") != std::string::npos; };
     // A loaded machine may run the games' frames well below their pace.
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!started() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(started()) << readText(jun.dir() + "log.txt");
+    ASSERT_TRUE(waitFor(started, std::chrono::seconds(90))) << readText(jun.dir() + "log.txt");
     std::this_thread::sleep_for(std::chrono::seconds(2));
 
     hana.kill(SIGKILL);
@@ -308,21 +397,107 @@ TEST_F(RaceEndToEnd, AHostWhoGivesUpLosesAndTheJoinerWins) {
     hana.start(std::string(kHostAccepts) +
                    "wait 9s\nkey back\nwait 0.5s\ntap 240 400\nwait 0.5s\nkey enter\nwait 3s\nquit\n",
                {"--race-host", std::to_string(port)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    awaitHost(port);
     jun.start(std::string(kJoinerAccepts) + "wait 600s\nquit\n", {"--race-join", "127.0.0.1:" + std::to_string(port)});
 
     EXPECT_EQ(hana.wait(std::chrono::seconds(150)), 0) << readText(hana.dir() + "log.txt");
     auto told = [&] { return readText(jun.trace()).find("\n24\n") != std::string::npos; };
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!told() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(told()) << readText(jun.trace());
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(waitFor(told, std::chrono::seconds(60))) << readText(jun.trace());
+    EXPECT_TRUE(waitFor([&] { return storedCount(jun.dir(), "winCount") == 1; }, std::chrono::seconds(60)));
     jun.kill(SIGTERM);
     EXPECT_EQ(jun.wait(std::chrono::seconds(30)), 0) << readText(jun.dir() + "log.txt");
     EXPECT_EQ(storedCount(hana.dir(), "loseCount"), 1);
     EXPECT_EQ(storedCount(hana.dir(), "winCount"), 0);
     EXPECT_EQ(storedCount(jun.dir(), "winCount"), 1);
     EXPECT_EQ(storedCount(jun.dir(), "loseCount"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A player's dark wish comes true by a draw when they accept, reseeded with
+// the clock's second, so the same second always gives the same answer. The
+// dark race starts both games at the start of a stretch of seconds in which
+// the draw says yes, long enough for both to start and accept within it.
+bool darkDrawSaysYes(std::time_t second) {
+    srand48(static_cast<long>(second));
+    return lrand48() % 1000 < 632;
+}
+
+std::time_t nextDarkStretch(int seconds) {
+    for (std::time_t s = std::time(nullptr) + 1;; ++s) {
+        bool all = true;
+        for (int k = 0; k < seconds && all; ++k) all = darkDrawSaysYes(s + k);
+        if (all) return s;
+    }
+}
+
+TEST_F(RaceEndToEnd, BothWishForTheDarkTheRaceIsDarkOnBothSidesAndTheHostWins) {
+    const std::vector<FigureRun> runs = routeRuns(kLevel);
+    ASSERT_FALSE(runs.empty());
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
+    hana.storeDarkWish();
+    jun.storeDarkWish();
+
+    float seconds = 0;
+    const std::string route = followTheRoute(runs, seconds);
+    std::ostringstream host;
+    host << kHostAccepts << "wait 11s\nscreenshot " << hana.shot("racing") << "\n"
+         << route << "wait 2s\nscreenshot " << hana.shot("result") << "\nquit\n";
+    std::ostringstream joiner;
+    joiner << kJoinerAccepts << "wait 10s\nscreenshot " << jun.shot("racing") << "\nwait 600s\nquit\n";
+
+    // Both accept about 4 s after their first frame; 14 s leave room for a
+    // slow start. Such a stretch comes within about a minute and a half.
+    const std::time_t stretch = nextDarkStretch(14);
+    ASSERT_LT(stretch - std::time(nullptr), 120);
+    while (std::time(nullptr) < stretch) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    const int port = freePort();
+    hana.start(host.str(), {"--race-host", std::to_string(port), "--report", hana.dir() + "report.txt"});
+    awaitHost(port);
+    jun.start(joiner.str(), {"--race-join", "127.0.0.1:" + std::to_string(port), "--report",
+                             jun.dir() + "report.txt", "--screenshot", jun.shot("result")});
+    EXPECT_EQ(hana.wait(std::chrono::seconds(int(seconds) + 150)), 0) << readText(hana.dir() + "log.txt");
+    auto told = [&] { return readText(jun.trace()).find("\n14\n") != std::string::npos; };
+    EXPECT_TRUE(waitFor(told, std::chrono::seconds(60))) << readText(jun.trace());
+    EXPECT_TRUE(waitFor([&] { return storedCount(jun.dir(), "loseCount") == 1; }, std::chrono::seconds(60)));
+    jun.kill(SIGTERM);
+    EXPECT_EQ(jun.wait(std::chrono::seconds(30)), 0) << readText(jun.dir() + "log.txt");
+
+    // Each side was told the match is dark before its level, so each game
+    // starts as a dark one...
+    EXPECT_EQ(startOf(readText(jun.trace())),
+              (std::vector<std::string>{"76 Hana", "29 Hana", "73 jp", "74 kr", "27 50", "28 0", "19", "119", "9 51"}));
+    EXPECT_EQ(startOf(readText(hana.trace())),
+              (std::vector<std::string>{"76 Jun", "29 Jun", "73 kr", "74 jp", "27 50", "28 0", "20", "119", "9 51"}));
+    // ...and each shows the darkness over its maze while racing.
+    for (Player* p : {&hana, &jun}) {
+        std::string racing;
+        for (const std::string& line : lines(readText(p->dir() + "report.txt")))
+            if (line.rfind(p->shot("racing"), 0) == 0) racing = line;
+        EXPECT_NE(racing.find("scene=GameScene"), std::string::npos) << racing;
+        EXPECT_NE(racing.find("DarkLayer"), std::string::npos) << racing;
+    }
+    // No cell of the host's way is lost in the dark.
+    bool finishedAfter = false;
+    const std::vector<std::string> expected = routePositions(runs);
+    EXPECT_EQ(toldPositions(readText(jun.trace()), expected.size(), finishedAfter), expected);
+    EXPECT_TRUE(finishedAfter);
+
+    EXPECT_EQ(storedCount(hana.dir(), "winCount"), 51);
+    EXPECT_EQ(storedCount(hana.dir(), "loseCount"), 0);
+    EXPECT_EQ(storedCount(jun.dir(), "winCount"), 50);
+    EXPECT_EQ(storedCount(jun.dir(), "loseCount"), 1);
+    EXPECT_TRUE(fs::exists(hana.shot("result")));
+    EXPECT_TRUE(fs::exists(jun.shot("result")));
+    if (const char* keep = std::getenv("LUMIVALE_RACE_SHOTS")) {
+        for (const char* n : {"racing", "result"}) {
+            fs::copy_file(hana.shot(n), std::string(keep) + "/dark-host-" + n + ".png", fs::copy_options::overwrite_existing);
+            fs::copy_file(jun.shot(n), std::string(keep) + "/dark-joiner-" + n + ".png", fs::copy_options::overwrite_existing);
+        }
+    }
 }
 
 }  // namespace

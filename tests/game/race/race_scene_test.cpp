@@ -14,6 +14,7 @@
 #include "game/menus/MainLayer.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
+#include "game/play/PauseLayer.h"
 #include "game/play/PlayStart.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/play/RaceLayer.h"
@@ -276,6 +277,60 @@ TEST_F(RaceScene, AnInvitationAcceptedDuringAStageGameLeavesThatGameAsItWas) {
     EXPECT_NE(racing->getRaceLayer(), nullptr);
     const MazePoint finish = racing->maze().findFinish();
     EXPECT_EQ(racing->getPlayerFigure()->getPosition(), racing->cellCentre(int(finish.x), int(finish.y)));
+}
+
+// Accepting takes effect in the session at once, but the race starts only
+// when the other player has accepted too; a stage game finished or given
+// up meanwhile is still a stage game.
+TEST_F(RaceScene, AStageGameEndedWhileTheRaceIsAwaitedIsNoRace) {
+    auto at = [&](const lv::Node* node) { return h.state(node).worldPosition; };
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->setClearLevel(4);
+    player->setControlPopup();  // no control-type question first
+    auto stageGameWithARaceAwaited = [&]() -> GameScene* {
+        EXPECT_TRUE(PlayStart::startStageGame(5));
+        h.stepSeconds(1.5f);
+        GameScene* stage = h.find<GameScene>();
+        h.receiveChar(76, "Mina");
+        h.step();
+        h.key(SDLK_RETURN);  // yes has the focus
+        EXPECT_TRUE(GameManager::getInstance()->isNetWork());
+        EXPECT_EQ(stage->getRaceLayer(), nullptr);
+        h.platform().clear();
+        return stage;
+    };
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        GameScene* stage = stageGameWithARaceAwaited();
+        ASSERT_NE(stage, nullptr);
+        stage->finishGame(won);
+        h.stepSeconds(1.0f);
+        auto* result = h.find<GameoverLayer>();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(player->getWinCount(), 0);
+        EXPECT_EQ(player->getLoseCount(), 0);
+        if (won) {
+            // A stage game's retry plays the level again; it asks for no rematch.
+            h.tap(at(result->getButton(GameoverLayer::kTagRetry)));
+            h.step(2);
+            EXPECT_FALSE(h.platform().sent(10));
+            EXPECT_NE(h.find<GameScene>(), stage);
+        }
+    }
+
+    // The pause layer's retry of such a game gives no race up.
+    GameScene* stage = stageGameWithARaceAwaited();
+    ASSERT_NE(stage, nullptr);
+    h.key(SDLK_ESCAPE);
+    h.step();
+    ASSERT_NE(h.find<PauseLayer>(), nullptr);
+    h.tap({240, 400});
+    h.step();
+    ASSERT_NE(h.find<ChoicePopup>(), nullptr);
+    h.key(SDLK_RETURN);
+    h.step(2);
+    EXPECT_FALSE(h.platform().sent(23)) << "no give-up";
+    EXPECT_NE(h.find<GameScene>(), stage);
 }
 
 }  // namespace

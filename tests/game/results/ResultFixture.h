@@ -59,8 +59,7 @@ protected:
     // Over the plain stand-in, or over a real play scene as that scene
     // would open it (so that a continue has a game to go on with).
     GameoverLayer* openResult(GameScene* game = nullptr) {
-        auto* layer = GameoverLayer::create();
-        layer->setGameScene(game);
+        auto* layer = GameoverLayer::create(game);
         (game ? static_cast<lv::Node*>(game) : play)->addChild(layer, 100, GameScene::kTagResultLayer);
         return layer;
     }
