@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/IntroScene.h"
+#include "game/app/IntroScene.h"
 #include "bench/BenchGame.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "maze/LevelCheck.h"
-#include "maze/Maze.h"
+#include "game/maze/LevelCheck.h"
+#include "game/maze/Maze.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/Application.h"
 
-#include <SDL_keycode.h>
-#include <SDL_log.h>
+#include <SDL2/SDL_keycode.h>
+#include <SDL2/SDL_log.h>
 
 #include <vector>
 

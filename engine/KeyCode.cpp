@@ -1,6 +1,6 @@
 #include "engine/KeyCode.h"
 
-#include <SDL_keycode.h>
+#include <SDL2/SDL_keycode.h>
 
 namespace lv {
 

@@ -1,6 +1,6 @@
 #include "engine/PropertyList.h"
 
-#include <SDL_log.h>
+#include <SDL2/SDL_log.h>
 #include <tinyxml2.h>
 
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "desktop/platform/DesktopPlatform.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -14,8 +14,8 @@
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Renderer.h"
-#include "platform/PlatformEntries.h"
-#include "progress/Achievements.h"
+#include "game/platform/PlatformEntries.h"
+#include "game/progress/Achievements.h"
 
 #ifndef LUMIVALE_VERSION
 #define LUMIVALE_VERSION ""

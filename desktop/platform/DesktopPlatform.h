@@ -68,7 +68,7 @@
 #include "desktop/platform/PlatformOverlay.h"
 #include "desktop/platform/PlatformStore.h"
 #include "desktop/race/DesktopRace.h"
-#include "platform/PlatformLayer.h"
+#include "game/platform/PlatformLayer.h"
 
 struct DesktopPlatformOptions {
     std::string country;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/Director.h"
-#include "platform/PlatformEntries.h"
+#include "game/platform/PlatformEntries.h"
 
 BridgeRaceLink::BridgeRaceLink(std::function<std::string()> name, std::function<std::string()> country)
     : name_(std::move(name)), country_(std::move(country)) {}

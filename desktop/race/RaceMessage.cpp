@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "maze/LevelBand.h"
+#include "game/maze/LevelBand.h"
 
 namespace {
 

@@ -47,7 +47,7 @@
 #include <vector>
 
 #include "desktop/race/RaceMessage.h"
-#include "platform/PlatformLayer.h"
+#include "game/platform/PlatformLayer.h"
 
 struct _ENetHost;
 struct _ENetPeer;

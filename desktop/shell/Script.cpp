@@ -1,6 +1,6 @@
 #include "desktop/shell/Script.h"
 
-#include <SDL_keycode.h>
+#include <SDL2/SDL_keycode.h>
 
 #include <cctype>
 #include <charconv>

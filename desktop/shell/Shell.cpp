@@ -1,12 +1,12 @@
 #include "desktop/shell/Shell.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/GameApplication.h"
+#include "game/app/GameApplication.h"
 #include "desktop/platform/DesktopPlatform.h"
 #include "desktop/shell/Script.h"
 #include "desktop/shell/ScriptPlayer.h"

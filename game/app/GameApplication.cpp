@@ -1,15 +1,15 @@
-#include "app/GameApplication.h"
+#include "game/app/GameApplication.h"
 
-#include "app/IntroScene.h"
-#include "consent/AgreeScene.h"
-#include "consent/GDPRScene.h"
-#include "consent/GdprManager.h"
+#include "game/app/IntroScene.h"
+#include "game/consent/AgreeScene.h"
+#include "game/consent/GDPRScene.h"
+#include "game/consent/GdprManager.h"
 #include "engine/Director.h"
 #include "game/menus/MainLayer.h"
-#include "platform/JNIManager.h"
-#include "platform/MatchStart.h"
-#include "play/GameManager.h"
-#include "progress/PlayerInfo.h"
+#include "game/platform/JNIManager.h"
+#include "game/platform/MatchStart.h"
+#include "game/play/GameManager.h"
+#include "game/progress/PlayerInfo.h"
 
 namespace {
 GameApplication* g_app = nullptr;

@@ -1,16 +1,16 @@
-#include "app/IntroScene.h"
+#include "game/app/IntroScene.h"
 
 #include "game/promo/MoreScene.h"
 #include "game/menus/HelpScene.h"
 #include "game/menus/MainLayer.h"
-#include "app/SafeareaManager.h"
+#include "game/app/SafeareaManager.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
-#include "platform/Adapter.h"
-#include "platform/JNIManager.h"
-#include "promo/MoreManager.h"
-#include "promo/MoreScene.h"
-#include "progress/PlayerInfo.h"
+#include "game/platform/Adapter.h"
+#include "game/platform/JNIManager.h"
+#include "game/promo/MoreManager.h"
+#include "game/promo/MoreScene.h"
+#include "game/progress/PlayerInfo.h"
 
 lv::Scene* IntroScene::createScene() {
     auto* scene = lv::Scene::create();

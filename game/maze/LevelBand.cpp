@@ -1,4 +1,4 @@
-#include "maze/LevelBand.h"
+#include "game/maze/LevelBand.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "maze/LevelCheck.h"
+#include "game/maze/LevelCheck.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <memory>
 #include <utility>
 
-#include "maze/DarkStages.h"
-#include "maze/Maze.h"
+#include "game/maze/DarkStages.h"
+#include "game/maze/Maze.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "maze/LevelBand.h"
+#include "game/maze/LevelBand.h"
 
 // The tutorial's moves on level 1: down, down, down, right, down, right, up.
 constexpr std::array<int, 7> kTutorialMoves = {3, 3, 3, 4, 3, 4, 1};

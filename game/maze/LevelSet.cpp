@@ -1,12 +1,12 @@
-#include "maze/LevelSet.h"
+#include "game/maze/LevelSet.h"
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "maze/LevelCheck.h"
-#include "maze/Maze.h"
-#include "maze/MazePicture.h"
+#include "game/maze/LevelCheck.h"
+#include "game/maze/Maze.h"
+#include "game/maze/MazePicture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "maze/Maze.h"
+#include "game/maze/Maze.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "maze/LevelBand.h"
+#include "game/maze/LevelBand.h"
 
 std::string levelFileName(int level)
 {

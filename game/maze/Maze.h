@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "maze/MazeCell.h"
-#include "maze/MazeCube.h"
-#include "maze/MazeDirection.h"
-#include "maze/MazeLimits.h"
-#include "maze/Stack.h"
+#include "game/maze/MazeCell.h"
+#include "game/maze/MazeCube.h"
+#include "game/maze/MazeDirection.h"
+#include "game/maze/MazeLimits.h"
+#include "game/maze/Stack.h"
 
 // A cell position as the play scene uses it (x, y in cells).
 struct MazePoint {

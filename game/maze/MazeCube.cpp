@@ -1,6 +1,6 @@
-#include "maze/MazeCube.h"
+#include "game/maze/MazeCube.h"
 
-#include "maze/MazeCell.h"
+#include "game/maze/MazeCell.h"
 
 int MazeCube::parse(std::int8_t code, int x, int y)
 {

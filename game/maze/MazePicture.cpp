@@ -1,6 +1,6 @@
-#include "maze/MazePicture.h"
+#include "game/maze/MazePicture.h"
 
-#include "maze/Maze.h"
+#include "game/maze/Maze.h"
 
 std::vector<std::string> drawMazePicture(const Maze& maze, bool markRoute)
 {

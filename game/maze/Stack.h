@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "maze/MazeLimits.h"
+#include "game/maze/MazeLimits.h"
 
 template <typename T, int Capacity = kMaxCells>
 struct Stack {

@@ -1,6 +1,6 @@
-#include "platform/Adapter.h"
+#include "game/platform/Adapter.h"
 
-#include "progress/PlayerInfo.h"
+#include "game/progress/PlayerInfo.h"
 
 namespace {
 Adapter* sharedAdapter = nullptr;

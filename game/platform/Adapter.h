@@ -10,7 +10,7 @@
 #pragma once
 
 #include "engine/Ref.h"
-#include "platform/JNIManager.h"
+#include "game/platform/JNIManager.h"
 
 enum class MESSAGE : int {
     SIGN_IN = JNIType::SIGN_IN,

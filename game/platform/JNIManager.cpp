@@ -1,9 +1,9 @@
-#include "platform/JNIManager.h"
+#include "game/platform/JNIManager.h"
 
 #include <utility>
 
-#include "platform/PlatformLayer.h"
-#include "progress/PlayerInfo.h"
+#include "game/platform/PlatformLayer.h"
+#include "game/progress/PlayerInfo.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/MatchStart.h"
+#include "game/platform/MatchStart.h"
 
 #include <utility>
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
-#include "play/GameManager.h"
+#include "game/play/GameManager.h"
 
 namespace {
 std::function<void()>& handler() {

@@ -1,8 +1,8 @@
-#include "platform/PlatformEntries.h"
+#include "game/platform/PlatformEntries.h"
 
-#include "platform/MatchStart.h"
-#include "play/GameManager.h"
-#include "progress/PlayerInfo.h"
+#include "game/platform/MatchStart.h"
+#include "game/play/GameManager.h"
+#include "game/progress/PlayerInfo.h"
 
 extern "C" {
 

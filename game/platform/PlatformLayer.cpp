@@ -1,4 +1,4 @@
-#include "platform/PlatformLayer.h"
+#include "game/platform/PlatformLayer.h"
 
 namespace {
 PlatformLayer* installedLayer = nullptr;

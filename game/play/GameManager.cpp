@@ -1,12 +1,12 @@
-#include "play/GameManager.h"
+#include "game/play/GameManager.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "game/maze/DarkStages.h"
-#include "progress/PlayerInfo.h"
-#include "ui/StringUtil.h"
+#include "game/progress/PlayerInfo.h"
+#include "game/ui/StringUtil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Achievements.h"
+#include "game/progress/Achievements.h"
 
 namespace {
 using Q = AchievementQuantity;

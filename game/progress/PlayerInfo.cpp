@@ -1,4 +1,4 @@
-#include "PlayerInfo.h"
+#include "game/progress/PlayerInfo.h"
 
 #include <climits>
 #include <cmath>
@@ -11,8 +11,8 @@
 
 #include "engine/Files.h"
 #include "engine/Settings.h"
-#include "platform/JNIManager.h"
-#include "play/GameManager.h"
+#include "game/platform/JNIManager.h"
+#include "game/play/GameManager.h"
 
 namespace {
 

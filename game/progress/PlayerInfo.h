@@ -28,7 +28,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Achievements.h"
+#include "game/progress/Achievements.h"
 
 class PlayerInfo {
 public:

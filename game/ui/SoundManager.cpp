@@ -1,7 +1,7 @@
-#include "ui/SoundManager.h"
+#include "game/ui/SoundManager.h"
 
 #include "engine/Audio.h"
-#include "progress/PlayerInfo.h"
+#include "game/progress/PlayerInfo.h"
 
 namespace {
 

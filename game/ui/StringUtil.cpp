@@ -1,4 +1,4 @@
-#include "ui/StringUtil.h"
+#include "game/ui/StringUtil.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,12 +2,12 @@
 // resolves to a file the game can read, pictures have the sizes their
 // layouts depend on, sounds are Ogg Vorbis, texts carry their keys.
 
-#include <SDL_image.h>
-#include <SDL_mixer.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include "engine/PropertyList.h"
-#include "ui/StringUtil.h"
+#include "game/ui/StringUtil.h"
 
 #include <algorithm>
 #include <cmath>

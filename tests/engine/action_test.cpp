@@ -2,7 +2,7 @@
 #include <functional>
 #include <vector>
 
-#include "EngineTest.h"
+#include "tests/engine/EngineTest.h"
 #include "engine/Actions.h"
 #include "engine/Sprite.h"
 

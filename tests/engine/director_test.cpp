@@ -1,8 +1,8 @@
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <vector>
 
-#include "EngineTest.h"
+#include "tests/engine/EngineTest.h"
 #include "engine/Actions.h"
 
 using namespace lv;

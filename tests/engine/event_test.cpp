@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineTest.h"
+#include "tests/engine/EngineTest.h"
 #include "engine/EventDispatcher.h"
 
 using namespace lv;

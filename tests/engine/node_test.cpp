@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineTest.h"
+#include "tests/engine/EngineTest.h"
 #include "engine/Actions.h"
 #include "engine/MenuItem.h"
 #include "engine/Renderer.h"

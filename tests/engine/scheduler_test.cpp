@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "EngineTest.h"
+#include "tests/engine/EngineTest.h"
 #include "engine/Actions.h"
 #include "engine/Menu.h"
 

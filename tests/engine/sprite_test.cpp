@@ -1,10 +1,10 @@
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "EngineTest.h"
+#include "tests/engine/EngineTest.h"
 #include "engine/Files.h"
 #include "engine/RenderTexture.h"
 #include "engine/Menu.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineTest.h"
+#include "tests/engine/EngineTest.h"
 #include "engine/ScrollView.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "harness/GameDataFolder.h"
+#include "tests/harness/GameDataFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "engine/Files.h"
 #include "engine/Settings.h"
-#include "progress/PlayerInfo.h"
+#include "game/progress/PlayerInfo.h"
 
 namespace fs = std::filesystem;
 

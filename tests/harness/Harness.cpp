@@ -1,8 +1,8 @@
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 #include <gtest/gtest.h>
 
-#include <SDL_keycode.h>
+#include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +16,8 @@
 #include "engine/Sprite.h"
 #include "game/consent/GdprManager.h"
 #include "game/promo/MoreManager.h"
-#include "platform/PlatformEntries.h"
-#include "progress/PlayerInfo.h"
+#include "game/platform/PlatformEntries.h"
+#include "game/progress/PlayerInfo.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // sequence; then frames at a fixed 1/60 s, input at design coordinates, and
 // a look at what is on screen.
 //
-//   #include "harness/Harness.h"
+//   #include "tests/harness/Harness.h"
 //
 //   TEST(Intro, HelpScreenAfterThreeSeconds) {
 //       Harness h;                                   // launched, logo screen up
@@ -34,11 +34,11 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApplication.h"
+#include "game/app/GameApplication.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
-#include "harness/RecordingPlatform.h"
+#include "tests/harness/RecordingPlatform.h"
 
 struct HarnessOptions {
     // Draw through a headless GL window (screenshots, pixels); false runs the

@@ -1,10 +1,10 @@
-#include "harness/RecordingPlatform.h"
+#include "tests/harness/RecordingPlatform.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/PlatformEntries.h"
+#include "game/platform/PlatformEntries.h"
 
 void RecordingPlatform::request(const PlatformRequest& request) {
     requests_.push_back(request);

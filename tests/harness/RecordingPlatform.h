@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PlatformLayer.h"
+#include "game/platform/PlatformLayer.h"
 
 class RecordingPlatform : public PlatformLayer {
 public:

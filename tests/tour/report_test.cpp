@@ -7,12 +7,12 @@
 #include <regex>
 #include <string>
 
-#include "app/IntroScene.h"
+#include "game/app/IntroScene.h"
 #include "desktop/shell/Options.h"
 #include "desktop/shell/ShellReport.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "maze/LevelBand.h"
-#include "maze/LevelCheck.h"
-#include "maze/LevelSet.h"
-#include "maze/Maze.h"
-#include "maze/MazePicture.h"
+#include "game/maze/LevelBand.h"
+#include "game/maze/LevelCheck.h"
+#include "game/maze/LevelSet.h"
+#include "game/maze/Maze.h"
+#include "game/maze/MazePicture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "desktop/platform/DesktopPlatform.h"
 #include "engine/Files.h"
 #include "engine/Http.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 #include "tests/game/promo/CatalogueServer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "desktop/platform/DesktopPlatform.h"
 #include "game/consent/GDPRScene.h"
 #include "game/consent/GdprManager.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 

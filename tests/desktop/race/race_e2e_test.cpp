@@ -26,7 +26,7 @@
 #include "desktop/platform/PlatformStore.h"
 #include "engine/Files.h"
 #include "engine/Settings.h"
-#include "maze/Maze.h"
+#include "game/maze/Maze.h"
 
 namespace {
 

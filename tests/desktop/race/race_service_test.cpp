@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RaceFixture.h"
+#include "tests/desktop/race/RaceFixture.h"
 #include "desktop/race/RaceFinder.h"
 
 namespace {

@@ -2,18 +2,18 @@
 // check boxes by touch and by keyboard, and where it leads.
 #include <gtest/gtest.h>
 
-#include <SDL_keycode.h>
+#include <SDL2/SDL_keycode.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "app/IntroScene.h"
+#include "game/app/IntroScene.h"
 #include "engine/Files.h"
 #include "engine/Label.h"
 #include "engine/Settings.h"
 #include "game/consent/AgreeScene.h"
-#include "harness/Harness.h"
-#include "progress/PlayerInfo.h"
+#include "tests/harness/Harness.h"
+#include "game/progress/PlayerInfo.h"
 
 namespace {
 

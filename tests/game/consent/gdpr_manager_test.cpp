@@ -4,7 +4,7 @@
 
 #include "engine/Settings.h"
 #include "game/consent/GdprManager.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // popup of the settings with its withdrawal page.
 #include <gtest/gtest.h>
 
-#include <SDL_keycode.h>
+#include <SDL2/SDL_keycode.h>
 
-#include "app/IntroScene.h"
+#include "game/app/IntroScene.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
 #include "game/consent/GDPRPopup.h"
 #include "game/consent/GDPRScene.h"
 #include "game/consent/GdprManager.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 

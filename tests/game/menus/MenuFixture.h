@@ -9,7 +9,7 @@
 #include "game/menus/AttendancePopup.h"
 #include "game/menus/MainLayer.h"
 #include "game/progress/PlayerInfo.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 class MenuTest : public ::testing::Test {
 protected:

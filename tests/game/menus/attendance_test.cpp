@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "game/menus/MenuFixture.h"
+#include "tests/game/menus/MenuFixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "game/menus/GPlusPopup.h"
 #include "game/play/GameManager.h"
-#include "game/menus/MenuFixture.h"
+#include "tests/game/menus/MenuFixture.h"
 
 namespace {
 

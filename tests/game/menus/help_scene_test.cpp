@@ -7,7 +7,7 @@
 #include "game/menus/HelpScene.h"
 #include "game/menus/MainLayer.h"
 #include "game/promo/MoreManager.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "game/menus/GPlusPopup.h"
 #include "game/menus/SettingPopup.h"
 #include "game/play/GameManager.h"
-#include "game/menus/MenuFixture.h"
+#include "tests/game/menus/MenuFixture.h"
 
 namespace {
 

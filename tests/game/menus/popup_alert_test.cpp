@@ -7,7 +7,7 @@
 #include "engine/Sprite.h"
 #include "game/menus/AlertPopup.h"
 #include "game/play/GameManager.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 

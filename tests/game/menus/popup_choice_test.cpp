@@ -14,7 +14,7 @@
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/StringUtil.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/Scene.h"
 #include "game/menus/ReviewRecommandPopup.h"
 #include "game/play/GameManager.h"
-#include "game/menus/MenuFixture.h"
+#include "tests/game/menus/MenuFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/consent/GdprManager.h"
 #include "game/menus/SettingPopup.h"
 #include "game/ui/SBPopup.h"
-#include "game/menus/MenuFixture.h"
+#include "tests/game/menus/MenuFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL_keycode.h>
+#include <SDL2/SDL_keycode.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +21,7 @@
 #include "game/play/GameScene.h"
 #include "game/play/PlayStart.h"
 #include "game/progress/PlayerInfo.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 // A level file of the 10 x 13 band, built cell by cell: every cell closed
 // until passages are opened.

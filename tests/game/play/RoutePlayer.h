@@ -6,12 +6,12 @@
 //   ASSERT_TRUE(player.playToGoal(20.0f));
 #pragma once
 
-#include <SDL_keycode.h>
+#include <SDL2/SDL_keycode.h>
 
 #include "game/maze/MazeDirection.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 class RoutePlayer {
 public:

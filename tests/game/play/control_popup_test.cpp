@@ -1,6 +1,6 @@
 // The one-time question of how to steer, over the first stage game beyond
 // level 2.
-#include "PlayFixture.h"
+#include "tests/game/play/PlayFixture.h"
 
 #include "game/menus/ControlTypeChoicePopup.h"
 

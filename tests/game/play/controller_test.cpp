@@ -3,7 +3,7 @@
 // pauses, B is the back key.
 #include <SDL2/SDL.h>
 
-#include "PlayFixture.h"
+#include "tests/game/play/PlayFixture.h"
 
 namespace {
 

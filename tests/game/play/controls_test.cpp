@@ -1,7 +1,7 @@
 // Steering: the swipe's threshold and sectors, the moving anchor, the pads,
 // and the keys (a controller's pad and stick arrive as the same keys) under
 // the same switch as touches.
-#include "PlayFixture.h"
+#include "tests/game/play/PlayFixture.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // continue and the item guides.
 #include <SDL2/SDL_keycode.h>
 
-#include "PlayFixture.h"
+#include "tests/game/play/PlayFixture.h"
 #include "game/play/DarkItems.h"
 #include "game/play/DarkLayer.h"
 #include "game/results/GameoverLayer.h"

@@ -1,6 +1,6 @@
 // The lens shows the route for a hint item; the guide arrows show the open
 // ways after every move.
-#include "PlayFixture.h"
+#include "tests/game/play/PlayFixture.h"
 
 #include "engine/SpriteBatch.h"
 

@@ -1,6 +1,6 @@
 // The figure's corridor runs: where a move stops, how it faces, how long it
 // takes, and the end of the game on the goal.
-#include "PlayFixture.h"
+#include "tests/game/play/PlayFixture.h"
 
 #include "engine/Director.h"
 #include "game/menus/MainLayer.h"

@@ -1,5 +1,5 @@
 // The pause layer's buttons and keys.
-#include "PlayFixture.h"
+#include "tests/game/play/PlayFixture.h"
 
 #include "game/menus/ChoicePopup.h"
 #include "game/play/PauseLayer.h"

@@ -1,7 +1,7 @@
 // Building the play scene: the band of the level, the walls, the margins,
 // the gates and the figure, the start effect, and a level file that is
 // missing or names no gate.
-#include "PlayFixture.h"
+#include "tests/game/play/PlayFixture.h"
 
 #include "engine/Director.h"
 #include "game/menus/MainLayer.h"

@@ -1,5 +1,5 @@
 // `lumivale --play stage N`: the command line, and the game it starts.
-#include "PlayFixture.h"
+#include "tests/game/play/PlayFixture.h"
 
 #include "desktop/shell/Options.h"
 #include "desktop/shell/Shell.h"

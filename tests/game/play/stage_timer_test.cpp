@@ -1,6 +1,6 @@
 // The stage clock: its marks, its alarm, the loss at the limit and the
 // grade of a clear.
-#include "PlayFixture.h"
+#include "tests/game/play/PlayFixture.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Time attack: a large maze against a clock that counts up, its best time,
 // and `lumivale --play time-attack`.
-#include "PlayFixture.h"
+#include "tests/game/play/PlayFixture.h"
 
 #include <cmath>
 #include <limits>
 
-#include "RoutePlayer.h"
+#include "tests/game/play/RoutePlayer.h"
 #include "desktop/shell/Options.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/PauseLayer.h"

@@ -1,6 +1,6 @@
 // Level 1 teaches: a hand before each move, the wrong-swipe mark for a move
 // the step does not teach, whatever control makes it.
-#include "PlayFixture.h"
+#include "tests/game/play/PlayFixture.h"
 
 #include "game/play/Tutorial.h"
 

@@ -14,7 +14,7 @@
 #include "game/promo/MoreManager.h"
 #include "game/promo/MoreScene.h"
 #include "game/promo/Sha256.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 #include "tests/game/promo/CatalogueServer.h"
 
 namespace fs = std::filesystem;

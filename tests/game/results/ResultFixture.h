@@ -21,7 +21,7 @@
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
 #include "game/play/GameScene.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 class ResultTest : public ::testing::Test {
 protected:

@@ -8,7 +8,7 @@
 
 #include "engine/Director.h"
 #include "game/menus/StageScene_myscrollBase.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 namespace selecttest {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "StageSelectFixture.h"
+#include "tests/game/select/StageSelectFixture.h"
 #include "engine/Settings.h"
 #include "game/menus/StageScene_dark.h"
 #include "game/play/GameManager.h"

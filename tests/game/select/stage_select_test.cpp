@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "StageSelectFixture.h"
+#include "tests/game/select/StageSelectFixture.h"
 #include "game/menus/StageScene_myscroll.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"

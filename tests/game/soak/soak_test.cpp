@@ -1,8 +1,8 @@
 // A hundred stage games in a row, played by the route at a player's pace
 // through to the result layer and on by its buttons: nothing a game leaves
 // behind may pile up over the session.
-#include "../play/PlayFixture.h"
-#include "../play/RoutePlayer.h"
+#include "tests/game/play/PlayFixture.h"
+#include "tests/game/play/RoutePlayer.h"
 
 #include <unistd.h>
 

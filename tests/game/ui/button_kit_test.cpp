@@ -14,7 +14,7 @@
 #include "game/ui/Button.h"
 #include "game/ui/SBLayer.h"
 #include "game/ui/SBPopup.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/Actions.h"
 #include "engine/Node.h"
 #include "game/ui/SpriteNumber.h"
-#include "harness/Harness.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 
