@@ -329,6 +329,15 @@ void DarkItems::removeFlashItemGuide() {
     flashGuide = nullptr;
 }
 
+void DarkItems::removeGuides() {
+    // Marked shown first, so that taking the torch's down does not bring
+    // the flash's up.
+    torchGuideShown = true;
+    flashGuideShown = true;
+    removeTorchItemGuide();
+    removeFlashItemGuide();
+}
+
 // --- End and continue ------------------------------------------------------------
 
 void DarkItems::finishWin() {

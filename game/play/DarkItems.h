@@ -86,6 +86,8 @@ public:
     void removeTorchItemGuide();
     void drawFlashItemGuide();
     void removeFlashItemGuide();
+    // The game is over: both guides go and none comes back.
+    void removeGuides();
 
     // --- End and continue -------------------------------------------------------
     // Records a clear: item counts, perfect mark, points, cleared stage.

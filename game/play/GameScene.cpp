@@ -893,7 +893,10 @@ void GameScene::finishGame(bool win) {
         unschedule(&GameScene::updateTime_stage);
         if (timeBar) timeBar->stopAllActions();
     } else if (mode() == GameMode::Dark) {
-        if (win && darkItems_) darkItems_->finishWin();
+        if (darkItems_) {
+            darkItems_->removeGuides();   // they would show behind the result
+            if (win) darkItems_->finishWin();
+        }
     } else if (mode() == GameMode::TimeAttack) {
         gm->setTimeAttackClearTime(timeAttackClock);
         unschedule(&GameScene::updateTime_timeattack);

@@ -31,6 +31,8 @@ std::string flagPicture(const char* country) {
     return "flag/none.png";
 }
 
+constexpr float kPlateScale = 0.9f;
+
 lv::Label* label(lv::Node* parent, const std::string& text, float size, lv::Color3B colour, float x, float y,
                  bool leftAligned) {
     auto* l = lv::Label::createWithSystemFont(text, "", size);
@@ -129,10 +131,12 @@ void RaceLayer::buildHud() {
     PlayerInfo* player = PlayerInfo::getInstance();
     char text[32];
 
-    if (auto* badge = lv::Sprite::create("ingame/1p.png")) {
-        const lv::Size s = badge->getContentSize();
-        badge->setPosition(10 + s.width / 2, 725 - s.height / 2);
-        addChild(badge, 2);
+    // The plates are drawn a tenth smaller, so that both fit side by side
+    // left of the pause button with their 1P/2P ends in view.
+    if (auto* plate = lv::Sprite::create("ingame/1p.png")) {
+        plate->setScale(kPlateScale);
+        plate->setPosition(105, 690);
+        addChild(plate, 2);
     }
     label(this, "YOU", 20, kGrey, 80, 700, false);
     picture(this, "ingame/1p_bug.png", 40, 675);
@@ -142,9 +146,10 @@ void RaceLayer::buildHud() {
     label(this, text, 15, kBlue, 130, 675, true);
     picture(this, flagPicture(gm->getMyCountry()), 40, 700);
 
-    if (auto* badge = lv::Sprite::create("ingame/2p.png")) {
-        badge->setPosition(320, 725 - badge->getContentSize().height / 2);
-        addChild(badge, 2);
+    if (auto* plate = lv::Sprite::create("ingame/2p.png")) {
+        plate->setScale(kPlateScale);
+        plate->setPosition(310, 690);
+        addChild(plate, 2);
     }
     picture(this, "ingame/2p_bug.png", 250, 675);
     label(this, gm->getEnemyName(), 20, kGrey, 270, 700, true);

@@ -389,7 +389,9 @@ void GameoverLayer::drawTimeAttackResult() {
 void GameoverLayer::drawNewRecord() {
     auto* badge = lv::Sprite::create("ingame/newrecord.png");
     bool dark = GameManager::getInstance()->getGameMode() == GameMode::Dark;
-    badge->setPosition(dark ? lv::Vec2{140, 260} : lv::Vec2{130, 300});
+    // Dark: a sticker on the panel's top-left corner, between the title and
+    // the item row. Time attack: under the clear time, clear of its caption.
+    badge->setPosition(dark ? lv::Vec2{125, 430} : lv::Vec2{140, 275});
     addChild(badge, 3);
     badge->runAction(lv::RepeatForever::create(lv::Sequence::create(
         lv::FadeIn::create(0.2f), lv::DelayTime::create(0.1f), lv::FadeOut::create(0.2f))));

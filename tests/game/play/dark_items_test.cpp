@@ -319,6 +319,23 @@ TEST_F(DarkGame, TheGuidesTeachTheFirstThreeStagesOnly) {
     EXPECT_EQ(h.findPicture("ingame/guide.png"), nullptr);
 }
 
+TEST_F(DarkGame, AGameThatEndsTakesTheGuidesDownForGood) {
+    playDark(1);
+    ASSERT_NE(items->getTorchGuide(), nullptr);
+    scene_->finishGame(true);   // a clear while the torch guide plays
+    EXPECT_EQ(items->getTorchGuide(), nullptr);
+    EXPECT_EQ(items->getFlashGuide(), nullptr);
+    h.stepSeconds(6.1f);
+    EXPECT_EQ(h.findPicture("ingame/guide.png"), nullptr);
+
+    playDark(2);
+    dragTorch({240, 300});
+    ASSERT_NE(items->getFlashGuide(), nullptr);
+    scene_->finishGame(false);
+    EXPECT_EQ(items->getFlashGuide(), nullptr);
+    EXPECT_EQ(h.findPicture("ingame/guide.png"), nullptr);
+}
+
 TEST_F(DarkGame, ARaceInDarkModeHasNoItemsAndNoGuides) {
     GameManager* gm = GameManager::getInstance();
     gm->setGameMode(GameMode::Dark);

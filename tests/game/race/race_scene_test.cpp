@@ -75,6 +75,23 @@ TEST_F(RaceScene, ShowsBothPlayersAndStandsTheOpponentOnThePlayersGoal) {
     EXPECT_EQ(scene->getPlayerFigure()->getPosition(), scene->cellCentre(int(start.x), int(start.y)));
 }
 
+TEST_F(RaceScene, TheNamePlatesOverlapNeitherEachOtherNorThePauseButton) {
+    startRace(false, "kr");
+    auto worldBox = [](const lv::Node* n) {
+        const lv::Size s = n->getContentSize();
+        const lv::Vec2 a = n->convertToWorldSpace({0, 0});
+        const lv::Vec2 b = n->convertToWorldSpace({s.width, s.height});
+        return lv::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    };
+    lv::Node* mine = h.findPicture("ingame/1p.png");
+    lv::Node* theirs = h.findPicture("ingame/2p.png");
+    lv::Node* pause = h.findPicture("ingame/pause.png");
+    ASSERT_TRUE(mine && theirs && pause);
+    EXPECT_FALSE(worldBox(mine).intersects(worldBox(theirs)));
+    EXPECT_FALSE(worldBox(theirs).intersects(worldBox(pause)));
+    EXPECT_GE(worldBox(mine).minX(), 0.0f);
+}
+
 TEST_F(RaceScene, TheJoinerStartsAtTheFinishGate) {
     startRace(true);
     const MazePoint start = scene->maze().findStart();

@@ -85,7 +85,12 @@ TEST_F(ModeResultTest, FirstTimeAttackClearIsTheBestAndShowsTheBadge) {
     EXPECT_EQ(digitAt(398, 337), "ingame/num7.png");
     lv::Node* badge = h.findPicture("ingame/newrecord.png");
     ASSERT_NE(badge, nullptr);
-    EXPECT_EQ(at(badge), (lv::Vec2{130, 300}));
+    EXPECT_EQ(at(badge), (lv::Vec2{140, 275}));
+    for (const char* caption : {"ingame/besttime.png", "ingame/cleartime.png"}) {
+        lv::Node* c = h.findPicture(caption);
+        ASSERT_NE(c, nullptr) << caption;
+        EXPECT_FALSE(badge->getBoundingBox().intersects(c->getBoundingBox())) << caption;
+    }
 }
 
 TEST_F(ModeResultTest, SlowerTimeAttackClearKeepsTheBestWithoutABadge) {
@@ -164,7 +169,13 @@ TEST_F(ModeResultTest, PerfectDarkClearShowsThePerfectTitleAndTheRecordBadge) {
     EXPECT_EQ(h.state(title).z, 4);
     lv::Node* badge = h.findPicture("ingame/newrecord.png");
     ASSERT_NE(badge, nullptr);
-    EXPECT_EQ(at(badge), (lv::Vec2{140, 260}));
+    EXPECT_EQ(at(badge), (lv::Vec2{125, 430}));
+    for (const char* covered : {"ingame/point.png", "ingame/bestpoint.png", "ingame/perfect.png",
+                                "ingame/item_lightning.png"}) {
+        lv::Node* c = h.findPicture(covered);
+        ASSERT_NE(c, nullptr) << covered;
+        EXPECT_FALSE(badge->getBoundingBox().intersects(c->getBoundingBox())) << covered;
+    }
 }
 
 TEST_F(ModeResultTest, DarkGameOverShowsTheSpentMovesAndTheContinueOffer) {
