@@ -4,6 +4,7 @@
 #include "engine/Director.h"
 #include "engine/InstantActions.h"
 #include "engine/IntervalActions.h"
+#include "engine/Sprite.h"
 #include "game/menus/MenuKit.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
@@ -11,7 +12,10 @@
 #include "game/ui/SoundManager.h"
 
 namespace {
-constexpr lv::Vec2 kSignAt{65, -250};
+constexpr float kBoardX = 45;
+constexpr float kBorderWidth = 20;
+constexpr float kItemX = 55;   // the middle of the board and its closing border
+constexpr lv::Vec2 kSignAt{kItemX, -250};
 }  // namespace
 
 GPlusPopup* GPlusPopup::create() {
@@ -38,9 +42,15 @@ bool GPlusPopup::init() {
     dim->setTag(kBtnBackground);
     addChild(lv::Menu::create({dim}), 0);
 
+    // The board picture stops at its cut right side, which would sit on the
+    // screen edge; its left border, mirrored, closes it inside the screen.
     auto* board = lv::MenuItem::create("mainmenu/slide.png", "", nullptr);
-    board->setPosition(65, 0);
+    board->setPosition(kBoardX, 0);
     slideMenu_ = lv::Menu::create({board});
+    auto* rightBorder = lv::Sprite::create("mainmenu/slide.png", lv::Rect(0, 0, kBorderWidth, 800));
+    rightBorder->setFlippedX(true);
+    rightBorder->setPosition(kBoardX + 175 + kBorderWidth / 2, 0);
+    slideMenu_->addChild(rightBorder);
     slideMenu_->setPosition(kOut);
     addChild(slideMenu_, 1);
 
@@ -51,8 +61,8 @@ bool GPlusPopup::init() {
     // signed-in player and, on the way, sends the achievements the platform
     // has not confirmed yet (before anything is drawn).
     signItem_ = item("mainmenu/slide_signin.png", kBtnSignIn, kSignAt);
-    leaderItem_ = item(MenuKit::localized("mainmenu/%s/slide_leader.png"), kBtnLeaderboards, {65, 30});
-    achieveItem_ = item(MenuKit::localized("mainmenu/%s/slide_achieve.png"), kBtnAchievements, {65, 110});
+    leaderItem_ = item(MenuKit::localized("mainmenu/%s/slide_leader.png"), kBtnLeaderboards, {kItemX, 30});
+    achieveItem_ = item(MenuKit::localized("mainmenu/%s/slide_achieve.png"), kBtnAchievements, {kItemX, 110});
 
     slideMenu_->runAction(lv::MoveTo::create(kSlideSeconds, kIn));
     itemMenu_->runAction(lv::MoveTo::create(kSlideSeconds, kIn));

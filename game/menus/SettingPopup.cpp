@@ -15,6 +15,7 @@ namespace {
 constexpr lv::Vec2 kDragTick{131, 210};
 constexpr lv::Vec2 kPadTick{282, 210};
 constexpr lv::Vec2 kSoundAt{0, 170};
+constexpr float kRowStep = 90;
 }  // namespace
 
 SettingPopup* SettingPopup::create() {
@@ -61,9 +62,13 @@ bool SettingPopup::init() {
     optionMenu_ = lv::Menu::create();
     addChild(optionMenu_, 2, kTagOptionMenu);
     soundItem_ = optionItem("popup/sound_on.png", kBtnSoundOn, kSoundAt);
-    rateItem_ = optionItem("popup/review.png", kBtnRate, {0, -10});
-    socialItem_ = optionItem("popup/facebook.png", kBtnSocial, {0, -100});
-    if (GdprManager::getInstance()->gdprApplies) consentItem_ = optionItem("res/gdpr/bt_option_gdpr.webp", kBtnConsent, {0, 80});
+    // The consent button sits under the sound item only where consent applies;
+    // elsewhere the items below move up into its row so the column has no hole.
+    const bool consent = GdprManager::getInstance()->gdprApplies;
+    const float shift = consent ? 0.0f : kRowStep;
+    rateItem_ = optionItem("popup/review.png", kBtnRate, {0, -10 + shift});
+    socialItem_ = optionItem("popup/facebook.png", kBtnSocial, {0, -100 + shift});
+    if (consent) consentItem_ = optionItem("res/gdpr/bt_option_gdpr.webp", kBtnConsent, {0, 80});
 
     PlayerInfo* player = PlayerInfo::getInstance();
     if (player->isShowControlPopup()) {

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The number sits above the lock's padlock.
+constexpr float kNumberRise = 20;
+const lv::Color3B kNumberInk{40, 30, 110};
 constexpr float kReturnTime = 0.5f;
 // From this many cleared stages on, the first view rests at the path's end.
 constexpr int kEndViewFrom = 588;
@@ -82,7 +85,8 @@ bool StageScene_dark::init() {
     auto* perfects = lv::SpriteBatch::create("stage/perfect_s.png", kSlots);
     window->addChild(buttons);
     window->addChild(locks, 1);
-    window->addChild(perfects, 1);
+    // The perfect stamp marks cleared stages, never locked ones, and goes over the number.
+    window->addChild(perfects, 3);
 
     for (int i = 0; i < kSlots; ++i) {
         Item_dark& it = items_[i];
@@ -91,8 +95,10 @@ bool StageScene_dark::init() {
         buttons->addChild(it.button);
         setSlotButton(i, it.button);
         it.label = lv::Label::createWithSystemFont("", "", 30);
-        it.label->setColor({255, 0, 0});
-        window->addChild(it.label);
+        // Deep indigo reads on the pale face of the dark button; red did not.
+        it.label->setColor(kNumberInk);
+        // Over the lock, and above its padlock, so a locked stage still shows its number.
+        window->addChild(it.label, 2);
         it.lock = lv::Sprite::create("stage/stage_lock.png");
         locks->addChild(it.lock);
         it.perfect = lv::Sprite::create("stage/perfect_s.png");
@@ -141,7 +147,7 @@ void StageScene_dark::setPosition(Item_dark* item, float y) {
     const float x = item->button->getPositionX();
     item->button->setPosition(x, y);
     item->lock->setPosition(x, y);
-    item->label->setPosition(x, y + 10);
+    item->label->setPosition(x, y + kNumberRise);
     item->perfect->setPosition(x, y + 10);
     if (item->lines[0]) {
         const auto lines = linesAround(y);
@@ -154,7 +160,7 @@ void StageScene_dark::moveSlot(int slot, float y) {
     const float x = it.button->getPositionX();
     moveTo(it.button, {x, y});
     moveTo(it.lock, {x, y});
-    moveTo(it.label, {x, y + 10});
+    moveTo(it.label, {x, y + kNumberRise});
     moveTo(it.perfect, {x, y + 10});
     if (it.lines[0]) {
         const auto lines = linesAround(y);

@@ -28,7 +28,7 @@ struct Places {
 
 Places placesAround(float x, float y) {
     return {{x, y},
-            {x, y + 10},
+            {x, y + 20},
             {x - 22, y - 27},
             {x, y - 25},
             {x + 22, y - 27},
@@ -102,7 +102,8 @@ bool StageScene_myscroll::init() {
         setSlotButton(i, it.button);
         it.label = lv::Label::createWithSystemFont("", "", 30);
         it.label->setColor({255, 0, 0});
-        window->addChild(it.label);
+        // Over the lock, and above its padlock, so a locked stage still shows its number.
+        window->addChild(it.label, 2);
         it.lock = lv::Sprite::create("stage/stage_lock.png");
         locks->addChild(it.lock);
         it.starLeft = lv::Sprite::create("stage/stage_star1.png");

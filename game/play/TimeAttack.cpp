@@ -63,10 +63,14 @@ void GameScene::buildTimeAttackClock() {
     bestCaption->setPosition(330, 680);
     addChild(bestCaption, 2);
     const float best = PlayerInfo::getInstance()->getBestTimeAttackTime();
-    auto* bestLabel = lv::Label::createWithSystemFont(TimeAttack::minutesSeconds(best), "", 20);
+    // A zero best is the stored default: no run has been finished yet, and
+    // "00:00.00" would read like a time somebody made.
+    const bool hasBest = best > 0.0f;
+    auto* bestLabel = lv::Label::createWithSystemFont(hasBest ? TimeAttack::minutesSeconds(best) : "--:--", "", 20);
     bestLabel->setColor(kClockInk);
     bestLabel->setPosition(bestCaption->getPositionX(), bestCaption->getPositionY() - 8);
     addChild(bestLabel, 2);
+    if (!hasBest) return;
     auto* bestFraction = lv::Label::createWithSystemFont(TimeAttack::hundredths(best), "", 15);
     bestFraction->setColor(kClockInk);
     attachAtEnd(bestLabel, bestFraction, 1);

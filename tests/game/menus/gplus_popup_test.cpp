@@ -1,6 +1,7 @@
 // The sign-in side panel: signed-out and signed-in answers, the sign item
 // following the platform's word, the slide out and its keys.
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "game/menus/GPlusPopup.h"
@@ -125,6 +126,14 @@ TEST_F(SidePanel, ItSlidesInFromTheRightEdge) {
     h.stepSeconds(GPlusPopup::kSlideSeconds);
     EXPECT_EQ(panel->getItemMenu()->getPosition(), GPlusPopup::kIn);
     EXPECT_EQ(panel->getSlideMenu()->getPosition(), GPlusPopup::kIn);
+    // Once in, the board and its closing border stay inside the screen and reach its edge.
+    float right = 0;
+    for (lv::Node* part : panel->getSlideMenu()->getChildren()) {
+        const float x = h.state(part).worldPosition.x, half = part->getContentSize().width / 2;
+        EXPECT_GE(x - half, 0);
+        right = std::max(right, x + half);
+    }
+    EXPECT_EQ(right, 480);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr lv::Vec2 kSound{240, 570}, kRate{240, 390}, kSocial{240, 300};
+// Without consent the rate and social items take the consent button's row and the next.
+constexpr lv::Vec2 kSound{240, 570}, kRate{240, 480}, kSocial{240, 390};
 constexpr lv::Vec2 kDrag{165, 155}, kPad{315, 155}, kClose{447, 647}, kOutside{240, 760};
 
 class Settings : public MenuTest {
@@ -80,6 +81,22 @@ TEST_F(Settings, RatingAndTheSocialPageGoToThePlatform) {
     h.tap(kSocial);
     EXPECT_EQ(h.platform().codes(), (std::vector<int>{62, 116}));
     EXPECT_EQ(h.platform().last(62).texts, (std::vector<std::string>{"com.quintar.lumivale"}));
+}
+
+TEST_F(Settings, TheOptionColumnHasNoHoleWithoutConsent) {
+    for (bool consent : {false, true}) {
+        SCOPED_TRACE(consent);
+        GdprManager::getInstance()->gdprApplies = consent;
+        lv::RefPtr<SettingPopup> popup(open());
+        lv::Menu* items = popup->getOptionMenu();
+        const float rate = items->getChildByTag(SettingPopup::kBtnRate)->getPosition().y;
+        const float social = items->getChildByTag(SettingPopup::kBtnSocial)->getPosition().y;
+        EXPECT_EQ(soundItem(popup.get())->getPosition().y - rate, consent ? 180 : 90);
+        EXPECT_EQ(rate - social, 90);
+        if (consent) EXPECT_EQ(items->getChildByTag(SettingPopup::kBtnConsent)->getPosition().y, rate + 90);
+        h.back();
+    }
+    GdprManager::getInstance()->gdprApplies = false;
 }
 
 TEST_F(Settings, CloseButtonDimmedAreaAndBackKeyCloseOnlyThePopup) {

@@ -86,6 +86,16 @@ TEST_F(TimeAttackTest, ALargeMazeFromTheStartGateWithTheStoredBestOnShow) {
     EXPECT_EQ(scene_->getHintButton(), nullptr);
 }
 
+TEST_F(TimeAttackTest, WithoutABestTimeTheBestShowsDashesAndNoHundredths) {
+    PlayerInfo::getInstance()->setBestTimeAttackTime(0.0f);
+    ASSERT_NE(startTimeAttack(), nullptr);
+    lv::Node* best = h.findText("--:--");
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(h.state(best).worldPosition, (lv::Vec2{330, 672}));
+    EXPECT_TRUE(best->getChildren().empty());
+    EXPECT_EQ(h.findText("00:00"), scene_->getClockLabel());
+}
+
 TEST_F(TimeAttackTest, TheClockRunsEveryFrameFromTheStartEffectAndStopsWhilePaused) {
     startTimeAttack();
     h.stepSeconds(1.0f);
