@@ -52,8 +52,8 @@ public:
     using Callback = std::function<void(float)>;
     static constexpr unsigned kForever = TimerSpec::kForever;
 
-    // cb(dt) when the spec says. A timer of the same target and key is
-    // replaced.
+    // cb(dt) at the TimerSpec's delay, interval and repeat count. A timer of
+    // the same target and key is replaced.
     void schedule(Callback cb, const void* target, const std::string& key,
                   const TimerSpec& spec = {});
     // cb(dt) every frame, before the timers; in the order of scheduling.
