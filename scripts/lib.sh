@@ -38,8 +38,14 @@ lv_ensure_packages() {
   fi
 }
 
+# LV_JOBS caps the parallel build and test jobs (several builds on one
+# machine); the default is one per core.
 lv_jobs() {
-  nproc 2>/dev/null || echo 2
+  if [ -n "${LV_JOBS:-}" ]; then
+    echo "$LV_JOBS"
+  else
+    nproc 2>/dev/null || echo 2
+  fi
 }
 
 # lv_build DIR [cmake options...]: configure (once) and build.
