@@ -57,3 +57,10 @@ lv_build() {
   fi
   cmake --build "$dir" -j "$(lv_jobs)"
 }
+
+# The build scripts/test runs everything in: clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-asan/.
+lv_build_asan() {
+  lv_build "$LV_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMIVALE_SANITIZE=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLUMIVALE_BENCH=OFF
+}
