@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "engine/CompositeActions.h"
 #include "engine/Director.h"
@@ -24,7 +25,9 @@
 #include "game/play/GameScene.h"
 #include "game/promo/MoreManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
+#include "game/ui/Toast.h"
 
 lv::Scene* MainLayer::createScene() {
     auto* scene = lv::Scene::create();
@@ -241,9 +244,14 @@ void MainLayer::callback_menuBtn(lv::MenuItem* sender) {
     case kBtnTimeAttack:
         sound->playSound(SOUND_LIST::BUTTON);
         if (player->getClearLevel() < kTimeAttackUnlock) {
-            // Points the player at the stages that unlock it.
+            // Says why, and points the player at the stages that unlock it.
+            Toast::show(GameText::format("LOCKED_TIME_ATTACK", {{"n", std::to_string(kTimeAttackUnlock)}}));
+            stageBtn_->stopActionByTag(kTagPulse);
+            stageBtn_->setScale(1.0f);
             auto* pulse = lv::Sequence::create(lv::ScaleTo::create(0.2f, 1.1f), lv::ScaleTo::create(0.2f, 1.0f));
-            stageBtn_->runAction(lv::Repeat::create(pulse, 4));
+            auto* pulses = lv::Repeat::create(pulse, 4);
+            pulses->setTag(kTagPulse);
+            stageBtn_->runAction(pulses);
             break;
         }
         srand48(std::time(nullptr));

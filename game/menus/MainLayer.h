@@ -50,6 +50,8 @@ public:
     };
     static constexpr int kTagMenu = 1000;
     static constexpr int kTagLock = 1001;
+    // Action tag of the stage button's pulse.
+    static constexpr int kTagPulse = 1002;
     // Cleared stages that unlock time attack and dark mode.
     static constexpr int kTimeAttackUnlock = 1;
     static constexpr int kDarkUnlock = 20;

@@ -15,6 +15,8 @@
 #include "game/menus/GPlusPopup.h"
 #include "game/menus/SettingPopup.h"
 #include "game/play/GameManager.h"
+#include "game/ui/GameText.h"
+#include "game/ui/Toast.h"
 #include "tests/game/menus/MenuFixture.h"
 
 namespace {
@@ -47,7 +49,11 @@ TEST_F(MainMenu, LockedButtonsPointElsewhereAndKeepTheMenuOn) {
     MainLayer* menu = openMenu();
     h.tap(kTime);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
+    EXPECT_EQ(Toast::showing(), GameText::format("LOCKED_TIME_ATTACK", {{"n", "1"}}));
     EXPECT_GT(menu->getStageButton()->getNumberOfRunningActions(), 0u);
+    h.stepSeconds(0.3f);
+    h.tap(kTime);   // again: one pulse at a time, from the start
+    EXPECT_EQ(menu->getStageButton()->getNumberOfRunningActions(), 1u);
     h.stepSeconds(1.6f);   // four pulses of 0.4 s
     EXPECT_EQ(menu->getStageButton()->getNumberOfRunningActions(), 0u);
     EXPECT_FLOAT_EQ(menu->getStageButton()->getScale(), 1.0f);
@@ -58,6 +64,22 @@ TEST_F(MainMenu, LockedButtonsPointElsewhereAndKeepTheMenuOn) {
     h.back();
     EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupDarkLocked), nullptr);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
+}
+
+TEST_F(MainMenu, ALockedButtonSwallowsNoClickAfterIt) {
+    for (bool keys : {false, true}) {
+        SCOPED_TRACE(keys ? "keys" : "mouse");
+        MainLayer* menu = openMenu();
+        if (keys) {
+            menu->focus().setFocus(item(menu, MainLayer::kBtnTimeAttack));
+            h.key(SDLK_RETURN);
+        } else {
+            h.tap(kTime);
+        }
+        EXPECT_NE(Toast::showing(), "");
+        h.tap(kStage);   // while the stage button still pulses
+        EXPECT_NE(h.find<StageScene_myscroll>(), nullptr);
+    }
 }
 
 TEST_F(MainMenu, TheModesStartWhereTheyBelong) {
