@@ -254,6 +254,21 @@ void DesktopPlatform::openStorePage(const std::string& packageId) {
     if (!openAddress(std::string("appstream://") + kApplicationId)) showToast("Could not open the software centre");
 }
 
+bool DesktopPlatform::hasDestination(int code) {
+    const char* key = code == 82 ? "maker_url" : code == 116 ? "social_url" : code == 117 ? "video_url" : nullptr;
+    if (key) {
+        if (!UrlOpener::isSafe(store_.getSetting(key))) return false;
+        return options_.openUrl || UrlOpener::hasOpener();
+    }
+    if (code == 62) {
+        if (!softwareCentre_)
+            softwareCentre_ = options_.hasUrlHandler ? options_.hasUrlHandler("appstream")
+                                                     : UrlOpener::hasSchemeHandler("appstream");
+        return *softwareCentre_;
+    }
+    return true;
+}
+
 std::string DesktopPlatform::gdpr_getCountry() { return country_.empty() ? "null" : country_; }
 
 void DesktopPlatform::gdpr_openUrl(const std::string& url) {

@@ -42,6 +42,10 @@
 //   "social_url" and "video_url" with xdg-open; they are empty unless set,
 //   and only https addresses open. An empty or refused address, or an
 //   opener that fails, shows a toast saying so.
+// - hasDestination(): 62 only where an installed application handles
+//   appstream:// addresses (asked once a run); 82, 116 and 117 where their
+//   setting holds a safe address and xdg-open exists. The game hides the
+//   buttons of the others.
 // - Notices (64, 66, 68-72, 103, 106, 108, 137) and usage events (67) are
 //   counted in the database and go nowhere else.
 // - The consent methods: gdpr_getCountry() is the same country ("null"
@@ -61,6 +65,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +86,9 @@ struct DesktopPlatformOptions {
     std::function<const char*(const char*)> getenv;
     std::function<bool(const std::string&)> setClipboard;
     std::function<bool(const std::string&)> openUrl;
+    // Whether an application handles addresses of a scheme ("appstream");
+    // unset means UrlOpener::hasSchemeHandler.
+    std::function<bool(const std::string&)> hasUrlHandler;
 };
 
 class DesktopPlatform : public PlatformLayer {
@@ -99,6 +107,7 @@ public:
     void request(const PlatformRequest& request) override;
     std::string gdpr_getCountry() override;
     void gdpr_openUrl(const std::string& url) override;
+    bool hasDestination(int requestCode) override;
 
     // Delivers the posted answers and ages the toast. The first call also
     // restores the last sign-in and hands back the cloud record.
@@ -163,6 +172,8 @@ private:
     std::deque<std::function<void()>> answers_;
     std::string toast_;
     float toastLeft_ = 0.0f;
+    // Whether a software centre takes appstream:// addresses, once asked.
+    std::optional<bool> softwareCentre_;
     Overlay overlay_ = Overlay::None;
     PlatformOverlay overlayView_;
     std::unique_ptr<DesktopRace> race_;

@@ -56,6 +56,12 @@ lv::MenuItem* panel(const lv::Size& size) {
     return lv::MenuItem::create(board, nullptr, nullptr);
 }
 
+std::vector<float> spread(int count, float middle, float step) {
+    std::vector<float> centres;
+    for (int i = 0; i < count; ++i) centres.push_back(middle + step * (static_cast<float>(i) - (count - 1) / 2.0f));
+    return centres;
+}
+
 void usageEvent(const char* screen, const char* action, const char* what) {
     JNIManager::Instance()->cpp2javaString3(JNIType::USAGE_EVENT, screen, action, what);
 }

@@ -22,6 +22,9 @@ public:
     void cpp2javaString3(JNIType::Type code, const char* text1, const char* text2,
                          const char* text3);
     void cpp2javaSendPosition(JNIType::Type code, int x, int y, int direction);
+    // Whether the page that `code` opens can be reached (PlatformLayer::
+    // hasDestination); never without a platform layer.
+    bool hasDestination(JNIType::Type code);
 
 private:
     JNIManager() = default;

@@ -357,8 +357,10 @@ TEST_F(Sounds, EffectsAreShortAndAudible) {
   }
 }
 
-TEST(Assets, TextFilesDefineTheFiveKeys) {
+TEST(Assets, TextFilesDefineTheSameKeys) {
   int count = 0;
+  std::set<std::string> english;
+  for (const auto& [key, text] : parseTexts(readFile(kRes + "/en.txt"))) english.insert(key);
   for (const auto& name : manifest()) {
     if (!endsWith(name, ".txt")) continue;
     ++count;
@@ -379,7 +381,13 @@ TEST(Assets, TextFilesDefineTheFiveKeys) {
       EXPECT_FALSE(it->second.empty()) << name << " " << key;
       EXPECT_LT(it->second.size(), StringUtil::kTextRoom) << name << " " << key << " overflows the game's text buffer";
     }
-    EXPECT_EQ(texts.size(), 5u) << name;
+    std::set<std::string> keys;
+    for (const auto& [key, text] : texts) {
+      keys.insert(key);
+      EXPECT_FALSE(text.empty()) << name << " " << key;
+      EXPECT_LT(text.size(), StringUtil::kTextRoom) << name << " " << key << " overflows the game's text buffer";
+    }
+    EXPECT_EQ(keys, english) << name << ": every language has the texts of every other";
   }
   EXPECT_EQ(count, 16);
 }
