@@ -16,6 +16,7 @@
 #include "engine/Renderer.h"
 #include "game/platform/PlatformEntries.h"
 #include "game/progress/Achievements.h"
+#include "game/ui/GameLanguage.h"
 
 #ifndef LUMIVALE_VERSION
 #define LUMIVALE_VERSION ""
@@ -108,7 +109,7 @@ void DesktopPlatform::uninstall() {
 DesktopPlatform* DesktopPlatform::instance() { return installedLayer; }
 
 DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : options_(options) {
-    DesktopLocale locale = DesktopLocale::fromEnvironment(options_.getenv);
+    DesktopLocale locale = DesktopLocale::fromEnvironment(GameLanguage::speaks, options_.getenv);
     country_ = validCountry(options_.country);
     if (country_.empty()) country_ = locale.country;
     languageTag_ = DesktopLocale::parse(options_.language).tag;
@@ -279,8 +280,11 @@ void DesktopPlatform::request(const PlatformRequest& r) {
         } else if (code == 75) {
             share();
         } else if (code == 80) {
-            // Without a language the game still loads its default texts.
-            const std::string tag = languageTag_.empty() ? "en" : languageTag_;
+            // --lang, then the language the player chose in the game, then
+            // the desktop's. Without a language the game still loads its
+            // default texts.
+            std::string tag = options_.language.empty() ? GameLanguage::chosenTag() : "";
+            if (tag.empty()) tag = languageTag_.empty() ? "en" : languageTag_;
             Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 80, tag.c_str());
         } else if (code == 81) {
             Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 81, versionName_.c_str());

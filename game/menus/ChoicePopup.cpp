@@ -12,6 +12,7 @@
 #include "game/app/SafeareaManager.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
+#include "game/ui/GameLanguage.h"
 #include "game/play/GameScene.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/promo/MoreManager.h"
@@ -53,11 +54,7 @@ std::string ChoicePopup::languagePicture(const char* pattern) {
     return name;
 }
 
-std::string ChoicePopup::languageFolder(const std::string& code) {
-    if (code == "ko") return "kr";
-    if (code == "ja") return "jp";
-    return "en";
-}
+std::string ChoicePopup::languageFolder(const std::string& code) { return GameLanguage::of(code).folder; }
 
 bool ChoicePopup::init() {
     if (!lv::Layer::init()) return false;
