@@ -88,8 +88,33 @@ std::string registerFontFile(const std::string& path) {
     return family;
 }
 
+// The system font for the text language: fontconfig's own sans-serif face
+// for it first. Pango alone gives a run the language only when the language
+// writes the run's script, so Han in a Korean text would take another
+// language's face; the language's face, when it covers Han, draws it.
+std::string systemFamily() {
+    Fonts& f = fonts();
+    static std::map<std::string, std::string> chosen;
+    if (auto it = chosen.find(f.language); it != chosen.end()) return it->second;
+    std::string family = "sans-serif";
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(f.language.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
+            family = std::string(reinterpret_cast<const char*>(name)) + ",sans-serif";
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return chosen.emplace(f.language, family).first->second;
+}
+
 std::string familyFor(const std::string& font) {
-    if (font.empty()) return "sans-serif";
+    if (font.empty()) return systemFamily();
     if (!isFontFileName(font)) return font;
     // Looked up as the search paths are now: a changed search path must not
     // keep an earlier answer.
@@ -245,13 +270,18 @@ ShapedText shapeText(const std::string& utf8, const TextStyle& style) {
                     style.box.height > 0 ? style.box.height : float(text.height()));
     out.lines = pango_layout_get_line_count(layout.layout);
     PangoLayoutIter* it = pango_layout_get_iter(layout.layout);
+    int line = 0;
     do {
         PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
-        if (!run) continue;   // the end of a line
+        if (!run) {   // the end of a line
+            ++line;
+            continue;
+        }
         const PangoItem* item = run->item;
         ShapedRun shaped;
         shaped.start = item->offset;
         shaped.length = item->length;
+        shaped.line = line;
         if (item->analysis.font) {
             PangoFontDescription* desc = pango_font_describe(item->analysis.font);
             if (const char* family = pango_font_description_get_family(desc)) shaped.face = family;

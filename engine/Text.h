@@ -16,9 +16,9 @@
 // between characters rather than running past the box.
 //
 // Faces come from fontconfig for the text language: the system font is
-// fontconfig's "sans-serif" for it, so Han characters are drawn with the
-// simplified Chinese, traditional Chinese, Japanese or Korean face as the
-// language says. A font name ending in .ttf, .otf or .ttc is a file found
+// fontconfig's sans-serif face for it, then whatever covers the rest, so Han
+// characters are drawn with the simplified Chinese, traditional Chinese,
+// Japanese or Korean face as the language says. A font name ending in .ttf, .otf or .ttc is a file found
 // through the resource search paths; when no such file is there, its base
 // name is the family to ask fontconfig for ("fonts/arial.ttf" gives Arial's
 // metric twin). Any other name is a family.
@@ -73,6 +73,7 @@ struct ShapedRun {
     std::string script;         // ISO 15924 code: "Latn", "Thai", "Deva", "Hani", ...
     std::string language;       // the language the face was chosen for
     int start = 0, length = 0;  // bytes of the text
+    int line = 0;               // the line it is laid on, from 0
     std::vector<ShapedGlyph> glyphs;
 };
 struct ShapedText {
