@@ -17,6 +17,7 @@
 #include "game/platform/JNICodes.h"
 #include "game/platform/PlatformEntries.h"
 #include "game/progress/Achievements.h"
+#include "game/ui/GameLanguage.h"
 
 #ifndef LUMIVALE_VERSION
 #define LUMIVALE_VERSION ""
@@ -118,7 +119,7 @@ void DesktopPlatform::uninstall() {
 DesktopPlatform* DesktopPlatform::instance() { return installedLayer; }
 
 DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : options_(options) {
-    DesktopLocale locale = DesktopLocale::fromEnvironment(options_.getenv);
+    DesktopLocale locale = DesktopLocale::fromEnvironment(GameLanguage::speaks, options_.getenv);
     country_ = validCountry(options_.country);
     if (country_.empty()) country_ = locale.country;
     languageTag_ = DesktopLocale::parse(options_.language).tag;
@@ -304,8 +305,11 @@ void DesktopPlatform::request(const PlatformRequest& r) {
         } else if (code == JNIType::SHARE) {
             share();
         } else if (code == JNIType::LANGUAGE) {
-            // Without a language the game still loads its default texts.
-            const std::string tag = languageTag_.empty() ? "en" : languageTag_;
+            // --lang, then the language the player chose in the game, then
+            // the desktop's. Without a language the game still loads its
+            // default texts.
+            std::string tag = options_.language.empty() ? GameLanguage::chosenTag() : "";
+            if (tag.empty()) tag = languageTag_.empty() ? "en" : languageTag_;
             Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::LANGUAGE, tag.c_str());
         } else if (code == JNIType::VERSION_NAME) {
             Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::VERSION_NAME, versionName_.c_str());

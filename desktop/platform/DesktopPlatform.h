@@ -18,8 +18,10 @@
 // What it does with each request:
 // - 73, 80, 81 answer inside the call with receiveChar: the country as two
 //   lower-case letters (none when the locale names no region), the language
-//   tag ("de_DE"; "en" when the locale names no language) and the version
-//   name of the build (at most 9 bytes).
+//   tag and the version name of the build (at most 9 bytes). The language
+//   is --lang's, else the one the player chose in the game's settings
+//   (GameLanguage), else the desktop's (LANGUAGE, then the locale; see
+//   DesktopLocale), else "en".
 // - 0 and 1 sign a local games-service profile in and out (its name is the
 //   setting "profile_name", by default the login name) and answer receive 2
 //   or 1; the state is kept, and the first update() after the next start
@@ -119,6 +121,7 @@ public:
     void afterFrame();
 
     const std::string& country() const { return country_; }
+    // The tag of --lang, or else of the desktop's language.
     const std::string& languageTag() const { return languageTag_; }
     const std::string& versionName() const { return versionName_; }
     std::string profileName();

@@ -10,6 +10,7 @@
 
 #include "tests/game/platform/PlatformFixture.h"
 #include "desktop/platform/DesktopLocale.h"
+#include "game/ui/GameLanguage.h"
 #include "desktop/platform/DesktopPlatform.h"
 #include "desktop/platform/UrlOpener.h"
 #include "engine/Director.h"
@@ -82,7 +83,37 @@ TEST(DesktopLocaleTest, FirstSetVariableDecides) {
             auto it = c.env.find(name);
             return it == c.env.end() ? nullptr : it->second.c_str();
         };
-        EXPECT_EQ(DesktopLocale::fromEnvironment(getenv).country, c.country);
+        EXPECT_EQ(DesktopLocale::fromEnvironment(nullptr, getenv).country, c.country);
+    }
+}
+
+// The language is chosen as gettext chooses that of messages; the country
+// stays the locale's.
+TEST(DesktopLocaleTest, LanguageListComesBeforeTheLocale) {
+    using Env = std::map<std::string, std::string>;
+    const struct {
+        Env env;
+        const char* tag;
+        const char* country;
+    } cases[] = {
+        {{{"LANGUAGE", "fr_CA:de"}, {"LANG", "de_DE.UTF-8"}}, "fr_CA", "de"},
+        {{{"LANGUAGE", "eo:pt_BR:de"}, {"LANG", "en_US.UTF-8"}}, "pt_BR", "us"},
+        {{{"LANGUAGE", "eo:sr"}, {"LANG", "ja_JP.UTF-8"}}, "ja_JP", "jp"},
+        {{{"LANGUAGE", "::zh_TW"}, {"LC_MESSAGES", "ko_KR"}, {"LANG", "de_DE"}}, "zh_TW", "kr"},
+        {{{"LANGUAGE", ""}, {"LANG", "th_TH.UTF-8"}}, "th_TH", "th"},
+        {{{"LANGUAGE", "de"}, {"LC_ALL", "C"}, {"LANG", "fr_FR"}}, "", ""},
+        {{{"LANGUAGE", "de"}, {"LANG", "POSIX"}}, "", ""},
+        {{{"LANGUAGE", "de"}}, "", ""},
+        {{{"LANGUAGE", "id_ID"}, {"LANG", "C.UTF-8"}}, "id_ID", ""},
+    };
+    for (const auto& c : cases) {
+        auto getenv = [&](const char* name) -> const char* {
+            auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        DesktopLocale l = DesktopLocale::fromEnvironment(GameLanguage::speaks, getenv);
+        EXPECT_EQ(l.tag, c.tag) << (c.env.count("LANGUAGE") ? c.env.at("LANGUAGE") : "");
+        EXPECT_EQ(l.country, c.country) << l.tag;
     }
 }
 

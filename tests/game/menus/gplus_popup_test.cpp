@@ -108,7 +108,8 @@ TEST_F(SidePanel, ThePicturesFollowTheLanguage) {
         const char* device;
         const char* folder;
     };
-    for (const Case& c : {Case{"ko_KR", "kr"}, Case{"ja_JP", "jp"}, Case{"de_DE", "en"}}) {
+    for (const Case& c : {Case{"ko_KR", "kr"}, Case{"ja_JP", "jp"}, Case{"de_DE", "de"},
+                          Case{"nl_NL", "en"}}) {
         SCOPED_TRACE(c.device);
         GameManager::getInstance()->setLanguage(c.device);
         open();
