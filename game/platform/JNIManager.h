@@ -50,6 +50,10 @@ enum Type {
     MATCH_PLAIN = 118,
     MATCH_DARK = 119,
     NOTICE_INTRO_END = 137,
+    // Desktop additions: the platform's player page (the chosen name, the
+    // account) and its race page; the name comes back as receiveChar 142.
+    OPEN_PROFILE = 140,
+    OPEN_RACE_PAGE = 141,
 };
 }  // namespace JNIType
 

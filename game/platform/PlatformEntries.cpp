@@ -71,6 +71,7 @@ void Java_com_quintar_utils_JNIManager_receiveChar(void*, void*, int code, const
         gm->setInvited(true);
         break;
     case 80: gm->setLanguage(text); break;
+    case 142: gm->setMyName(text); break;
     case 81: gm->setVersionName(text); break;
     default: break;
     }
@@ -86,6 +87,21 @@ int Java_com_quintar_utils_JNIManager_java2cppGetWinCount(void*, void*) {
 
 int Java_com_quintar_utils_JNIManager_java2cppGetLoseCount(void*, void*) {
     return PlayerInfo::getInstance()->getLoseCount();
+}
+
+int Java_com_quintar_utils_JNIManager_java2cppGetAchievementProgress(void*, void*, int code) {
+    const Achievement* a = achievementByCode(code);
+    if (!a) return -1;
+    PlayerInfo* player = PlayerInfo::getInstance();
+    switch (a->quantity) {
+    case AchievementQuantity::ClearLevel: return player->getClearLevel();
+    case AchievementQuantity::TotalStars: return player->getTotalStar();
+    case AchievementQuantity::Wins:
+    case AchievementQuantity::WinProgress: return player->getWinCount();
+    case AchievementQuantity::ClearLevelDarkMode: return player->getClearLevelDarkMode();
+    case AchievementQuantity::PerfectCount: return player->getTotalPerfectCount();
+    }
+    return -1;
 }
 
 }  // extern "C"

@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from svgkit import *  # noqa: E402,F401,F403  (the palette and shapes are the vocabulary here)
 import flags  # noqa: E402
+import platform_art  # noqa: E402
 
 PICTURES = {}   # name -> (group, recipe)
 LANGS = ("en", "kr", "jp")
@@ -599,6 +600,7 @@ MENU_WORDS = {
     "dark": {"en": "DARK MODE", "kr": "다크 모드", "jp": "ダークモード"},
     "achieve": {"en": "ACHIEVEMENTS", "kr": "업적", "jp": "実績"},
     "leader": {"en": "LEADERBOARDS", "kr": "리더보드", "jp": "ランキング"},
+    "race": {"en": "TWO-PLAYER RACE", "kr": "2인 레이스", "jp": "2人レース"},
 }
 
 
@@ -642,6 +644,9 @@ def slide_item(kind, lang):
         icon = trophy(s, 38, cy, 0.8)
     elif kind == "leader":
         icon = podium(s, 38, cy, 0.8)
+    elif kind == "race":
+        icon = group([bug(s, 0, 0, 30, CYAN, CYAN_L, CYAN_D, legs=False)], "translate(44 %g) scale(0.9)" % (cy + 2)) + \
+            group([bug(s, 0, 0, 30, ORANGE, ORANGE_L, ORANGE_D, legs=False)], "translate(30 %g) scale(0.9)" % (cy - 2))
     else:
         icon = person(s, 38, cy, 0.8)
     return s.add(button(s, w, h, words, scheme, lang=lang if kind in MENU_WORDS else "en", size=26, icon=icon))
@@ -673,6 +678,7 @@ for lang in LANGS:
     add("mainmenu/%s/mainmenu_dark.png" % lang, "menu", (lambda l=lang: menu_card("dark", l)))
     add("mainmenu/%s/slide_achieve.png" % lang, "menu", (lambda l=lang: slide_item("achieve", l)))
     add("mainmenu/%s/slide_leader.png" % lang, "menu", (lambda l=lang: slide_item("leader", l)))
+    add("mainmenu/%s/slide_race.png" % lang, "menu", (lambda l=lang: slide_item("race", l)))
 add("mainmenu/slide_signin.png", "menu", lambda: slide_item("signin", "en"))
 add("mainmenu/slide_signout.png", "menu", lambda: slide_item("signout", "en"))
 
@@ -687,8 +693,8 @@ def slide_panel():
         out.append(leaf(30 + rnd.uniform(0, 300), 740 - i * 90, 22, rnd.uniform(0, 360), LEAF_L, LEAF_D, 1.5))
     # the header stays above the items, which the game lays from y 510 down
     out.append(rrect(40, 40, 300, 150, 24, CREAM_D, WOOD_D, 2))
+    # the game writes the player's name beside the bug
     out.append(group(bug(s, 0, 0, 30, ORANGE, ORANGE_L, ORANGE_D), "translate(100 115) scale(2.4)"))
-    out.append(label(235, 115, "PLAYER", 36, fill=GOLD, maxw=170))
     return s.add(*out)
 
 
@@ -1223,6 +1229,11 @@ def video_btn():
 add("flag/none.png", "flags", flags.none_flag)
 for code in flags.CODES:
     add("flag/%s.png" % code, "flags", (lambda c=code: flags.flag(c)))
+
+
+# ---------------------------------------------------------------- the desktop layer's screens
+
+platform_art.register(add)
 
 
 # ---------------------------------------------------------------- driver

@@ -204,6 +204,8 @@ TEST_F(BridgeTest, EveryListedIncomingCodeHasItsEffect) {
          [g] { EXPECT_STREQ(g->getEnemyName(), "Jun"); EXPECT_TRUE(g->isInvited()); }},
         {"char 80", [] {}, [] { receiveChar(80, "ja_JP"); }, [g] { EXPECT_STREQ(g->getLanguage(), "ja"); }},
         {"char 81", [] {}, [] { receiveChar(81, "1.0.3"); }, [g] { EXPECT_STREQ(g->getVersionName(), "1.0.3"); }},
+        {"char 142", [] {}, [] { receiveChar(142, "Hana"); },
+         [g] { EXPECT_STREQ(g->getMyName(), "Hana"); EXPECT_STREQ(g->getEnemyName(), "Jun"); }},
     };
     for (int code = 30; code <= 51; ++code)
         cases.push_back({"receive " + std::to_string(code), [] {}, [code] { receive(code); },
@@ -243,7 +245,7 @@ TEST_F(BridgeTest, UnlistedIncomingCodesHaveNoEffect) {
         return c;
     }();
     const std::set<int> intCodes = {9, 27, 28};
-    const std::set<int> charCodes = {29, 73, 74, 76, 80, 81};
+    const std::set<int> charCodes = {29, 73, 74, 76, 80, 81, 142};
 
     // A running race, signed in, so that a stray effect would show.
     GameManager::getInstance()->setNetWork(true);
