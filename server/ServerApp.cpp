@@ -31,6 +31,7 @@ bool ServerApp::start(std::string* error) {
         return false;
     }
     serving_ = std::thread([this] { api_->serve(); });
+    api_->waitUntilServing();
     logEvent("info", "started",
              {{"api", options_.listenHost + ":" + std::to_string(api_->port())},
               {"tls", !options_.api.tlsCertificate.empty()},

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <thread>
 
 #include "server/core/Base64.h"
 #include "server/core/Log.h"
@@ -25,7 +26,12 @@ struct ApiError {
     int status;
     std::string error;
     std::string message;
+    int retryAfter = 0;  // seconds, for a 429
 };
+
+void spend(RateLimiter& limiter, const std::string& key, const char* what) {
+    if (!limiter.take(key)) throw ApiError{429, "rate-limited", what, limiter.retryAfter(key)};
+}
 
 std::string compact(const Json::Value& v) {
     Json::StreamWriterBuilder b;
@@ -108,8 +114,13 @@ struct ApiServer::Context {
         b["stackLimit"] = 16;
         std::unique_ptr<Json::CharReader> reader(b.newCharReader());
         std::string errors;
-        if (!reader->parse(req.body.data(), req.body.data() + req.body.size(), &body, &errors) || !body.isObject())
-            throw ApiError{400, "bad-request", "the body is not a JSON object"};
+        bool parsed = false;
+        try {
+            parsed = reader->parse(req.body.data(), req.body.data() + req.body.size(), &body, &errors);
+        } catch (const Json::Exception&) {
+            // Nested deeper than the stack limit.
+        }
+        if (!parsed || !body.isObject()) throw ApiError{400, "bad-request", "the body is not a JSON object"};
         return body;
     }
     const Player& me() const { return *player; }
@@ -168,6 +179,10 @@ bool ApiServer::bind(const std::string& host, int port, std::string* error) {
 
 void ApiServer::serve() { server_->listen_after_bind(); }
 
+void ApiServer::waitUntilServing() {
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void ApiServer::stop() {
     if (server_) server_->stop();
 }
@@ -202,6 +217,7 @@ void ApiServer::handle(const httplib::Request& req, httplib::Response& res, bool
         c.answer(e.status, v);
         if (e.status == 429) {
             ++metrics_.rateLimited;
+            res.set_header("Retry-After", std::to_string(std::max(1, e.retryAfter)));
         }
     } catch (const StoreUnavailable& e) {
         logEvent("warn", "store-unavailable", {{"why", e.what()}});
@@ -281,8 +297,7 @@ void ApiServer::routes() {
 
 void ApiServer::createPlayer(Context& c) {
     const Json::Value& body = c.object();
-    if (!perAddressCreate_.take(c.req.remote_addr))
-        throw ApiError{429, "rate-limited", "too many new players from this address"};
+    spend(perAddressCreate_, c.req.remote_addr, "too many new players from this address");
     std::string name;
     if (body.isMember("name")) {
         if (!body["name"].isString()) throw ApiError{400, "bad-request", "name is a string"};
@@ -349,8 +364,7 @@ void ApiServer::submitRun(Context& c) {
         c.answer(stored.status, v);
     };
     if (auto stored = store_.submission(player, submission)) return answerStored(*stored, true);
-    if (!perPlayerSubmit_.take(std::to_string(player)))
-        throw ApiError{429, "rate-limited", "too many submissions"};
+    spend(perPlayerSubmit_, std::to_string(player), "too many submissions");
     // temporary: until the play model's re-play is wired in, a server has no
     // verifier and takes no runs (the client keeps them and tries later).
     if (!verifier_) throw ApiError{503, "unavailable", "runs cannot be verified on this server"};
@@ -486,12 +500,12 @@ bool readDark(const Json::Value& body) {
 
 void ApiServer::quickMatch(Context& c) {
     const bool dark = readDark(c.object());
-    if (!perPlayerMatch_.take(std::to_string(c.me().id))) throw ApiError{429, "rate-limited", "too many requests"};
+    spend(perPlayerMatch_, std::to_string(c.me().id), "too many match requests");
     answerMatch(c, store_.quickMatch(c.me().id, dark, options_.relay));
 }
 
 void ApiServer::pollMatch(Context& c) {
-    if (!perPlayerMatch_.take(std::to_string(c.me().id))) throw ApiError{429, "rate-limited", "too many requests"};
+    spend(perPlayerMatch_, std::to_string(c.me().id), "too many match requests");
     answerMatch(c, store_.matchState(c.me().id, options_.relay));
 }
 
@@ -502,7 +516,7 @@ void ApiServer::leaveMatch(Context& c) {
 
 void ApiServer::createInvite(Context& c) {
     const bool dark = readDark(c.object());
-    if (!perPlayerMatch_.take(std::to_string(c.me().id))) throw ApiError{429, "rate-limited", "too many requests"};
+    spend(perPlayerMatch_, std::to_string(c.me().id), "too many match requests");
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::string code;
         for (int i = 0; i < 6; ++i) code.push_back(kCodeAlphabet[randomBelow(32)]);
@@ -520,7 +534,7 @@ void ApiServer::joinInvite(Context& c) {
     const Json::Value& body = c.object();
     if (!body["code"].isString()) throw ApiError{400, "bad-request", "code is a string"};
     // Guessing codes costs the same as any match request.
-    if (!perPlayerMatch_.take(std::to_string(c.me().id))) throw ApiError{429, "rate-limited", "too many requests"};
+    spend(perPlayerMatch_, std::to_string(c.me().id), "too many match requests");
     std::string code = body["code"].asString();
     for (char& ch : code)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');

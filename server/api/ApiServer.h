@@ -48,6 +48,8 @@ public:
     int port() const { return port_; }
     // Serves until stop(); call on a thread of its own.
     void serve();
+    // Returns once serve() has begun, so that a stop() right after it is seen.
+    void waitUntilServing();
     void stop();
 
 private:

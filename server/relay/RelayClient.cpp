@@ -75,8 +75,16 @@ std::optional<std::vector<uint8_t>> RelayClient::receive(int timeoutMs) {
 
 void RelayClient::close() {
     if (peer_ && !disconnected_) {
+        // What was sent goes first, then the goodbye, which is waited for
+        // briefly so that the relay hears it rather than a time-out.
         enet_peer_disconnect_later(peer_, 0);
-        enet_host_flush(host_);
+        ENetEvent event;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        while (!disconnected_ && std::chrono::steady_clock::now() < deadline) {
+            if (enet_host_service(host_, &event, 10) <= 0) continue;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) disconnected_ = true;
+        }
     }
     abandon();
 }
