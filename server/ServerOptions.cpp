@@ -48,7 +48,8 @@ int parseServerOptions(int argc, char** argv, ServerOptions& o) {
                    "the relay's address as players reach it, HOST:PORT (default: --relay-listen)");
     app.add_option("--db", o.database,
                    "database: sqlite:PATH, or postgresql://... for several processes (default: "
-                   "sqlite:DATA_DIR/server.db)");
+                   "sqlite:DATA_DIR/server.db)")
+        ->envname("LUMIVALE_SERVER_DB");
     app.add_option("--data-dir", o.dataDir, "folder of the default SQLite database (default: "
                                             "$XDG_DATA_HOME/lumivale-server)");
     app.add_option("--threads", o.api.threads, "request threads")->capture_default_str()->check(CLI::Range(1, 512));
