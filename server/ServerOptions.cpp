@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -53,7 +54,7 @@ int parseServerOptions(int argc, char** argv, ServerOptions& o) {
     app.add_option("--data-dir", o.dataDir, "folder of the default SQLite database (default: "
                                             "$XDG_DATA_HOME/lumivale-server)");
     app.add_option("--threads", o.api.threads, "request threads")->capture_default_str()->check(CLI::Range(1, 512));
-    app.add_option("--db-connections", o.dbConnections, "database connections (default: as many as threads)")
+    app.add_option("--db-connections", o.dbConnections, "database connections (default: as many as threads, at most 16)")
         ->check(CLI::Range(1, 512));
     app.add_option("--address-rate", addressRate, "requests a second per client address (bursts of three times)")
         ->capture_default_str()->check(CLI::PositiveNumber);
@@ -95,6 +96,6 @@ int parseServerOptions(int argc, char** argv, ServerOptions& o) {
     o.relay.burst = relayRate * 2;
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
     if (o.database.empty()) o.database = "sqlite:" + o.dataDir + "/server.db";
-    if (o.dbConnections == 0) o.dbConnections = o.api.threads;
+    if (o.dbConnections == 0) o.dbConnections = std::min(o.api.threads, 16);
     return -1;
 }

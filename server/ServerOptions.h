@@ -13,7 +13,7 @@ struct ServerOptions {
     std::string dataDir;
     ApiOptions api;
     RelayOptions relay;
-    int dbConnections = 0;  // 0: as many as threads
+    int dbConnections = 0;  // 0: as many as threads, at most 16
     bool quiet = false;
 };
 

@@ -80,7 +80,7 @@ Child forkServer(const std::string& database) {
         o.database = database;
         o.listenPort = 0;
         o.relay.port = 0;
-        o.api.threads = 32;
+        o.api.threads = 128;
         o.dbConnections = 16;
         o.api.addressRate = o.api.addressBurst = o.api.createRate = o.api.createBurst = 1e9;
         o.api.submitRate = o.api.submitBurst = o.api.matchRate = o.api.matchBurst = 1e9;

@@ -142,10 +142,11 @@ ApiServer::ApiServer(Store& store, RunVerifier* verifier, Metrics& metrics, ApiO
     const int threads = std::max(1, options_.threads);
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     server_->set_payload_max_length(kRunBodyCap);
-    server_->set_read_timeout(10, 0);
-    server_->set_write_timeout(10, 0);
-    server_->set_keep_alive_max_count(1000);
-    server_->set_keep_alive_timeout(30);
+    server_->set_read_timeout(5, 0);
+    server_->set_write_timeout(5, 0);
+    // An idle client lets its thread go soon.
+    server_->set_keep_alive_max_count(100);
+    server_->set_keep_alive_timeout(3);
     server_->set_tcp_nodelay(true);
     routes();
 }

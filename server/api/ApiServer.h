@@ -30,7 +30,9 @@ struct ApiOptions {
     std::string tlsCertificate;
     std::string tlsKey;
     RelayAddress relay;  // what pairings made here tell the players
-    int threads = 16;
+    // A keep-alive connection holds its thread while it is open: room for
+    // that many clients at once.
+    int threads = 64;
     bool publicMetrics = false;
     double addressRate = 20, addressBurst = 60;
     double createRate = 1.0 / 60, createBurst = 10;
