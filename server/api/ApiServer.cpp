@@ -15,8 +15,10 @@
 namespace {
 
 constexpr size_t kBodyCap = 16 * 1024;
-constexpr size_t kRunBodyCap = 384 * 1024;
-constexpr size_t kReplayCap = 256 * 1024;
+// A replay file holds at most 2 MiB (an hour of frames); its base64 and the
+// rest of the body fit in 3.
+constexpr size_t kRunBodyCap = 3 * 1024 * 1024;
+constexpr size_t kReplayCap = 2 * 1024 * 1024;
 constexpr int64_t kCountMax = 9999999;
 constexpr int64_t kInviteLifeMs = 10 * 60 * 1000;
 const char* kCodeAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
@@ -351,7 +353,7 @@ void ApiServer::submitRun(Context& c) {
         throw ApiError{400, "bad-request", "submission is 32 lower-case hex digits"};
     if (!rep.isString()) throw ApiError{400, "bad-request", "replay is a base64 string"};
     std::optional<std::string> replay = base64Decode(rep.asString(), kReplayCap);
-    if (!replay || replay->empty()) throw ApiError{400, "bad-request", "replay is not base64 of at most 256 KiB"};
+    if (!replay || replay->empty()) throw ApiError{400, "bad-request", "replay is not base64 of at most 2 MiB"};
     const std::string submission = sub.asString();
     const std::string hash = sha256Hex(*replay);
     const int64_t player = c.me().id;

@@ -129,7 +129,9 @@ TEST_P(ApiTest, BodiesOfTheWrongShapeAreRefused) {
         {"/v1/runs", R"({"submission":"0123456789abcdef0123456789abcdef","replay":"AA A"})", 400},
         {"/v1/runs", R"({"submission":"0123456789abcdef0123456789abcdef","replay":""})", 400},
         {"/v1/runs", "{\"submission\":\"0123456789abcdef0123456789abcdef\",\"replay\":\"" +
-                         base64(std::string(300 * 1024, 'x')) + "\"}", 413},
+                         base64(std::string(2 * 1024 * 1024 + 1, 'x')) + "\"}", 400},
+        {"/v1/runs", "{\"submission\":\"0123456789abcdef0123456789abcdef\",\"replay\":\"" +
+                         base64(std::string(5 * 1024 * 1024 / 2, 'x')) + "\"}", 413},
     };
     for (const Case& k : cases) {
         HttpAnswer a = k.path == std::string("/v1/me/record") ? c.put(k.path, k.body) : c.post(k.path, k.body);
