@@ -8,8 +8,8 @@
 #   share/metainfo/com.quintar.lumivale.metainfo.xml
 #   share/man/man6/lumivale.6.gz
 #
-# and, in a package of its own, bin/lumivale-server, share/man/man8/lumivale-server.8.gz
-# and lib/systemd/system/lumivale-server.service.
+# and, in a package of its own, bin/lumivale-server, share/man/man8/lumivale-server.8.gz,
+# share/lumivale-server/leveldata/ and lib/systemd/system/lumivale-server.service.
 #
 # The executable finds its data beside itself (../share/lumivale), so any
 # prefix works without rebuilding.
@@ -86,6 +86,9 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/man/lumivale-server.8.gz"
 add_custom_target(lumivale_server_packaging ALL DEPENDS "${CMAKE_BINARY_DIR}/man/lumivale-server.8.gz")
 install(FILES "${CMAKE_BINARY_DIR}/man/lumivale-server.8.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man8" COMPONENT server)
 install(FILES "${LV_PACKAGING}/lumivale-server.service" DESTINATION lib/systemd/system COMPONENT server)
+# The level files, for the relay's check of race finishes.
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/leveldata/" DESTINATION "${CMAKE_INSTALL_DATADIR}/lumivale-server/leveldata"
+  COMPONENT server)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL Unspecified server)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME lumivale)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -53,6 +54,9 @@ int parseServerOptions(int argc, char** argv, ServerOptions& o) {
         ->envname("LUMIVALE_SERVER_DB");
     app.add_option("--data-dir", o.dataDir, "folder of the default SQLite database (default: "
                                             "$XDG_DATA_HOME/lumivale-server)");
+    std::string levels;
+    app.add_option("--levels", levels, "the game's level files, for checking race finishes (default: the "
+                                       "installed ones, else the source tree's; \"none\": no check)");
     app.add_option("--threads", o.api.threads, "request threads")->capture_default_str()->check(CLI::Range(1, 512));
     app.add_option("--db-connections", o.dbConnections, "database connections (default: as many as threads, at most 16)")
         ->check(CLI::Range(1, 512));
@@ -94,6 +98,16 @@ int parseServerOptions(int argc, char** argv, ServerOptions& o) {
     o.api.matchBurst = std::max(10.0, matchRate * 3);
     o.relay.rate = relayRate;
     o.relay.burst = relayRate * 2;
+    if (levels.empty()) {
+        for (const char* candidate : {LUMIVALE_SERVER_LEVELS, LUMIVALE_BUILD_LEVELS})
+            if (std::filesystem::exists(std::string(candidate) + "/level001.dat")) {
+                levels = candidate;
+                break;
+            }
+    } else if (levels != "none" && !std::filesystem::exists(levels + "/level001.dat")) {
+        return usage("--levels names no folder of level files: " + levels);
+    }
+    o.relay.levelFolder = levels == "none" ? "" : levels;
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
     if (o.database.empty()) o.database = "sqlite:" + o.dataDir + "/server.db";
     if (o.dbConnections == 0) o.dbConnections = std::min(o.api.threads, 16);

@@ -26,5 +26,6 @@ std::string Metrics::render(int64_t queueLength) {
     line("lumivale_relay_connections", "gauge", "Connections to this relay.", relayConnections);
     line("lumivale_relay_dropped_total", "counter", "Relay messages dropped.", relayDropped);
     line("lumivale_races_recorded_total", "counter", "Race results stored by this relay.", racesRecorded);
+    line("lumivale_races_refused_total", "counter", "Finishes sooner than the maze can be run.", racesRefused);
     return out;
 }

@@ -20,6 +20,7 @@ public:
     std::atomic<int64_t> relaySessions{0};
     std::atomic<int64_t> relayConnections{0};
     std::atomic<int64_t> racesRecorded{0};
+    std::atomic<int64_t> racesRefused{0};
 
     std::string render(int64_t queueLength);
 

@@ -54,10 +54,12 @@ struct Relay::Session {
     bool ready = false;
     bool playing = false;
     uint32_t match = 0;
+    Clock::time_point startedAt;
+    std::optional<int64_t> shortestMs;  // of the match's maze, once known
 };
 
 Relay::Relay(Store& store, Metrics& metrics, RelayOptions options)
-    : store_(store), metrics_(metrics), options_(std::move(options)) {
+    : store_(store), metrics_(metrics), options_(std::move(options)), routes_(options_.levelFolder) {
     relayUseNetwork();
 }
 
@@ -322,29 +324,61 @@ void Relay::forward(Connection& c, const uint8_t* data, size_t size) {
         return;
     }
     if (info.type == static_cast<uint8_t>(RaceType::Leave)) return leave(c, true);
-    watchResult(*s->second, c, info.type, info.match);
+    watchResult(*s->second, c, info);
     ENetPacket* packet = enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE);
     if (packet && enet_peer_send(partner->peer, kChannel, packet) != 0) enet_packet_destroy(packet);
 }
 
-void Relay::watchResult(Session& s, Connection& from, uint8_t type, uint32_t match) {
+void Relay::watchResult(Session& s, Connection& from, const RaceFrameInfo& info) {
     const int64_t other = from.hostSide ? s.joinPlayer : s.hostPlayer;
-    switch (static_cast<RaceType>(type)) {
-    case RaceType::Start:
+    switch (static_cast<RaceType>(info.type)) {
+    case RaceType::Start: {
         // The host starts each match; a joiner's Start means nothing.
-        if (from.hostSide && (!s.playing || match != s.match) && match > s.match) {
-            s.match = match;
-            s.playing = true;
+        if (!from.hostSide || info.match <= s.match) break;
+        s.match = info.match;
+        s.playing = true;
+        s.startedAt = Clock::now();
+        s.shortestMs.reset();
+        if (!routes_.enabled()) break;
+        // Reading the level is the worker's: this thread only forwards.
+        const int64_t pairing = s.pairing;
+        const uint32_t match = info.match;
+        const int level = info.level;
+        post([this, pairing, match, level] {
+            std::optional<int64_t> ms = routes_.shortestRunMs(level);
+            complete([this, pairing, match, ms] {
+                auto it = sessions_.find(pairing);
+                if (it != sessions_.end() && it->second->match == match) it->second->shortestMs = ms;
+            });
+        });
+        break;
+    }
+    case RaceType::Finish:
+        if (!s.playing || info.match != s.match) break;
+        if (plausibleFinish(s)) {
+            endMatch(s, from.player, other);
+        } else {
+            s.playing = false;
+            ++metrics_.racesRefused;
+            logEvent("info", "race-finish-refused",
+                     {{"pairing", s.pairing}, {"match", static_cast<int64_t>(s.match)}, {"player", from.player}});
         }
         break;
-    case RaceType::Finish:
-        if (s.playing && match == s.match) endMatch(s, from.player, other);
-        break;
     case RaceType::GiveUp:
-        if (s.playing && match == s.match) endMatch(s, other, from.player);
+        if (s.playing && info.match == s.match) endMatch(s, other, from.player);
         break;
     default: break;
     }
+}
+
+bool Relay::plausibleFinish(const Session& s) {
+    if (!routes_.enabled()) return true;
+    // A maze whose route is not known yet, or cannot be read, proves
+    // nothing either way: no win is counted on it.
+    if (!s.shortestMs) return false;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.startedAt).count();
+    // A tenth of slack for the players' own delays in hearing the Start.
+    return elapsed * 10 >= *s.shortestMs * 9;
 }
 
 void Relay::endMatch(Session& s, int64_t winner, int64_t loser) {

@@ -29,6 +29,8 @@
 #include <unordered_map>
 
 #include "server/core/Metrics.h"
+#include "server/core/RaceRoutes.h"
+#include "server/relay/RelayFrame.h"
 #include "server/store/Store.h"
 
 struct _ENetHost;
@@ -45,6 +47,9 @@ struct RelayOptions {
     int joinTimeoutMs = 5000;      // connect to Join
     int partnerTimeoutMs = 30000;  // joined to Ready
     int maxConnections = 4000;     // ENet's own ceiling is 4095
+    // The game's level files: with them a Finish sooner after the Start
+    // than the maze can be run wins nothing. Empty: every Finish counts.
+    std::string levelFolder;
 };
 
 void relayUseNetwork();
@@ -79,7 +84,8 @@ private:
     void onJoin(Connection& c, const uint8_t* data, size_t size);
     void admit(uint64_t connection, int64_t pairing, bool hostSide, int64_t player, int64_t partner);
     void forward(Connection& c, const uint8_t* data, size_t size);
-    void watchResult(Session& s, Connection& from, uint8_t type, uint32_t match);
+    void watchResult(Session& s, Connection& from, const RaceFrameInfo& info);
+    bool plausibleFinish(const Session& s);
     void endMatch(Session& s, int64_t winner, int64_t loser);
     void leave(Connection& c, bool toldByClient);
     void refuse(Connection& c, int reason);
@@ -90,6 +96,7 @@ private:
     Store& store_;
     Metrics& metrics_;
     RelayOptions options_;
+    RaceRoutes routes_;
     int port_ = 0;
     _ENetHost* host_ = nullptr;
     std::atomic<bool> running_{false};

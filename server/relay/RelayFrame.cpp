@@ -65,6 +65,7 @@ RaceFrameInfo inspectRaceMessage(const uint8_t* data, size_t size) {
         break;
     case RaceType::Start:
         if (size != 8 || !level(u16At(data + 5)) || data[7] > 1) return bad;
+        info.level = static_cast<int>(u16At(data + 5));
         break;
     case RaceType::Position:
         if (size != 10 || data[9] > 4) return bad;

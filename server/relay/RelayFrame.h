@@ -42,5 +42,6 @@ std::vector<uint8_t> encodeRelayGone();
 struct RaceFrameInfo {
     uint8_t type = 0;    // 0: not a race message of a right layout
     uint32_t match = 0;  // for the types that carry one
+    int level = 0;       // Start: the maze level of the match
 };
 RaceFrameInfo inspectRaceMessage(const uint8_t* data, size_t size);

@@ -6,6 +6,7 @@
 
 #include "server/ServerApp.h"
 #include "server/core/Log.h"
+#include "server/core/RaceRoutes.h"
 #include "server/relay/RelayClient.h"
 #include "server/relay/RelayFrame.h"
 #include "tests/server/ServerTestSupport.h"
@@ -19,7 +20,9 @@ Bytes withMatch(uint8_t type, uint32_t match, std::initializer_list<uint8_t> tai
     b.insert(b.end(), tail);
     return b;
 }
-Bytes startMsg(uint32_t match) { return withMatch(5, match, {0, 60, 0}); }
+Bytes startMsg(uint32_t match, int level = 60) {
+    return withMatch(5, match, {uint8_t(level >> 8), uint8_t(level), 0});
+}
 Bytes finishMsg(uint32_t match) { return withMatch(9, match); }
 Bytes pingMsg(uint32_t match, uint8_t seq) { return withMatch(7, match, {0, 0, 0, seq}); }
 Bytes positionMsg(uint32_t match) { return withMatch(6, match, {0, 3, 0, 7, 4}); }
@@ -79,7 +82,12 @@ protected:
         LV_REQUIRE_BACKEND(GetParam());
         setLogQuiet(true);
         db = std::make_unique<TestDatabase>(GetParam());
+        start("");
+    }
+    void start(const std::string& levelFolder) {
+        app.reset();
         ServerOptions o;
+        o.relay.levelFolder = levelFolder;
         o.database = db->url();
         o.listenPort = 0;
         o.relay.port = 0;
@@ -175,6 +183,38 @@ TEST_P(RelayTest, ResultsOfMatchesReachTheRaceWinsBoard) {
     BoardView board = app->store().board(raceWinsBoard(), 10, p.joinId);
     ASSERT_TRUE(board.me);
     EXPECT_EQ(board.me->value, 2);
+}
+
+TEST_P(RelayTest, AFinishSoonerThanTheMazeCanBeRunWinsNothing) {
+    const std::string levels = LUMIVALE_TEST_SOURCE_DIR "/assets/leveldata";
+    start(levels);
+    // The race maze (51 .. 250) that can be run quickest, to wait the least.
+    RaceRoutes routes(levels);
+    int level = 51;
+    for (int l = 51; l <= 250; ++l)
+        if (routes.shortestRunMs(l).value_or(1 << 30) < routes.shortestRunMs(level).value_or(1 << 30)) level = l;
+    const int64_t shortest = routes.shortestRunMs(level).value();
+    ASSERT_GT(shortest, 500);
+
+    Pair p = pair();
+    RelayClient host, join;
+    meet(p, host, join);
+    host.send(startMsg(1, level));
+    EXPECT_EQ(join.receive(3000), startMsg(1, level));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    join.send(finishMsg(1));
+    EXPECT_EQ(host.receive(3000), finishMsg(1));  // still told, but not counted
+    for (int i = 0; i < 100 && app->metrics().racesRefused == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(app->metrics().racesRefused, 1);
+
+    host.send(startMsg(2, level));
+    EXPECT_EQ(join.receive(3000), startMsg(2, level));
+    std::this_thread::sleep_for(std::chrono::milliseconds(shortest + 100));
+    join.send(finishMsg(2));
+    EXPECT_EQ(host.receive(3000), finishMsg(2));
+    EXPECT_EQ(raceWins(p.joinId), 1);
+    EXPECT_EQ(app->store().player(p.joinId)->raceWins, 1);
 }
 
 TEST_P(RelayTest, GarbageEndsTheSendersConnection) {
