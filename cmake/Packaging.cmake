@@ -9,6 +9,9 @@
 #   share/man/man6/lumivale.6.gz
 #   share/doc/lumivale/copyright, changelog.gz
 #
+# and, in a package of its own, bin/lumivale-server, share/man/man8/lumivale-server.8.gz,
+# share/lumivale-server/leveldata/ and lib/systemd/system/lumivale-server.service.
+#
 # The executable finds its data beside itself (../share/lumivale), so any
 # prefix works without rebuilding.
 
@@ -103,4 +106,31 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgl1-mesa-dri, libegl-mesa0, fonts-liberation2, fonts-dejavu-core, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk")
 set(CPACK_STRIP_FILES ON)
+
+# lumivale-server, its manual page and its systemd unit make a package of
+# their own beside the game's: lumivale-server_VERSION_ARCH.deb.
+install(TARGETS lumivale-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+configure_file("${LV_PACKAGING}/lumivale-server.8.in" "${CMAKE_BINARY_DIR}/man/lumivale-server.8" @ONLY)
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/man/lumivale-server.8.gz"
+  COMMAND "${LV_GZIP}" -9 -n -c "${CMAKE_BINARY_DIR}/man/lumivale-server.8" > "${CMAKE_BINARY_DIR}/man/lumivale-server.8.gz"
+  DEPENDS "${CMAKE_BINARY_DIR}/man/lumivale-server.8"
+  COMMENT "Compressing the server's manual page")
+add_custom_target(lumivale_server_packaging ALL DEPENDS "${CMAKE_BINARY_DIR}/man/lumivale-server.8.gz")
+install(FILES "${CMAKE_BINARY_DIR}/man/lumivale-server.8.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man8" COMPONENT server)
+install(FILES "${LV_PACKAGING}/lumivale-server.service" DESTINATION lib/systemd/system COMPONENT server)
+# The level files, for the relay's check of race finishes.
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/leveldata/" DESTINATION "${CMAKE_INSTALL_DATADIR}/lumivale-server/leveldata"
+  COMPONENT server)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified server)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME lumivale)
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME lumivale-server)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "libc6")
+# With a package per component each has its own description; CPack puts the
+# project's summary line above both.
+set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_SERVER_DESCRIPTION "lumivale-server, the game's online games service: sign-in, world
+leaderboards of verified runs, the cloud record, quick match, invitation
+codes and a race relay, on SQLite or a shared PostgreSQL.")
 include(CPack)
