@@ -532,12 +532,15 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
         const lv::Rect r = dynamic_cast<Button*>(scene->getChildByTag(tag))->getRect();
         return lv::Vec2{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
     };
+    // The launch may already have shown a screen that sent its notice:
+    // count the scene's own from here.
+    const int notices = h.platform().count(68);
     h.tap(centre(MoreScene::kTagMore));
     EXPECT_EQ(h.platform().count(82), 1);
-    EXPECT_EQ(h.platform().count(68), 0);
+    EXPECT_EQ(h.platform().count(68) - notices, 0);
     h.tap(centre(MoreScene::kTagClose));
     // One notice from leaving, one from the main menu coming up.
-    EXPECT_EQ(h.platform().count(68), 2);
+    EXPECT_EQ(h.platform().count(68) - notices, 2);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 
     // Start and the back key leave the same way.
@@ -552,7 +555,7 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
         h.step();
         EXPECT_EQ(h.sceneName(), MainLayer::kSceneName) << (back ? "back" : "start");
     }
-    EXPECT_EQ(h.platform().count(68), 6);
+    EXPECT_EQ(h.platform().count(68) - notices, 6);
 }
 
 }  // namespace
