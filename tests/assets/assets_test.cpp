@@ -357,7 +357,7 @@ TEST_F(Sounds, EffectsAreShortAndAudible) {
   }
 }
 
-TEST(Assets, TextFilesDefineTheFiveKeys) {
+TEST(Assets, TextFilesDefineEveryKeyOfTheGame) {
   int count = 0;
   for (const auto& name : manifest()) {
     if (!endsWith(name, ".txt")) continue;
@@ -373,13 +373,14 @@ TEST(Assets, TextFilesDefineTheFiveKeys) {
       ASSERT_NE(it, texts.end()) << name << ": the game reads a key " << key << " that is not in the file";
       EXPECT_EQ(text, it->second) << name << " " << key << ": the game's reader changes the text";
     }
-    for (const char* key : {"QUIT_GAME", "RETRY", "QUIT_APPLICATION", "INVITED_FRIEND", "REVIEW_RECOMMAND"}) {
+    for (const char* key : {"QUIT_GAME", "RETRY", "QUIT_APPLICATION", "INVITED_FRIEND", "REVIEW_RECOMMAND",
+                            "DATA_SALVAGED", "DATA_READ_ONLY", "DATA_DISK_FULL", "DATA_NO_FOLDER"}) {
       auto it = texts.find(key);
       ASSERT_NE(it, texts.end()) << name << " lacks " << key;
       EXPECT_FALSE(it->second.empty()) << name << " " << key;
       EXPECT_LT(it->second.size(), StringUtil::kTextRoom) << name << " " << key << " overflows the game's text buffer";
     }
-    EXPECT_EQ(texts.size(), 5u) << name;
+    EXPECT_EQ(texts.size(), parseTexts(readFile(kRes + "/en.txt")).size()) << name << ": the keys of en.txt";
   }
   EXPECT_EQ(count, 16);
 }

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "tests/game/progress/ProgressFixture.h"
 
@@ -87,6 +89,98 @@ TEST_F(DurabilityTest, NothingIsLostWhenKilledRightAfterAnOperation) {
     EXPECT_FALSE(player()->isSound());
     EXPECT_EQ(player()->getClearGrade(12), 3);
     EXPECT_EQ(player()->getDarkModeBestPoint(7), 345);
+}
+
+// What a player would see of their progress after a start in `dir`.
+std::string progressSeen(const std::string& dir) {
+    lv::Files::instance().setWritableDir(dir);
+    PlayerInfo::resetForTests();
+    PlayerInfo* p = PlayerInfo::getInstance();
+    p->load();
+    std::ostringstream out;
+    out << "clear " << p->getClearLevel() << " dark " << p->getClearLevelDarkMode() << " stars "
+        << p->getTotalStar() << " grades";
+    for (int n = 1; n <= 10; ++n) out << ' ' << p->getClearGrade(n);
+    out << " points";
+    for (int k = 1; k <= 5; ++k) out << ' ' << p->getDarkModeBestPoint(k) << '/' << p->getDarkModePerfectClear(k);
+    out << " achievements";
+    for (int i = 0; i < kAchievementCount; ++i) out << (p->isAchievementReached(i) ? '1' : '0');
+    PlayerInfo::resetForTests();
+    return out.str();
+}
+
+// Whether strace can run and kill a child here (it needs ptrace).
+bool straceWorks() {
+    return std::system("strace -f -qq -o /dev/null -e trace=none true >/dev/null 2>&1") == 0;
+}
+
+// The end of a game, killed at every write, sync and rename it makes (and
+// those of the start before it): whatever instant the process dies at, the
+// next start sees the progress as it was before the game or as it is after
+// it, never something between (a cleared stage with no stars, points
+// without their perfect mark, a clear level without its achievements).
+TEST_F(DurabilityTest, AGameEndKilledAtEveryWriteLeavesTheStateBeforeOrAfter) {
+    if (!straceWorks()) GTEST_SKIP() << "strace cannot trace processes here (not installed, or ptrace refused)";
+    // The player so far: six stages and three dark stages cleared.
+    player()->load();
+    for (int n = 1; n <= 6; ++n) {
+        player()->setClearLevel(n);
+        player()->setClearGrade(n, 2);
+    }
+    for (int k = 1; k <= 3; ++k) {
+        player()->setDarkModePoint(k, 100 * k);
+        player()->setClearLevelDarkMode(k);
+    }
+    PlayerInfo::resetForTests();
+    const std::filesystem::path start = std::filesystem::path(dir_) / "start";
+    std::filesystem::create_directories(start);
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        if (e.path() != start) std::filesystem::copy(e.path(), start / e.path().filename());
+    const std::string before = progressSeen(start.string() + "/");
+    ASSERT_EQ(progressSeen(start.string() + "/"), before) << "loading alone changes nothing";
+
+    const std::vector<std::string> points = {"write", "pwrite64", "fsync", "fdatasync", "rename", "renameat", "renameat2"};
+    for (const std::string op : {"stageClear", "darkClear"}) {
+        SCOPED_TRACE(op);
+        const std::filesystem::path run = std::filesystem::path(dir_) / ("run-" + op);
+        auto fresh = [&] {
+            std::filesystem::remove_all(run);
+            std::filesystem::copy(start, run, std::filesystem::copy_options::recursive);
+        };
+        auto child = [&](const std::string& call, int n) {
+            const std::string inject = call.empty() ? "" : call + " -e inject=" + call + ":signal=SIGKILL:when=" + std::to_string(n);
+            // The leak checker cannot run under ptrace; the other runs check leaks.
+            std::string cmd = inject.empty() ? std::string()
+                                             : "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o /dev/null"
+                                               " -e trace=" + inject + " ";
+            cmd += std::string("'") + PROGRESS_CHILD + "' '" + run.string() + "/' " + op + " >/dev/null 2>&1";
+            return std::system(cmd.c_str());
+        };
+        fresh();
+        ASSERT_EQ(child("", 0), 0);
+        const std::string after = progressSeen(run.string() + "/");
+        ASSERT_NE(after, before);
+
+        int kills = 0;
+        for (const std::string& call : points) {
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(call + " #" + std::to_string(n));
+                fresh();
+                const int status = child(call, n);
+                const bool killed = (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                                    (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL);
+                ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "status " << status;
+                const std::string seen = progressSeen(run.string() + "/");
+                EXPECT_TRUE(seen == before || seen == after) << "between:\n  " << seen << "\nbefore:\n  " << before
+                                                             << "\nafter:\n  " << after;
+                // Once the game ends before the n-th call, every point of it was tried.
+                if (!killed) break;
+                ++kills;
+                ASSERT_LT(n, 500) << "no end to the calls";
+            }
+        }
+        EXPECT_GT(kills, 10) << "the kills reached the writes";
+    }
 }
 
 }  // namespace

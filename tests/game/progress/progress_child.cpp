@@ -1,6 +1,8 @@
 // Runs one operation of the player record in the data folder given, says
 // "ready" on stdout once it has returned, and waits to be killed. The
 // durability tests kill it with SIGKILL, so nothing written at exit can help.
+// The ends of games ("stageClear", "darkClear") return at once instead: the
+// kill-at-every-write test kills them inside, at one of their writes.
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,6 +42,19 @@ int main(int argc, char** argv) {
         p->setBestTimeAttackTime(61.25f);
     } else if (op == "win") {
         p->win();
+    } else if (op == "stageClear") {
+        // As the play scene records a won stage game: 3 stars on level 7.
+        PlayerInfo::Batch end(p);
+        p->setClearLevel(7);
+        p->setClearGrade(7, 3);
+        return 0;
+    } else if (op == "darkClear") {
+        // As a perfect dark clear of dark level 4 with 345 points is recorded.
+        PlayerInfo::Batch end(p);
+        p->setDarkModePerfectClear(4);
+        p->setDarkModePoint(4, 345);
+        p->setClearLevelDarkMode(4);
+        return 0;
     } else {
         std::fprintf(stderr, "unknown operation %s\n", op.c_str());
         return 2;
