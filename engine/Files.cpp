@@ -251,6 +251,14 @@ std::string Files::writableDirProblem() {
     return writableDirProblem_;
 }
 
+std::string Files::realPath(const std::string& path) {
+    char* r = ::realpath(path.c_str(), nullptr);
+    if (!r) return "";
+    std::string out = r;
+    std::free(r);
+    return out;
+}
+
 void Files::setCacheDir(const std::string& dir) {
     cacheDir_ = dir.empty() ? "" : withSlash(dir);
     chosenCacheDir_ = !cacheDir_.empty();

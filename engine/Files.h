@@ -69,6 +69,9 @@ public:
                                                                 std::string* error = nullptr,
                                                                 bool cutLonger = false);
 
+    // The path with every link resolved, "" when it cannot be (absent, a loop).
+    static std::string realPath(const std::string& path);
+
     // A relative folder is made absolute against the working directory now.
     void setWritableDir(const std::string& dir);
     // The writable directory, with a trailing '/', created when missing.

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
+
+#include "engine/Files.h"
 
 namespace lv {
 
@@ -92,14 +95,6 @@ void syncFolder(const std::string& dir) {
     ::close(fd);
 }
 
-std::string realPath(const std::string& p) {
-    char* r = ::realpath(p.c_str(), nullptr);
-    if (!r) return "";
-    std::string out = r;
-    std::free(r);
-    return out;
-}
-
 // Why `p` may not be opened at all, "" when it may: only an absent path, a
 // regular file, or a link to a regular file in the same folder. A FIFO
 // would block the open (and the game with it), a device or a folder is no
@@ -110,7 +105,7 @@ std::string refusal(const std::string& p, const std::string& dir) {
     if (S_ISREG(st.st_mode)) return "";
     if (!S_ISLNK(st.st_mode)) return p + " is not a regular file";
     struct stat target {};
-    const std::string real = realPath(p), folder = realPath(dir);
+    const std::string real = Files::realPath(p), folder = Files::realPath(dir);
     if (::stat(p.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || real.empty() || folder.empty() ||
         folderOf(real) != folder)
         return p + " is a link to somewhere else";
@@ -130,6 +125,11 @@ std::string uriPath(const std::string& path) {
         }
     }
     return out;
+}
+
+bool isDiskFull(sqlite3* db) {
+    const int e = sqlite3_system_errno(db);
+    return (sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL || e == ENOSPC || e == EDQUOT;
 }
 
 bool isDamageCode(int rc) {
@@ -259,11 +259,16 @@ SqliteStore::Mode SqliteStore::open(const std::string& path, const Schema& schem
         created_ = created_ || !existed;
         return mode_ = Mode::Writable;
     }
-    // Failing for the moment (a lock held elsewhere, too many open files):
-    // nothing is moved and nothing written; what can be read is shown.
+    // Failing for the moment (a lock held elsewhere, too many open files, a
+    // full disk): nothing is moved and nothing written; what can be read is
+    // shown.
     const std::string why = db_ ? sqlite3_errmsg(db_) : "cannot be opened";
+    const bool full = db_ && isDiskFull(db_);
     close();
-    setProblem(Notice::ReadOnly, path + " cannot be opened now: " + why);
+    if (full)
+        setProblem(Notice::DiskFull, path + " cannot be opened now: the disk is full");
+    else
+        setProblem(Notice::ReadOnly, path + " cannot be opened now: " + why);
     if (exists(path)) openAsItStands();
     return mode_ = Mode::ReadOnly;
 }
@@ -407,7 +412,7 @@ bool SqliteStore::transaction(const std::function<bool()>& body) {
         const int code = sqlite3_extended_errcode(db_) & 0xff;
         const std::string why = sqlite3_errmsg(db_);
         exec(db_, "ROLLBACK");
-        if (code == SQLITE_FULL)
+        if (code == SQLITE_FULL || isDiskFull(db_))
             setProblem(Notice::DiskFull, path_ + " cannot be written: the disk is full");
         else
             setProblem(Notice::ReadOnly, path_ + " cannot be written: " + why);

@@ -11,9 +11,15 @@
 
 namespace {
 
+struct Waiting {
+    DataNotice::Kind kind;
+    std::string detail;
+    bool told = false;  // on standard error
+};
+
 struct State {
     std::vector<DataNotice::Kind> posted;
-    std::deque<DataNotice::Kind> waiting;
+    std::deque<Waiting> waiting;
     std::string text;  // on screen now
     float left = 0.0f;
 };
@@ -44,8 +50,9 @@ void showOn(lv::Scene* scene, const std::string& text) {
     panel->setContentSize({440, 110});
     panel->setAnchorPoint({0.5f, 0.5f});
     panel->setPosition(240, 720);
-    auto* label = lv::Label::createWithTTF(text, "fonts/arial.ttf", 19, {410, 96}, lv::TextHAlign::Center,
-                                           lv::TextVAlign::Center);
+    // The system font, as the choice popups' questions: it has every script.
+    auto* label = lv::Label::createWithSystemFont(text, "", 19, {410, 96}, lv::TextHAlign::Center,
+                                                  lv::TextVAlign::Center);
     if (label) {
         label->setColor(lv::Color3B::black());
         label->setPosition(220, 55);
@@ -81,10 +88,7 @@ void DataNotice::post(Kind kind, const std::string& detail) {
     for (Kind k : s.posted)
         if (k == kind) return;
     s.posted.push_back(kind);
-    s.waiting.push_back(kind);
-    // In the player's language on screen; for a terminal, with the file
-    // concerned.
-    std::fprintf(stderr, "lumivale: %s%s%s\n", textOf(kind).c_str(), detail.empty() ? "" : " ", detail.c_str());
+    s.waiting.push_back({kind, detail});
     ensureScheduled();
 }
 
@@ -100,6 +104,14 @@ void DataNotice::resetForTests() {
 
 void DataNotice::update(float dt) {
     State& s = state();
+    // For a terminal too, in the player's language (known by the first
+    // frame), with the file concerned.
+    for (Waiting& w : s.waiting) {
+        if (w.told) continue;
+        w.told = true;
+        std::fprintf(stderr, "lumivale: %s%s%s\n", textOf(w.kind).c_str(), w.detail.empty() ? "" : " ",
+                     w.detail.c_str());
+    }
     lv::Scene* scene = lv::Director::instance().getRunningScene();
     if (s.left > 0.0f) {
         s.left -= dt;
@@ -109,7 +121,7 @@ void DataNotice::update(float dt) {
         }
     }
     if (s.left <= 0.0f && !s.waiting.empty()) {
-        s.text = textOf(s.waiting.front());
+        s.text = textOf(s.waiting.front().kind);
         s.waiting.pop_front();
         s.left = kSeconds;
     }

@@ -8,8 +8,8 @@
 // Kinds: a damaged store was moved aside and its values salvaged; the data
 // cannot be saved in this run (a store or a progress file that cannot be
 // read or written now); the disk is full; no usable data folder was found.
-// The same texts go to standard error for whoever started the game from a
-// terminal.
+// The same texts go to standard error at the next frame, for whoever
+// started the game from a terminal.
 #pragma once
 
 #include <string>

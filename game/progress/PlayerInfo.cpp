@@ -41,14 +41,6 @@ constexpr const char* kPendingKey = "pendingProgress";
 
 enum class Read { Missing, Ok, Unreadable };
 
-std::string realPath(const std::string& p) {
-    char* r = ::realpath(p.c_str(), nullptr);
-    if (!r) return "";
-    std::string out = r;
-    std::free(r);
-    return out;
-}
-
 // Reads at most `limit` bytes of a progress file into `out`. A file that is
 // there but cannot be read now (no permission, an I/O error, no regular file:
 // a FIFO would hold the launch for ever, a device would give bytes no game
@@ -59,8 +51,8 @@ Read readProgressFile(const std::string& path, size_t limit, std::vector<uint8_t
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Read::Missing : Read::Unreadable;
     if (S_ISLNK(st.st_mode)) {
-        const std::string real = realPath(path);
-        std::string folder = realPath(lv::Files::instance().writableDir());
+        const std::string real = lv::Files::realPath(path);
+        std::string folder = lv::Files::realPath(lv::Files::instance().writableDir());
         if (real.empty() || folder.empty() || real.compare(0, folder.size() + 1, folder + "/") != 0)
             return Read::Unreadable;
     }

@@ -50,6 +50,16 @@ void withinTwentySeconds(const std::function<void()>& body) {
 
 // The player of these tests: 37 stages cleared with three stars each (111
 // stars), and level 37 as the highest cleared level.
+void writePlayer(PlayerInfo* p);
+
+// An empty data folder `dir` with only that player in it.
+void freshPlayer(const std::string& dir) {
+    PlayerInfo::resetForTests();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    writePlayer(PlayerInfo::getInstance());
+}
+
 void writePlayer(PlayerInfo* p) {
     p->load();
     for (int n = 1; n <= 37; ++n) {
@@ -128,15 +138,12 @@ TEST_F(DataSafetyTest, APassingFailureToOpenTheStoreLeavesItUntouched) {
          },
          [files](const std::string&) { ::setrlimit(RLIMIT_NOFILE, &files); }, true},
         {"a folder where the log goes",
-         [](const std::string& d) { fs::create_directory((d + "settings.db-wal")); },
-         [](const std::string& d) { fs::remove((d + "settings.db-wal")); }, true},
+         [](const std::string& d) { fs::create_directory(d + "settings.db-wal"); },
+         [](const std::string& d) { fs::remove(d + "settings.db-wal"); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlayerInfo::resetForTests();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        writePlayer(player());
+        freshPlayer(dir_);
         const auto before = readFile("settings.db");
         ASSERT_TRUE(before);
 
@@ -174,21 +181,18 @@ TEST_F(DataSafetyTest, AProgressFileThatCannotBeReadIsNeverOverwritten) {
          [](const std::string& d) { ::chmod((d + "leveldata.dat").c_str(), 0644); }, true},
         {"a link out of the data folder",
          [](const std::string& d) {
-             fs::rename((d + "leveldata.dat"), "/tmp/lumivale-grades-elsewhere");
-             fs::create_symlink("/tmp/lumivale-grades-elsewhere", (d + "leveldata.dat"));
+             fs::rename(d + "leveldata.dat", "/tmp/lumivale-grades-elsewhere");
+             fs::create_symlink("/tmp/lumivale-grades-elsewhere", d + "leveldata.dat");
          },
          [](const std::string& d) {
-             fs::remove((d + "leveldata.dat"));
-             fs::rename("/tmp/lumivale-grades-elsewhere", (d + "leveldata.dat"));
+             fs::remove(d + "leveldata.dat");
+             fs::rename("/tmp/lumivale-grades-elsewhere", d + "leveldata.dat");
          },
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlayerInfo::resetForTests();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        writePlayer(player());
+        freshPlayer(dir_);
         const auto grades = readFile("leveldata.dat");
         c.lock(dir_);
         auto run = [&] {

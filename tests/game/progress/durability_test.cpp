@@ -114,6 +114,36 @@ bool straceWorks() {
     return std::system("strace -f -qq -o /dev/null -e trace=none true >/dev/null 2>&1") == 0;
 }
 
+// The player so far, in `start`: six stages and three dark stages cleared.
+void makeStartingPlayer(PlayerInfo* p, const std::string& dir, const std::filesystem::path& start) {
+    p->load();
+    for (int n = 1; n <= 6; ++n) {
+        p->setClearLevel(n);
+        p->setClearGrade(n, 2);
+    }
+    for (int k = 1; k <= 3; ++k) {
+        p->setDarkModePoint(k, 100 * k);
+        p->setClearLevelDarkMode(k);
+    }
+    PlayerInfo::resetForTests();
+    std::filesystem::create_directories(start);
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path() != start && e.path().filename().string().rfind("run-", 0) != 0)
+            std::filesystem::copy(e.path(), start / e.path().filename());
+}
+
+// Runs the child's `op` in `run` under strace, with `inject` (strace's
+// "CALL:..." injection, "" for none); its wait status.
+int childUnderStrace(const std::filesystem::path& run, const std::string& op, const std::string& call,
+                     const std::string& inject) {
+    // The leak checker cannot run under ptrace; the other runs check leaks.
+    std::string cmd = call.empty() ? std::string()
+                                   : "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o /dev/null -e trace=" +
+                                         call + " -e inject=" + call + ":" + inject + " ";
+    cmd += std::string("'") + PROGRESS_CHILD + "' '" + run.string() + "/' " + op + " >/dev/null 2>&1";
+    return std::system(cmd.c_str());
+}
+
 // The end of a game, killed at every write, sync and rename it makes (and
 // those of the start before it): whatever instant the process dies at, the
 // next start sees the progress as it was before the game or as it is after
@@ -121,21 +151,8 @@ bool straceWorks() {
 // without their perfect mark, a clear level without its achievements).
 TEST_F(DurabilityTest, AGameEndKilledAtEveryWriteLeavesTheStateBeforeOrAfter) {
     if (!straceWorks()) GTEST_SKIP() << "strace cannot trace processes here (not installed, or ptrace refused)";
-    // The player so far: six stages and three dark stages cleared.
-    player()->load();
-    for (int n = 1; n <= 6; ++n) {
-        player()->setClearLevel(n);
-        player()->setClearGrade(n, 2);
-    }
-    for (int k = 1; k <= 3; ++k) {
-        player()->setDarkModePoint(k, 100 * k);
-        player()->setClearLevelDarkMode(k);
-    }
-    PlayerInfo::resetForTests();
     const std::filesystem::path start = std::filesystem::path(dir_) / "start";
-    std::filesystem::create_directories(start);
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
-        if (e.path() != start) std::filesystem::copy(e.path(), start / e.path().filename());
+    makeStartingPlayer(player(), dir_, start);
     const std::string before = progressSeen(start.string() + "/");
     ASSERT_EQ(progressSeen(start.string() + "/"), before) << "loading alone changes nothing";
 
@@ -148,13 +165,7 @@ TEST_F(DurabilityTest, AGameEndKilledAtEveryWriteLeavesTheStateBeforeOrAfter) {
             std::filesystem::copy(start, run, std::filesystem::copy_options::recursive);
         };
         auto child = [&](const std::string& call, int n) {
-            const std::string inject = call.empty() ? "" : call + " -e inject=" + call + ":signal=SIGKILL:when=" + std::to_string(n);
-            // The leak checker cannot run under ptrace; the other runs check leaks.
-            std::string cmd = inject.empty() ? std::string()
-                                             : "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o /dev/null"
-                                               " -e trace=" + inject + " ";
-            cmd += std::string("'") + PROGRESS_CHILD + "' '" + run.string() + "/' " + op + " >/dev/null 2>&1";
-            return std::system(cmd.c_str());
+            return childUnderStrace(run, op, call, "signal=SIGKILL:when=" + std::to_string(n));
         };
         fresh();
         ASSERT_EQ(child("", 0), 0);
@@ -180,6 +191,44 @@ TEST_F(DurabilityTest, AGameEndKilledAtEveryWriteLeavesTheStateBeforeOrAfter) {
             }
         }
         EXPECT_GT(kills, 10) << "the kills reached the writes";
+    }
+}
+
+// A full disk is told in the game, and what cannot be written waits: with
+// room for the store but none for the grade file, the clear once kept its
+// level and lost its stars for good; now the stars wait in the store and
+// reach the file at the next start. With no room for the store, nothing of
+// the game is written and the state stays as it was.
+TEST_F(DurabilityTest, AFullDiskIsToldAndTheNextStartFindsTheStateBeforeOrAfter) {
+    if (!straceWorks()) GTEST_SKIP() << "strace cannot trace processes here (not installed, or ptrace refused)";
+    const std::filesystem::path start = std::filesystem::path(dir_) / "start";
+    makeStartingPlayer(player(), dir_, start);
+    const std::string before = progressSeen(start.string() + "/");
+    struct Case {
+        const char* name;
+        std::string op, call;  // the progress files are written with write, the store with pwrite64
+        bool after;            // the next start finds the game recorded
+    };
+    const Case cases[] = {
+        {"no room for the grade file", "stageClear", "write", true},
+        {"no room for the dark files", "darkClear", "write", true},
+        {"no room for the store", "stageClear", "pwrite64", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path run = std::filesystem::path(dir_) / "run-full";
+        std::filesystem::remove_all(run);
+        std::filesystem::copy(start, run, std::filesystem::copy_options::recursive);
+        ASSERT_EQ(childUnderStrace(run, c.op, "", ""), 0);
+        const std::string after = progressSeen(run.string() + "/");
+        std::filesystem::remove_all(run);
+        std::filesystem::copy(start, run, std::filesystem::copy_options::recursive);
+        const auto gradesBefore = std::filesystem::file_size(run / "leveldata.dat");
+
+        const int status = childUnderStrace(run, c.op, c.call, "error=ENOSPC");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "told that the disk is full; status " << status;
+        EXPECT_EQ(std::filesystem::file_size(run / "leveldata.dat"), gradesBefore) << "the last good file stays";
+        EXPECT_EQ(progressSeen(run.string() + "/"), c.after ? after : before);
     }
 }
 
