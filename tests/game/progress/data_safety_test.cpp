@@ -246,6 +246,24 @@ TEST_F(DataSafetyTest, ADamagedStoreIsSalvagedAndTheClearLevelFollowsTheGrades) 
     EXPECT_FALSE(posted(Kind::Salvaged)) << "told once, when it happened";
 }
 
+// With no usable data folder at all (HOME unset, and a home folder that
+// does not exist, as nobody's), the game says so instead of saving under the
+// working directory.
+TEST_F(DataSafetyTest, NoUsableDataFolderIsSaid) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody, whose home folder does not exist";
+    asUnprivileged(dir_, [&] {
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_DATA_HOME");
+        lv::Files::instance().setWritableDir("");
+        PlayerInfo::resetForTests();
+        player()->load();
+        player()->setSound(false);
+        EXPECT_TRUE(posted(Kind::NoDataFolder));
+        EXPECT_NE(lv::Files::instance().writableDir().rfind("/nonexistent/", 0), std::string::npos);
+        PlayerInfo::resetForTests();
+    });
+}
+
 // The notice shows in the game, on the running screen, for a few seconds.
 TEST_F(DataSafetyTest, ANoticeShowsOnTheRunningScreenAndGoes) {
     DataNotice::post(Kind::DiskFull);
