@@ -16,8 +16,9 @@ set(LV_PACKAGING "${CMAKE_SOURCE_DIR}/packaging")
 
 install(TARGETS lumivale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY "${LUMIVALE_RES_DIR}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/lumivale")
-install(FILES "${LV_PACKAGING}/${LV_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-install(FILES "${LV_PACKAGING}/${LV_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+# Translated at build time (assets/CMakeLists.txt, from packaging/po/).
+install(FILES "${LV_DESKTOP_ENTRY}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${LV_METAINFO}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 
 # The icon, drawn from the game's own art at the sizes of the hicolor theme.
 set(LV_ICON_SIZES 16 24 32 48 64 128 256 512)

@@ -1,7 +1,8 @@
 // The daily reward: the first time the main menu comes up on a new day the
 // player gets one search item (granted and saved by the menu before this
 // popup opens), and this full-screen popup shows the gift until it is
-// taken with the "get" button or the back key.
+// taken with the "get" button or the back key. A note under the gift says
+// what it held and how many hint items the player now has.
 //
 //   const int today = AttendancePopup::today();
 //   if (today > player->getLastAttendanceDay()) {
@@ -25,6 +26,8 @@ class AttendancePopup : public MenuPopup {
 public:
     static constexpr int kBtnGet = 0;
     static constexpr int kTagShine = 10;
+    // The note of what the gift held.
+    static constexpr int kTagGiftNote = 11;
 
     // The day number of a local calendar date (tm_year, tm_yday).
     static int dayNumber(const std::tm& local);
@@ -39,4 +42,7 @@ public:
 
 protected:
     AttendancePopup() = default;
+
+private:
+    lv::Node* giftNote();
 };

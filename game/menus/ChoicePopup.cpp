@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "game/menus/Destinations.h"
 #include "game/menus/MainLayer.h"
 #include "game/menus/MenuKit.h"
 #include "game/promo/MoreScene.h"
@@ -79,12 +80,19 @@ void ChoicePopup::setPopupType(ChoicePopupType::Type kind) {
     yes_->setTag(static_cast<int>(kind));
     if (kind == ChoicePopupType::QUIT_APPLICATION && !more_) {
         label_->setPosition(240, 210);
-        yes_->setPosition(400, 80);
-        no_->setPosition(80, 80);
-        more_ = MenuKit::grayItem("popup/more.png", [this](lv::MenuItem* item) { callback_btn(item); });
-        more_->setTag(kTagMoreGames);
-        more_->setPosition(240, 80);
-        menu_->addItem(more_);
+        // The maker's other games only where they can be reached; three
+        // buttons stand a little smaller, so that all stay inside the panel.
+        if (Destinations::hasMoreGames()) {
+            more_ = MenuKit::grayItem("popup/more.png", [this](lv::MenuItem* item) { callback_btn(item); });
+            more_->setTag(kTagMoreGames);
+            menu_->addItem(more_);
+            const std::vector<float> x = MenuKit::spread(3, 240, kThreeButtonStep);
+            lv::MenuItem* row[3] = {no_, more_, yes_};
+            for (int i = 0; i < 3; ++i) {
+                row[i]->setPosition(x[i], 80);
+                row[i]->setScale(kThreeButtonScale);
+            }
+        }
     }
 }
 

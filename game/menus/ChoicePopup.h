@@ -36,6 +36,9 @@ class ChoicePopup : public MenuPopup {
 public:
     // Tag of the more-games button of the quit-application question.
     static constexpr int kTagMoreGames = 10;
+    // The quit question's three buttons, inside its panel.
+    static constexpr float kThreeButtonStep = 144;
+    static constexpr float kThreeButtonScale = 0.9f;
     static constexpr float kLeaveDelay = 0.5f;
     // The key of the timer that the quit answer leaves on the running scene.
     static constexpr const char* kGotoMainKey = "ChoicePopup::gotoMain";

@@ -50,9 +50,15 @@ public:
     };
     static constexpr int kTagMenu = 1000;
     static constexpr int kTagLock = 1001;
+    // Action tag of the stage button's pulse.
+    static constexpr int kTagPulse = 1002;
     // Cleared stages that unlock time attack and dark mode.
     static constexpr int kTimeAttackUnlock = 1;
     static constexpr int kDarkUnlock = 20;
+    // The round buttons' spacing, and the centres of the small buttons'
+    // places at the bottom, from the left.
+    static constexpr float kRoundStep = 145;
+    static constexpr float kStripSlots[3] = {75, 180, 310};
 
     static lv::Scene* createScene();
     static MainLayer* create();
@@ -84,6 +90,9 @@ private:
     lv::MenuItem* addButton(lv::MenuItem* item, int tag, lv::Vec2 at, lv::Vec2 anchor = {0.5f, 0.5f});
     void lock(lv::MenuItem* item);
     void openMore();
+    // Shows the more-games buttons while the catalogue is ready or the
+    // maker's page can be reached, and closes up both rows around them.
+    void layOutMoreGames();
 
     lv::Menu* menu_ = nullptr;
     lv::MenuItem* stageBtn_ = nullptr;
@@ -91,6 +100,12 @@ private:
     lv::MenuItem* achieveBtn_ = nullptr;
     lv::MenuItem* moreBtn_ = nullptr;
     lv::MenuItem* socialBtn_ = nullptr;
+    lv::MenuItem* moreImageBtn_ = nullptr;
+    lv::MenuItem* shareBtn_ = nullptr;
+    // The video or the social button, whichever this build shows (or none).
+    lv::MenuItem* pageBtn_ = nullptr;
+    bool makerPage_ = false;
+    bool moreGames_ = false;
     bool signedIn_ = false;
     ScreenKeys keys_{this, ScreenKeys::Order::Screen};
 };

@@ -2,6 +2,7 @@
 
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "game/menus/Destinations.h"
 #include "game/menus/MenuKit.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
@@ -14,7 +15,10 @@ bool ReviewRecommandPopup::openIfDue(lv::Node* resultLayer) {
     if (!resultLayer || gm->getGameMode() != GameMode::Stage || gm->isNetWork() ||
         gm->getCurrentLevel() != kLevel || player->isShowReviewPopup())
         return false;
+    // Settled either way, so the between-games notice it holds back flows
+    // from here on; asked only where the player can rate.
     player->setReviewPopup();
+    if (!Destinations::canRate()) return false;
     if (auto* popup = create()) resultLayer->addChild(popup, 100, kTag);
     return true;
 }

@@ -4,7 +4,9 @@
 //   ReviewRecommandPopup::openIfDue(this);   // when the result layer opens
 //
 // which marks the prompt as shown in the player record (saved at once, never
-// cleared) before it adds the popup at z 100 with tag 100.
+// cleared) before it adds the popup at z 100 with tag 100. Where the game
+// cannot be rated (no software centre takes its page) the prompt is marked
+// all the same but never shown.
 //
 // OK opens the store page (request 62) and closes; the close button or the
 // back key close it. Every key stops here, ahead of the result layer.

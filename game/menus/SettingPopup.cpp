@@ -3,6 +3,7 @@
 #include "engine/Label.h"
 #include "game/consent/GDPRPopup.h"
 #include "game/consent/GdprManager.h"
+#include "game/menus/Destinations.h"
 #include "game/menus/MenuKit.h"
 #include "game/platform/Adapter.h"
 #include "game/play/GameManager.h"
@@ -60,13 +61,15 @@ bool SettingPopup::init() {
     optionMenu_ = lv::Menu::create();
     addChild(optionMenu_, 2, kTagOptionMenu);
     soundItem_ = optionItem("popup/sound_on.png", kBtnSoundOn, kSoundAt);
-    // The consent button sits under the sound item only where consent applies;
-    // elsewhere the items below move up into its row so the column has no hole.
-    const bool consent = GdprManager::getInstance()->gdprApplies;
-    const float shift = consent ? 0.0f : kRowStep;
-    rateItem_ = optionItem("popup/review.png", kBtnRate, {0, -10 + shift});
-    socialItem_ = optionItem("popup/facebook.png", kBtnSocial, {0, -100 + shift});
-    if (consent) consentItem_ = optionItem("res/gdpr/bt_option_gdpr.webp", kBtnConsent, {0, 80});
+    // Under the sound item: consent where it applies, rating where a store
+    // page can be reached, the social page where one is set; each takes the
+    // next row, so the column has no hole.
+    lv::Vec2 row = kSoundAt;
+    auto next = [&row] { return row = {row.x, row.y - kRowStep}; };
+    if (GdprManager::getInstance()->gdprApplies)
+        consentItem_ = optionItem("res/gdpr/bt_option_gdpr.webp", kBtnConsent, next());
+    if (Destinations::canRate()) rateItem_ = optionItem("popup/review.png", kBtnRate, next());
+    if (Destinations::hasSocialPage()) socialItem_ = optionItem("popup/facebook.png", kBtnSocial, next());
 
     PlayerInfo* player = PlayerInfo::getInstance();
     if (player->isShowControlPopup()) {

@@ -72,6 +72,22 @@ TEST(HelpScreen, TheKeyboardAloneReachesBothButtons) {
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 }
 
+TEST(HelpScreen, WithoutTheMakersPageOnlyStartShows) {
+    HarnessOptions o = logic();
+    o.launch = false;
+    Harness h(o);
+    h.platform().unreachable = {82};
+    h.launch();
+    h.stepSeconds(3.0f);
+    auto* help = h.find<HelpScene>();
+    ASSERT_NE(help, nullptr);
+    ASSERT_EQ(help->focus().targets().size(), 1u);
+    lv::Node* start = help->focus().targets().front();
+    EXPECT_EQ(start->getTag(), HelpScene::kBtnStart);
+    EXPECT_EQ(h.state(start).worldPosition.x, 240);
+    EXPECT_EQ(h.state(help->getChildByTag(HelpScene::kTagHand)).worldPosition, (lv::Vec2{120, 60}));
+}
+
 TEST(HelpScreen, TheFirstEnterStarts) {
     Harness h(logic());
     h.stepSeconds(3.0f);
