@@ -4,32 +4,28 @@ namespace {
 
 constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%SZ','now')";
 
-const lv::SqliteStore::Schema& platformSchema() {
-    static const lv::SqliteStore::Schema schema = [] {
-        lv::SqliteStore::Schema s;
-        s.create =
-            "CREATE TABLE IF NOT EXISTS setting (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-            "CREATE TABLE IF NOT EXISTS achievement (code INTEGER PRIMARY KEY,"
-            " unlocked_at TEXT, progress INTEGER NOT NULL DEFAULT 0, progress_at TEXT);"
-            "CREATE TABLE IF NOT EXISTS score (board INTEGER PRIMARY KEY,"
-            " value INTEGER NOT NULL, submitted_at TEXT NOT NULL);"
-            "CREATE TABLE IF NOT EXISTS cloud (id INTEGER PRIMARY KEY CHECK (id = 1),"
-            " wins INTEGER NOT NULL, losses INTEGER NOT NULL, saved_at TEXT NOT NULL);"
-            "CREATE TABLE IF NOT EXISTS tally (code INTEGER NOT NULL, category TEXT NOT NULL,"
-            " action TEXT NOT NULL, label TEXT NOT NULL, count INTEGER NOT NULL,"
-            " first_at TEXT NOT NULL, last_at TEXT NOT NULL,"
-            " PRIMARY KEY (code, category, action, label));";
-        return s;
-    }();
-    return schema;
-}
+// The records' tables; what a damaged copy still holds of them is copied
+// into the fresh database row by row (the store's own salvage).
+constexpr const char* kTables =
+    "CREATE TABLE IF NOT EXISTS setting (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS achievement (code INTEGER PRIMARY KEY,"
+    " unlocked_at TEXT, progress INTEGER NOT NULL DEFAULT 0, progress_at TEXT);"
+    "CREATE TABLE IF NOT EXISTS score (board INTEGER PRIMARY KEY,"
+    " value INTEGER NOT NULL, submitted_at TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS cloud (id INTEGER PRIMARY KEY CHECK (id = 1),"
+    " wins INTEGER NOT NULL, losses INTEGER NOT NULL, saved_at TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS tally (code INTEGER NOT NULL, category TEXT NOT NULL,"
+    " action TEXT NOT NULL, label TEXT NOT NULL, count INTEGER NOT NULL,"
+    " first_at TEXT NOT NULL, last_at TEXT NOT NULL,"
+    " PRIMARY KEY (code, category, action, label));";
 
 }  // namespace
 
 PlatformStore::~PlatformStore() { close(); }
 
 bool PlatformStore::open(const std::string& path) {
-    store_.open(path, platformSchema());
+    static const lv::SqliteStore::Schema schema{kTables, {}, {}};
+    store_.open(path, schema);
     return isOpen();
 }
 

@@ -147,10 +147,11 @@ std::string MoreManager::cacheDir() const { return lv::Files::instance().cacheDi
 
 std::set<std::string> MoreManager::picturesInUse() const {
     std::set<std::string> used;
+    const std::string dir = cacheDir();
     for (const auto& [flag, picture] : extraImages)
         if (!picture.empty()) used.insert(flag == 1 ? picture : cachePath(picture));
     for (const _IconInfo& icon : icons)
-        if (!icon.picture.empty()) used.insert(icon.picture.rfind(cacheDir(), 0) == 0 ? icon.picture : cachePath(icon.picture));
+        if (!icon.picture.empty()) used.insert(icon.picture.rfind(dir, 0) == 0 ? icon.picture : cachePath(icon.picture));
     return used;
 }
 
