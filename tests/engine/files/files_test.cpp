@@ -95,16 +95,27 @@ TEST_F(FilesTest, WriteAtomicFailureKeepsOldFile) {
     EXPECT_FALSE(fs::exists(p));
 
     // A read-only folder refuses the temporary; the old file stays intact.
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    // Root ignores folder permissions: the write is then tried as nobody.
     fs::path ro = root_ / "ro";
     fs::create_directories(ro);
     write(ro / "f.dat", "keep");
     fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(lv::Files::writeAtomic((ro / "f.dat").string(), "new", 3));
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) ASSERT_EQ(::chown(ro.c_str(), 65534, 65534), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (asRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        ::_exit(lv::Files::writeAtomic((ro / "f.dat").string(), "new", 3) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write must fail";
     fs::permissions(ro, fs::perms::owner_all);
     std::ifstream in(ro / "f.dat");
     std::string got((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(got, "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(ro), fs::directory_iterator()), 1) << "no temporary left";
 }
 
 // Files read whole are outside input: a FIFO must not hold the reader, a
