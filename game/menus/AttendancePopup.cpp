@@ -68,45 +68,18 @@ bool AttendancePopup::init() {
 
     auto* get = MenuKit::grayItem("mainmenu/get.png", [this](lv::MenuItem* i) { callback_menuBtn(i); });
     get->setTag(kBtnGet);
-    get_ = get;
     auto* menu = lv::Menu::create({get});
     menu->setPosition(240, 120);
     addChild(menu, 1);
+    // "Get" is the only button, so Enter takes the gift at once.
+    keys_.setOffered(get);
 
     SoundManager::Instance()->playSound(SOUND_LIST::HINT_CHECK);
     return true;
 }
 
-void AttendancePopup::onEnter() {
-    lv::Layer::onEnter();
-    keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), -1, this);
-    focus_.attach();
-}
-
-void AttendancePopup::onExit() {
-    focus_.detach();
-    if (keys_) lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
-    keys_.reset();
-    lv::Layer::onExit();
-}
-
-void AttendancePopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
-    event->stopPropagation();
-    // "Get" is the only button, so Enter takes the gift at once.
-    if ((key == lv::KeyCode::Enter || key == lv::KeyCode::Space) && !focus_.isShown() && get_)
-        focus_.setFocus(get_);
-    focus_.keyPressed(key);
-}
-
-void AttendancePopup::onKeyReleased(lv::KeyCode key, lv::Event* event) {
-    event->stopPropagation();
-    if (focus_.keyReleased(key)) return;
-    if (key == lv::KeyCode::Back) removeFromParent();
-}
-
 void AttendancePopup::callback_menuBtn(lv::MenuItem* sender) {
     if (sender->getTag() != kBtnGet) return;
     SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
-    removeFromParent();
+    close();
 }

@@ -18,13 +18,10 @@
 
 #include <ctime>
 
-#include "engine/EventListener.h"
-#include "engine/Layer.h"
 #include "engine/MenuItem.h"
-#include "engine/Ref.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/menus/MenuPopup.h"
 
-class AttendancePopup : public lv::Layer {
+class AttendancePopup : public MenuPopup {
 public:
     static constexpr int kBtnGet = 0;
     static constexpr int kTagShine = 10;
@@ -38,19 +35,8 @@ public:
 
     static AttendancePopup* create();
     bool init() override;
-    void onEnter() override;
-    void onExit() override;
-    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
-    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
     void callback_menuBtn(lv::MenuItem* sender);
-
-    FocusNavigator& focus() { return focus_; }
 
 protected:
     AttendancePopup() = default;
-
-private:
-    lv::MenuItem* get_ = nullptr;   // a child of the popup's menu
-    lv::RefPtr<lv::KeyboardListener> keys_;
-    FocusNavigator focus_{this};
 };

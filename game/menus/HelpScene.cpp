@@ -72,6 +72,7 @@ bool HelpScene::init() {
     auto* startMenu = lv::Menu::create({startItem});
     startMenu->setPosition(0, 0);
     addChild(startMenu, 2);
+    keys_.setOffered(startItem);
     auto* wide = lv::ScaleBy::create(0.4f, 1.03f, 1);
     auto* tall = lv::ScaleBy::create(0.4f, 1, 1.05f);
     startItem->runAction(lv::RepeatForever::create(lv::Sequence::create(wide, wide->reverse(), tall, tall->reverse())));
@@ -88,27 +89,23 @@ bool HelpScene::init() {
 
 void HelpScene::onEnter() {
     lv::Layer::onEnter();
-    keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addSceneGraphListener(keys_.get(), this);
-    focus_.attach();
+    keys_.attach();
     JNIManager::Instance()->cpp2java(JNIType::NOTICE_SCREEN);
 }
 
 void HelpScene::onExit() {
-    focus_.detach();
-    if (keys_) lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
-    keys_.reset();
+    keys_.detach();
     lv::Layer::onExit();
 }
 
 void HelpScene::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    focus_.keyPressed(key);
+    keys_.keyPressed(key);
 }
 
 void HelpScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    if (focus_.keyReleased(key)) return;
+    if (keys_.keyReleased(key)) return;
     if (key == lv::KeyCode::Back) start();
 }
 

@@ -130,7 +130,7 @@ void MainLayer::onEnter() {
     lv::Layer::onEnter();
     // Before the daily reward comes up over it, so that the reward is the
     // front of the two.
-    focus_.attach();
+    keys_.attach();
     JNIManager::Instance()->cpp2java(JNIType::NOTICE_SCREEN);
 
     const int today = AttendancePopup::today();
@@ -138,15 +138,10 @@ void MainLayer::onEnter() {
         PlayerInfo::getInstance()->attendance(today);
         if (auto* popup = AttendancePopup::create()) addChild(popup, 100, kPopupAttendance);
     }
-
-    keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addSceneGraphListener(keys_.get(), this);
 }
 
 void MainLayer::onExit() {
-    focus_.detach();
-    if (keys_) lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
-    keys_.reset();
+    keys_.detach();
     lv::Layer::onExit();
 }
 
@@ -157,13 +152,13 @@ bool MainLayer::isPopupOpen() const {
 }
 
 void MainLayer::onKeyPressed(lv::KeyCode key, lv::Event* event) {
-    if (!isPopupOpen() && focus_.keyPressed(key)) event->stopPropagation();
+    if (!isPopupOpen() && keys_.keyPressed(key)) event->stopPropagation();
 }
 
 void MainLayer::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
     if (isPopupOpen()) return;
-    if (focus_.keyReleased(key)) return;
+    if (keys_.keyReleased(key)) return;
     if (key == lv::KeyCode::Back) callback_exitgame(nullptr);
 }
 

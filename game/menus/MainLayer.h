@@ -13,13 +13,11 @@
 // none of them is open.
 #pragma once
 
-#include "engine/EventListener.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
-#include "engine/Ref.h"
 #include "engine/Scene.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/ui/ScreenKeys.h"
 
 class MainLayer : public lv::Layer {
 public:
@@ -77,7 +75,7 @@ public:
     lv::MenuItem* getStageButton() const { return stageBtn_; }
     // True while one of this screen's popups (tags 0..7) is open.
     bool isPopupOpen() const;
-    FocusNavigator& focus() { return focus_; }
+    FocusNavigator& focus() { return keys_.focus(); }
 
 protected:
     MainLayer() = default;
@@ -94,6 +92,5 @@ private:
     lv::MenuItem* moreBtn_ = nullptr;
     lv::MenuItem* socialBtn_ = nullptr;
     bool signedIn_ = false;
-    lv::RefPtr<lv::KeyboardListener> keys_;
-    FocusNavigator focus_{this};
+    ScreenKeys keys_{this, ScreenKeys::Order::Screen};
 };

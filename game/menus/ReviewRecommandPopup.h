@@ -10,13 +10,10 @@
 // back key close it. Every key stops here, ahead of the result layer.
 #pragma once
 
-#include "engine/EventListener.h"
-#include "engine/Layer.h"
 #include "engine/MenuItem.h"
-#include "engine/Ref.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/menus/MenuPopup.h"
 
-class ReviewRecommandPopup : public lv::Layer {
+class ReviewRecommandPopup : public MenuPopup {
 public:
     static constexpr int kTag = 100;
     static constexpr int kBtnClose = 200;
@@ -32,18 +29,9 @@ public:
     static bool openIfDue(lv::Node* resultLayer);
     static ReviewRecommandPopup* create();
     bool init() override;
-    void onEnter() override;
-    void onExit() override;
-    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
-    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
     void callback_btn(lv::MenuItem* sender);
-
-    FocusNavigator& focus() { return focus_; }
 
 protected:
     ReviewRecommandPopup() = default;
 
-private:
-    lv::RefPtr<lv::KeyboardListener> keys_;
-    FocusNavigator focus_{this};
 };

@@ -1,6 +1,5 @@
 #include "game/menus/SettingPopup.h"
 
-#include "engine/Director.h"
 #include "engine/Label.h"
 #include "game/consent/GDPRPopup.h"
 #include "game/consent/GdprManager.h"
@@ -8,7 +7,6 @@
 #include "game/platform/Adapter.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
-#include "game/ui/SBPopup.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
@@ -83,25 +81,6 @@ bool SettingPopup::init() {
     return true;
 }
 
-void SettingPopup::onEnter() {
-    lv::Layer::onEnter();
-    keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), --SBPopup::_popupGravity, this);
-    listening_ = true;
-    focus_.attach();
-}
-
-void SettingPopup::onExit() {
-    focus_.detach();
-    if (listening_) {
-        lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
-        keys_.reset();
-        listening_ = false;
-        ++SBPopup::_popupGravity;
-    }
-    lv::Layer::onExit();
-}
-
 void SettingPopup::update(float) {
     const bool on = PlayerInfo::getInstance()->isSound();
     const int showing = soundItem_->getTag();
@@ -110,23 +89,11 @@ void SettingPopup::update(float) {
     optionMenu_->removeChild(soundItem_);
     soundItem_ = on ? optionItem("popup/sound_on.png", kBtnSoundOn, kSoundAt)
                     : optionItem("popup/sound_off.png", kBtnSoundOff, kSoundAt);
-    focus_.replaced(old.get(), soundItem_);
+    keys_.focus().replaced(old.get(), soundItem_);
 }
 
-void SettingPopup::close() { removeFromParent(); }
-
-void SettingPopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
-    event->stopPropagation();
-    focus_.keyPressed(key);
-}
-
-void SettingPopup::onKeyReleased(lv::KeyCode key, lv::Event* event) {
-    if (focus_.keyReleased(key)) {
-        event->stopPropagation();
-        return;
-    }
-    if (key != lv::KeyCode::Back) return;
-    event->stopPropagation();
+void SettingPopup::onBack() {
+    // The consent popup over this one hears the back key first and keeps it.
     if (!getChildByTag(kTagConsentPopup)) close();
 }
 

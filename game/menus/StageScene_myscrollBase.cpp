@@ -464,25 +464,16 @@ void StageScene_myscrollBase::placeFocus() {
 
 void StageScene_myscrollBase::onEnter() {
     lv::Layer::onEnter();
-    auto& dispatcher = lv::Director::instance().getEventDispatcher();
-    touchListener_ = makeTouchListener(true);
-    dispatcher.addSceneGraphListener(touchListener_, this);
-    keyListener_ = makeKeyboardListener();
-    dispatcher.addSceneGraphListener(keyListener_, this);
-    wheelListener_ = lv::WheelListener::create();
-    wheelListener_->onWheel = [this](lv::WheelEvent* e) { onWheel(e); };
-    dispatcher.addSceneGraphListener(wheelListener_, this);
+    touches_.sceneGraph(makeTouchListener(true), this);
+    keys_.sceneGraph(makeKeyboardListener(), this);
+    auto* wheel = lv::WheelListener::create();
+    wheel->onWheel = [this](lv::WheelEvent* e) { onWheel(e); };
+    wheel_.sceneGraph(wheel, this);
 }
 
 void StageScene_myscrollBase::onExit() {
-    auto& dispatcher = lv::Director::instance().getEventDispatcher();
-    for (lv::EventListener* l : {static_cast<lv::EventListener*>(touchListener_),
-                                 static_cast<lv::EventListener*>(keyListener_),
-                                 static_cast<lv::EventListener*>(wheelListener_)}) {
-        if (l) dispatcher.removeListener(l);
-    }
-    touchListener_ = nullptr;
-    keyListener_ = nullptr;
-    wheelListener_ = nullptr;
+    touches_.reset();
+    keys_.reset();
+    wheel_.reset();
     lv::Layer::onExit();
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/EventListener.h"
+#include "game/ui/ScopedListener.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 
@@ -154,7 +155,7 @@ private:
     bool armed_ = false;   // Enter or Space went down on the focus
     bool leaving_ = false;
 
-    lv::TouchListener* touchListener_ = nullptr;
-    lv::KeyboardListener* keyListener_ = nullptr;
-    lv::WheelListener* wheelListener_ = nullptr;
+    ScopedListener touches_;
+    ScopedListener keys_;
+    ScopedListener wheel_;
 };

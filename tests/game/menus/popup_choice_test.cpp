@@ -225,8 +225,17 @@ TEST_F(ChoicePopupTest, QuitApplicationEndsTheGameByButtonOrQ) {
     EXPECT_TRUE(h.director().isEnding());
 }
 
-TEST_F(ChoicePopupTest, TheQKeyEndsTheGameFromAnyQuestion) {
-    open(ChoicePopupType::RETRY);
+TEST_F(ChoicePopupTest, TheQKeyEndsTheGameOnlyFromTheQuitQuestion) {
+    for (ChoicePopupType::Type kind : {ChoicePopupType::QUIT_GAME, ChoicePopupType::RETRY,
+                                       ChoicePopupType::INVITED_FRIEND}) {
+        SCOPED_TRACE(kind);
+        ChoicePopup* popup = open(kind);
+        h.key(SDLK_q);
+        EXPECT_FALSE(h.director().isEnding());
+        EXPECT_EQ(h.find<ChoicePopup>(), popup) << "the question stays, unanswered";
+        popup->removeFromParent();
+    }
+    open(ChoicePopupType::QUIT_APPLICATION);
     h.key(SDLK_q);
     EXPECT_TRUE(h.director().isEnding());
 }
