@@ -16,13 +16,7 @@
 #include <array>
 #include <climits>
 
-namespace GameMode {
-enum Type : int {
-    Stage = 0,
-    TimeAttack = 1,
-    Dark = 2,
-};
-}  // namespace GameMode
+#include "game/rules/GameMode.h"
 
 // Entry k - 1 is the maze level of dark stage k (stages 1 .. 600).
 extern const std::array<int, 600> darkModeLevelTable;

@@ -39,7 +39,7 @@
 #include "engine/SpriteBatch.h"
 #include "game/maze/LevelBand.h"
 #include "game/maze/Maze.h"
-#include "game/play/Character.h"
+#include "game/rules/Character.h"
 #include "game/play/GameManager.h"
 #include "game/ui/SpriteNumber.h"
 
