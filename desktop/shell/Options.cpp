@@ -106,6 +106,9 @@ OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& o
                 return fail("--play " + v + ": not a " + (v == "stage" ? "level " : "stage ") + range + ": '" + n + "'");
             o.playMode = v;
             o.playLevel = level;
+        } else if (a == "--replay") {
+            if (!value(v) || v.empty()) return fail("--replay needs a replay file, such as ~/.local/share/lumivale/replays/last.lvr");
+            o.replay = v;
         } else if (a == "--race-host") {
             o.raceHostPort = kRaceDefaultPort;
             // The port is optional: a following number is it.
@@ -132,6 +135,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& o
         }
     }
     if (o.raceHostPort && !o.raceJoinHost.empty()) return fail("--race-host and --race-join cannot be used together");
+    if (!o.replay.empty() && !o.playMode.empty()) return fail("--replay and --play cannot be used together");
     out = std::move(o);
     return OptionsResult::Run;
 }
@@ -174,6 +178,9 @@ Options:
                             leaving the game goes to the main menu
   --play dark N             start dark stage N (1 to 600) at once, the same way
   --play time-attack        start a time-attack game at once, the same way
+  --replay FILE             play the replay in FILE back up to its result
+                            screen (the data folder's replays/ keeps the
+                            last game and the best of each level)
   --real-time               with --headless: run frames at the clock's pace
                             (for two games that race each other)
   --race-host [PORT]        host a two-player race on PORT (default 47810)
@@ -181,9 +188,9 @@ Options:
 
 Keys: F11 fullscreen, Escape or Backspace back; in a game the arrow keys or
 W/A/S/D steer (a game controller's pad or stick too), P, Pause or the
-controller's Start pauses, H or Enter (a controller's A) shows the route with
-a hint item; in a dark stage T (a controller's X) places a torch where the
-bug stands and F (Y) uses the flash; R opens the race page (host a race, or
+controller's Start pauses, H or F (a controller's Y) shows the route with a
+hint item; in a dark stage T (a controller's X) places a torch where the bug
+stands and F (Y) uses the flash; R opens the race page (host a race, or
 join one found on the local network). On the menus the arrows or Tab move
 the focus and Enter or Space press; the mouse wheel, Page Up/Down, Home and
 End scroll the stage selections.
@@ -209,6 +216,7 @@ docs/SCRIPTS.md in the source tree has the whole format. Example:
   drag 240 300 240 500 0.2s
   key back
 
-Exit status: 0 on success, 1 when the game cannot start, 2 on a bad command line.
+Exit status: 0 on success, 1 when the game cannot start, 2 on a bad command line
+or a replay the game cannot play (damaged, foreign, of another version).
 )";
 }

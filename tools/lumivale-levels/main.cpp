@@ -17,13 +17,15 @@
 #include "game/maze/LevelSet.h"
 #include "game/maze/Maze.h"
 #include "game/maze/MazePicture.h"
+#include "tools/lumivale-levels/Verify.h"
 
 namespace {
 
 const char* const kHelp = R"(usage: lumivale-levels COMMAND ...
 
 Makes and inspects the maze level files (one byte per cell, column by column
-from the bottom; the size follows from the level number's band).
+from the bottom; the size follows from the level number's band), and checks
+replays of games played on them.
 
 commands:
   generate --level N --count K --out DIR [--seed S]
@@ -308,6 +310,7 @@ int main(int argc, char** argv)
     }
     if (args.words.empty() || args.has("--help") || args.has("-h")) {
         std::fputs(kHelp, stdout);
+        std::fputs(kVerifyHelp, stdout);
         return args.words.empty() ? 2 : 0;
     }
     const std::string& command = args.words[0];
@@ -318,5 +321,6 @@ int main(int argc, char** argv)
     if (command == "junctions") return junctions(args);
     if (command == "check") return check(args);
     if (command == "build-set") return buildSet(args);
+    if (command == "verify") return verifyCommand(args.words);
     return fail("unknown command " + command);
 }
