@@ -978,8 +978,15 @@ void GameScene::callback_MenuBtn(lv::MenuItem* sender) {
 }
 
 void GameScene::continueGame() {
-    // A replay goes on by itself, when its game did.
-    if (!playback_) rules_->continueGame();
+    if (playback_) {
+        // A replay goes on by itself, when its game did; asked from its
+        // result screen, it stays where it ended and gives nothing.
+        GameManager* gm = GameManager::getInstance();
+        gm->setFinishGame();
+        if (rules_->isWon()) gm->setWin();
+        return;
+    }
+    rules_->continueGame();
     PlayerInfo::getInstance()->setSearchItem(1);
 }
 

@@ -154,9 +154,9 @@ TEST_F(VerifyTool, MistakesAndUnreadableFilesSayWhy) {
     std::ofstream(dir_ / "text.lvr") << "not a replay";
     const Case cases[] = {
         {"", 2, "verify needs FILE"},
-        {missing + " --levels", 2, "--levels needs a folder"},
+        {missing + " --levels", 2, "--levels: 1 required DIR missing"},
         {missing + " --levels /no/such/folder", 2, "no folder /no/such/folder"},
-        {missing + " --fast", 2, "not --fast"},
+        {missing + " --fast", 2, "not expected: --fast"},
         {missing, 1, "missing.lvr: No such file or directory"},
         {"'" + (dir_ / "text.lvr").string() + "'", 1, "not a Lumivale replay"},
     };

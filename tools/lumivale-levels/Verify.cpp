@@ -11,17 +11,16 @@
 #include "game/rules/ReplayCheck.h"
 #include "game/rules/ReplayFile.h"
 
-const char* const kVerifyHelp = R"(  verify FILE [--levels DIR]
-      Plays the replay in FILE again through the game's rules alone, on the
-      level files in DIR (default: the installed game's, or the build's),
-      and prints what it was worth, one "name value" line each: mode, level
-      (and stage in dark mode), gate, result, then stars, clear-seconds and
-      clear-time (stage), clear-time and clock (time attack), or points,
-      moves, torches, flash and perfect (dark), then hints and continues.
-      Exits 1, saying why, when the replay is damaged, of another version,
-      on another maze, or could not have been played (a move through a
-      wall, an input before the start, a time the inputs cannot give).
-)";
+const char* const kVerifyHelp =
+    "Plays the replay in FILE again through the game's rules alone, on the\n"
+    "level files in DIR (default: the installed game's, or the build's),\n"
+    "and prints what it was worth, one \"name value\" line each: mode, level\n"
+    "(and stage in dark mode), gate, result, then stars, clear-seconds and\n"
+    "clear-time (stage), clear-time and clock (time attack), or points,\n"
+    "moves, torches, flash and perfect (dark), then hints and continues.\n"
+    "Exits 1, saying why, when the replay is damaged, of another version,\n"
+    "on another maze, or could not have been played (a move through a\n"
+    "wall, an input before the start, a time the inputs cannot give).";
 
 namespace {
 
@@ -69,18 +68,7 @@ int usage(const std::string& message) {
 
 }  // namespace
 
-int verifyCommand(const std::vector<std::string>& words) {
-    std::string file, levels;
-    for (std::size_t i = 1; i < words.size(); ++i) {
-        if (words[i] == "--levels") {
-            if (i + 1 >= words.size()) return usage("--levels needs a folder");
-            levels = words[++i];
-        } else if (file.empty() && !words[i].empty() && words[i][0] != '-') {
-            file = words[i];
-        } else {
-            return usage("verify takes FILE [--levels DIR], not " + words[i]);
-        }
-    }
+int verifyReplayFile(const std::string& file, std::string levels) {
     if (file.empty()) return usage("verify needs FILE");
     if (levels.empty()) levels = defaultLevelFolder();
     std::error_code ec;

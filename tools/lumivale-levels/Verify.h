@@ -5,12 +5,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-// words: the command line after the program name, "verify" first. Prints
-// the verified result and returns 0, or says why the replay is impossible
-// and returns 1; 2 for a mistaken command line.
-int verifyCommand(const std::vector<std::string>& words);
-
-// What the help text says about the command.
+// What --help says of the command.
 extern const char* const kVerifyHelp;
+
+// Prints the verified result of the replay in `file` and returns 0, or says
+// why the replay is impossible and returns 1; 2 for a mistaken command line.
+// `levels` "" means the game's own level files.
+int verifyReplayFile(const std::string& file, std::string levels);
