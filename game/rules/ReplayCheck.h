@@ -3,6 +3,9 @@
 // checked, and every input is played again through the rules alone. This is
 // the check the level tool's verify command and the online service run.
 //
+// Each call plays on rules of its own, so calls may run on many threads at
+// once (as long as the level source may).
+//
 //   ReplayVerdict v = verifyReplay(bytes, folderLevelSource("assets/leveldata"));
 //   if (!v.valid) ...v.reason: "input 4 (frame 212): a move right from (3, 2) through a wall"...
 //   else ...v.run.outcome.clearTime...
