@@ -146,9 +146,10 @@ void TestHttpServer::startLibrary() {
     const int port = server_->bind_to_any_port("127.0.0.1");
     if (port <= 0) return;
     port_ = port;
-    // The socket listens from bind on: connections wait in its queue until
-    // the server's thread accepts them.
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() does nothing to a server whose thread has not started serving:
+    // wait until it has, so that the destructor can always end it.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void TestHttpServer::startRaw() {

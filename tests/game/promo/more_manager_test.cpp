@@ -483,6 +483,9 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
     start();
     settle();
     ASSERT_TRUE(more()->catalogueReady);
+    // The download took as many frames as the machine made it: the logo
+    // may have moved on to the help screen meanwhile, which counts a screen.
+    const int screensBefore = h.platform().count(68);
     h.director().replaceScene(MoreScene::createScene());
     h.step();
     ASSERT_EQ(h.sceneName(), MoreScene::kSceneName);
@@ -534,10 +537,10 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
     };
     h.tap(centre(MoreScene::kTagMore));
     EXPECT_EQ(h.platform().count(82), 1);
-    EXPECT_EQ(h.platform().count(68), 0);
+    EXPECT_EQ(h.platform().count(68), screensBefore);
     h.tap(centre(MoreScene::kTagClose));
     // One notice from leaving, one from the main menu coming up.
-    EXPECT_EQ(h.platform().count(68), 2);
+    EXPECT_EQ(h.platform().count(68), screensBefore + 2);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 
     // Start and the back key leave the same way.
@@ -552,7 +555,7 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
         h.step();
         EXPECT_EQ(h.sceneName(), MainLayer::kSceneName) << (back ? "back" : "start");
     }
-    EXPECT_EQ(h.platform().count(68), 6);
+    EXPECT_EQ(h.platform().count(68), screensBefore + 6);
 }
 
 }  // namespace
