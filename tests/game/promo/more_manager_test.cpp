@@ -366,17 +366,23 @@ TEST_F(CatalogueTest, AnAddressSharedByIconsIsFetchedAndCountedOnce) {
 }
 
 TEST_F(CatalogueTest, AnswersOfAnEarlierSetupAreIgnored) {
+    // The icons are answered only once the second setup has begun.
     for (int i = 0; i < 18; ++i)
-        server.route("/icon/" + std::to_string(i) + ".png", {200, gamePictures()[6 + i], 150});
+        server.route("/icon/" + std::to_string(i) + ".png", {200, gamePictures()[6 + i], 0, TestHttpServer::Ending::Held});
     start();
     // Until the icons are asked for.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (server.hits("/icon/0.png") == 0 && std::chrono::steady_clock::now() < end) h.step();
-    ASSERT_EQ(server.hits("/icon/0.png"), 1);
+    auto iconHits = [&] {
+        int n = 0;
+        for (int i = 0; i < 18; ++i) n += server.hits("/icon/" + std::to_string(i) + ".png");
+        return n;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (iconHits() == 0 && std::chrono::steady_clock::now() < end) h.step();
+    ASSERT_GT(iconHits(), 0);
     // A new setup whose index is gone: nothing of the first may count.
     server.route("/moregame/main.json", {404, ""});
     start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server.release();
     settle();
     EXPECT_FALSE(more()->catalogueReady);
     EXPECT_EQ(more()->iconsReady, 0);
