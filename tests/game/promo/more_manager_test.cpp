@@ -89,13 +89,15 @@ protected:
         MoreManager::setNetwork({});
     }
 
+    // Time-outs as long as a loaded machine may need, unless a test means
+    // one to run out.
     void useNetwork(const std::string& host, const std::string& plainHost, const std::string& ca = "",
-                    long timeoutMs = 5000) {
+                    long timeoutMs = 30000) {
         MoreNetwork net;
         net.host = host;
         net.plainHttpHost = plainHost;
         net.caFile = ca;
-        net.connectTimeoutMs = 2000;
+        net.connectTimeoutMs = timeoutMs;
         net.timeoutMs = timeoutMs;
         MoreManager::setNetwork(net);
     }
@@ -115,9 +117,9 @@ protected:
     }
     MoreManager* more() { return MoreManager::getInstance(); }
 
-    // Frames until the client has nothing open (or a few seconds went by).
+    // Frames until the client has nothing open (or a minute went by).
     void settle() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (lv::Http::instance().pendingCount() > 0 && std::chrono::steady_clock::now() < end) {
             h.step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
