@@ -249,7 +249,7 @@ std::optional<StoredAnswer> SqlStore::submission(int64_t player, const std::stri
 }
 
 StoredAnswer SqlStore::recordRun(int64_t player, const std::string& submission, const std::string& replayHash,
-                                 const VerifiedRun& run, const std::string& replay,
+                                 const BoardRun& run, const std::string& replay,
                                  const std::function<std::string(const RunOutcome&)>& render) {
     return transact([&](SqlConnection& c) -> StoredAnswer {
         const int64_t now = nowMs();

@@ -24,7 +24,7 @@ public:
                       const std::optional<std::string>& country) override;
     std::optional<StoredAnswer> submission(int64_t player, const std::string& submission) override;
     StoredAnswer recordRun(int64_t player, const std::string& submission, const std::string& replayHash,
-                           const VerifiedRun& run, const std::string& replay,
+                           const BoardRun& run, const std::string& replay,
                            const std::function<std::string(const RunOutcome&)>& render) override;
     StoredAnswer recordRefusal(int64_t player, const std::string& submission, const std::string& replayHash,
                                int status, const std::string& body) override;

@@ -138,7 +138,7 @@ public:
     // answer that `render` makes of the outcome; a submission already there
     // (a concurrent repeat) is returned as it stands instead.
     virtual StoredAnswer recordRun(int64_t player, const std::string& submission, const std::string& replayHash,
-                                   const VerifiedRun& run, const std::string& replay,
+                                   const BoardRun& run, const std::string& replay,
                                    const std::function<std::string(const RunOutcome&)>& render) = 0;
     // Remembers a refused submission with its answer; returns the stored one.
     virtual StoredAnswer recordRefusal(int64_t player, const std::string& submission,
