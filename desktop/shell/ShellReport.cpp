@@ -62,14 +62,7 @@ std::string joined(const Words& words) {
 
 std::string overlayName() {
     DesktopPlatform* p = DesktopPlatform::instance();
-    if (!p) return "none";
-    if (p->race().page().isOpen()) return "race";
-    switch (p->overlay()) {
-    case DesktopPlatform::Overlay::Achievements: return "achievements";
-    case DesktopPlatform::Overlay::Leaderboards: return "leaderboards";
-    case DesktopPlatform::Overlay::None: break;
-    }
-    return "none";
+    return p ? p->overlayPage() : "none";
 }
 
 }  // namespace
