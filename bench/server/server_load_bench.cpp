@@ -189,10 +189,10 @@ void Submissions(benchmark::State& state, const std::string& kind) {
                 httplib::Headers h{{"Authorization", "Bearer " + token}};
                 for (int i = 0; Clock::now() - start < duration; ++i) {
                     // Stage runs over many levels, improving now and then.
-                    const std::string replay = "stage " + std::to_string(1 + (t * 7 + i) % 1000) + " " +
-                                               std::to_string(90000 - i);
-                    const std::string body = "{\"submission\":\"" + randomHex(16) + "\",\"replay\":\"" +
-                                             base64Encode(replay) + "\"}";
+                    const std::string replay =
+                        "stage " + std::to_string(1 + (t * 7 + i) % 1000) + " " + std::to_string(90000 - i);
+                    const std::string body =
+                        "{\"submission\":\"" + randomHex(16) + "\",\"replay\":\"" + base64Encode(replay) + "\"}";
                     auto r = http.Post("/v1/runs", h, body, "application/json");
                     if (r && r->status == 200) {
                         ++accepted;
@@ -209,7 +209,8 @@ void Submissions(benchmark::State& state, const std::string& kind) {
         state.SetIterationTime(seconds);
         state.counters["submissions_per_s"] = static_cast<double>(accepted) / seconds;
         state.counters["failed"] = static_cast<double>(failed);
-        for (const auto& [status, count] : reasons) std::fprintf(stderr, "  answered %d: %lld times\n", status, static_cast<long long>(count));
+        for (const auto& [status, count] : reasons)
+            std::fprintf(stderr, "  answered %d: %lld times\n", status, static_cast<long long>(count));
         double rss = 0;
         for (auto& s : servers) rss = std::max(rss, residentMb(s.pid));
         state.counters["server_rss_mb"] = rss;
@@ -364,8 +365,17 @@ void RelayRoundTrips(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Submissions, sqlite, std::string("sqlite"))->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(Submissions, postgres, std::string("postgres"))->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Submissions, sqlite, std::string("sqlite"))
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Submissions, postgres, std::string("postgres"))
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(RelayRoundTrips)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -19,9 +19,9 @@ std::optional<RunMode> runModeFromName(const std::string& name);
 // nothing here.
 struct BoardRun {
     RunMode mode = RunMode::Stage;
-    int level = 0;        // stage level, time-attack maze level, or dark stage 1 .. 600
-    int64_t value = 0;    // clear time in ms, or dark points
-    bool cleared = false; // a lost game is on no board
+    int level = 0;         // stage level, time-attack maze level, or dark stage 1 .. 600
+    int64_t value = 0;     // clear time in ms, or dark points
+    bool cleared = false;  // a lost game is on no board
 };
 
 struct BoardKey {
