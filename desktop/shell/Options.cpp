@@ -143,7 +143,8 @@ const std::vector<OptionRow>& optionTable() {
         {.name = "--data-dir",
          .value = "DIR",
          .help = "keep the player's data in DIR (default: $XDG_DATA_HOME/lumivale)",
-         .manual = "Two players can play two instances on one machine, each with a folder of their own.",
+         .manual = "Two players can play two instances on one machine, each with a folder of their own; "
+                   "the catalogue's pictures are then cached in DIR/cache/.",
          .maxWords = 1,
          .read = word(&ShellOptions::dataDir, "a folder")},
         {.name = "--lang",
