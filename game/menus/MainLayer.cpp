@@ -1,13 +1,13 @@
 #include "game/menus/MainLayer.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "engine/CompositeActions.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
 #include "engine/Sprite.h"
+#include "game/app/GameRandom.h"
 #include "game/promo/MoreScene.h"
 #include "game/app/SafeareaManager.h"
 #include "game/menus/AlertPopup.h"
@@ -254,7 +254,7 @@ void MainLayer::callback_menuBtn(lv::MenuItem* sender) {
             stageBtn_->runAction(pulses);
             break;
         }
-        srand48(std::time(nullptr));
+        GameRandom::reseed();
         {
             const long n = lrand48();
             gm->setGameMode(GameMode::TimeAttack);

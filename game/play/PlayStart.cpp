@@ -1,11 +1,11 @@
 #include "game/play/PlayStart.h"
 
 #include <cstdlib>
-#include <ctime>
 
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Scene.h"
+#include "game/app/GameRandom.h"
 #include "game/consent/AgreeScene.h"
 #include "game/consent/GDPRScene.h"
 #include "game/maze/Maze.h"
@@ -56,7 +56,7 @@ bool startDarkGame(int stage) {
 
 bool startTimeAttack() {
     if (!mayStart()) return false;
-    srand48(static_cast<long>(std::time(nullptr)));
+    GameRandom::reseed();
     GameManager* gm = GameManager::getInstance();
     gm->setNetWork(false);
     gm->setGameMode(GameMode::TimeAttack);

@@ -245,6 +245,8 @@ TEST(LevelTool, BadNumbersAndFilesAreRefusedWithTheReason)
         {"check " + longPath, 2, "lumivale-levels: no folder " + longPath + ": File name too long"},
         // Control bytes of what is echoed are written out.
         {"'frob\x1b[2Jnicate'", 2, "lumivale-levels: unknown command frob\\x1b[2Jnicate"},
+        {"'frob\nnicate'", 2, "lumivale-levels: unknown command frob\\x0anicate"},
+        {"verify '/no\nsuch.lvr'", 1, "lumivale-levels: /no\\x0asuch.lvr: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

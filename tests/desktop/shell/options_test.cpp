@@ -29,7 +29,7 @@ TEST(Options, EveryOptionTogether) {
     std::string error;
     ASSERT_EQ(parse({"--headless", "--data-dir", "/tmp/p1", "--lang", "zh-Hans", "--country", "KR",
                      "--frames", "120", "--script", "s.txt", "--screenshot", "intro.png",
-                     "--screenshot-every", "30", "shots", "--"},
+                     "--screenshot-every", "30", "shots", "--seed", "4294967295", "--"},
                     o, &error),
               OptionsResult::Run)
         << error;
@@ -42,6 +42,7 @@ TEST(Options, EveryOptionTogether) {
     EXPECT_EQ(o.screenshot, "intro.png");
     EXPECT_EQ(o.screenshotEvery, 30);
     EXPECT_EQ(o.screenshotDir, "shots");
+    EXPECT_EQ(o.seed, 4294967295L);
 }
 
 TEST(Options, HelpWinsOverTheRest) {
@@ -79,6 +80,10 @@ TEST(Options, BadCommandLinesAreErrorsThatSayWhy) {
         {{"--screenshot-every", "10"}, "folder"},
         {{"--screenshot-every", "x", "dir"}, "positive"},
         {{"--script"}, "--script"},
+        {{"--seed"}, "seed"},
+        {{"--seed", "-1"}, "not a seed from 0 to 4294967295"},
+        {{"--seed", "4294967296"}, "not a seed"},
+        {{"--seed", "7x"}, "not a seed"},
     };
     for (const Case& c : cases) {
         ShellOptions o;
@@ -94,7 +99,7 @@ TEST(Options, UsageNamesEveryOptionAndTheScriptCommands) {
     const std::string u = usageText();
     for (const char* word : {"--help", "--version", "--data-dir", "--lang", "--country", "--headless", "--frames",
                              "--script", "--screenshot ", "--screenshot-every", "wait", "tap", "drag",
-                             "key", "wheel", "quit"})
+                             "key", "wheel", "quit", "until"})
         EXPECT_NE(u.find(word), std::string::npos) << word;
 }
 
