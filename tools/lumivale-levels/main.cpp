@@ -341,7 +341,7 @@ std::string helpText()
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int parseAndRun(int argc, char** argv)
 {
     if (argc < 2) {
         std::fputs(helpText().c_str(), stdout);
@@ -385,4 +385,16 @@ int main(int argc, char** argv)
         args.words.push_back(operand);
     }
     return chosen->run(args);
+}
+
+int main(int argc, char** argv)
+{
+    // Out of memory, or a file system that fails under a command: said, not
+    // left to terminate().
+    try {
+        return parseAndRun(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lumivale-levels: %s\n", e.what());
+        return 1;
+    }
 }

@@ -37,7 +37,7 @@ protected:
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-    int run(std::vector<std::string> args) {
+    int run(const std::vector<std::string>& args) {
         std::vector<const char*> argv{"lumivale"};
         for (const auto& a : args) argv.push_back(a.c_str());
         return runShell(int(argv.size()), argv.data());
@@ -122,20 +122,36 @@ TEST_F(ShellRun, AStoreThatCannotBeWrittenIsSaidOnTheCommandLine) {
     ASSERT_EQ(run({"--headless", "--frames", "2", "--data-dir", data}), kExitOk);
     ASSERT_TRUE(fs::exists(data + "/settings.db"));
     ASSERT_EQ(::chmod((data + "/settings.db").c_str(), 0444), 0);
-    // As root every file can be written: the run is then made as "nobody".
+    // As root every file can be written: the run is then made as "nobody",
+    // with a copy of the game and its resources in the test's own folder,
+    // since the build may lie where nobody cannot enter (a home folder of
+    // mode 0700, as root's is).
     const uid_t nobody = 65534;
+    std::string exe = LUMIVALE_EXE;
     if (::geteuid() == 0) {
+        std::error_code ec;
+        fs::copy_file(LUMIVALE_EXE, path("lumivale"), ec);
+        if (!ec) fs::copy(LUMIVALE_TEST_RES_DIR, path("res"), fs::copy_options::recursive, ec);
+        if (ec) GTEST_SKIP() << "cannot copy the game where nobody can run it: " << ec.message();
+        exe = path("lumivale");
         for (const auto& e : fs::recursive_directory_iterator(dir_)) ASSERT_EQ(::lchown(e.path().c_str(), nobody, nobody), 0);
         ASSERT_EQ(::chown(dir_.c_str(), nobody, nobody), 0);
     }
     const std::string err = path("stderr.txt");
+    const std::string res = path("res");
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(90);
+        if (::geteuid() == 0) {
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(90);
+            ::setenv("LUMIVALE_RESOURCES", res.c_str(), 1);
+            // The leak suppressions built into the game serve; the file the
+            // environment names may be out of nobody's reach.
+            ::setenv("LSAN_OPTIONS", "print_suppressions=0", 1);
+        }
         int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(fd, 2);
-        ::execl(LUMIVALE_EXE, "lumivale", "--headless", "--frames", "5", "--data-dir", data.c_str(), nullptr);
+        ::execl(exe.c_str(), "lumivale", "--headless", "--frames", "5", "--data-dir", data.c_str(), nullptr);
         ::_exit(91);
     }
     int status = 0;

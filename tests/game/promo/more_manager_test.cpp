@@ -15,7 +15,7 @@
 #include "game/promo/MoreScene.h"
 #include "game/promo/Sha256.h"
 #include "tests/harness/Harness.h"
-#include "tests/game/promo/CatalogueServer.h"
+#include "tests/harness/TestHttpServer.h"
 
 namespace fs = std::filesystem;
 
@@ -140,7 +140,7 @@ protected:
     }
 
     Harness h{HarnessOptions{.draw = false}};
-    CatalogueServer server;
+    TestHttpServer server;
 };
 
 TEST_F(CatalogueTest, BecomesReadyAndCachesEveryPictureInItsOwnFolder) {
@@ -267,7 +267,7 @@ TEST_F(CatalogueTest, BrokenAnswersLeaveItNotReady) {
     const struct {
         const char* what;
         const char* path;
-        CatalogueServer::Answer answer;
+        TestHttpServer::Answer answer;
     } cases[] = {
         {"index 404", "/moregame/main.json", {404, Sample::index(server.url("/cat/puzzle.json"))}},
         {"index 500", "/moregame/main.json", {500, Sample::index(server.url("/cat/puzzle.json"))}},
@@ -277,7 +277,7 @@ TEST_F(CatalogueTest, BrokenAnswersLeaveItNotReady) {
         {"index over 256 KB", "/moregame/main.json",
          {200, Sample::index(server.url("/cat/puzzle.json")) + std::string(256 * 1024, ' ')}},
         {"index of wrong types", "/moregame/main.json", {200, R"({"APPS":[1,2],"CATEGORYS":7})"}},
-        {"index stalls past the time-out", "/moregame/main.json", {200, "", CatalogueServer::kStall}},
+        {"index stalls past the time-out", "/moregame/main.json", {200, "", 0, TestHttpServer::Ending::Stall}},
         {"category on another host", "/moregame/main.json", {200, Sample::index("http://127.0.0.2:1/cat.json")}},
         {"category not http", "/moregame/main.json", {200, Sample::index("file:///etc/passwd")}},
         {"catalogue 404", "/cat/puzzle.json", {404, ""}},
@@ -291,7 +291,7 @@ TEST_F(CatalogueTest, BrokenAnswersLeaveItNotReady) {
         {"a picture over 2 MB", "/img/0.png", {200, pics[0] + std::string(2 * 1024 * 1024, '\0')}},
         {"a picture 404", "/icon/1.png", {404, pics[7]}},
         {"a picture empty", "/icon/2.png", {200, ""}},
-        {"a picture stalls", "/img/4.png", {200, pics[4], CatalogueServer::kStall}},
+        {"a picture stalls", "/img/4.png", {200, pics[4], 0, TestHttpServer::Ending::Stall}},
     };
     // Short, so that the stalls run out quickly.
     useNetwork(server.host(), server.host(), "", 400);
@@ -445,7 +445,8 @@ TEST_F(CatalogueTest, HttpsWithTheTestAuthority) {
     fs::create_directories(root / "moregame");
     fs::create_directories(root / "img");
     fs::create_directories(root / "icon");
-    TlsCatalogueServer tls(root);
+    TestHttpServer tls(TestHttpServer::Mode::Tls);
+    tls.serveFolder(root);
     if (!tls.ok()) GTEST_SKIP() << "no openssl to serve https";
     std::ofstream(root / "moregame/main.json") << Sample::index(tls.url("/cat.json"));
     std::ofstream(root / "cat.json") << Sample{}.catalogue(tls.url(""));
@@ -531,12 +532,15 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
         const lv::Rect r = dynamic_cast<Button*>(scene->getChildByTag(tag))->getRect();
         return lv::Vec2{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
     };
+    // The launch may already have shown a screen that sent its notice:
+    // count the scene's own from here.
+    const int notices = h.platform().count(68);
     h.tap(centre(MoreScene::kTagMore));
     EXPECT_EQ(h.platform().count(82), 1);
-    EXPECT_EQ(h.platform().count(68), 0);
+    EXPECT_EQ(h.platform().count(68) - notices, 0);
     h.tap(centre(MoreScene::kTagClose));
     // One notice from leaving, one from the main menu coming up.
-    EXPECT_EQ(h.platform().count(68), 2);
+    EXPECT_EQ(h.platform().count(68) - notices, 2);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 
     // Start and the back key leave the same way.
@@ -551,7 +555,7 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
         h.step();
         EXPECT_EQ(h.sceneName(), MainLayer::kSceneName) << (back ? "back" : "start");
     }
-    EXPECT_EQ(h.platform().count(68), 6);
+    EXPECT_EQ(h.platform().count(68) - notices, 6);
 }
 
 }  // namespace
