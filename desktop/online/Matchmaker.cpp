@@ -10,10 +10,12 @@ constexpr auto kPollEvery = std::chrono::seconds(1);
 constexpr const char* kCodeLetters = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 constexpr size_t kMaxRelayHost = 253;
 
+// The relay reads the ticket; here it is only carried there, so its form
+// is bounded, not parsed: what fits in the relay's JOIN frame.
 bool isTicket(const std::string& s) {
-    if (s.size() != 32) return false;
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    if (s.empty() || s.size() > 64) return false;
+    for (unsigned char c : s)
+        if (!std::isalnum(c) && c != '.' && c != '-' && c != '_') return false;
     return true;
 }
 

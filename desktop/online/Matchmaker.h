@@ -12,8 +12,8 @@
 //   match.cancel();                  // leaves the queue, withdraws the code
 //
 // What the service answers is outside input: a pairing without every
-// member, with a port outside 1 .. 65535 or a ticket that is not 32 hex
-// digits is no pairing.
+// member, with a port outside 1 .. 65535 or a ticket longer than 64 letters,
+// digits and dots is no pairing.
 #pragma once
 
 #include <json/json.h>

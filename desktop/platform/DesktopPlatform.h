@@ -61,6 +61,11 @@
 //   DesktopCatalogue.h for its settings).
 // - The race's codes (10, 11, 15, 22, 23, 77, 79, 118, 119) go to its match
 //   service (race(), see desktop/race/DesktopRace.h), which also sees 66.
+// - With a games service (options.server, else the setting "games_server";
+//   see desktop/online/OnlineService.h) 0 signs in through it, 5 shows its
+//   world boards, and what the game sends (56, 104, 115, unlocks) also goes
+//   to it; the race page offers its matches and the player page moves the
+//   account. Without one, all of the above stays on this computer.
 // Every other code, and a listed code in another form, does nothing.
 // Answers other than 73, 80 and 81 are posted and delivered by update(),
 // but for the name (142), which goes to the game as soon as it is chosen.

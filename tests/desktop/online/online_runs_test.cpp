@@ -260,7 +260,8 @@ TEST(MatchmakerReads, CodesAndPairingsFromOutside) {
         p["ticket"] = std::string(32, 'a');
         p["opponent"]["name"] = "Jo";
         if (change == "port") p["relay"]["port"] = 70000;
-        if (change == "ticket") p["ticket"] = "short";
+        if (change == "ticket") p["ticket"] = std::string(65, 'a');
+        if (change == "ticket sign") p["ticket"] = "1.ab cd";
         if (change == "role") p["role"] = "boss";
         if (change == "host") p["relay"]["host"] = "evil host/../";
         if (change == "state") p["state"] = "waiting";
@@ -268,7 +269,7 @@ TEST(MatchmakerReads, CodesAndPairingsFromOutside) {
     };
     ASSERT_TRUE(pairing("").has_value());
     EXPECT_EQ(pairing("")->relayPort, 47811);
-    for (const char* change : {"port", "ticket", "role", "host", "state"})
+    for (const char* change : {"port", "ticket", "ticket sign", "role", "host", "state"})
         EXPECT_FALSE(pairing(change).has_value()) << change;
 }
 
