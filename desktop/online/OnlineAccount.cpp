@@ -159,14 +159,14 @@ void OnlineAccount::importCode(const std::string& code, std::function<void(Resul
     // service has taken the new one.
     client_.callAs(given->id, given->secret, "GET", "/v1/me", nullptr,
                    [this, given = *given, done = std::move(done)](const OnlineClient::Answer& a) {
-                     using Kind = OnlineClient::Answer::Kind;
-                     if (a.kind == Kind::Ok) {
-                         keep(given);
-                         const Json::Value& name = a.body["name"];
-                         return done(Result::SignedIn, name.isString() ? name.asString() : "");
-                     }
-                     if (a.kind == Kind::Unauthorized) return done(Result::BadCode, "");
-                     if (a.kind == Kind::RateLimited) return done(Result::RateLimited, "");
-                     done(Result::Offline, "");
-                 });
+                       using Kind = OnlineClient::Answer::Kind;
+                       if (a.kind == Kind::Ok) {
+                           keep(given);
+                           const Json::Value& name = a.body["name"];
+                           return done(Result::SignedIn, name.isString() ? name.asString() : "");
+                       }
+                       if (a.kind == Kind::Unauthorized) return done(Result::BadCode, "");
+                       if (a.kind == Kind::RateLimited) return done(Result::RateLimited, "");
+                       done(Result::Offline, "");
+                   });
 }

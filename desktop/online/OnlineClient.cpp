@@ -66,7 +66,8 @@ bool OnlineClient::checkServer(const std::string& url, std::string& kept, std::s
         return refuse("the games service's address holds a space or a control character");
     const size_t hostAt = https ? 8 : 7;
     const size_t hostEnd = url.find('/', hostAt);
-    const std::string authority = url.substr(hostAt, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostAt);
+    const std::string authority =
+        url.substr(hostAt, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostAt);
     // A name and password in the address would be sent to whoever answers.
     if (authority.empty() || authority.find('@') != std::string::npos)
         return refuse("the games service's address names no host, or names a user");
@@ -126,9 +127,7 @@ OnlineClient::Answer OnlineClient::classify(const lv::HttpResponse& r) {
         a.kind = Kind::Ok;
         a.body = std::move(body);
         return a;
-    case 204:
-        a.kind = Kind::Ok;
-        return a;
+    case 204: a.kind = Kind::Ok; return a;
     case 401:
         a.kind = Kind::Unauthorized;
         a.error = "unauthorized";

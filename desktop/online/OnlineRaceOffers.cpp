@@ -11,9 +11,8 @@
 OnlineRaceOffers::OnlineRaceOffers(OnlineService& online, PlatformStore& store, PlatformOverlay& overlay,
                                    DesktopRace& race)
     : online_(online), store_(store), overlay_(overlay), race_(race) {
-    online_.matchmaker().setOnPaired([this](const Matchmaker::Pairing& p) {
-        race_.joinRelay(p.relayHost, p.relayPort, p.ticket, nullptr);
-    });
+    online_.matchmaker().setOnPaired(
+        [this](const Matchmaker::Pairing& p) { race_.joinRelay(p.relayHost, p.relayPort, p.ticket, nullptr); });
 }
 
 bool OnlineRaceOffers::wantsDark() { return store_.getSetting("race_dark") == "1"; }
@@ -24,7 +23,9 @@ void OnlineRaceOffers::askFriendsCode() {
     f.rule = OverlayKit::tr("OV_CODE_RULE");
     f.code = true;
     f.maxLength = Matchmaker::kCodeLength;
-    f.check = [](const std::string& t) { return Matchmaker::readCode(t) ? std::string() : OverlayKit::tr("OV_CODE_UNKNOWN"); };
+    f.check = [](const std::string& t) {
+        return Matchmaker::readCode(t) ? std::string() : OverlayKit::tr("OV_CODE_UNKNOWN");
+    };
     f.done = [this](const std::string& t) {
         overlay_.back();
         online_.whenSignedIn([this, t] { online_.matchmaker().join(t); });
@@ -61,12 +62,10 @@ bool OnlineRaceOffers::add(PlatformOverlayRacePage::Content& c, const DesktopRac
     }
     if (match.failure() == Matchmaker::Failure::UnknownCode) c.status = tr("OV_CODE_UNKNOWN");
     const bool dark = wantsDark();
-    offer(tr("OV_QUICK_MATCH"), "green", [this, dark] {
-        online_.whenSignedIn([this, dark] { online_.matchmaker().quickMatch(dark); });
-    });
-    offer(tr("OV_INVITE"), "orange", [this, dark] {
-        online_.whenSignedIn([this, dark] { online_.matchmaker().invite(dark); });
-    });
+    offer(tr("OV_QUICK_MATCH"), "green",
+          [this, dark] { online_.whenSignedIn([this, dark] { online_.matchmaker().quickMatch(dark); }); });
+    offer(tr("OV_INVITE"), "orange",
+          [this, dark] { online_.whenSignedIn([this, dark] { online_.matchmaker().invite(dark); }); });
     offer(tr("OV_JOIN_CODE"), "cyan", [this] { askFriendsCode(); });
     offer(tr(dark ? "OV_DARK_RACE_ON" : "OV_DARK_RACE_OFF"), "wood",
           [this, dark] { store_.setSetting("race_dark", dark ? "0" : "1"); });

@@ -54,9 +54,7 @@ void OnlineService::signIn() {
         signingIn_ = false;
         using R = OnlineAccount::Result;
         switch (r) {
-        case R::SignedIn:
-            afterSignIn();
-            return;
+        case R::SignedIn: afterSignIn(); return;
         case R::Offline:
         case R::RateLimited:
             // An account made before: the game plays signed in, and what it
@@ -104,7 +102,8 @@ void OnlineService::afterSignIn() {
 
 void OnlineService::nameChanged() {
     if (!account_.hasAccount() || !host_.name) return;
-    account_.rename(host_.name(), [this](OnlineAccount::Result r) { nameUnsent_ = r == OnlineAccount::Result::Offline; });
+    account_.rename(host_.name(),
+                    [this](OnlineAccount::Result r) { nameUnsent_ = r == OnlineAccount::Result::Offline; });
 }
 
 void OnlineService::pushRecord() {

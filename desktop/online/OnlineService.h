@@ -67,8 +67,8 @@ public:
     };
     struct Options {
         std::string server;
-        std::string dataDir;     // ends with '/'
-        std::string caFile;      // a test's certificate authority
+        std::string dataDir;  // ends with '/'
+        std::string caFile;   // a test's certificate authority
     };
 
     OnlineService(Host host, PlatformStore& store, Options options);

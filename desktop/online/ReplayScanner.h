@@ -19,8 +19,8 @@ class PlatformStore;
 class ReplayScanner {
 public:
     struct Run {
-        std::string file;    // "stage-0007.lvr"
-        std::string stamp;   // size and time, as remembered
+        std::string file;   // "stage-0007.lvr"
+        std::string stamp;  // size and time, as remembered
         std::vector<uint8_t> bytes;
     };
 

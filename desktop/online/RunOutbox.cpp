@@ -92,7 +92,9 @@ double RunOutbox::secondsToWait() const {
     return left > 0 ? left : 0;
 }
 
-void RunOutbox::backOff(double seconds) { next_ = now_() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)); }
+void RunOutbox::backOff(double seconds) {
+    next_ = now_() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
 
 void RunOutbox::finish(bool remove) {
     if (remove && !runs_.empty()) {

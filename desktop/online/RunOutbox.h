@@ -36,9 +36,9 @@ public:
 
     struct Verdict {
         std::string submission;
-        bool accepted = false;   // verified; `answer` is the service's
+        bool accepted = false;  // verified; `answer` is the service's
         Json::Value answer;
-        std::string reason;      // why it was refused
+        std::string reason;  // why it was refused
     };
 
     RunOutbox(OnlineClient& client, std::string folder);
@@ -71,7 +71,7 @@ private:
 
     OnlineClient& client_;
     std::string folder_;
-    std::deque<std::string> runs_;   // submission ids, oldest first
+    std::deque<std::string> runs_;  // submission ids, oldest first
     unsigned sending_ = 0;
     bool waitingForAccount_ = false;
     double failures_ = 0;

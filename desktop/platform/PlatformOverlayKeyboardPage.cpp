@@ -39,7 +39,8 @@ bool PlatformOverlayKeyboardPage::typed(const std::string& text) {
         i += n;
         const unsigned char c = static_cast<unsigned char>(ch[0]);
         if (field_.code) {
-            if (ch.size() != 1 || (!std::isalnum(c) && field_.codeSigns.find(static_cast<char>(c)) == std::string::npos))
+            if (ch.size() != 1 ||
+                (!std::isalnum(c) && field_.codeSigns.find(static_cast<char>(c)) == std::string::npos))
                 continue;
             ch[0] = static_cast<char>(std::toupper(c));
         } else if (ch.size() == 1 && (c < 0x20 || c == 0x7F)) {
@@ -77,7 +78,8 @@ bool PlatformOverlayKeyboardPage::submit() {
 
 void PlatformOverlayKeyboardPage::type(const std::string& key) {
     std::string k = key;
-    if (!field_.code && !shift_ && k.size() == 1) k[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(k[0])));
+    if (!field_.code && !shift_ && k.size() == 1)
+        k[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(k[0])));
     typed(k);
     // A capital for the first letter, then small ones, as a phone's keyboard does.
     if (!field_.code && shift_ && std::isalpha(static_cast<unsigned char>(key[0]))) shift_ = false;
@@ -123,7 +125,8 @@ void PlatformOverlayKeyboardPage::build(Build& b) {
                 field_.codeSigns.find(c) == std::string::npos)
                 continue;
             std::string shown(1, c);
-            if (!field_.code && !shift_ && letter) shown[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!field_.code && !shift_ && letter)
+                shown[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             auto* cap = lv::Sprite::create("platform/key.png");
             cap->setPosition(kFirstKeyX + kKeyStep * static_cast<float>(i), y);
             b.root->addChild(cap);

@@ -27,11 +27,11 @@ class PlatformOverlayKeyboardPage : public PlatformOverlayPage {
 public:
     struct Field {
         std::string title;
-        std::string rule;           // a line under the field ("1 to 16 characters")
+        std::string rule;  // a line under the field ("1 to 16 characters")
         std::string text;
-        size_t maxLength = 16;      // characters
-        bool code = false;          // letters and digits only, in capitals
-        std::string codeSigns;      // further signs a code may hold (".")
+        size_t maxLength = 16;                                 // characters
+        bool code = false;                                     // letters and digits only, in capitals
+        std::string codeSigns;                                 // further signs a code may hold (".")
         std::function<std::string(const std::string&)> check;  // "" when fine, else why not
         std::function<void(const std::string&)> done;
     };

@@ -33,8 +33,8 @@ RaceRelay::~RaceRelay() {
 }
 
 std::vector<uint8_t> RaceRelay::joinFrame(const std::string& ticket) {
-    std::vector<uint8_t> out = {kJoin, static_cast<uint8_t>(kRelayVersion >> 8), static_cast<uint8_t>(kRelayVersion & 0xFF),
-                                static_cast<uint8_t>(ticket.size())};
+    std::vector<uint8_t> out = {kJoin, static_cast<uint8_t>(kRelayVersion >> 8),
+                                static_cast<uint8_t>(kRelayVersion & 0xFF), static_cast<uint8_t>(ticket.size())};
     out.insert(out.end(), ticket.begin(), ticket.end());
     return out;
 }
@@ -69,7 +69,8 @@ bool RaceRelay::connect(const std::string& hostName, uint16_t port, const std::s
         return false;
     }
     ENetAddress address{};
-    if (enet_address_set_host_ip(&address, hostName.c_str()) != 0 && enet_address_set_host(&address, hostName.c_str()) != 0) {
+    if (enet_address_set_host_ip(&address, hostName.c_str()) != 0 &&
+        enet_address_set_host(&address, hostName.c_str()) != 0) {
         if (error) *error = "cannot find the relay " + hostName;
         return false;
     }
@@ -115,7 +116,8 @@ void RaceRelay::handle(const uint8_t* data, size_t size) {
 
 void RaceRelay::poll() {
     if (state_ != State::Connecting || !host_) return;
-    if (std::chrono::steady_clock::now() > deadline_) return fail(joined_ ? refusalText(5) : "Could not reach the relay");
+    if (std::chrono::steady_clock::now() > deadline_)
+        return fail(joined_ ? refusalText(5) : "Could not reach the relay");
     ENetEvent event;
     for (int i = 0; i < 32 && host_ && state_ == State::Connecting; ++i) {
         const int got = enet_host_service(host_, &event, 0);

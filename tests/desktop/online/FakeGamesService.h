@@ -32,8 +32,8 @@ public:
 
     std::atomic<bool> down{false};
     std::atomic<bool> refuseReplays{false};
-    std::atomic<int> rateLimitNext{0};    // answers 429 to this many requests
-    std::atomic<int> loseRunAnswers{0};   // takes this many runs, then answers 503 as if lost
+    std::atomic<int> rateLimitNext{0};   // answers 429 to this many requests
+    std::atomic<int> loseRunAnswers{0};  // takes this many runs, then answers 503 as if lost
     std::string relayHost = "127.0.0.1";
     int relayPort = 47999;
 
@@ -59,7 +59,8 @@ public:
         server_.Get("/v1/me", [this](const httplib::Request& q, httplib::Response& a) { me(q, a); });
         server_.Patch("/v1/me", [this](const httplib::Request& q, httplib::Response& a) { rename(q, a); });
         server_.Post("/v1/runs", [this](const httplib::Request& q, httplib::Response& a) { run(q, a); });
-        server_.Get(R"(/v1/boards/([a-z0-9-]+))", [this](const httplib::Request& q, httplib::Response& a) { board(q, a); });
+        server_.Get(R"(/v1/boards/([a-z0-9-]+))",
+                    [this](const httplib::Request& q, httplib::Response& a) { board(q, a); });
         server_.Get("/v1/me/record", [this](const httplib::Request& q, httplib::Response& a) { record(q, a, false); });
         server_.Put("/v1/me/record", [this](const httplib::Request& q, httplib::Response& a) { record(q, a, true); });
         server_.Post("/v1/match/quick", [this](const httplib::Request& q, httplib::Response& a) { quick(q, a); });
@@ -192,8 +193,12 @@ private:
         const std::string id = std::to_string(nextId_++);
         std::string secret;
         for (int i = 0; i < 64; ++i) secret += "0123456789abcdef"[(nextId_ * 7 + i * 13) % 16];
-        players_[id] = {secret, name.empty() ? "Player " + id : name,
-                        body["country"].isString() ? body["country"].asString() : "", 0, 0, {}};
+        players_[id] = {secret,
+                        name.empty() ? "Player " + id : name,
+                        body["country"].isString() ? body["country"].asString() : "",
+                        0,
+                        0,
+                        {}};
         Json::Value v = meOf(id);
         v["secret"] = secret;
         reply(a, 201, write(v));
@@ -256,7 +261,8 @@ private:
         Player& p = players_[id];
         if (put) {
             Json::Value body;
-            if (!read(q.body, body) || !body["wins"].isInt() || !body["losses"].isInt() || !body["achievements"].isArray())
+            if (!read(q.body, body) || !body["wins"].isInt() || !body["losses"].isInt() ||
+                !body["achievements"].isArray())
                 return reply(a, 400, R"({"error":"bad-request"})");
             p.wins = std::max(p.wins, body["wins"].asInt());
             p.losses = std::max(p.losses, body["losses"].asInt());

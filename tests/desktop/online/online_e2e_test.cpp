@@ -40,8 +40,8 @@ public:
                 dup2(fileno(log), 1);
                 dup2(fileno(log), 2);
             }
-            execl(LUMIVALE_SERVER_EXE, LUMIVALE_SERVER_EXE, "--listen", listen.c_str(), "--relay-listen",
-                  relay.c_str(), "--data-dir", dir_.c_str(), static_cast<char*>(nullptr));
+            execl(LUMIVALE_SERVER_EXE, LUMIVALE_SERVER_EXE, "--listen", listen.c_str(), "--relay-listen", relay.c_str(),
+                  "--data-dir", dir_.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -115,8 +115,10 @@ protected:
     }
     void TearDown() override {
         server_.reset();
-        if (HasFailure()) std::fprintf(stderr, "The players' folders are kept in %s\n", root_.c_str());
-        else fs::remove_all(root_);
+        if (HasFailure())
+            std::fprintf(stderr, "The players' folders are kept in %s\n", root_.c_str());
+        else
+            fs::remove_all(root_);
     }
     std::string root() const { return root_.string(); }
     // A player who signed in before: the game signs in through the service
@@ -197,12 +199,14 @@ TEST_F(OnlineEndToEnd, AServerKilledMidRaceEndsTheRaceOnBothSidesAsALostConnecti
     jun.start(quickMatch(2.5f, 5.0f) + "wait 600s\nquit\n", {"--server", server_->url()});
     auto started = [&](const Player& p) { return readText(p.trace()).find("\n9 ") != std::string::npos; };
     ASSERT_TRUE(waitFor([&] { return started(hana) && started(jun); }, std::chrono::seconds(90)))
-        << readText(hana.trace()) << "\n--\n" << readText(jun.trace()) << server_->log();
+        << readText(hana.trace()) << "\n--\n"
+        << readText(jun.trace()) << server_->log();
     server_->kill();
     const auto killedAt = Clock::now();
     auto lost = [&](const Player& p) { return readText(p.trace()).find("\n78\n") != std::string::npos; };
     EXPECT_TRUE(waitFor([&] { return lost(hana) && lost(jun); }, std::chrono::seconds(30)))
-        << readText(hana.trace()) << "\n--\n" << readText(jun.trace());
+        << readText(hana.trace()) << "\n--\n"
+        << readText(jun.trace());
     EXPECT_LT(Clock::now() - killedAt, std::chrono::seconds(15)) << "the relay's silence ends the race soon";
     // Neither hangs: both end when told.
     hana.kill(SIGTERM);
@@ -219,7 +223,8 @@ TEST_F(OnlineEndToEnd, APlayerWhoVanishesMidRaceLeavesTheOtherTheWinner) {
     jun.start(quickMatch(2.5f, 5.0f) + "wait 600s\nquit\n", {"--server", server_->url()});
     auto started = [&](const Player& p) { return readText(p.trace()).find("\n9 ") != std::string::npos; };
     ASSERT_TRUE(waitFor([&] { return started(hana) && started(jun); }, std::chrono::seconds(90)))
-        << readText(hana.trace()) << "\n--\n" << readText(jun.trace()) << server_->log();
+        << readText(hana.trace()) << "\n--\n"
+        << readText(jun.trace()) << server_->log();
     // Jun's game is gone without a word: the relay's time-out tells Hana.
     jun.kill(SIGKILL);
     auto left = [&] { return readText(hana.trace()).find("\n13\n") != std::string::npos; };

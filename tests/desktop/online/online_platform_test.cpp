@@ -123,7 +123,9 @@ TEST_F(OnlinePlatform, AnUnreachableServiceSaysSoAndOnlyAKnownAccountSignsIn) {
     using Board = PlatformOverlayLeaderboardPage::Board;
     using State = PlatformOverlayLeaderboardPage::View::State;
     ASSERT_TRUE(until([&] {
-        return layer_->online()->boards().view({Board::Kind::TimeAttack}, layer_->localBoard({Board::Kind::TimeAttack}))
+        return layer_->online()
+                   ->boards()
+                   .view({Board::Kind::TimeAttack}, layer_->localBoard({Board::Kind::TimeAttack}))
                    .state == State::Offline;
     }));
     const auto view =

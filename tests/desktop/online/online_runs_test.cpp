@@ -76,8 +76,8 @@ TEST_F(RunsTest, RefusedRunsGoWithTheirReasonAndTheServicesWaitIsKept) {
     outbox.setOnVerdict([&](const RunOutbox::Verdict& v) { verdicts.push_back(v); });
     service_.rateLimitNext = 1;
     const std::string first = outbox.add({1, 2, 3});
-    ASSERT_TRUE(pollUntil([&] { return service_.count("POST /v1/runs") == 1 && !outbox.isSending(); },
-                          [&] { outbox.poll(); }));
+    ASSERT_TRUE(
+        pollUntil([&] { return service_.count("POST /v1/runs") == 1 && !outbox.isSending(); }, [&] { outbox.poll(); }));
     EXPECT_NEAR(outbox.secondsToWait(), 3, 0.01) << "the service's Retry-After";
     now_ += std::chrono::seconds(3);
     service_.refuseReplays = true;
@@ -214,10 +214,11 @@ TEST_F(MatchTest, QuickMatchPairsTwoOfTheSameWishAndAnInvitationItsFriend) {
     c.match.quickMatch(true);  // a dark wish waits for another dark one
     ASSERT_TRUE(pollUntil([&] { return c.match.state() == Matchmaker::State::Waiting; }, [&] { c.match.poll(); }));
     b.match.quickMatch(false);
-    ASSERT_TRUE(pollUntil([&] { return a.paired && b.paired; }, [&] {
-        a.match.poll();
-        b.match.poll();
-    }));
+    ASSERT_TRUE(pollUntil([&] { return a.paired && b.paired; },
+                          [&] {
+                              a.match.poll();
+                              b.match.poll();
+                          }));
     EXPECT_TRUE(a.paired->host);
     EXPECT_FALSE(b.paired->host);
     EXPECT_EQ(a.paired->relayPort, service_.relayPort);
@@ -236,10 +237,11 @@ TEST_F(MatchTest, QuickMatchPairsTwoOfTheSameWishAndAnInvitationItsFriend) {
     std::string typed = code;
     for (char& ch : typed) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     c.match.join(typed);
-    ASSERT_TRUE(pollUntil([&] { return a.paired && c.paired; }, [&] {
-        a.match.poll();
-        c.match.poll();
-    }));
+    ASSERT_TRUE(pollUntil([&] { return a.paired && c.paired; },
+                          [&] {
+                              a.match.poll();
+                              c.match.poll();
+                          }));
     EXPECT_TRUE(a.paired->host);
     EXPECT_FALSE(c.paired->host);
 }

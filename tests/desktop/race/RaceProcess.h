@@ -178,8 +178,8 @@ public:
 
     void start(const std::string& script, std::vector<std::string> race) {
         std::ofstream(dir_ + "script.txt") << script;
-        std::vector<std::string> args = {LUMIVALE_EXE, "--headless", "--real-time", "--data-dir", dir_,
-                                         "--country", country_, "--script", dir_ + "script.txt",
+        std::vector<std::string> args = {LUMIVALE_EXE, "--headless", "--real-time", "--data-dir", dir_, "--country",
+                                         country_, "--script", dir_ + "script.txt",
                                          // A bound on the run whatever happens to the script.
                                          "--frames", "36000"};
         args.insert(args.end(), race.begin(), race.end());
