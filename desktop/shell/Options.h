@@ -42,6 +42,7 @@ struct ShellOptions {
     int raceJoinPort = 0;
     bool realTime = false;      // --real-time: pace headless frames by the clock
     long seed = -1;             // --seed N: every random draw of the game seeded with N (-1 = the clock's second)
+    std::string server;         // --server URL: the games service ("" = the platform setting, else none)
 };
 
 enum class OptionsResult { Run, Help, Version, Error };
