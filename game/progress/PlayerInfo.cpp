@@ -369,7 +369,7 @@ int PlayerInfo::getClearGrade(int level) const {
 
 void PlayerInfo::setClearGrade(int level, char stars) {
     if (level < 1 || level > kStageLevels) return;
-    int given = static_cast<signed char>(stars);
+    int given = static_cast<int8_t>(stars);
     if (getClearGrade(level) >= given) return;
     if (given > kMaxGrade) given = kMaxGrade;
     if (level == kStageLevels) {

@@ -205,7 +205,7 @@ TEST(LevelTool, BadNumbersAndFilesAreRefusedWithTheReason)
 {
     TempFolder tmp;
     const std::string dir = "'" + tmp.str() + "'";
-    std::ofstream(tmp.str() + "/empty.dat", std::ios::binary);
+    std::ofstream(tmp.str() + "/empty.dat", std::ios::binary).close();
     std::ofstream(tmp.str() + "/big.dat", std::ios::binary) << std::string(2000, '\x0f');
     ASSERT_EQ(mkfifo((tmp.str() + "/fifo.dat").c_str(), 0600), 0);
     fs::create_symlink(tmp.str() + "/loop", tmp.str() + "/loop");

@@ -306,7 +306,7 @@ int buildSet(const Args& args)
         }
         std::string path = *out + "/" + levelFileName(level);
         if (std::string why; !writeWhole(path, made->bytes, why)) {
-            return fail("cannot write " + path + ": " + why);
+            return fail(std::string("cannot write ").append(path).append(": ").append(why));
         }
         std::printf("%d %ld\n", level, made->seed);
     }

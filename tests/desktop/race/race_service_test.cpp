@@ -223,9 +223,9 @@ TEST(RaceService, AJoinThatNoHostAnswersEndsQuietly) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     socklen_t n = sizeof addr;
-    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &n);
+    ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&addr), &n), 0);
     ::close(s);
     ASSERT_TRUE(lonely.service.join("127.0.0.1", ntohs(addr.sin_port), &error));
     lonely.pollUntil([&] { return lonely.service.state() != State::Joining; }, 20);

@@ -111,6 +111,7 @@ TEST_F(AudioTest, EffectsOverlapWithoutTouchingTheMusic) {
     a.playMusic("tone.ogg", true);
     // More than the mixer's first set of channels: each still gets one.
     std::vector<unsigned> ids;
+    ids.reserve(40);
     for (int i = 0; i < 40; ++i) ids.push_back(a.playEffect("tone.ogg", 1.0f, i % 2 ? -1.0f : 1.0f));
     for (size_t i = 0; i < ids.size(); ++i) {
         SCOPED_TRACE(i);
