@@ -134,13 +134,28 @@ protected:
 
 // Past the logo and the first start's help screen (back), the race page
 // (R), its first choice, Quick match (the first key shows the focus on it,
-// Enter presses it); then, once the two are paired and meet, the game's
-// invitation, which Enter accepts. The first to ask waits and hosts.
-std::string quickMatch(float askAt, float acceptAt) {
+// Enter presses it; a screenshot then tells the test that this player has
+// asked); then, once the two are paired and meet, the game's invitation,
+// which Enter accepts. Each step waits (until) for the screen it acts on,
+// never for a guess of how long the other game or the service takes.
+std::string quickMatch(const Player& p) {
     std::ostringstream s;
-    s << "wait 3.4s\nkey back\nwait " << askAt << "s\nkey r\nwait 0.5s\nkey down\nkey enter\nwait " << acceptAt
-      << "s\nkey enter\n";
+    s << "until HelpScene\nkey back\nuntil scene=MainLayer\nwait 0.5s\nkey r\nuntil overlay=race\nwait 0.5s\n"
+         "key down\nkey enter\nscreenshot "
+      << p.shot("asked") << "\nuntil ChoicePopup 120s\nwait 0.3s\nkey enter\n";
     return s.str();
+}
+
+// The first to ask waits and hosts: Hana starts, and Jun only once Hana's
+// report shows she has asked.
+void startBoth(Player& hana, const std::string& hanaScript, std::vector<std::string> hanaArgs, Player& jun,
+               const std::string& junScript, std::vector<std::string> junArgs) {
+    hanaArgs.insert(hanaArgs.end(), {"--report", hana.dir() + "report.txt"});
+    hana.start(hanaScript, hanaArgs);
+    EXPECT_TRUE(waitFor([&] { return readText(hana.dir() + "report.txt").find(hana.shot("asked")) != std::string::npos; },
+                        std::chrono::seconds(120)))
+        << readText(hana.dir() + "log.txt");
+    jun.start(junScript, junArgs);
 }
 
 TEST_F(OnlineEndToEnd, TwoGamesQuickMatchRaceThroughTheRelayAndTheWinnerIsOnTheBoard) {
@@ -151,14 +166,15 @@ TEST_F(OnlineEndToEnd, TwoGamesQuickMatchRaceThroughTheRelayAndTheWinnerIsOnTheB
     signedInBefore(jun);
     float seconds = 0;
     std::ostringstream host;
-    host << quickMatch(1.0f, 7.0f) << "wait 9s\nscreenshot " << hana.shot("racing") << "\n"
-         << followTheRoute(runs, seconds) << "wait 2s\nscreenshot " << hana.shot("result") << "\nquit\n";
+    // The race is under way once its layer is on screen; the first move can
+    // be made 1.2 s of the game's time after that.
+    host << quickMatch(hana) << "until RaceLayer\nwait 2s\nscreenshot " << hana.shot("racing") << "\n"
+         << followTheRoute(runs, seconds) << "until GameoverLayer\nscreenshot " << hana.shot("result") << "\nquit\n";
     std::ostringstream joiner;
-    joiner << quickMatch(2.5f, 5.0f) << "wait 10s\nscreenshot " << jun.shot("racing") << "\nwait 600s\nquit\n";
+    joiner << quickMatch(jun) << "until RaceLayer\nwait 2s\nscreenshot " << jun.shot("racing") << "\nwait 600s\nquit\n";
 
-    const std::vector<std::string> online = {"--server", server_->url()};
-    hana.start(host.str(), online);
-    jun.start(joiner.str(), {"--server", server_->url(), "--screenshot", jun.shot("result")});
+    startBoth(hana, host.str(), {"--server", server_->url()}, jun, joiner.str(),
+              {"--server", server_->url(), "--screenshot", jun.shot("result")});
     EXPECT_EQ(hana.wait(std::chrono::seconds(int(seconds) + 150)), 0) << readText(hana.dir() + "log.txt");
     auto told = [&] { return readText(jun.trace()).find("\n14\n") != std::string::npos; };
     EXPECT_TRUE(waitFor(told, std::chrono::seconds(60))) << readText(jun.trace()) << server_->log();
@@ -195,8 +211,8 @@ TEST_F(OnlineEndToEnd, AServerKilledMidRaceEndsTheRaceOnBothSidesAsALostConnecti
     signedInBefore(hana);
     signedInBefore(jun);
     // Neither moves: the race is under way when the server goes.
-    hana.start(quickMatch(1.0f, 7.0f) + "wait 600s\nquit\n", {"--server", server_->url()});
-    jun.start(quickMatch(2.5f, 5.0f) + "wait 600s\nquit\n", {"--server", server_->url()});
+    startBoth(hana, quickMatch(hana) + "wait 600s\nquit\n", {"--server", server_->url()}, jun,
+              quickMatch(jun) + "wait 600s\nquit\n", {"--server", server_->url()});
     auto started = [&](const Player& p) { return readText(p.trace()).find("\n9 ") != std::string::npos; };
     ASSERT_TRUE(waitFor([&] { return started(hana) && started(jun); }, std::chrono::seconds(90)))
         << readText(hana.trace()) << "\n--\n"
@@ -219,8 +235,8 @@ TEST_F(OnlineEndToEnd, APlayerWhoVanishesMidRaceLeavesTheOtherTheWinner) {
     Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
     signedInBefore(hana);
     signedInBefore(jun);
-    hana.start(quickMatch(1.0f, 7.0f) + "wait 600s\nquit\n", {"--server", server_->url()});
-    jun.start(quickMatch(2.5f, 5.0f) + "wait 600s\nquit\n", {"--server", server_->url()});
+    startBoth(hana, quickMatch(hana) + "wait 600s\nquit\n", {"--server", server_->url()}, jun,
+              quickMatch(jun) + "wait 600s\nquit\n", {"--server", server_->url()});
     auto started = [&](const Player& p) { return readText(p.trace()).find("\n9 ") != std::string::npos; };
     ASSERT_TRUE(waitFor([&] { return started(hana) && started(jun); }, std::chrono::seconds(90)))
         << readText(hana.trace()) << "\n--\n"
