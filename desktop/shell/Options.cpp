@@ -143,12 +143,16 @@ const std::vector<OptionRow>& optionTable() {
         {.name = "--data-dir",
          .value = "DIR",
          .help = "keep the player's data in DIR (default: $XDG_DATA_HOME/lumivale)",
-         .manual = "Two players can play two instances on one machine, each with a folder of their own.",
+         .manual = "Two players can play two instances on one machine, each with a folder of their own; "
+                   "the catalogue's pictures are then cached in DIR/cache/.",
          .maxWords = 1,
          .read = word(&ShellOptions::dataDir, "a folder")},
         {.name = "--lang",
          .value = "TAG",
-         .help = "play in this language, e.g. ko, ja, pt-BR, zh-Hans (default: from the locale)",
+         .help = "play in this language, e.g. ko, ja, pt-BR, zh-Hans (default: the one chosen in the game, "
+                 "else LANGUAGE or the locale)",
+         .manual = "Without it the game speaks the language the player chose in its settings, else the first "
+                   "language of LANGUAGE that it has, else that of LC_ALL, LC_MESSAGES or LANG, as gettext does.",
          .maxWords = 1,
          .read = checked(&ShellOptions::lang, isLanguageTag, "a language tag, such as ko or pt-BR", "a language tag")},
         {.name = "--country",

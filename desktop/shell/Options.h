@@ -25,7 +25,7 @@
 
 struct ShellOptions {
     std::string dataDir;        // --data-dir: the player's data folder ("" = the XDG one)
-    std::string lang;           // --lang: language tag answered to the game ("" = from the locale)
+    std::string lang;           // --lang: language tag answered to the game ("" = the player's choice or the locale)
     std::string country;        // --country: two-letter country code ("" = from the locale)
     bool headless = false;      // --headless: SDL's offscreen driver, no window
     int frames = 0;             // --frames: quit after this many frames (0 = run until closed)

@@ -903,6 +903,9 @@ void GameScene::onFinished(const PlayEvent& e) {
 
 void GameScene::recordStageResult(bool win) {
     GameManager* gm = GameManager::getInstance();
+    // The clear level and the grade are written as one step, so that a
+    // crash leaves both as they were or both recorded.
+    PlayerInfo::Batch record(PlayerInfo::getInstance());
     if (win) PlayerInfo::getInstance()->setClearLevel(facts_.level);
     // The grade is recorded for this game's level and mode, which a race
     // starting under this game may already have changed in the session:
@@ -920,6 +923,9 @@ void GameScene::recordStageResult(bool win) {
 void GameScene::recordDarkClear() {
     GameManager* gm = GameManager::getInstance();
     PlayerInfo* player = PlayerInfo::getInstance();
+    // Points, perfect mark and clear level are written as one step, so that
+    // a crash leaves all of them as they were or all recorded.
+    PlayerInfo::Batch record(player);
     const int stage = facts_.darkStage;
     gm->setTorchItemCount(rules_->torchesUsed());
     if (rules_->isPerfect()) {
