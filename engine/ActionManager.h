@@ -35,6 +35,9 @@ public:
 
     // One frame of dt seconds for every unpaused target.
     void update(float dt);
+    // Whether the next update steps any action (the director waits longer
+    // between frames when none does and nothing else is due).
+    bool hasRunningActions() const;
 
 private:
     struct Entry {

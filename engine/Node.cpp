@@ -25,12 +25,13 @@ bool sameAffine(const Affine& p, const Affine& q) {
 struct Node::RenderCache {
     RefPtr<RenderTarget> target;
     // What the picture was drawn for: the parent transform, the window's
-    // pixels and the design size.
+    // pixels and the window in design units.
     Affine parent;
     int pixelW = 0, pixelH = 0;
-    Size design;
+    Rect window;
     bool valid = false;
     bool building = false;
+    bool opaque = false;
 };
 
 Node::Node() = default;
@@ -168,6 +169,8 @@ void Node::markTransformDirty() {
 }
 
 void Node::contentChanged() {
+    // The running scene's nodes are drawn: the next frame must show it.
+    if (running_) Director::instance().setNeedsRedraw();
     for (Node* n = this; n; n = n->parent_)
         if (n->cache_) n->cache_->valid = false;
 }
@@ -452,17 +455,22 @@ void Node::invalidateRenderCache() {
     if (cache_) cache_->valid = false;
 }
 
+void Node::setRenderCacheOpaque(bool opaque) {
+    if (cache_) cache_->opaque = opaque;
+}
+
 bool Node::visitFromCache(Renderer& r, const Affine& parentTransform, bool parentChanged) {
-    if (!cache_ || cache_->building || !r.hasContext() || r.currentTarget()) return false;
+    if (!cache_ || cache_->building || !r.hasContext() || r.currentTarget() ||
+        !Director::instance().reusesDrawing())
+        return false;
     RenderCache& c = *cache_;
-    const Size design = r.designSize();
+    const Rect window = r.windowRect();
     const int pw = r.pixelWidth(), ph = r.pixelHeight();
     const bool sameScreen = c.target && c.target->isCurrent() && c.pixelW == pw &&
-                            c.pixelH == ph && c.design == design;
+                            c.pixelH == ph && c.window == window;
     if (!sameScreen) {
         c.valid = false;
-        RenderTarget* t = RenderTarget::create(int(std::lround(design.width)),
-                                               int(std::lround(design.height)));
+        RenderTarget* t = RenderTarget::createForWindow();
         c.target = t;
         if (!t) return false;
         t->release();   // held by the cache
@@ -472,7 +480,7 @@ bool Node::visitFromCache(Renderer& r, const Affine& parentTransform, bool paren
         t->texture()->setLinearFilter(false);
         c.pixelW = pw;
         c.pixelH = ph;
-        c.design = design;
+        c.window = window;
     }
     if (c.valid && !sameAffine(c.parent, parentTransform)) c.valid = false;
     if (!c.valid) {
@@ -487,14 +495,16 @@ bool Node::visitFromCache(Renderer& r, const Affine& parentTransform, bool paren
         r.popTarget();
         c.building = false;
     }
-    const Size units = c.target->size();
+    const Rect units(c.target->origin(), c.target->size());
     Quad q;
     const Color4B white{255, 255, 255, 255};
-    q.bl = {0, 0, 0, 0, white};
-    q.br = {units.width, 0, 1, 0, white};
-    q.tl = {0, units.height, 0, 1, white};
-    q.tr = {units.width, units.height, 1, 1, white};
-    r.drawQuad(c.target->texture(), q, BlendFunc::premultiplied());
+    q.bl = {units.minX(), units.minY(), 0, 0, white};
+    q.br = {units.maxX(), units.minY(), 1, 0, white};
+    q.tl = {units.minX(), units.maxY(), 0, 1, white};
+    q.tr = {units.maxX(), units.maxY(), 1, 1, white};
+    // The picture covers the spare space too; the design clip is lifted.
+    r.drawExtended(c.target->texture(), q,
+                   c.opaque ? BlendFunc{Blend::One, Blend::Zero} : BlendFunc::premultiplied());
     return true;
 }
 

@@ -231,9 +231,16 @@ public:
     // drawn directly (within rounding); other blend factors only over opaque
     // drawing of the subtree itself. Inside a render target the subtree is
     // drawn directly. A visit override calls visitFromCache() first.
+    // The cache is a picture of the whole window: a background in the
+    // subtree that extends into the spare space (Sprite::setExtendsToWindow)
+    // does so in the cache too.
     void setRenderCache(bool on);
     bool isRenderCacheEnabled() const { return cache_ != nullptr; }
     void invalidateRenderCache();
+    // The subtree covers every pixel it is shown over (an opaque background
+    // under it all): the cache is then shown without blending, which gives
+    // the same picture for less work. Call it after setRenderCache(true).
+    void setRenderCacheOpaque(bool opaque);
     // For visit overrides, after the visibility check: true when the cache
     // drew the subtree (building it first if needed) and the visit is done.
     bool visitFromCache(Renderer& renderer, const Affine& parentTransform, bool parentChanged);

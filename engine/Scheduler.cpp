@@ -1,6 +1,7 @@
 #include "engine/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/Action.h"
 #include "engine/Ref.h"
@@ -155,6 +156,23 @@ void Scheduler::update(float dt) {
     }
     running_ = false;
     compact();
+}
+
+double Scheduler::secondsUntilNextCall() const {
+    double next = std::numeric_limits<double>::infinity();
+    auto consider = [&](const Timer& t) {
+        if (t.removed || isTargetPaused(t.target)) return;
+        if (t.isUpdate) {
+            next = 0;
+            return;
+        }
+        const double due = t.delayPending ? t.delay : t.interval;
+        next = std::min(next, std::max(0.0, due - t.elapsed));
+    };
+    for (const Timer& t : updates_) consider(t);
+    for (const Timer& t : timers_) consider(t);
+    for (const Timer& t : pending_) consider(t);
+    return next;
 }
 
 void Scheduler::compact() {

@@ -75,6 +75,11 @@ public:
 
     // One frame: every update, then every due timer.
     void update(float dt);
+    // Seconds until a callback is next due: 0 when one runs every frame
+    // (an update, a timer of interval 0 past its delay), infinity when none
+    // is scheduled or all are paused. The director waits that long between
+    // frames that draw nothing.
+    double secondsUntilNextCall() const;
 
     std::size_t timerCount() const;
 

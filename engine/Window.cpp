@@ -60,6 +60,7 @@ struct Window::Impl {
     bool mouseDown = false;
     bool backgrounded = false;   // minimised or hidden
     bool setDriver = false;   // we set SDL_VIDEODRIVER for the headless window
+    int reportedW = 0, reportedH = 0;   // the drawable size last reported
     GameControllers controllers;
 };
 
@@ -142,7 +143,9 @@ bool Window::open(const WindowOptions& options, std::string* error) {
 
     Renderer& r = Renderer::instance();
     if (!r.initGL()) return fail("cannot build the shader program");
-    r.setViewport(pixelWidth(), pixelHeight(), r.designSize());
+    m.reportedW = pixelWidth();
+    m.reportedH = pixelHeight();
+    r.setViewport(m.reportedW, m.reportedH, r.designSize(), r.fitMode());
     // SDL hands controller input only to the window with the keyboard focus,
     // so two instances side by side each follow their own player. A headless
     // window never has the focus, yet scripted runs and tests drive it.
@@ -264,15 +267,13 @@ void Window::poll(std::vector<InputEvent>& out) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                ev.type = InputEvent::Type::Resized;
-                ev.width = pixelWidth();
-                ev.height = pixelHeight();
-                Renderer& r = Renderer::instance();
-                r.setViewport(ev.width, ev.height, r.designSize());
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                reportSize(out, true);
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                ev.type = InputEvent::Type::Exposed;
                 out.push_back(ev);
                 break;
-            }
             // The game leaves the foreground when its window can no longer
             // be seen, not when another window takes the keyboard: two
             // players racing with two instances side by side both play on.
@@ -301,6 +302,33 @@ void Window::poll(std::vector<InputEvent>& out) {
             break;
         }
     }
+    // Without a window manager, going fullscreen (or a resize by another
+    // program) may change the drawable without a word.
+    reportSize(out, false);
+}
+
+void Window::reportSize(std::vector<InputEvent>& out, bool always) {
+    Impl& m = *impl_;
+    InputEvent ev;
+    ev.type = InputEvent::Type::Resized;
+    ev.width = pixelWidth();
+    ev.height = pixelHeight();
+    if (!always && ev.width == m.reportedW && ev.height == m.reportedH) return;
+    m.reportedW = ev.width;
+    m.reportedH = ev.height;
+    Renderer& r = Renderer::instance();
+    r.setViewport(ev.width, ev.height, r.designSize(), r.fitMode());
+    out.push_back(ev);
+}
+
+void Window::waitForEvent(double seconds) {
+    // Rounded up: whatever is due then is due when the wait ends.
+    const int ms = std::max(0, int(std::ceil(seconds * 1000)));
+    if (!isOpen()) {
+        SDL_Delay(Uint32(ms));
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, ms);
 }
 
 void Window::swap() {

@@ -25,6 +25,18 @@ bool isLanguageTag(const std::string& tag) {
     return std::isalpha(static_cast<unsigned char>(tag[0]));
 }
 
+// "WxH", each side from 1 to 16384 pixels.
+bool parseSize(const std::string& text, int& w, int& h) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    int a = 0, b = 0;
+    if (!parseCount(text.substr(0, x), a) || !parseCount(text.substr(x + 1), b)) return false;
+    if (a > 16384 || b > 16384) return false;
+    w = a;
+    h = b;
+    return true;
+}
+
 // The country code also names a flag picture, so only the two-letter form
 // is let through.
 bool isCountryCode(const std::string& code) {
@@ -125,6 +137,10 @@ OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& o
             o.raceJoinPort = port;
         } else if (a == "--real-time") {
             o.realTime = true;
+        } else if (a == "--size") {
+            if (!value(v)) return fail("--size needs a window size, such as 1280x720");
+            if (!parseSize(v, o.width, o.height))
+                return fail("--size: not a size WIDTHxHEIGHT (1 to 16384 pixels each): '" + v + "'");
         } else if (!a.empty() && a[0] == '-') {
             return fail("unknown option: " + a);
         } else {
@@ -162,6 +178,10 @@ Options:
                             (default: from the locale)
   --country CC              report this two-letter country code, e.g. KR, DE
   --headless                run without a window (SDL's offscreen driver)
+  --size WxH                open the window W x H pixels, e.g. 1280x720
+                            (default 480x800; headless too); the layout
+                            keeps its shape, centred, the backgrounds fill
+                            the rest
   --frames N                quit after N frames
   --script FILE             play timed input from FILE (see below)
   --screenshot FILE         write the last frame to FILE as a PNG

@@ -22,7 +22,9 @@ AlertPopup* AlertPopup::create() {
 bool AlertPopup::init() {
     if (!lv::Layer::init()) return false;
 
-    auto* backdrop = lv::MenuItem::create(lv::Sprite::create("white.png"), nullptr, lv::MenuItem::Callback());
+    auto* backdropLook = lv::Sprite::create("white.png");
+    backdropLook->setExtendsToWindow(true);
+    auto* backdrop = lv::MenuItem::create(backdropLook, nullptr, lv::MenuItem::Callback());
     lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
     backdrop->setScale(480 * bg.x, 800 * bg.y);
     backdrop->setColor(lv::Color3B::black());

@@ -65,7 +65,9 @@ bool ChoicePopup::init() {
     JNIManager::Instance()->cpp2java(JNIType::NOTICE_POPUP);
     JNIManager::Instance()->cpp2java(JNIType::NOTICE_CHOICE_SHOWN);
 
-    auto* backdrop = lv::MenuItem::create(lv::Sprite::create("white.png"), nullptr, lv::MenuItem::Callback());
+    auto* backdropLook = lv::Sprite::create("white.png");
+    backdropLook->setExtendsToWindow(true);
+    auto* backdrop = lv::MenuItem::create(backdropLook, nullptr, lv::MenuItem::Callback());
     lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
     backdrop->setScale(480 * bg.x, 800 * bg.y);
     backdrop->setColor(lv::Color3B::black());

@@ -42,6 +42,7 @@ bool ControlTypeChoicePopup::init() {
     const lv::Size unit = dimPicture->getContentSize();
     if (unit.width > 0 && unit.height > 0)
         dimPicture->setScale(480 * bg.x / unit.width, 800 * bg.y / unit.height);
+    dimPicture->setExtendsToWindow(true);
     auto* dim = lv::MenuItem::create(dimPicture, nullptr, lv::MenuItem::Callback());
     // A menu item passes its tint and opacity on to its look.
     dim->setColor({0, 0, 0});

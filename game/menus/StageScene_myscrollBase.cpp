@@ -72,6 +72,7 @@ void StageScene_myscrollBase::addBackground(const lv::Color3B& tint) {
     bg->setPosition(240, 400);
     lv::Vec2 s = SafeareaManager::getInstance()->getBgScale();
     bg->setScale(s.x, s.y);
+    bg->setExtendsToWindow(true);
     bg->setColor(tint);
     addChild(bg, 0);
 }

@@ -239,6 +239,7 @@ void DarkItems::flashItem() {
     const lv::Size size = white->getContentSize();
     white->setScale(size.width > 0 ? 480 / size.width : 480, size.height > 0 ? 800 / size.height : 800);
     white->setPosition(240, 400);
+    white->setExtendsToWindow(true);
     scene_->addChild(white, kOverlayZ);
     flashOverlay = lv::RefPtr<lv::Sprite>(white);
     if (DarkLayer* dark = scene_->getDarkLayer()) {

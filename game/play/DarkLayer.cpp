@@ -1,7 +1,9 @@
 #include "game/play/DarkLayer.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/Director.h"
 #include "engine/Renderer.h"
 #include "game/app/SafeareaManager.h"
 
@@ -40,15 +42,13 @@ bool DarkLayer::initWithCells(int cellSize, bool race) {
     if (!Node::init()) return false;
     race_ = race;
     cellSize_ = cellSize;
+    if (!makeTextures()) return false;
     const lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
-    const int w = int(480 * bg.x), h = int(800 * bg.y);
-    darknessTexture = lv::RenderTexture::create(w, h);
-    if (!darknessTexture) return false;
-    darknessTexture->setPosition(240, 400);
-    darknessTexture->getSprite()->setBlendFunc(lv::BlendFunc::alpha());
-    darknessTexture->clear({0, 0, 0, darkAlpha});
-    addChild(darknessTexture);
-    createMaskRenderTexture();
+    spareShade_ = lv::Sprite::createSolid({480 * bg.x, 800 * bg.y}, lv::Color3B::black());
+    spareShade_->setPosition(240, 400);
+    spareShade_->setOnlyInSpareSpace(true);
+    spareShade_->setOpacity(0);
+    addChild(spareShade_);
 
     wayBrush = lv::RefPtr<lv::Sprite>(lv::Sprite::create(kBrushPicture));
     if (wayBrush) {
@@ -63,6 +63,27 @@ bool DarkLayer::initWithCells(int cellSize, bool race) {
     } else {
         for (auto& torch : torchLights) torch = makeLight(kTorchLightScale);
     }
+    return true;
+}
+
+bool DarkLayer::makeTextures() {
+    const lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
+    const int w = int(480 * bg.x), h = int(800 * bg.y);
+    lv::RenderTexture* fresh = lv::RenderTexture::create(w, h);
+    if (!fresh) return false;
+    fresh->setPosition(240, 400);
+    fresh->getSprite()->setBlendFunc(lv::BlendFunc::alpha());
+    fresh->clear({0, 0, 0, darkAlpha});
+    if (darknessTexture) removeChild(darknessTexture);
+    darknessTexture = fresh;
+    addChild(darknessTexture);
+    wayMaskTexture.reset();
+    createMaskRenderTexture();
+    for (lv::Vec2 p : painted_) paint(p);
+    const lv::Renderer& r = lv::Renderer::instance();
+    madeX_ = r.pixelsPerUnitX();
+    madeY_ = r.pixelsPerUnitY();
+    drawn_ = {};
     return true;
 }
 
@@ -95,7 +116,15 @@ void DarkLayer::setTorch(int index, lv::Vec2 p) {
 
 bool DarkLayer::setWayMask(lv::Vec2 p) {
     if (!wayMaskTexture || !wayBrush) return false;
+    painted_.push_back(p);
+    paint(p);
+    return true;
+}
+
+void DarkLayer::paint(lv::Vec2 p) {
     lv::Renderer& r = lv::Renderer::instance();
+    // Nothing is drawn without a GL context; the square is still kept.
+    if (!r.hasContext() || !wayMaskTexture || !wayBrush) return;
     // Per channel the larger of the square and what is there: a walked cell
     // stays as lit as its brightest painting, however often it is crossed.
     lv::BlendEquationScope max(lv::BlendEquation::Max);
@@ -107,7 +136,6 @@ bool DarkLayer::setWayMask(lv::Vec2 p) {
         r.restoreBlendState();
     }
     wayMaskTexture->end();
-    return true;
 }
 
 void DarkLayer::drawLight(lv::Sprite* light, lv::Vec2 screen) {
@@ -131,21 +159,53 @@ void DarkLayer::drawDark(float dt) {
         }
     }
 
-    darknessTexture->clear({0, 0, 0, darkAlpha});
+    const bool reuse = lv::Director::instance().reusesDrawing();
+    spareShade_->setOpacity(uint8_t(std::lround(std::clamp(darkAlpha, 0.f, 1.f) * 255)));
+    // No darkness: the texture is clear all over and laying it over the maze
+    // changes no pixel.
+    darknessTexture->getSprite()->setVisible(darkAlpha > 0 || !reuse);
+
+    Look look;
+    look.alpha = darkAlpha;
+    if (player_) look.player = toScreen(*player_);
+    if (race_) {
+        if (opponent_) look.opponent = toScreen(*opponent_);
+    } else {
+        for (int i = 0; i < kTorches; ++i)
+            if (torches_[size_t(i)]) look.torches[size_t(i)] = toScreen(*torches_[size_t(i)]);
+    }
+    look.goalGate = goalGate_;
+    look.opponentGate = opponentGate_;
+    look.painted = long(painted_.size());
+    lv::Renderer& r = lv::Renderer::instance();
+    if (!r.hasContext()) return;
+    look.pixelsX = r.pixelsPerUnitX();
+    look.pixelsY = r.pixelsPerUnitY();
+    // The window's pixels changed (or its GL context): textures made for
+    // them, the walked path painted again.
+    if (look.pixelsX != madeX_ || look.pixelsY != madeY_ || !darknessTexture->getTarget()->isCurrent())
+        if (!makeTextures()) return;
+    if (reuse && look == drawn_) return;
+    redraw(look);
+    drawn_ = look;
+}
+
+void DarkLayer::redraw(const Look& look) {
+    ++redraws_;
+    darknessTexture->clear({0, 0, 0, look.alpha});
     darknessTexture->begin();
     {
         lv::ColorMaskScope alphaOnly(false, false, false, true);
-        if (player_) drawLight(playerLight.get(), toScreen(*player_));
+        if (look.player) drawLight(playerLight.get(), *look.player);
         if (race_) {
-            if (opponent_) drawLight(opponentLight.get(), toScreen(*opponent_));
-            if (opponentGate_) drawLight(opponentGateLight.get(), *opponentGate_);
+            if (look.opponent) drawLight(opponentLight.get(), *look.opponent);
+            if (look.opponentGate) drawLight(opponentGateLight.get(), *look.opponentGate);
         } else {
             for (int i = 0; i < kTorches; ++i) {
-                if (torches_[size_t(i)])
-                    drawLight(torchLights[size_t(i)].get(), toScreen(*torches_[size_t(i)]));
+                if (look.torches[size_t(i)]) drawLight(torchLights[size_t(i)].get(), *look.torches[size_t(i)]);
             }
         }
-        if (goalGate_) drawLight(goalGateLight.get(), *goalGate_);
+        if (look.goalGate) drawLight(goalGateLight.get(), *look.goalGate);
         if (wayMaskTexture) {
             wayMaskTexture->getSprite()->setBlendFunc(kCutOut);
             lv::Size size = wayMaskTexture->getContentSize();

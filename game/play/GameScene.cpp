@@ -175,12 +175,14 @@ void GameScene::buildDisplay() {
     // in the scene (under everything else), so the picture is the same.
     mazeBoard_ = lv::Node::create();
     mazeBoard_->setRenderCache(true);
+    mazeBoard_->setRenderCacheOpaque(true);
     addChild(mazeBoard_, 1);
 
     const lv::Vec2 bgScale = SafeareaManager::getInstance()->getBgScale();
     auto* background = lv::Sprite::create("ingame/background.png");
     background->setPosition(240, 400);
     background->setScale(bgScale.x, bgScale.y);
+    background->setExtendsToWindow(true);
     // The picture is opaque: drawn without blending it costs less.
     background->setBlendFunc({lv::Blend::One, lv::Blend::Zero});
     mazeBoard_->addChild(background, 0);
