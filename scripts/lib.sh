@@ -48,12 +48,23 @@ lv_jobs() {
   fi
 }
 
-# lv_build DIR [cmake options...]: configure (once) and build.
+# lv_build PRESET [cmake options...]: configure (once) and build one of the
+# builds of CMakePresets.json (asan, run, release, package) in its folder.
 lv_build() {
-  local dir="$1"
+  local preset="$1"
   shift
+  local dir
+  dir="$(lv_build_dir "$preset")"
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$LV_ROOT" -B "$dir" -G Ninja "$@"
+    (cd "$LV_ROOT" && cmake --preset "$preset" "$@")
   fi
-  cmake --build "$dir" -j "$(lv_jobs)"
+  (cd "$LV_ROOT" && cmake --build --preset "$preset" -j "$(lv_jobs)")
+}
+
+# The folder a preset builds in.
+lv_build_dir() {
+  case "$1" in
+    run) echo "$LV_ROOT/build" ;;
+    *) echo "$LV_ROOT/build-$1" ;;
+  esac
 }

@@ -14,8 +14,10 @@
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Renderer.h"
+#include "game/platform/JNICodes.h"
 #include "game/platform/PlatformEntries.h"
 #include "game/progress/Achievements.h"
+#include "game/ui/GameLanguage.h"
 
 #ifndef LUMIVALE_VERSION
 #define LUMIVALE_VERSION ""
@@ -39,8 +41,17 @@ bool isUnlockCode(int code) {
 
 bool isNoticeCode(int code) {
     switch (code) {
-    case 64: case 66: case 68: case 69: case 70: case 71: case 72:
-    case 103: case 106: case 108: case 137: return true;
+    case JNIType::NOTICE_STAGE_GAME:
+    case JNIType::NOTICE_ONLINE_GAME:
+    case JNIType::NOTICE_SCREEN:
+    case JNIType::NOTICE_POPUP:
+    case JNIType::NOTICE_BREAK:
+    case JNIType::NOTICE_CHOICE_SHOWN:
+    case JNIType::NOTICE_CHOICE_GONE:
+    case JNIType::NOTICE_GAME_SCREEN:
+    case JNIType::NOTICE_TIME_ATTACK:
+    case JNIType::NOTICE_DARK_GAME:
+    case JNIType::NOTICE_INTRO_END: return true;
     default: return false;
     }
 }
@@ -108,7 +119,7 @@ void DesktopPlatform::uninstall() {
 DesktopPlatform* DesktopPlatform::instance() { return installedLayer; }
 
 DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : options_(options) {
-    DesktopLocale locale = DesktopLocale::fromEnvironment(options_.getenv);
+    DesktopLocale locale = DesktopLocale::fromEnvironment(GameLanguage::speaks, options_.getenv);
     country_ = validCountry(options_.country);
     if (country_.empty()) country_ = locale.country;
     languageTag_ = DesktopLocale::parse(options_.language).tag;
@@ -139,7 +150,7 @@ void DesktopPlatform::update(float dt) {
     // A window minimised or hidden pauses the game as a phone's pause does;
     // the game puts up its pause layer for the player's return.
     const bool shown = lv::Director::instance().isAnimating();
-    if (windowShown_ && !shown) Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, 16);
+    if (windowShown_ && !shown) Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, JNIReceive::APP_PAUSED);
     windowShown_ = shown;
     race_->update();
     // Answers posted while delivering wait for the next frame.
@@ -162,17 +173,17 @@ void DesktopPlatform::update(float dt) {
 void DesktopPlatform::signIn() {
     signedIn_ = true;
     store_.setSetting("signed_in", "1");
-    post([] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, 2); });
+    post([] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, JNIReceive::SIGNED_IN); });
     if (auto cloud = store_.cloud()) {
         int wins = cloud->wins, losses = cloud->losses;
-        post([wins, losses] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, 58, wins, losses); });
+        post([wins, losses] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, wins, losses); });
     }
 }
 
 void DesktopPlatform::signOut() {
     signedIn_ = false;
     store_.setSetting("signed_in", "0");
-    post([] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, 1); });
+    post([] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, JNIReceive::SIGNED_OUT); });
 }
 
 void DesktopPlatform::unlock(int code) {
@@ -185,8 +196,8 @@ void DesktopPlatform::unlock(int code) {
 
 void DesktopPlatform::winProgress(int wins) {
     if (!signedIn_) return;
-    store_.setAchievementProgress(51, wins);
-    if (wins >= winProgressThreshold()) unlock(51);
+    store_.setAchievementProgress(JNIType::ACHI_1000WIN, wins);
+    if (wins >= winProgressThreshold()) unlock(JNIType::ACHI_1000WIN);
 }
 
 std::string DesktopPlatform::shareText() {
@@ -248,6 +259,21 @@ void DesktopPlatform::openStorePage(const std::string& packageId) {
     if (!openAddress(std::string("appstream://") + kApplicationId)) showToast("Could not open the software centre");
 }
 
+bool DesktopPlatform::hasDestination(int code) {
+    const char* key = code == 82 ? "maker_url" : code == 116 ? "social_url" : code == 117 ? "video_url" : nullptr;
+    if (key) {
+        if (!UrlOpener::isSafe(store_.getSetting(key))) return false;
+        return options_.openUrl || UrlOpener::hasOpener();
+    }
+    if (code == 62) {
+        if (!softwareCentre_)
+            softwareCentre_ = options_.hasUrlHandler ? options_.hasUrlHandler("appstream")
+                                                     : UrlOpener::hasSchemeHandler("appstream");
+        return *softwareCentre_;
+    }
+    return true;
+}
+
 std::string DesktopPlatform::gdpr_getCountry() { return country_.empty() ? "null" : country_; }
 
 void DesktopPlatform::gdpr_openUrl(const std::string& url) {
@@ -270,50 +296,53 @@ void DesktopPlatform::request(const PlatformRequest& r) {
             unlock(code);
         } else if (isNoticeCode(code)) {
             store_.count(code);
-        } else if (code == 0) {
+        } else if (code == JNIType::SIGN_IN) {
             signIn();
-        } else if (code == 1) {
+        } else if (code == JNIType::SIGN_OUT) {
             signOut();
-        } else if (code == 4 || code == 5) {
-            overlay_ = code == 4 ? Overlay::Achievements : Overlay::Leaderboards;
+        } else if (code == JNIType::SHOW_ACHIEVEMENTS || code == JNIType::SHOW_LEADERBOARDS) {
+            overlay_ = code == JNIType::SHOW_ACHIEVEMENTS ? Overlay::Achievements : Overlay::Leaderboards;
             overlayView_.open(overlayLines(), [this] { overlay_ = Overlay::None; });
-        } else if (code == 73) {
+        } else if (code == JNIType::COUNTRY) {
             if (!country_.empty())
-                Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 73, country_.c_str());
-        } else if (code == 75) {
+                Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::COUNTRY, country_.c_str());
+        } else if (code == JNIType::SHARE) {
             share();
-        } else if (code == 80) {
-            // Without a language the game still loads its default texts.
-            const std::string tag = languageTag_.empty() ? "en" : languageTag_;
-            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 80, tag.c_str());
-        } else if (code == 81) {
-            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 81, versionName_.c_str());
-        } else if (code == 82) {
+        } else if (code == JNIType::LANGUAGE) {
+            // --lang, then the language the player chose in the game, then
+            // the desktop's. Without a language the game still loads its
+            // default texts.
+            std::string tag = options_.language.empty() ? GameLanguage::chosenTag() : "";
+            if (tag.empty()) tag = languageTag_.empty() ? "en" : languageTag_;
+            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::LANGUAGE, tag.c_str());
+        } else if (code == JNIType::VERSION_NAME) {
+            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::VERSION_NAME, versionName_.c_str());
+        } else if (code == JNIType::MAKER_APPS) {
             openSetting("maker_url", "page of the maker's games");
-        } else if (code == 116) {
+        } else if (code == JNIType::SOCIAL_PAGE) {
             openSetting("social_url", "social page");
-        } else if (code == 117) {
+        } else if (code == JNIType::VIDEO_CHANNEL) {
             openSetting("video_url", "video page");
         }
         break;
     case Form::Integer:
         if (r.ints.size() != 1) break;
-        if (code == 51) {
+        if (code == JNIType::ACHI_1000WIN) {
             winProgress(r.ints[0]);
-        } else if (code == 104 && signedIn_ && r.ints[0] > 0) {
-            store_.submitScore(104, r.ints[0], PlatformStore::Order::Lower);
-        } else if (code == 115 && signedIn_) {
-            store_.submitScore(115, r.ints[0], PlatformStore::Order::Higher);
+        } else if (code == JNIType::BEST_TIME && signedIn_ && r.ints[0] > 0) {
+            store_.submitScore(JNIType::BEST_TIME, r.ints[0], PlatformStore::Order::Lower);
+        } else if (code == JNIType::DARK_POINTS && signedIn_) {
+            store_.submitScore(JNIType::DARK_POINTS, r.ints[0], PlatformStore::Order::Higher);
         }
         break;
     case Form::Integer2:
-        if (code == 56 && signedIn_ && r.ints.size() == 2) store_.saveCloud(r.ints[0], r.ints[1]);
+        if (code == JNIType::CLOUD_RECORD && signedIn_ && r.ints.size() == 2) store_.saveCloud(r.ints[0], r.ints[1]);
         break;
     case Form::String:
-        if (code == 62 && r.texts.size() == 1) openStorePage(r.texts[0]);
+        if (code == JNIType::STORE_PAGE && r.texts.size() == 1) openStorePage(r.texts[0]);
         break;
     case Form::String3:
-        if (code == 67 && r.texts.size() == 3) store_.count(67, r.texts[0], r.texts[1], r.texts[2]);
+        if (code == JNIType::USAGE_EVENT && r.texts.size() == 3) store_.count(JNIType::USAGE_EVENT, r.texts[0], r.texts[1], r.texts[2]);
         break;
     case Form::Position:
         break;
@@ -342,11 +371,11 @@ std::vector<std::string> DesktopPlatform::overlayLines() {
         }
     } else if (overlay_ == Overlay::Leaderboards) {
         lines.push_back("Leaderboards of " + profileName());
-        auto best = store_.bestScore(104);
+        auto best = store_.bestScore(JNIType::BEST_TIME);
         lines.push_back("Time attack: " + (best ? formatTime(best->value) : std::string("-")));
-        auto points = store_.bestScore(115);
+        auto points = store_.bestScore(JNIType::DARK_POINTS);
         lines.push_back("Dark mode points: " + (points ? std::to_string(points->value) : std::string("-")));
-        lines.push_back("Online wins: " + std::to_string(store_.achievement(51).progress));
+        lines.push_back("Online wins: " + std::to_string(store_.achievement(JNIType::ACHI_1000WIN).progress));
     }
     return lines;
 }

@@ -3,6 +3,7 @@
 // the address has been checked.
 //
 //   if (UrlOpener::isSafe(url)) UrlOpener::open(url);
+//   if (UrlOpener::hasSchemeHandler("appstream")) ...   // a software centre is installed
 //
 // A safe address is absolute https (http only where allowed), has a host of
 // letters, digits, dots and hyphens, an optional port, and a path, query
@@ -23,6 +24,14 @@ public:
     // Starts the opener detached from the game; false when the address is
     // not safe or the opener could not be started.
     static bool open(const std::string& url, bool allowHttp = false);
+    // Whether the desktop has an opener at all (xdg-open in PATH).
+    static bool hasOpener();
+    // Whether an installed application handles addresses of `scheme`
+    // (letters, digits, '+', '-', '.'): xdg-mime names its desktop entry,
+    // and the entry exists in an applications folder of the XDG data
+    // folders. It asks xdg-mime through fork/exec and waits at most a
+    // second for the answer; false when anything is missing.
+    static bool hasSchemeHandler(const std::string& scheme);
     // Percent-encodes everything but unreserved characters.
     static std::string encodeComponent(const std::string& text);
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/Renderer.h"
+#include "game/platform/JNICodes.h"
 
 DesktopRace::DesktopRace(Sources sources, RaceServiceOptions options)
     : sources_(std::move(sources)), link_(sources_), service_(link_, std::move(options)) {
@@ -89,11 +90,11 @@ void DesktopRace::leave() {
     const bool playing = service_.state() == RaceService::State::Playing;
     if (playing) {
         PlatformRequest giveUp;
-        giveUp.code = 23;
+        giveUp.code = JNIType::GIVE_UP;
         service_.request(giveUp);
     }
     service_.stop();
-    if (playing) link_.receive(78);
+    if (playing) link_.receive(JNIReceive::CONNECTION_LOST);
 }
 
 void DesktopRace::update() {

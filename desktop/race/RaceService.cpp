@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "game/platform/JNICodes.h"
+
 namespace {
 
 // The one channel every message travels on: reliable and ordered, so that a
@@ -217,7 +219,7 @@ void RaceService::poll() {
             bool wasSession = session_;
             abandon();
             refusal_ = "The connection was lost";
-            if (wasSession) game_.receive(78);
+            if (wasSession) game_.receive(JNIReceive::CONNECTION_LOST);
             return;
         }
         if (got == 0) break;
@@ -235,12 +237,12 @@ void RaceService::poll() {
         // Leaving the window during a match forfeits it, as on a phone.
         send(RaceMessage::giveUp(match_));
         endMatch();
-        game_.receive(16);
+        game_.receive(JNIReceive::APP_PAUSED);
     }
     if (sceneUp_ && !positions_.empty()) {
         Held p = positions_.front();
         positions_.pop_front();
-        game_.receivePosition(12, p.x, p.y, p.direction);
+        game_.receivePosition(JNIReceive::OPPONENT_POSITION, p.x, p.y, p.direction);
     } else if (pendingEnd_) {
         const int code = pendingEnd_;
         pendingEnd_ = 0;
@@ -292,7 +294,7 @@ void RaceService::endSession(bool toldByPeer) {
     localAccepted_ = peerAccepted_ = false;
     // The game hears that the opponent is gone whether or not a match was
     // under way: a finished one must not offer a rematch to no one.
-    if (toldByPeer) game_.receive(13);
+    if (toldByPeer) game_.receive(JNIReceive::OPPONENT_LEFT);
 }
 
 void RaceService::handlePacket(ENetPeer* peer, const uint8_t* data, size_t size) {
@@ -340,7 +342,7 @@ void RaceService::beginSession() {
     playing_ = false;
     localAccepted_ = peerAccepted_ = false;
     invitedFor_ = 1;
-    game_.receiveChar(76, opponent_.name);
+    game_.receiveChar(JNIReceive::INVITATION, opponent_.name);
 }
 
 void RaceService::handleMessage(const RaceMessage& m) {
@@ -355,7 +357,7 @@ void RaceService::handleMessage(const RaceMessage& m) {
         peerLosses_ = m.player.losses;
         if (!localAccepted_ && invitedFor_ != next) {
             invitedFor_ = next;
-            game_.receiveChar(76, opponent_.name);
+            game_.receiveChar(JNIReceive::INVITATION, opponent_.name);
         }
         maybeStart();
         return;
@@ -377,12 +379,12 @@ void RaceService::handleMessage(const RaceMessage& m) {
         return;
     case T::Pong:
         if (!playing_ || m.match != match_) return drop();
-        game_.receive(79);
+        game_.receive(JNIReceive::PING_ANSWERED);
         return;
     case T::Finish:
     case T::GiveUp:
         if (!playing_ || m.match != match_) return drop();
-        endAfterPositions(m.type == T::Finish ? 14 : 24);
+        endAfterPositions(m.type == T::Finish ? JNIReceive::OPPONENT_FINISHED : JNIReceive::MATCH_WON);
         return;
     case T::Leave:
         endSession(true);
@@ -428,14 +430,14 @@ void RaceService::begin(uint32_t match, int level, bool dark) {
     localAccepted_ = peerAccepted_ = false;
     positions_.clear();
     RacePlayerFacts me = boundedFacts(game_.localFacts());
-    game_.receiveChar(29, opponent_.name);
-    game_.receiveChar(73, me.country.empty() ? "none" : me.country);
-    game_.receiveChar(74, opponent_.country.empty() ? "none" : opponent_.country);
-    game_.receiveInt(27, peerWins_);
-    game_.receiveInt(28, peerLosses_);
-    game_.receive(role_ == Role::Host ? 20 : 19);
-    if (dark) game_.receive(119);
-    game_.receiveInt(9, level);
+    game_.receiveChar(JNIReceive::OPPONENT_NAME, opponent_.name);
+    game_.receiveChar(JNIReceive::COUNTRY, me.country.empty() ? "none" : me.country);
+    game_.receiveChar(JNIReceive::OPPONENT_COUNTRY, opponent_.country.empty() ? "none" : opponent_.country);
+    game_.receiveInt(JNIReceive::OPPONENT_WINS, peerWins_);
+    game_.receiveInt(JNIReceive::OPPONENT_LOSSES, peerLosses_);
+    game_.receive(role_ == Role::Host ? JNIReceive::START_AT_START : JNIReceive::START_AT_FINISH);
+    if (dark) game_.receive(JNIReceive::MATCH_IS_DARK);
+    game_.receiveInt(JNIReceive::MATCH_START, level);
 }
 
 void RaceService::endAfterPositions(int code) {
@@ -460,36 +462,36 @@ void RaceService::endMatch() {
 bool RaceService::request(const PlatformRequest& r) {
     using Form = PlatformRequest::Form;
     if (r.form == Form::Position) {
-        if (r.code != 11 || r.ints.size() != 3) return false;
+        if (r.code != JNIType::SEND_POSITION || r.ints.size() != 3) return false;
         if (playing_) send(RaceMessage::position(match_, r.ints[0], r.ints[1], r.ints[2]));
         return true;
     }
     if (r.form != Form::Plain) return false;
     switch (r.code) {
-    case 66:
+    case JNIType::NOTICE_ONLINE_GAME:
         // The play scene of the match is up: held positions may flow.
         if (playing_) sceneUp_ = true;
         return false;
-    case 118: localDark_ = false; return true;
-    case 119: localDark_ = true; return true;
-    case 77:
-    case 22: acceptLocally(); return true;
-    case 79:
+    case JNIType::MATCH_PLAIN: localDark_ = false; return true;
+    case JNIType::MATCH_DARK: localDark_ = true; return true;
+    case JNIType::ACCEPT_INVITATION:
+    case JNIType::REMATCH: acceptLocally(); return true;
+    case JNIType::PING:
         if (playing_) send(RaceMessage::ping(match_, ++pingSequence_));
         return true;
-    case 15:
+    case JNIType::MATCH_FINISHED:
         if (playing_) {
             send(RaceMessage::finish(match_));
             endMatch();
         }
         return true;
-    case 23:
+    case JNIType::GIVE_UP:
         if (playing_) {
             send(RaceMessage::giveUp(match_));
             endMatch();
         }
         return true;
-    case 10: {
+    case JNIType::LEAVE_MATCH: {
         // Leaving the match leaves the race; a host waits for the next player.
         const bool wasHost = role_ == Role::Host;
         const uint16_t hostedPort = port();

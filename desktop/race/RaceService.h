@@ -176,6 +176,6 @@ private:
     uint32_t pingSequence_ = 0;
     struct Held { int x, y, direction; };
     std::deque<Held> positions_;
-    int pendingEnd_ = 0;          // 14 or 24, once the held positions are out
+    int pendingEnd_ = 0;          // OPPONENT_FINISHED or MATCH_WON, once the held positions are out
     int dropped_ = 0;
 };

@@ -127,25 +127,21 @@ lv::Sprite* AgreeScene::buildCheckBox(float y, int tag) {
 
 void AgreeScene::onEnter() {
     lv::Layer::onEnter();
-    auto& dispatcher = lv::Director::instance().getEventDispatcher();
-    touchListener_ = lv::TouchListener::create();
-    touchListener_->setSwallowTouches(true);
-    touchListener_->onTouchBegan = [this](lv::Touch* t, lv::Event* e) { return onTouchBegan(t, e); };
-    touchListener_->onTouchMoved = [this](lv::Touch* t, lv::Event* e) { onTouchMoved(t, e); };
-    touchListener_->onTouchEnded = [this](lv::Touch* t, lv::Event* e) { onTouchEnded(t, e); };
-    touchListener_->onTouchCancelled = [this](lv::Touch* t, lv::Event* e) { onTouchCancelled(t, e); };
-    dispatcher.addSceneGraphListener(touchListener_.get(), this);
-    keyListener_ = lv::KeyboardListener::create();
-    keyListener_->onKeyPressed = [this](lv::KeyCode k, lv::Event* e) { onKeyPressed(k, e); };
-    dispatcher.addSceneGraphListener(keyListener_.get(), this);
+    auto* touches = lv::TouchListener::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [this](lv::Touch* t, lv::Event* e) { return onTouchBegan(t, e); };
+    touches->onTouchMoved = [this](lv::Touch* t, lv::Event* e) { onTouchMoved(t, e); };
+    touches->onTouchEnded = [this](lv::Touch* t, lv::Event* e) { onTouchEnded(t, e); };
+    touches->onTouchCancelled = [this](lv::Touch* t, lv::Event* e) { onTouchCancelled(t, e); };
+    touches_.sceneGraph(touches, this);
+    auto* keys = lv::KeyboardListener::create();
+    keys->onKeyPressed = [this](lv::KeyCode k, lv::Event* e) { onKeyPressed(k, e); };
+    keys_.sceneGraph(keys, this);
 }
 
 void AgreeScene::onExit() {
-    auto& dispatcher = lv::Director::instance().getEventDispatcher();
-    if (touchListener_) dispatcher.removeListener(touchListener_.get());
-    if (keyListener_) dispatcher.removeListener(keyListener_.get());
-    touchListener_.reset();
-    keyListener_.reset();
+    touches_.reset();
+    keys_.reset();
     lv::Layer::onExit();
 }
 
@@ -187,7 +183,7 @@ void AgreeScene::onTouchCancelled(lv::Touch*, lv::Event*) {}
 
 void AgreeScene::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    if (!touchListener_ || !touchListener_->isEnabled()) return;
+    if (!touches_ || !touches_.get()->isEnabled()) return;
     switch (key) {
     case lv::KeyCode::Back:
         lv::Director::instance().end();
@@ -266,7 +262,7 @@ void AgreeScene::checkAgree() {
     if (!termsTicked || !policyTicked) return;
     if (textsLoaded_) PlayerInfo::getInstance()->setUseAgree();
     // Leaves once: the scene is on its way out.
-    if (touchListener_) touchListener_->setEnabled(false);
+    if (touches_) touches_.get()->setEnabled(false);
     lv::Scene* next = GdprManager::getInstance()->showConsent ? GDPRScene::createScene() : IntroScene::createScene();
     lv::Director::instance().replaceScene(next);
 }

@@ -19,6 +19,7 @@
 #include <map>
 
 #include "engine/EventListener.h"
+#include "game/ui/ScopedListener.h"
 #include "engine/Layer.h"
 #include "engine/PropertyList.h"
 #include "engine/Scene.h"
@@ -88,6 +89,6 @@ private:
     lv::Node* pressed_ = nullptr;
     int pressedId_ = kIdNone;
     int focusedId_ = kIdNone;
-    lv::RefPtr<lv::TouchListener> touchListener_;
-    lv::RefPtr<lv::KeyboardListener> keyListener_;
+    ScopedListener touches_;
+    ScopedListener keys_;
 };

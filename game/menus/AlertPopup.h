@@ -11,9 +11,8 @@
 #pragma once
 
 #include "engine/Label.h"
-#include "engine/Layer.h"
 #include "engine/MenuItem.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/menus/MenuPopup.h"
 
 namespace AlertPopupType {
 enum Type : int {
@@ -22,7 +21,7 @@ enum Type : int {
 };
 }  // namespace AlertPopupType
 
-class AlertPopup : public lv::Layer {
+class AlertPopup : public MenuPopup {
 public:
     static constexpr const char* kLockedPicture = "mainmenu/darkmode_unlock000.png";
 
@@ -33,11 +32,6 @@ public:
     AlertPopupType::Type getPopupType() const { return kind_; }
     void callback_closePopup(lv::MenuItem* sender);
 
-    void onEnter() override;
-    void onExit() override;
-    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
-    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
-
     lv::Label* getTextLabel() const { return label_; }
     lv::MenuItem* getOkButton() const { return ok_; }
 
@@ -45,12 +39,7 @@ protected:
     AlertPopup() = default;
 
 private:
-    void close();
-
     AlertPopupType::Type kind_ = AlertPopupType::NONE;
     lv::Label* label_ = nullptr;
     lv::MenuItem* ok_ = nullptr;
-    lv::RefPtr<lv::KeyboardListener> keys_;
-    FocusNavigator focus_{this};
-    bool closed_ = false;
 };

@@ -1,17 +1,25 @@
 #include "game/menus/AttendancePopup.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/CompositeActions.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
+#include "engine/NineSlice.h"
 #include "engine/Sprite.h"
 #include "game/app/SafeareaManager.h"
 #include "game/menus/MenuKit.h"
+#include "game/progress/PlayerInfo.h"
+#include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
 
 std::time_t testNow = 0;
+constexpr lv::Color3B kNoteInk{74, 46, 22};
 
 // Leap years from 1900 up to and including `year`.
 int leapYearsThrough(int year) { return year / 4 - year / 100 + year / 400; }
@@ -32,6 +40,29 @@ int AttendancePopup::today() {
 }
 
 void AttendancePopup::setNowForTests(std::time_t now) { testNow = now; }
+
+lv::Node* AttendancePopup::giftNote() {
+    // What the gift held, on a small panel under it: the lens of the hint
+    // item and the count the player now has.
+    auto* text = lv::Label::createWithSystemFont(
+        GameText::format("GIFT_RECEIVED", {{"n", std::to_string(PlayerInfo::getInstance()->getSearchItem())}}), "",
+        22);
+    text->setColor(kNoteInk);
+    auto* lens = lv::Sprite::create("ingame/ui_lens.png");
+    lens->setScale(0.7f);
+    const float lensWidth = lens->getContentSize().width * 0.7f;
+    const float width = std::min(lensWidth + 10 + text->getContentSize().width + 40, 440.0f);
+    auto* panel = lv::NineSlice::create("mainmenu/popup.png", {0, 0, 48, 48}, {18, 18, 12, 12});
+    panel->setContentSize({width, 62});
+    auto* note = lv::Node::create();
+    note->addChild(panel);
+    lens->setPosition(-width / 2 + 20 + lensWidth / 2, 0);
+    note->addChild(lens, 1);
+    text->setPosition(lens->getPositionX() + lensWidth / 2 + 10 + text->getContentSize().width / 2, 0);
+    note->addChild(text, 1);
+    note->setPosition(240, 212);
+    return note;
+}
 
 AttendancePopup* AttendancePopup::create() {
     auto* popup = new AttendancePopup();
@@ -63,51 +94,26 @@ bool AttendancePopup::init() {
     shine->setPosition(225, 370);
     shine->runAction(lv::RepeatForever::create(lv::RotateBy::create(2.0f, 360)));
     addChild(shine, 1, kTagShine);
+    addChild(giftNote(), 3, kTagGiftNote);
+
     auto* headline = lv::Sprite::create("mainmenu/everyday.png");
     headline->setPosition(240, 600);
     addChild(headline, 1);
 
     auto* get = MenuKit::grayItem("mainmenu/get.png", [this](lv::MenuItem* i) { callback_menuBtn(i); });
     get->setTag(kBtnGet);
-    get_ = get;
     auto* menu = lv::Menu::create({get});
     menu->setPosition(240, 120);
     addChild(menu, 1);
+    // "Get" is the only button, so Enter takes the gift at once.
+    keys_.setOffered(get);
 
     SoundManager::Instance()->playSound(SOUND_LIST::HINT_CHECK);
     return true;
 }
 
-void AttendancePopup::onEnter() {
-    lv::Layer::onEnter();
-    keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), -1, this);
-    focus_.attach();
-}
-
-void AttendancePopup::onExit() {
-    focus_.detach();
-    if (keys_) lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
-    keys_.reset();
-    lv::Layer::onExit();
-}
-
-void AttendancePopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
-    event->stopPropagation();
-    // "Get" is the only button, so Enter takes the gift at once.
-    if ((key == lv::KeyCode::Enter || key == lv::KeyCode::Space) && !focus_.isShown() && get_)
-        focus_.setFocus(get_);
-    focus_.keyPressed(key);
-}
-
-void AttendancePopup::onKeyReleased(lv::KeyCode key, lv::Event* event) {
-    event->stopPropagation();
-    if (focus_.keyReleased(key)) return;
-    if (key == lv::KeyCode::Back) removeFromParent();
-}
-
 void AttendancePopup::callback_menuBtn(lv::MenuItem* sender) {
     if (sender->getTag() != kBtnGet) return;
     SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
-    removeFromParent();
+    close();
 }

@@ -1,7 +1,8 @@
 // The daily reward: the first time the main menu comes up on a new day the
 // player gets one search item (granted and saved by the menu before this
 // popup opens), and this full-screen popup shows the gift until it is
-// taken with the "get" button or the back key.
+// taken with the "get" button or the back key. A note under the gift says
+// what it held and how many hint items the player now has.
 //
 //   const int today = AttendancePopup::today();
 //   if (today > player->getLastAttendanceDay()) {
@@ -18,16 +19,15 @@
 
 #include <ctime>
 
-#include "engine/EventListener.h"
-#include "engine/Layer.h"
 #include "engine/MenuItem.h"
-#include "engine/Ref.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/menus/MenuPopup.h"
 
-class AttendancePopup : public lv::Layer {
+class AttendancePopup : public MenuPopup {
 public:
     static constexpr int kBtnGet = 0;
     static constexpr int kTagShine = 10;
+    // The note of what the gift held.
+    static constexpr int kTagGiftNote = 11;
 
     // The day number of a local calendar date (tm_year, tm_yday).
     static int dayNumber(const std::tm& local);
@@ -38,19 +38,11 @@ public:
 
     static AttendancePopup* create();
     bool init() override;
-    void onEnter() override;
-    void onExit() override;
-    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
-    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
     void callback_menuBtn(lv::MenuItem* sender);
-
-    FocusNavigator& focus() { return focus_; }
 
 protected:
     AttendancePopup() = default;
 
 private:
-    lv::MenuItem* get_ = nullptr;   // a child of the popup's menu
-    lv::RefPtr<lv::KeyboardListener> keys_;
-    FocusNavigator focus_{this};
+    lv::Node* giftNote();
 };

@@ -1,15 +1,11 @@
 #include "game/menus/ChoicePopup.h"
 
-#include <cstdio>
-
 #include "engine/Director.h"
-#include "engine/NineSlice.h"
 #include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "game/menus/Destinations.h"
 #include "game/menus/MainLayer.h"
-#include "game/promo/MoreManager.h"
+#include "game/menus/MenuKit.h"
 #include "game/promo/MoreScene.h"
-#include "game/app/SafeareaManager.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
@@ -31,9 +27,6 @@ const char* textKeyFor(ChoicePopupType::Type kind) {
     }
 }
 
-constexpr int kFirstPopupPriority = -2;
-int popupGravity = 0;
-
 }  // namespace
 
 ChoicePopup* ChoicePopup::create() {
@@ -46,44 +39,16 @@ ChoicePopup* ChoicePopup::create() {
     return nullptr;
 }
 
-std::string ChoicePopup::languagePicture(const char* pattern) {
-    char name[96];
-    std::snprintf(name, sizeof name, pattern,
-                  languageFolder(GameManager::getInstance()->getLanguage()).c_str());
-    return name;
-}
-
-std::string ChoicePopup::languageFolder(const std::string& code) {
-    if (code == "ko") return "kr";
-    if (code == "ja") return "jp";
-    return "en";
-}
-
 bool ChoicePopup::init() {
     if (!lv::Layer::init()) return false;
 
     JNIManager::Instance()->cpp2java(JNIType::NOTICE_POPUP);
     JNIManager::Instance()->cpp2java(JNIType::NOTICE_CHOICE_SHOWN);
 
-    auto* backdropLook = lv::Sprite::create("white.png");
-    backdropLook->setExtendsToWindow(true);
-    auto* backdrop = lv::MenuItem::create(backdropLook, nullptr, lv::MenuItem::Callback());
-    lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
-    backdrop->setScale(480 * bg.x, 800 * bg.y);
-    backdrop->setColor(lv::Color3B::black());
-    backdrop->setOpacity(200);
-    backdrop->setPosition(240, 400);
-    auto* backMenu = lv::Menu::create({backdrop});
-    backMenu->setPosition(0, 0);
-    addChild(backMenu, 0);
-
-    auto* panel = lv::NineSlice::create("mainmenu/popup.png", {0, 0, 48, 48}, {18, 18, 12, 12});
-    panel->setContentSize({460, 370});
-    auto* panelItem = lv::MenuItem::create(panel, nullptr, lv::MenuItem::Callback());
-    panelItem->setPosition(240, 200);
-    auto* panelMenu = lv::Menu::create({panelItem});
-    panelMenu->setPosition(0, 0);
-    addChild(panelMenu, 1);
+    addChild(lv::Menu::create({MenuKit::backdrop(nullptr)}), 0);
+    auto* panel = MenuKit::panel({460, 370});
+    panel->setPosition(0, -200);
+    addChild(lv::Menu::create({panel}), 1);
 
     label_ = lv::Label::createWithSystemFont("", "", 24, {380, 200}, lv::TextHAlign::Center,
                                              lv::TextVAlign::Center);
@@ -92,15 +57,16 @@ bool ChoicePopup::init() {
     addChild(label_, 2);
 
     auto pressed = [this](lv::MenuItem* item) { callback_btn(item); };
-    yes_ = lv::MenuItem::createTinted(languagePicture("popup/%s/yes.png"), pressed);
+    yes_ = MenuKit::grayItem(MenuKit::localized("popup/%s/yes.png"), pressed);
     yes_->setTag(0);
     yes_->setPosition(320, 80);
-    no_ = lv::MenuItem::createTinted(languagePicture("popup/%s/no.png"), pressed);
+    no_ = MenuKit::grayItem(MenuKit::localized("popup/%s/no.png"), pressed);
     no_->setTag(0);
     no_->setPosition(160, 80);
     menu_ = lv::Menu::create({yes_, no_});
     menu_->setPosition(0, 0);
     addChild(menu_, 2);
+    keys_.setOffered(yes_);
     return true;
 }
 
@@ -114,13 +80,19 @@ void ChoicePopup::setPopupType(ChoicePopupType::Type kind) {
     yes_->setTag(static_cast<int>(kind));
     if (kind == ChoicePopupType::QUIT_APPLICATION && !more_) {
         label_->setPosition(240, 210);
-        yes_->setPosition(400, 80);
-        no_->setPosition(80, 80);
-        more_ = lv::MenuItem::createTinted("popup/more.png",
-                                           [this](lv::MenuItem* item) { callback_btn(item); });
-        more_->setTag(kTagMoreGames);
-        more_->setPosition(240, 80);
-        menu_->addItem(more_);
+        // The maker's other games only where they can be reached; three
+        // buttons stand a little smaller, so that all stay inside the panel.
+        if (Destinations::hasMoreGames()) {
+            more_ = MenuKit::grayItem("popup/more.png", [this](lv::MenuItem* item) { callback_btn(item); });
+            more_->setTag(kTagMoreGames);
+            menu_->addItem(more_);
+            const std::vector<float> x = MenuKit::spread(3, 240, kThreeButtonStep);
+            lv::MenuItem* row[3] = {no_, more_, yes_};
+            for (int i = 0; i < 3; ++i) {
+                row[i]->setPosition(x[i], 80);
+                row[i]->setScale(kThreeButtonScale);
+            }
+        }
     }
 }
 
@@ -135,13 +107,13 @@ bool ChoicePopup::isRace() const {
 }
 
 void ChoicePopup::answer(int tag) {
-    if (leaving_) return;
+    if (isAnswered()) return;
     JNIManager* jni = JNIManager::Instance();
     GameManager* gm = GameManager::getInstance();
     lv::Director& director = lv::Director::instance();
     switch (tag) {
     case ChoicePopupType::QUIT_GAME: {
-        leaving_ = true;
+        setAnswered();
         if (isRace()) jni->cpp2java(JNIType::LEAVE_MATCH);
         jni->cpp2java(JNIType::NOTICE_CHOICE_GONE);
         SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
@@ -167,12 +139,12 @@ void ChoicePopup::answer(int tag) {
             close();
             return;
         }
-        leaving_ = true;
+        setAnswered();
         if (gm->getGameMode() == GameMode::TimeAttack) PlaySceneStart::drawTimeAttackRetry();
         director.replaceScene(PlaySceneStart::newPlayScene());
         break;
     case ChoicePopupType::QUIT_APPLICATION:
-        leaving_ = true;
+        setAnswered();
         jni->cpp2java(JNIType::NOTICE_CHOICE_GONE);
         SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
         director.end();
@@ -192,7 +164,7 @@ void ChoicePopup::answer(int tag) {
     case kTagMoreGames:
         jni->cpp2javaString3(JNIType::USAGE_EVENT, "MainLayer", "SELECT", "END_CALLSHOP");
         if (MoreManager::getInstance()->isMoreViewOk()) {
-            leaving_ = true;
+            setAnswered();
             director.replaceScene(MoreScene::createScene());
         } else {
             jni->cpp2java(JNIType::MAKER_APPS);
@@ -211,69 +183,16 @@ void ChoicePopup::gotoMain(float) {
     lv::Director::instance().replaceScene(MainLayer::createScene());
 }
 
-void ChoicePopup::close() {
-    leaving_ = true;
-    removeFromParent();
+lv::MenuItem* ChoicePopup::getFocusedButton() const { return dynamic_cast<lv::MenuItem*>(keys_.pressTarget()); }
+
+void ChoicePopup::onBack() {
+    JNIManager::Instance()->cpp2java(JNIType::NOTICE_SCREEN);
+    close();
 }
 
-int ChoicePopup::takeKeyPriority() { return kFirstPopupPriority + popupGravity--; }
-
-void ChoicePopup::returnKeyPriority() { ++popupGravity; }
-
-void ChoicePopup::onEnter() {
-    lv::Layer::onEnter();
-    keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), takeKeyPriority(),
-                                                                   this);
-    focus_.attach();
-}
-
-void ChoicePopup::onExit() {
-    focus_.detach();
-    if (keys_) {
-        lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
-        keys_ = nullptr;
-        returnKeyPriority();
-    }
-    lv::Layer::onExit();
-}
-
-lv::MenuItem* ChoicePopup::getFocusedButton() const {
-    if (focus_.isShown())
-        if (auto* item = dynamic_cast<lv::MenuItem*>(focus_.focused())) return item;
-    return yes_;
-}
-
-void ChoicePopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
-    event->stopPropagation();
-    if (leaving_) return;
-    // The focus starts on yes: the first arrow shows it there, and Enter
-    // before any arrow answers yes.
-    if (!focus_.isShown()) {
-        const bool arrow = key == lv::KeyCode::Left || key == lv::KeyCode::Right ||
-                           key == lv::KeyCode::Up || key == lv::KeyCode::Down || key == lv::KeyCode::Tab;
-        if (arrow) {
-            focus_.setFocus(yes_);
-            return;
-        }
-        if (key == lv::KeyCode::Enter || key == lv::KeyCode::Space) focus_.setFocus(yes_);
-    }
-    focus_.keyPressed(key);
-}
-
-void ChoicePopup::onKeyReleased(lv::KeyCode key, lv::Event* event) {
-    event->stopPropagation();
-    if (leaving_) return;
-    switch (key) {
-    case lv::KeyCode::Back:
-        JNIManager::Instance()->cpp2java(JNIType::NOTICE_SCREEN);
-        close();
-        break;
-    case lv::KeyCode::Quit:
+void ChoicePopup::onOtherKey(lv::KeyCode key) {
+    // Q answers only the question it stands for: on "Retry?" it must not
+    // end the application.
+    if (key == lv::KeyCode::Quit && kind_ == ChoicePopupType::QUIT_APPLICATION)
         answer(ChoicePopupType::QUIT_APPLICATION);
-        break;
-    default:
-        focus_.keyReleased(key);
-        break;
-    }
 }

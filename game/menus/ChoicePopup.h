@@ -11,19 +11,16 @@
 // game elsewhere, further buttons and keys do nothing. The back key closes
 // it without an answer; the arrows move the keyboard focus between the
 // buttons and Enter or Space presses the focused one (yes until the focus has
-// moved); Q ends the application.
+// moved); on the quit-application question Q ends the application.
 //
 // Creating the popup tells the platform layer (69, 71); its destruction does
 // too (72).
 #pragma once
 
-#include <string>
-
 #include "engine/Label.h"
-#include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/menus/MenuPopup.h"
 
 namespace ChoicePopupType {
 enum Type : int {
@@ -35,10 +32,13 @@ enum Type : int {
 };
 }  // namespace ChoicePopupType
 
-class ChoicePopup : public lv::Layer {
+class ChoicePopup : public MenuPopup {
 public:
     // Tag of the more-games button of the quit-application question.
     static constexpr int kTagMoreGames = 10;
+    // The quit question's three buttons, inside its panel.
+    static constexpr float kThreeButtonStep = 144;
+    static constexpr float kThreeButtonScale = 0.9f;
     static constexpr float kLeaveDelay = 0.5f;
     // The key of the timer that the quit answer leaves on the running scene.
     static constexpr const char* kGotoMainKey = "ChoicePopup::gotoMain";
@@ -55,10 +55,6 @@ public:
     // Replaces the running scene with the main menu.
     static void gotoMain(float dt);
 
-    void onEnter() override;
-    void onExit() override;
-    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
-    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
 
     lv::MenuItem* getYesButton() const { return yes_; }
     lv::MenuItem* getNoButton() const { return no_; }
@@ -67,21 +63,8 @@ public:
     // The button that Enter or Space presses: the one with the keyboard
     // focus, else yes.
     lv::MenuItem* getFocusedButton() const;
-    FocusNavigator& focus() { return focus_; }
-    // True once an answer has sent the game elsewhere.
-    bool isLeaving() const { return leaving_; }
-
-    // The picture folder of the buttons for a text-file language code.
-    static std::string languageFolder(const std::string& languageCode);
-    // A button picture of the player's language: pattern holds one %s for
-    // the language folder, as in "popup/%s/yes.png".
-    static std::string languagePicture(const char* pattern);
-
-    // Key priorities of the game's question and message popups: below the
-    // -1 that full-screen layers under them listen at (the pause layer, the
-    // result layer), and each newer popup below the one it covers.
-    static int takeKeyPriority();
-    static void returnKeyPriority();
+    // True once an answer has sent the game elsewhere (or closed it).
+    bool isLeaving() const { return isAnswered(); }
 
 protected:
     ChoicePopup() = default;
@@ -94,7 +77,8 @@ private:
     bool isRace() const;
 
     void answer(int tag);
-    void close();
+    void onBack() override;
+    void onOtherKey(lv::KeyCode key) override;
 
     ChoicePopupType::Type kind_ = ChoicePopupType::NONE;
     lv::Label* label_ = nullptr;
@@ -102,7 +86,4 @@ private:
     lv::MenuItem* no_ = nullptr;
     lv::MenuItem* more_ = nullptr;
     lv::Menu* menu_ = nullptr;
-    lv::RefPtr<lv::KeyboardListener> keys_;
-    FocusNavigator focus_{this};
-    bool leaving_ = false;
 };

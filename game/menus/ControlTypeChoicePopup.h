@@ -8,13 +8,11 @@
 // The back key closes it without a choice; the arrows and Enter choose too.
 #pragma once
 
-#include "engine/EventListener.h"
-#include "engine/Layer.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/menus/MenuPopup.h"
 
-class ControlTypeChoicePopup : public lv::Layer {
+class ControlTypeChoicePopup : public MenuPopup {
 public:
     static constexpr int kTagDrag = 0;
     static constexpr int kTagPad = 1;
@@ -22,10 +20,6 @@ public:
     static ControlTypeChoicePopup* create();
     ~ControlTypeChoicePopup() override;
     bool init() override;
-    void onEnter() override;
-    void onExit() override;
-    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
-    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
     void callback_btn(lv::MenuItem* sender);
 
     lv::Sprite* getCheckMark() const { return check_; }
@@ -34,6 +28,4 @@ private:
     ControlTypeChoicePopup();
 
     lv::Sprite* check_ = nullptr;
-    lv::RefPtr<lv::KeyboardListener> keys_;
-    FocusNavigator focus_{this};
 };

@@ -10,6 +10,7 @@
 #include "engine/Sprite.h"
 #include "game/promo/MoreScene.h"
 #include "game/app/SafeareaManager.h"
+#include "game/menus/Destinations.h"
 #include "game/menus/MainLayer.h"
 #include "game/platform/JNIManager.h"
 #include "game/promo/MoreManager.h"
@@ -60,25 +61,32 @@ bool HelpScene::init() {
     addChild(howto, 1);
 
     auto cb = [this](lv::MenuItem* i) { callback_btn(i); };
-    auto* more = lv::MenuItem::create("more/button_more_v00.png", "more/button_more_v01.png", cb);
-    more->setTag(kBtnMore);
-    more->setPosition(60, 45);
-    auto* moreMenu = lv::Menu::create({more});
-    moreMenu->setPosition(0, 0);
-    addChild(moreMenu, 2);
+    // The maker's list of games only where it can be reached; without it
+    // the start button takes the middle of the bar.
+    const bool maker = Destinations::hasMakerPage();
+    if (maker) {
+        auto* more = lv::MenuItem::create("more/button_more_v00.png", "more/button_more_v01.png", cb);
+        more->setTag(kBtnMore);
+        more->setPosition(60, 45);
+        auto* moreMenu = lv::Menu::create({more});
+        moreMenu->setPosition(0, 0);
+        addChild(moreMenu, 2);
+    }
 
     auto* startItem = lv::MenuItem::create("more/button_start_v_e00.png", "more/button_start_v_e01.png", cb);
     startItem->setTag(kBtnStart);
-    startItem->setPosition(290, 45);
+    const lv::Vec2 start = maker ? lv::Vec2{290, 45} : lv::Vec2{240, 45};
+    startItem->setPosition(start);
     auto* startMenu = lv::Menu::create({startItem});
     startMenu->setPosition(0, 0);
     addChild(startMenu, 2);
+    keys_.setOffered(startItem);
     auto* wide = lv::ScaleBy::create(0.4f, 1.03f, 1);
     auto* tall = lv::ScaleBy::create(0.4f, 1, 1.05f);
     startItem->runAction(lv::RepeatForever::create(lv::Sequence::create(wide, wide->reverse(), tall, tall->reverse())));
 
     auto* hand = lv::Sprite::create("more/button000.png");
-    hand->setPosition(170, 60);
+    hand->setPosition(start.x - 120, start.y + 15);
     auto* frames = lv::Animation::create(0.1f);
     for (const char* f : {"more/button000.png", "more/button001.png", "more/button002.png", "more/button001.png"})
         frames->addFrame(f, {0, 0, 66, 96});
@@ -89,27 +97,23 @@ bool HelpScene::init() {
 
 void HelpScene::onEnter() {
     lv::Layer::onEnter();
-    keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addSceneGraphListener(keys_.get(), this);
-    focus_.attach();
+    keys_.attach();
     JNIManager::Instance()->cpp2java(JNIType::NOTICE_SCREEN);
 }
 
 void HelpScene::onExit() {
-    focus_.detach();
-    if (keys_) lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
-    keys_.reset();
+    keys_.detach();
     lv::Layer::onExit();
 }
 
 void HelpScene::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    focus_.keyPressed(key);
+    keys_.keyPressed(key);
 }
 
 void HelpScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    if (focus_.keyReleased(key)) return;
+    if (keys_.keyReleased(key)) return;
     if (key == lv::KeyCode::Back) start();
 }
 

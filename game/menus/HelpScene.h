@@ -7,12 +7,10 @@
 //   lv::Director::instance().replaceScene(HelpScene::scene());
 #pragma once
 
-#include "engine/EventListener.h"
 #include "engine/Layer.h"
 #include "engine/MenuItem.h"
-#include "engine/Ref.h"
 #include "engine/Scene.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/ui/ScreenKeys.h"
 
 class HelpScene : public lv::Layer {
 public:
@@ -30,7 +28,7 @@ public:
     void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
     void callback_btn(lv::MenuItem* sender);
 
-    FocusNavigator& focus() { return focus_; }
+    FocusNavigator& focus() { return keys_.focus(); }
 
 protected:
     HelpScene() = default;
@@ -38,6 +36,5 @@ protected:
 private:
     void start();
 
-    lv::RefPtr<lv::KeyboardListener> keys_;
-    FocusNavigator focus_{this};
+    ScreenKeys keys_{this, ScreenKeys::Order::Screen};
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "engine/CompositeActions.h"
 #include "engine/Director.h"
@@ -12,6 +13,7 @@
 #include "game/menus/AlertPopup.h"
 #include "game/menus/AttendancePopup.h"
 #include "game/menus/ChoicePopup.h"
+#include "game/menus/Destinations.h"
 #include "game/menus/GPlusPopup.h"
 #include "game/menus/MenuKit.h"
 #include "game/menus/SettingPopup.h"
@@ -23,7 +25,9 @@
 #include "game/play/GameScene.h"
 #include "game/promo/MoreManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
+#include "game/ui/Toast.h"
 
 lv::Scene* MainLayer::createScene() {
     auto* scene = lv::Scene::create();
@@ -102,20 +106,27 @@ bool MainLayer::init() {
     addButton(MenuKit::grayItem("mainmenu/button_back.png", [this](lv::MenuItem* i) { callback_exitgame(i); }),
               kBtnExit, {0, 720}, {0, 1});
     addButton(MenuKit::grayItem("mainmenu/button_option.png", menuBtn), kBtnSettings, {480, 720}, {1, 1});
-    addButton(MenuKit::fadeItem("res/etc/more_480.webp", [this](lv::MenuItem* i) { callback_moregames(i); }),
-              kBtnMoreImage, {13, 12}, {0, 0});
-    addButton(MenuKit::fadeItem("mainmenu/main_share.png", menuBtn), kBtnShare, {180, 30});
+    moreImageBtn_ = addButton(MenuKit::fadeItem("res/etc/more_480.webp",
+                                                [this](lv::MenuItem* i) { callback_moregames(i); }),
+                              kBtnMoreImage, {13, 12}, {0, 0});
+    shareBtn_ = addButton(MenuKit::fadeItem("mainmenu/main_share.png", menuBtn), kBtnShare, {180, 30});
 
-    // The video and the social page take turns, one per build of the menu.
+    // The video and the social page take turns, one per build of the menu;
+    // when the one whose turn it is leads nowhere, the other stands in.
     const int social = gm->getSocialBtnindex();
     gm->increateSocialBtnIndex();
-    if (social % 2 == 0)
-        addButton(MenuKit::fadeItem("res/etc/youtube_480x800.webp", menuBtn), kBtnVideo, {310, 30});
-    else
-        socialBtn_ = addButton(MenuKit::fadeItem("mainmenu/facebook-btn.png", menuBtn), kBtnSocial, {310, 30});
+    const bool video = Destinations::hasVideoPage(), community = Destinations::hasSocialPage();
+    if (video && (social % 2 == 0 || !community))
+        pageBtn_ = addButton(MenuKit::fadeItem("res/etc/youtube_480x800.webp", menuBtn), kBtnVideo, {310, 30});
+    else if (community)
+        pageBtn_ = socialBtn_ =
+            addButton(MenuKit::fadeItem("mainmenu/facebook-btn.png", menuBtn), kBtnSocial, {310, 30});
 
     addButton(MenuKit::fadeItem("mainmenu/main_control000.png", [this](lv::MenuItem* i) { callback_gplus(i); }),
               player->isLoginGPlus() ? kBtnSignedIn : kBtnSignedOut, {472, 30}, {1, 0.5f});
+
+    makerPage_ = Destinations::hasMakerPage();
+    layOutMoreGames();
 
     if (player->getClearLevel() < kTimeAttackUnlock) lock(time);
     if (player->getClearLevel() < kDarkUnlock) lock(dark);
@@ -128,7 +139,7 @@ void MainLayer::onEnter() {
     lv::Layer::onEnter();
     // Before the daily reward comes up over it, so that the reward is the
     // front of the two.
-    focus_.attach();
+    keys_.attach();
     JNIManager::Instance()->cpp2java(JNIType::NOTICE_SCREEN);
 
     const int today = AttendancePopup::today();
@@ -136,15 +147,10 @@ void MainLayer::onEnter() {
         PlayerInfo::getInstance()->attendance(today);
         if (auto* popup = AttendancePopup::create()) addChild(popup, 100, kPopupAttendance);
     }
-
-    keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addSceneGraphListener(keys_.get(), this);
 }
 
 void MainLayer::onExit() {
-    focus_.detach();
-    if (keys_) lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
-    keys_.reset();
+    keys_.detach();
     lv::Layer::onExit();
 }
 
@@ -155,17 +161,42 @@ bool MainLayer::isPopupOpen() const {
 }
 
 void MainLayer::onKeyPressed(lv::KeyCode key, lv::Event* event) {
-    if (!isPopupOpen() && focus_.keyPressed(key)) event->stopPropagation();
+    if (!isPopupOpen() && keys_.keyPressed(key)) event->stopPropagation();
 }
 
 void MainLayer::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
     if (isPopupOpen()) return;
-    if (focus_.keyReleased(key)) return;
+    if (keys_.keyReleased(key)) return;
     if (key == lv::KeyCode::Back) callback_exitgame(nullptr);
 }
 
+void MainLayer::layOutMoreGames() {
+    moreGames_ = MoreManager::getInstance()->catalogueReady || makerPage_;
+    moreBtn_->setVisible(moreGames_);
+    moreImageBtn_->setVisible(moreGames_);
+    // The round buttons close up around the middle; the small ones at the
+    // bottom take the places from the left, the sign-in button keeps its
+    // corner.
+    std::vector<lv::MenuItem*> round = {achieveBtn_, leaderBtn_};
+    if (moreGames_) round.insert(round.begin() + 1, moreBtn_);
+    const std::vector<float> x = MenuKit::spread(static_cast<int>(round.size()), 240, kRoundStep);
+    for (size_t i = 0; i < round.size(); ++i) round[i]->setPositionX(x[i]);
+
+    std::vector<lv::MenuItem*> small;
+    if (moreGames_) small.push_back(moreImageBtn_);
+    small.push_back(shareBtn_);
+    if (pageBtn_) small.push_back(pageBtn_);
+    for (size_t i = 0; i < small.size(); ++i) {
+        lv::MenuItem* item = small[i];
+        const float left = kStripSlots[i] - item->getContentSize().width * item->getScaleX() / 2;
+        item->setPositionX(left + item->getContentSize().width * item->getScaleX() * item->getAnchorPoint().x);
+    }
+}
+
 void MainLayer::update(float) {
+    // The catalogue may become ready while the menu shows.
+    if (moreGames_ != (MoreManager::getInstance()->catalogueReady || makerPage_)) layOutMoreGames();
     changeBanner();
     GameManager* gm = GameManager::getInstance();
     if (gm->isInvited()) {
@@ -211,9 +242,14 @@ void MainLayer::callback_menuBtn(lv::MenuItem* sender) {
     case kBtnTimeAttack:
         sound->playSound(SOUND_LIST::BUTTON);
         if (player->getClearLevel() < kTimeAttackUnlock) {
-            // Points the player at the stages that unlock it.
+            // Says why, and points the player at the stages that unlock it.
+            Toast::show(GameText::format("LOCKED_TIME_ATTACK", {{"n", std::to_string(kTimeAttackUnlock)}}));
+            stageBtn_->stopActionByTag(kTagPulse);
+            stageBtn_->setScale(1.0f);
             auto* pulse = lv::Sequence::create(lv::ScaleTo::create(0.2f, 1.1f), lv::ScaleTo::create(0.2f, 1.0f));
-            stageBtn_->runAction(lv::Repeat::create(pulse, 4));
+            auto* pulses = lv::Repeat::create(pulse, 4);
+            pulses->setTag(kTagPulse);
+            stageBtn_->runAction(pulses);
             break;
         }
         srand48(std::time(nullptr));

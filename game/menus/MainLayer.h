@@ -13,13 +13,11 @@
 // none of them is open.
 #pragma once
 
-#include "engine/EventListener.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
-#include "engine/Ref.h"
 #include "engine/Scene.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/ui/ScreenKeys.h"
 
 class MainLayer : public lv::Layer {
 public:
@@ -52,9 +50,15 @@ public:
     };
     static constexpr int kTagMenu = 1000;
     static constexpr int kTagLock = 1001;
+    // Action tag of the stage button's pulse.
+    static constexpr int kTagPulse = 1002;
     // Cleared stages that unlock time attack and dark mode.
     static constexpr int kTimeAttackUnlock = 1;
     static constexpr int kDarkUnlock = 20;
+    // The round buttons' spacing, and the centres of the small buttons'
+    // places at the bottom, from the left.
+    static constexpr float kRoundStep = 145;
+    static constexpr float kStripSlots[3] = {75, 180, 310};
 
     static lv::Scene* createScene();
     static MainLayer* create();
@@ -77,7 +81,7 @@ public:
     lv::MenuItem* getStageButton() const { return stageBtn_; }
     // True while one of this screen's popups (tags 0..7) is open.
     bool isPopupOpen() const;
-    FocusNavigator& focus() { return focus_; }
+    FocusNavigator& focus() { return keys_.focus(); }
 
 protected:
     MainLayer() = default;
@@ -86,6 +90,9 @@ private:
     lv::MenuItem* addButton(lv::MenuItem* item, int tag, lv::Vec2 at, lv::Vec2 anchor = {0.5f, 0.5f});
     void lock(lv::MenuItem* item);
     void openMore();
+    // Shows the more-games buttons while the catalogue is ready or the
+    // maker's page can be reached, and closes up both rows around them.
+    void layOutMoreGames();
 
     lv::Menu* menu_ = nullptr;
     lv::MenuItem* stageBtn_ = nullptr;
@@ -93,7 +100,12 @@ private:
     lv::MenuItem* achieveBtn_ = nullptr;
     lv::MenuItem* moreBtn_ = nullptr;
     lv::MenuItem* socialBtn_ = nullptr;
+    lv::MenuItem* moreImageBtn_ = nullptr;
+    lv::MenuItem* shareBtn_ = nullptr;
+    // The video or the social button, whichever this build shows (or none).
+    lv::MenuItem* pageBtn_ = nullptr;
+    bool makerPage_ = false;
+    bool moreGames_ = false;
     bool signedIn_ = false;
-    lv::RefPtr<lv::KeyboardListener> keys_;
-    FocusNavigator focus_{this};
+    ScreenKeys keys_{this, ScreenKeys::Order::Screen};
 };

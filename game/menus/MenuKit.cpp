@@ -1,21 +1,16 @@
 #include "game/menus/MenuKit.h"
 
-#include <cstring>
 
 #include "engine/NineSlice.h"
 #include "engine/Sprite.h"
 #include "game/app/SafeareaManager.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
+#include "game/ui/GameLanguage.h"
 
 namespace MenuKit {
 
-std::string languageFolder() {
-    const char* lang = GameManager::getInstance()->getLanguage();
-    if (std::strcmp(lang, "ko") == 0) return "kr";
-    if (std::strcmp(lang, "ja") == 0) return "jp";
-    return "en";
-}
+std::string languageFolder() { return GameLanguage::of(GameManager::getInstance()->getLanguage()).folder; }
 
 std::string localized(const std::string& pattern) {
     std::string name = pattern;
@@ -56,6 +51,12 @@ lv::MenuItem* panel(const lv::Size& size) {
     auto* board = lv::NineSlice::create("mainmenu/popup.png", {0, 0, 48, 48}, {18, 18, 12, 12});
     board->setContentSize(size);
     return lv::MenuItem::create(board, nullptr, nullptr);
+}
+
+std::vector<float> spread(int count, float middle, float step) {
+    std::vector<float> centres;
+    for (int i = 0; i < count; ++i) centres.push_back(middle + step * (static_cast<float>(i) - (count - 1) / 2.0f));
+    return centres;
 }
 
 void usageEvent(const char* screen, const char* action, const char* what) {

@@ -9,13 +9,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/MenuItem.h"
 #include "engine/Types.h"
 
 namespace MenuKit {
 
-// "kr" for the language code "ko", "jp" for "ja", "en" for any other.
+// "kr" for the language code "ko", "jp" for "ja", the code itself for the
+// game's other languages ("de", "zhs"), "en" for a code it does not have.
 std::string languageFolder();
 // The picture name with its "%s" replaced by the language folder.
 std::string localized(const std::string& pattern);
@@ -33,6 +35,11 @@ lv::MenuItem* backdrop(lv::MenuItem::Callback cb);
 // The popup panel "mainmenu/popup.png" stretched to `size`, as an item
 // without action.
 lv::MenuItem* panel(const lv::Size& size);
+
+// Where a row of buttons stands once the hidden ones are left out, so the
+// row closes up: the centres of `count` places `step` apart, centred on
+// `middle`.
+std::vector<float> spread(int count, float middle, float step);
 
 // Request 67 with the three texts.
 void usageEvent(const char* screen, const char* action, const char* what);

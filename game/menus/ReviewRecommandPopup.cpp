@@ -1,8 +1,8 @@
 #include "game/menus/ReviewRecommandPopup.h"
 
-#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "game/menus/Destinations.h"
 #include "game/menus/MenuKit.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
@@ -15,7 +15,10 @@ bool ReviewRecommandPopup::openIfDue(lv::Node* resultLayer) {
     if (!resultLayer || gm->getGameMode() != GameMode::Stage || gm->isNetWork() ||
         gm->getCurrentLevel() != kLevel || player->isShowReviewPopup())
         return false;
+    // Settled either way, so the between-games notice it holds back flows
+    // from here on; asked only where the player can rate.
     player->setReviewPopup();
+    if (!Destinations::canRate()) return false;
     if (auto* popup = create()) resultLayer->addChild(popup, 100, kTag);
     return true;
 }
@@ -54,42 +57,18 @@ bool ReviewRecommandPopup::init() {
     ok->setTag(kBtnOk);
     ok->setPosition(0, -315);
     addChild(lv::Menu::create({ok}), 10);
+    keys_.setOffered(ok);
     return true;
-}
-
-void ReviewRecommandPopup::onEnter() {
-    lv::Layer::onEnter();
-    keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), -1, this);
-    focus_.attach();
-}
-
-void ReviewRecommandPopup::onExit() {
-    focus_.detach();
-    if (keys_) lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
-    keys_.reset();
-    lv::Layer::onExit();
-}
-
-void ReviewRecommandPopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
-    event->stopPropagation();
-    focus_.keyPressed(key);
-}
-
-void ReviewRecommandPopup::onKeyReleased(lv::KeyCode key, lv::Event* event) {
-    event->stopPropagation();
-    if (focus_.keyReleased(key)) return;
-    if (key == lv::KeyCode::Back) removeFromParent();
 }
 
 void ReviewRecommandPopup::callback_btn(lv::MenuItem* sender) {
     switch (sender->getTag()) {
     case kBtnOk:
         JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, kPackageId);
-        removeFromParent();
+        close();
         break;
     case kBtnClose:
-        removeFromParent();
+        close();
         break;
     default:
         break;

@@ -4,19 +4,18 @@
 //   ReviewRecommandPopup::openIfDue(this);   // when the result layer opens
 //
 // which marks the prompt as shown in the player record (saved at once, never
-// cleared) before it adds the popup at z 100 with tag 100.
+// cleared) before it adds the popup at z 100 with tag 100. Where the game
+// cannot be rated (no software centre takes its page) the prompt is marked
+// all the same but never shown.
 //
 // OK opens the store page (request 62) and closes; the close button or the
 // back key close it. Every key stops here, ahead of the result layer.
 #pragma once
 
-#include "engine/EventListener.h"
-#include "engine/Layer.h"
 #include "engine/MenuItem.h"
-#include "engine/Ref.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/menus/MenuPopup.h"
 
-class ReviewRecommandPopup : public lv::Layer {
+class ReviewRecommandPopup : public MenuPopup {
 public:
     static constexpr int kTag = 100;
     static constexpr int kBtnClose = 200;
@@ -32,18 +31,9 @@ public:
     static bool openIfDue(lv::Node* resultLayer);
     static ReviewRecommandPopup* create();
     bool init() override;
-    void onEnter() override;
-    void onExit() override;
-    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
-    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
     void callback_btn(lv::MenuItem* sender);
-
-    FocusNavigator& focus() { return focus_; }
 
 protected:
     ReviewRecommandPopup() = default;
 
-private:
-    lv::RefPtr<lv::KeyboardListener> keys_;
-    FocusNavigator focus_{this};
 };

@@ -1,14 +1,13 @@
 #include "game/menus/SettingPopup.h"
 
-#include "engine/Director.h"
 #include "engine/Label.h"
 #include "game/consent/GDPRPopup.h"
 #include "game/consent/GdprManager.h"
+#include "game/menus/Destinations.h"
 #include "game/menus/MenuKit.h"
 #include "game/platform/Adapter.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
-#include "game/ui/SBPopup.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
@@ -62,13 +61,15 @@ bool SettingPopup::init() {
     optionMenu_ = lv::Menu::create();
     addChild(optionMenu_, 2, kTagOptionMenu);
     soundItem_ = optionItem("popup/sound_on.png", kBtnSoundOn, kSoundAt);
-    // The consent button sits under the sound item only where consent applies;
-    // elsewhere the items below move up into its row so the column has no hole.
-    const bool consent = GdprManager::getInstance()->gdprApplies;
-    const float shift = consent ? 0.0f : kRowStep;
-    rateItem_ = optionItem("popup/review.png", kBtnRate, {0, -10 + shift});
-    socialItem_ = optionItem("popup/facebook.png", kBtnSocial, {0, -100 + shift});
-    if (consent) consentItem_ = optionItem("res/gdpr/bt_option_gdpr.webp", kBtnConsent, {0, 80});
+    // Under the sound item: consent where it applies, rating where a store
+    // page can be reached, the social page where one is set; each takes the
+    // next row, so the column has no hole.
+    lv::Vec2 row = kSoundAt;
+    auto next = [&row] { return row = {row.x, row.y - kRowStep}; };
+    if (GdprManager::getInstance()->gdprApplies)
+        consentItem_ = optionItem("res/gdpr/bt_option_gdpr.webp", kBtnConsent, next());
+    if (Destinations::canRate()) rateItem_ = optionItem("popup/review.png", kBtnRate, next());
+    if (Destinations::hasSocialPage()) socialItem_ = optionItem("popup/facebook.png", kBtnSocial, next());
 
     PlayerInfo* player = PlayerInfo::getInstance();
     if (player->isShowControlPopup()) {
@@ -83,25 +84,6 @@ bool SettingPopup::init() {
     return true;
 }
 
-void SettingPopup::onEnter() {
-    lv::Layer::onEnter();
-    keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), --SBPopup::_popupGravity, this);
-    listening_ = true;
-    focus_.attach();
-}
-
-void SettingPopup::onExit() {
-    focus_.detach();
-    if (listening_) {
-        lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
-        keys_.reset();
-        listening_ = false;
-        ++SBPopup::_popupGravity;
-    }
-    lv::Layer::onExit();
-}
-
 void SettingPopup::update(float) {
     const bool on = PlayerInfo::getInstance()->isSound();
     const int showing = soundItem_->getTag();
@@ -110,23 +92,11 @@ void SettingPopup::update(float) {
     optionMenu_->removeChild(soundItem_);
     soundItem_ = on ? optionItem("popup/sound_on.png", kBtnSoundOn, kSoundAt)
                     : optionItem("popup/sound_off.png", kBtnSoundOff, kSoundAt);
-    focus_.replaced(old.get(), soundItem_);
+    keys_.focus().replaced(old.get(), soundItem_);
 }
 
-void SettingPopup::close() { removeFromParent(); }
-
-void SettingPopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
-    event->stopPropagation();
-    focus_.keyPressed(key);
-}
-
-void SettingPopup::onKeyReleased(lv::KeyCode key, lv::Event* event) {
-    if (focus_.keyReleased(key)) {
-        event->stopPropagation();
-        return;
-    }
-    if (key != lv::KeyCode::Back) return;
-    event->stopPropagation();
+void SettingPopup::onBack() {
+    // The consent popup over this one hears the back key first and keeps it.
     if (!getChildByTag(kTagConsentPopup)) close();
 }
 

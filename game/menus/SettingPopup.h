@@ -5,19 +5,16 @@
 //   addChild(SettingPopup::create(), 100, MainLayer::kPopupSettings);
 //
 // The sound item follows the stored setting on the next frame (a tap only
-// changes the setting). Its back key is served before the screen's: it
-// takes its key priority from SBPopup::_popupGravity like the kit's popups.
+// changes the setting). Its keys are served before the screen's, the newest
+// popup first, like the kit's popups (PopupKeyPriority.h).
 #pragma once
 
-#include "engine/EventListener.h"
-#include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
-#include "engine/Ref.h"
 #include "engine/Sprite.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/menus/MenuPopup.h"
 
-class SettingPopup : public lv::Layer {
+class SettingPopup : public MenuPopup {
 public:
     enum Btn : int {
         kBtnClose = 200,
@@ -38,23 +35,18 @@ public:
 
     static SettingPopup* create();
     bool init() override;
-    void onEnter() override;
-    void onExit() override;
     void update(float dt) override;
-    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
-    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
     void callback_optionMenuBtn(lv::MenuItem* sender);
 
     lv::Menu* getOptionMenu() const { return optionMenu_; }
     lv::Sprite* getTick() const { return tick_; }
-    FocusNavigator& focus() { return focus_; }
 
 protected:
     SettingPopup() = default;
 
 private:
     lv::MenuItem* optionItem(const char* file, int tag, lv::Vec2 at);
-    void close();
+    void onBack() override;
 
     lv::Menu* optionMenu_ = nullptr;
     lv::MenuItem* soundItem_ = nullptr;
@@ -62,7 +54,4 @@ private:
     lv::MenuItem* rateItem_ = nullptr;
     lv::MenuItem* socialItem_ = nullptr;
     lv::Sprite* tick_ = nullptr;
-    lv::RefPtr<lv::KeyboardListener> keys_;
-    bool listening_ = false;
-    FocusNavigator focus_{this};
 };

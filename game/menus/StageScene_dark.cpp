@@ -9,6 +9,7 @@
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/SoundManager.h"
+#include "game/ui/GameText.h"
 
 namespace {
 
@@ -182,4 +183,8 @@ void StageScene_dark::startLevel(int stage) {
     gm->setCurrentLevelDarkMode(stage);
     gm->setCurrentLevel(darkModeLevelTable[stage - 1]);
     openPlayScene();
+}
+
+std::string StageScene_dark::lockedText(int nextLevel) const {
+    return GameText::format("LOCKED_DARK_STAGE", {{"n", std::to_string(nextLevel)}});
 }

@@ -54,6 +54,7 @@ protected:
     void moveSlot(int slot, float y) override;
     void labelSlot(int slot, int stage) override;
     int clearedLevel() const override;
+    std::string lockedText(int nextLevel) const override;
     void startLevel(int stage) override;
 
 private:

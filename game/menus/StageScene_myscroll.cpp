@@ -9,6 +9,7 @@
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/SoundManager.h"
+#include "game/ui/GameText.h"
 
 namespace {
 
@@ -196,4 +197,8 @@ void StageScene_myscroll::startLevel(int level) {
     GameManager::getInstance()->setGameMode(GameMode::Stage);
     GameManager::getInstance()->setCurrentLevel(level);
     openPlayScene();
+}
+
+std::string StageScene_myscroll::lockedText(int nextLevel) const {
+    return GameText::format("LOCKED_STAGE", {{"n", std::to_string(nextLevel)}});
 }

@@ -55,6 +55,7 @@ protected:
     void moveSlot(int slot, float y) override;
     void labelSlot(int slot, int level) override;
     int clearedLevel() const override;
+    std::string lockedText(int nextLevel) const override;
     void startLevel(int level) override;
 
 private:

@@ -5,6 +5,7 @@
 
 #include "engine/ClippingRect.h"
 #include "engine/Director.h"
+#include "game/ui/Toast.h"
 #include "engine/IntervalActions.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
@@ -303,13 +304,36 @@ float StageScene_myscrollBase::releaseVelocity() const {
     return std::fabs(v) < kStopSpeed ? 0 : v;
 }
 
+int StageScene_myscrollBase::lockedLevelAt(lv::Vec2 at) const {
+    if (at.y < 0 || at.y > kWindowTop) return 0;
+    for (const lv::Node* over : overlays_)
+        if (inCentredRect(over, at)) return 0;
+    for (const lv::Node* button : buttons_) {
+        const int level = button->getUserValue();
+        if (button->isVisible() && inCentredRect(button, at) && level >= 1 && level <= path_.levels &&
+            level > clearedLevel() + 1)
+            return level;
+    }
+    return 0;
+}
+
+void StageScene_myscrollBase::sayLocked() { Toast::show(lockedText(std::min(clearedLevel() + 1, path_.levels))); }
+
 void StageScene_myscrollBase::onTouchEnded(lv::Touch* touch, lv::Event*) {
     end_ = toLayer(touch);
+    const lv::Vec2 start = start_;
+    const bool tapped = !dragging_;
     start_ = current_ = previous_ = lv::Vec2();
     // The glide's speed is taken at the next frame, which sees where this
     // frame's moves left the path.
     released_ = true;
     dragging_ = false;
+    // A tap on a locked level says why it does not open (a drag across the
+    // path says nothing).
+    if (!pressed_ && tapped && !leaving_) {
+        const int locked = lockedLevelAt(end_);
+        if (locked && locked == lockedLevelAt(start)) sayLocked();
+    }
     if (!pressed_) return;
     lv::Node* node = pressed_;
     buttonTouchCancel();
@@ -436,7 +460,11 @@ void StageScene_myscrollBase::followPath() {
 }
 
 void StageScene_myscrollBase::playFocused() {
-    if (focus_ < 1 || focus_ > path_.levels || focus_ > clearedLevel() + 1) return;
+    if (focus_ < 1 || focus_ > path_.levels) return;
+    if (focus_ > clearedLevel() + 1) {
+        sayLocked();
+        return;
+    }
     SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
     startLevel(focus_);
 }
@@ -465,25 +493,16 @@ void StageScene_myscrollBase::placeFocus() {
 
 void StageScene_myscrollBase::onEnter() {
     lv::Layer::onEnter();
-    auto& dispatcher = lv::Director::instance().getEventDispatcher();
-    touchListener_ = makeTouchListener(true);
-    dispatcher.addSceneGraphListener(touchListener_, this);
-    keyListener_ = makeKeyboardListener();
-    dispatcher.addSceneGraphListener(keyListener_, this);
-    wheelListener_ = lv::WheelListener::create();
-    wheelListener_->onWheel = [this](lv::WheelEvent* e) { onWheel(e); };
-    dispatcher.addSceneGraphListener(wheelListener_, this);
+    touches_.sceneGraph(makeTouchListener(true), this);
+    keys_.sceneGraph(makeKeyboardListener(), this);
+    auto* wheel = lv::WheelListener::create();
+    wheel->onWheel = [this](lv::WheelEvent* e) { onWheel(e); };
+    wheel_.sceneGraph(wheel, this);
 }
 
 void StageScene_myscrollBase::onExit() {
-    auto& dispatcher = lv::Director::instance().getEventDispatcher();
-    for (lv::EventListener* l : {static_cast<lv::EventListener*>(touchListener_),
-                                 static_cast<lv::EventListener*>(keyListener_),
-                                 static_cast<lv::EventListener*>(wheelListener_)}) {
-        if (l) dispatcher.removeListener(l);
-    }
-    touchListener_ = nullptr;
-    keyListener_ = nullptr;
-    wheelListener_ = nullptr;
+    touches_.reset();
+    keys_.reset();
+    wheel_.reset();
     lv::Layer::onExit();
 }

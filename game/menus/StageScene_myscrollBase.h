@@ -16,14 +16,17 @@
 //
 // Keys: the arrows move a focus between levels on screen and Tab to the
 // next level along the path (the first press shows it on the next level to
-// play), Enter or Space plays the focused level, Page Up/Down scroll four
+// play), Enter or Space plays the focused level (a locked one says in a
+// toast which level opens the way, as a tap on it does), Page Up/Down scroll four
 // rows, Home and End go to either end of the path, and the back key
 // returns to the main menu. The wheel scrolls a row a notch.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/EventListener.h"
+#include "game/ui/ScopedListener.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 
@@ -92,6 +95,8 @@ protected:
     // The highest cleared level, within 0 .. levels.
     virtual int clearedLevel() const = 0;
     virtual void startLevel(int level) = 0;
+    // Why a locked level does not open, naming the next level to play.
+    virtual std::string lockedText(int nextLevel) const = 0;
 
     // --- Building the screen ---------------------------------------------------
     void addBackground(const lv::Color3B& tint);
@@ -123,6 +128,10 @@ private:
     void keepInView(int level);
     void placeFocus();
     bool qualifies(const lv::Node* node, lv::Vec2 at) const;
+    // The locked level whose button is under the point (not under the
+    // header's pictures), 0 when none.
+    int lockedLevelAt(lv::Vec2 at) const;
+    void sayLocked();
     float releaseVelocity() const;
     lv::Vec2 toLayer(const lv::Touch* touch) const;
 
@@ -154,7 +163,7 @@ private:
     bool armed_ = false;   // Enter or Space went down on the focus
     bool leaving_ = false;
 
-    lv::TouchListener* touchListener_ = nullptr;
-    lv::KeyboardListener* keyListener_ = nullptr;
-    lv::WheelListener* wheelListener_ = nullptr;
+    ScopedListener touches_;
+    ScopedListener keys_;
+    ScopedListener wheel_;
 };

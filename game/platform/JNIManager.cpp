@@ -60,3 +60,8 @@ void JNIManager::cpp2javaSendPosition(JNIType::Type code, int x, int y, int dire
     if (code != JNIType::SEND_POSITION) return;
     hand(PlatformRequest::Form::Position, code, {x, y, direction});
 }
+
+bool JNIManager::hasDestination(JNIType::Type code) {
+    PlatformLayer* layer = platformLayer();
+    return layer && layer->hasDestination(code);
+}

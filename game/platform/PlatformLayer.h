@@ -30,6 +30,12 @@ public:
     virtual std::string gdpr_getCountry() { return "null"; }
     // Opens a web address in the player's browser.
     virtual void gdpr_openUrl(const std::string& url) {}
+
+    // Whether the page a request opens (62 the store page, 82 the maker's
+    // games, 116 the social page, 117 the video page) can be reached here,
+    // so that the game shows no button that would lead nowhere. A phone's
+    // layer can reach them all.
+    virtual bool hasDestination(int requestCode) { return true; }
 };
 
 // The layer that receives requests; nullptr (the default) means no platform

@@ -68,8 +68,6 @@ bool GameoverLayer::init() {
     PlayerInfo* player = PlayerInfo::getInstance();
     const bool won = gm->isWin();
 
-    // The key listener is registered on entering the scene, once: a second
-    // one here would let one back press both close the offer and leave.
     auto* backdropLook = lv::Sprite::create("white.png");
     backdropLook->setExtendsToWindow(true);
     auto* backdrop = lv::MenuItem::create(backdropLook, nullptr,
@@ -403,24 +401,17 @@ void GameoverLayer::drawNewRecord() {
 
 void GameoverLayer::onEnter() {
     lv::Layer::onEnter();
-    // The offer's navigator comes second, so that it is the front one; a
-    // review prompt opened now comes after both and hears the keys first.
-    focus_.attach();
+    // The layer's keys first, then the offer's navigator, so that it is the
+    // front one; a review prompt opened now comes after both and hears the
+    // keys first.
+    keys_.attach();
     if (offerFocus_) offerFocus_->attach();
     ReviewRecommandPopup::openIfDue(this);
-    if (!keys_) {
-        keys_ = makeKeyboardListener();
-        lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), -1, this);
-    }
 }
 
 void GameoverLayer::onExit() {
     if (offerFocus_) offerFocus_->detach();
-    focus_.detach();
-    if (keys_) {
-        lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
-        keys_ = nullptr;
-    }
+    keys_.detach();
     lv::Layer::onExit();
 }
 
@@ -462,7 +453,7 @@ void GameoverLayer::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     }
 }
 
-FocusNavigator& GameoverLayer::frontFocus() { return offerFocus_ ? *offerFocus_ : focus_; }
+FocusNavigator& GameoverLayer::frontFocus() { return offerFocus_ ? *offerFocus_ : keys_.focus(); }
 
 lv::MenuItem* GameoverLayer::defaultButton() const {
     if (continueOffer_) return continueButton_->isEnabled() ? continueButton_ : closeOffer_;
@@ -471,7 +462,7 @@ lv::MenuItem* GameoverLayer::defaultButton() const {
 }
 
 lv::MenuItem* GameoverLayer::getFocusedButton() const {
-    const FocusNavigator& focus = offerFocus_ ? *offerFocus_ : focus_;
+    const FocusNavigator& focus = offerFocus_ ? *offerFocus_ : keys_.focus();
     if (focus.isShown())
         if (auto* item = dynamic_cast<lv::MenuItem*>(focus.focused())) return item;
     return defaultButton();

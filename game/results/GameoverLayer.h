@@ -26,6 +26,7 @@
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 #include "game/ui/FocusNavigator.h"
+#include "game/ui/ScreenKeys.h"
 
 class GameScene;
 
@@ -108,11 +109,10 @@ private:
     int starCount_ = 0;
     int starsPlaced_ = 0;
     int clearGrade_ = 0;
-    lv::RefPtr<lv::KeyboardListener> keys_;
     lv::MenuItem* buttons_[4] = {};
     lv::MenuItem* closeOffer_ = nullptr;
     lv::MenuItem* continueButton_ = nullptr;
-    FocusNavigator focus_{this};
+    ScreenKeys keys_{this, ScreenKeys::Order::Modal};
     std::unique_ptr<FocusNavigator> offerFocus_;
     std::unique_ptr<FocusNavigator> retiredFocus_;
     bool leaving_ = false;

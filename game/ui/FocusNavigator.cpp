@@ -105,13 +105,13 @@ void FocusNavigator::attach() {
     attached_ = true;
     order_ = nextOrder++;
     attachedNavigators().push_back(this);
-    touches_ = lv::TouchListener::create();
-    touches_->onTouchBegan = [this](lv::Touch*, lv::Event*) {
+    auto* touches = lv::TouchListener::create();
+    touches->onTouchBegan = [this](lv::Touch*, lv::Event*) {
         onTouch();
         return false;
     };
     // Ahead of everything, claiming nothing: it only watches for the mouse.
-    lv::Director::instance().getEventDispatcher().addFixedListener(touches_.get(), -2000000, root_);
+    touches_.fixed(touches, -2000000, root_);
 }
 
 void FocusNavigator::detach() {
@@ -119,7 +119,6 @@ void FocusNavigator::detach() {
     attached_ = false;
     auto& all = attachedNavigators();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    if (touches_) lv::Director::instance().getEventDispatcher().removeListener(touches_.get());
     touches_.reset();
     armed_.reset();
     hideFrame();

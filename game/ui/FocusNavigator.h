@@ -25,6 +25,7 @@
 #include "engine/KeyCode.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "game/ui/ScopedListener.h"
 
 class FocusNavigator {
 public:
@@ -81,5 +82,5 @@ private:
     lv::RefPtr<lv::Node> focused_;
     lv::RefPtr<lv::Node> armed_;   // pressed by Enter/Space, fired on release
     lv::RefPtr<lv::Node> frame_;
-    lv::RefPtr<lv::TouchListener> touches_;
+    ScopedListener touches_;
 };

@@ -1,8 +1,8 @@
-// The base of the game's modal popups built on Buttons. Like SBLayer, but
-// it swallows every touch (nothing below a popup can be touched) and hears
-// keys ahead of every screen: each popup on stage takes the next fixed
-// priority below zero from _popupGravity (-1, then -2 for a popup over it,
-// ...), so the back key reaches the newest popup first, and stops there.
+// The base of the game's modal popups built on Buttons (ButtonLayer.h says
+// what they do). It swallows every touch (nothing below a popup can be
+// touched) and hears keys ahead of every screen: each popup on stage takes a
+// fixed priority below every other one held (PopupKeyPriority.h), so the
+// back key reaches the newest popup first, and stops there.
 //
 //   auto* popup = ConsentPopup::create();
 //   parent->addChild(popup, 100, kTagConsentPopup);
@@ -10,43 +10,15 @@
 //   removeFromParent();            // closing
 #pragma once
 
-#include "engine/EventListener.h"
-#include "engine/Layer.h"
-#include "engine/Ref.h"
-#include "game/ui/Button.h"
-#include "game/ui/ButtonPress.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/ui/ButtonLayer.h"
+#include "game/ui/PopupKeyPriority.h"
 
-class SBPopup : public lv::Layer {
+class SBPopup : public ButtonLayer {
 public:
-    // The key priority of the newest popup on stage (0 when none); the
-    // settings popup shares it.
-    static int _popupGravity;
-
-    bool init() override;
-    void onEnter() override;
-    void onExit() override;
-
-    void addButton(Button* button);
-    void cancelTouch();
-    virtual void callback_btn(Button* button, TAG_BTN tag) {}
-
-    Button* getPressedButton() const { return press_.pressed(); }
-    FocusNavigator& focus() { return focus_; }
-
-    bool onTouchBegan(lv::Touch* touch, lv::Event* event) override;
-    void onTouchMoved(lv::Touch* touch, lv::Event* event) override;
-    void onTouchEnded(lv::Touch* touch, lv::Event* event) override;
-    void onTouchCancelled(lv::Touch* touch, lv::Event* event) override {}
-    void onKeyPressed(lv::KeyCode key, lv::Event* event) override;
-    void onKeyReleased(lv::KeyCode key, lv::Event* event) override;
+    // The key priority of the newest popup on stage (0 when none), read
+    // only: popups take and give back theirs through PopupKeyPriority.
+    static const int& _popupGravity;
 
 protected:
-    SBPopup() = default;
-
-private:
-    ButtonPress press_{this, ButtonPress::Kind::Popup};
-    FocusNavigator focus_{this};
-    lv::RefPtr<lv::TouchListener> touchListener_;
-    lv::RefPtr<lv::KeyboardListener> keyListener_;
+    SBPopup() : ButtonLayer(true) {}
 };

@@ -26,6 +26,14 @@ namespace {
 
 const std::string kRes = LV_RES_DIR;
 
+// The picture folder of every language, in names that carry one.
+const char* const kFolders[] = {"en", "kr", "jp", "de", "es", "fr", "hi", "in",
+                                "it", "pt", "ru", "th", "tr", "vi", "zhs", "zht"};
+// The language codes of the folders lang/<code>/ that hold a language's
+// word pictures under the English pictures' names.
+const char* const kOtherLanguages[] = {"ko", "ja", "de", "es", "fr", "hi", "in", "it",
+                                       "pt", "ru", "th", "tr", "vi", "zhs", "zht"};
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -124,7 +132,7 @@ TEST(Assets, ManifestListsEveryNameTheGameBuilds) {
   for (int f = 0; f < 2; ++f) expected.push_back(fmt("ingame/star00%d.png", f));
   for (int f = 0; f < 6; ++f) expected.push_back(fmt("ingame/starlight00%d.png", f));
   for (int f = 0; f < 3; ++f) expected.push_back(fmt("more/button00%d.png", f));
-  for (const char* lang : {"kr", "jp", "en"}) {
+  for (const char* lang : kFolders) {
     for (const char* pattern : {"mainmenu/%s/title.png", "mainmenu/%s/mainmenu_stage.png", "mainmenu/%s/mainmenu_time.png",
                                 "mainmenu/%s/mainmenu_dark.png", "mainmenu/%s/slide_achieve.png",
                                 "mainmenu/%s/slide_leader.png", "popup/%s/yes.png", "popup/%s/no.png", "popup/%s/ok.png"}) {
@@ -146,7 +154,7 @@ TEST(Assets, ManifestListsEveryNameTheGameBuilds) {
                            "eg", "cd", "vn", "ir", "tr", "th", "tz", "za", "ke", "mm", "co", "kr"}) {
     expected.push_back(fmt("flag/%s.png", code));
   }
-  for (const char* name : {"white.png", "mask.png", "dark_square.png", "fonts/arial.ttf", "agree/agree_k.xml",
+  for (const char* name : {"white.png", "mask.png", "dark_square.png", "agree/agree_k.xml",
                            "res/etc/more_480.webp", "res/gdpr/board.webp", "more/CI_quintar480x800.png"}) {
     expected.push_back(name);
   }
@@ -159,7 +167,8 @@ TEST(Assets, ManifestListsEveryNameTheGameBuilds) {
 TEST(Assets, TheGameLoadsOnlyNamesOnTheManifest) {
   const auto names = manifest();
   const std::set<std::string> listed(names.begin(), names.end());
-  const std::regex literal(R"re("([A-Za-z0-9_./%-]+\.(png|webp|ogg|txt|xml|ttf))")re");
+  // Fonts are the system's, found by fontconfig: a font name is no resource.
+  const std::regex literal(R"re("([A-Za-z0-9_./%-]+\.(png|webp|ogg|txt|xml))")re");
   const std::regex conversion(R"re(%[-0-9.]*l*[cdsux])re");
   const std::regex special(R"re([.^$|()\[\]{}*+?\\])re");
   auto escape = [&](const std::string& text) { return std::regex_replace(text, special, R"re(\$&)re"); };
@@ -254,6 +263,32 @@ TEST(Assets, PicturesHaveTheSizesTheirLayoutsDependOn) {
     EXPECT_LE(s.w(), want.maxW) << want.name;
     EXPECT_GE(s.h(), want.minH) << want.name;
     EXPECT_LE(s.h(), want.maxH) << want.name;
+  }
+}
+
+// Every picture that carries words exists in every language, at the size of
+// the English one: the layouts that place it do not know the language.
+TEST(Assets, EveryWordPictureIsMadeInEveryLanguageAtTheEnglishSize) {
+  std::ifstream in(LV_WORD_PICTURES);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) names.push_back(line);
+  ASSERT_GT(names.size(), 40u) << LV_WORD_PICTURES;
+  for (const auto& name : names) {
+    Surface english(name);
+    ASSERT_TRUE(english.rgba) << name;
+    for (const char* code : kOtherLanguages) {
+      const std::string local = std::string("lang/") + code + "/" + name;
+      Surface own(local);
+      ASSERT_TRUE(own.rgba) << local << " is missing";
+      EXPECT_EQ(own.w(), english.w()) << local;
+      EXPECT_EQ(own.h(), english.h()) << local;
+    }
+  }
+  for (const char* folder : kFolders) {
+    Surface title(fmt("mainmenu/%s/title.png", folder)), english("mainmenu/en/title.png");
+    EXPECT_EQ(title.w(), english.w()) << folder;
+    EXPECT_EQ(title.h(), english.h()) << folder;
   }
 }
 
@@ -357,8 +392,10 @@ TEST_F(Sounds, EffectsAreShortAndAudible) {
   }
 }
 
-TEST(Assets, TextFilesDefineTheFiveKeys) {
+TEST(Assets, TextFilesDefineTheSameKeys) {
   int count = 0;
+  std::set<std::string> english;
+  for (const auto& [key, text] : parseTexts(readFile(kRes + "/en.txt"))) english.insert(key);
   for (const auto& name : manifest()) {
     if (!endsWith(name, ".txt")) continue;
     ++count;
@@ -379,7 +416,13 @@ TEST(Assets, TextFilesDefineTheFiveKeys) {
       EXPECT_FALSE(it->second.empty()) << name << " " << key;
       EXPECT_LT(it->second.size(), StringUtil::kTextRoom) << name << " " << key << " overflows the game's text buffer";
     }
-    EXPECT_EQ(texts.size(), 5u) << name;
+    std::set<std::string> keys;
+    for (const auto& [key, text] : texts) {
+      keys.insert(key);
+      EXPECT_FALSE(text.empty()) << name << " " << key;
+      EXPECT_LT(text.size(), StringUtil::kTextRoom) << name << " " << key << " overflows the game's text buffer";
+    }
+    EXPECT_EQ(keys, english) << name << ": every language has the texts of every other";
   }
   EXPECT_EQ(count, 16);
 }

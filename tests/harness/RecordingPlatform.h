@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,14 @@ public:
     // Called after each request has been recorded (and answered), for tests
     // that answer further codes themselves.
     std::function<void(const PlatformRequest&)> onRequest;
+    // The request codes whose page cannot be reached (hasDestination is
+    // false for them); every page can be reached by default, as on a phone.
+    std::set<int> unreachable;
 
     void request(const PlatformRequest& request) override;
     std::string gdpr_getCountry() override;
     void gdpr_openUrl(const std::string& url) override;
+    bool hasDestination(int requestCode) override { return !unreachable.count(requestCode); }
 
     const std::vector<PlatformRequest>& requests() const { return requests_; }
     // The codes in the order they were sent.

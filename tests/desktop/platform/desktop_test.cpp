@@ -10,6 +10,7 @@
 
 #include "tests/game/platform/PlatformFixture.h"
 #include "desktop/platform/DesktopLocale.h"
+#include "game/ui/GameLanguage.h"
 #include "desktop/platform/DesktopPlatform.h"
 #include "desktop/platform/UrlOpener.h"
 #include "engine/Director.h"
@@ -82,7 +83,37 @@ TEST(DesktopLocaleTest, FirstSetVariableDecides) {
             auto it = c.env.find(name);
             return it == c.env.end() ? nullptr : it->second.c_str();
         };
-        EXPECT_EQ(DesktopLocale::fromEnvironment(getenv).country, c.country);
+        EXPECT_EQ(DesktopLocale::fromEnvironment(nullptr, getenv).country, c.country);
+    }
+}
+
+// The language is chosen as gettext chooses that of messages; the country
+// stays the locale's.
+TEST(DesktopLocaleTest, LanguageListComesBeforeTheLocale) {
+    using Env = std::map<std::string, std::string>;
+    const struct {
+        Env env;
+        const char* tag;
+        const char* country;
+    } cases[] = {
+        {{{"LANGUAGE", "fr_CA:de"}, {"LANG", "de_DE.UTF-8"}}, "fr_CA", "de"},
+        {{{"LANGUAGE", "eo:pt_BR:de"}, {"LANG", "en_US.UTF-8"}}, "pt_BR", "us"},
+        {{{"LANGUAGE", "eo:sr"}, {"LANG", "ja_JP.UTF-8"}}, "ja_JP", "jp"},
+        {{{"LANGUAGE", "::zh_TW"}, {"LC_MESSAGES", "ko_KR"}, {"LANG", "de_DE"}}, "zh_TW", "kr"},
+        {{{"LANGUAGE", ""}, {"LANG", "th_TH.UTF-8"}}, "th_TH", "th"},
+        {{{"LANGUAGE", "de"}, {"LC_ALL", "C"}, {"LANG", "fr_FR"}}, "", ""},
+        {{{"LANGUAGE", "de"}, {"LANG", "POSIX"}}, "", ""},
+        {{{"LANGUAGE", "de"}}, "", ""},
+        {{{"LANGUAGE", "id_ID"}, {"LANG", "C.UTF-8"}}, "id_ID", ""},
+    };
+    for (const auto& c : cases) {
+        auto getenv = [&](const char* name) -> const char* {
+            auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        DesktopLocale l = DesktopLocale::fromEnvironment(GameLanguage::speaks, getenv);
+        EXPECT_EQ(l.tag, c.tag) << (c.env.count("LANGUAGE") ? c.env.at("LANGUAGE") : "");
+        EXPECT_EQ(l.country, c.country) << l.tag;
     }
 }
 
@@ -509,6 +540,47 @@ TEST_F(DesktopTest, PagesComeFromSettingsMustBeHttpsAndSaySoWhenTheyCannotOpen) 
     EXPECT_EQ(opened_, std::vector<std::string>{"http://consent.example.org/GdprServer/aosdesc.html"});
 }
 
+// The game shows the buttons of the pages it can reach only: a page's
+// setting must hold a safe address, and rating needs a software centre.
+TEST_F(DesktopTest, OnlyConfiguredPagesAndAnInstalledSoftwareCentreCanBeReached) {
+    int asked = 0;
+    bool centre = false;
+    options_.hasUrlHandler = [&](const std::string& scheme) {
+        ++asked;
+        EXPECT_EQ(scheme, "appstream");
+        return centre;
+    };
+    DesktopPlatform* layer = start();
+    JNIManager* jni = JNIManager::Instance();
+    for (JNIType::Type code : {JNIType::MAKER_APPS, JNIType::SOCIAL_PAGE, JNIType::VIDEO_CHANNEL})
+        EXPECT_FALSE(jni->hasDestination(code)) << code << " with nothing set";
+    const struct {
+        const char* key;
+        const char* value;
+        JNIType::Type code;
+        bool reachable;
+    } cases[] = {
+        {"maker_url", "https://store.example.org/dev", JNIType::MAKER_APPS, true},
+        {"maker_url", "http://store.example.org/dev", JNIType::MAKER_APPS, false},
+        {"social_url", "https://social.example.org/lumivale", JNIType::SOCIAL_PAGE, true},
+        {"social_url", "javascript:alert(1)", JNIType::SOCIAL_PAGE, false},
+        {"video_url", "https://video.example.org/c", JNIType::VIDEO_CHANNEL, true},
+        {"video_url", "", JNIType::VIDEO_CHANNEL, false},
+    };
+    for (const auto& c : cases) {
+        layer->store().setSetting(c.key, c.value);
+        EXPECT_EQ(jni->hasDestination(c.code), c.reachable) << c.key << " = " << c.value;
+    }
+    EXPECT_FALSE(jni->hasDestination(JNIType::STORE_PAGE));
+    centre = true;
+    EXPECT_FALSE(jni->hasDestination(JNIType::STORE_PAGE)) << "asked once a run";
+    EXPECT_EQ(asked, 1);
+    start();
+    EXPECT_TRUE(jni->hasDestination(JNIType::STORE_PAGE));
+    setPlatformLayer(nullptr);
+    EXPECT_FALSE(jni->hasDestination(JNIType::SHOW_ACHIEVEMENTS)) << "offline nothing can be reached";
+}
+
 TEST_F(DesktopTest, NoticesAndUsageEventsAreCountedLocally) {
     DesktopPlatform* layer = start();
     PlayerInfo::getInstance()->setReviewPopup();
@@ -759,6 +831,47 @@ TEST(UrlOpenerTest, OpensWithTheAddressAsOneArgument) {
     EXPECT_TRUE(UrlOpener::open(url));
     EXPECT_FALSE(UrlOpener::open("https://example.org/a b"));
     EXPECT_EQ(opener.seen(), "1|" + url + "|");
+}
+
+// A software centre is there when xdg-mime names a desktop entry for the
+// scheme and that entry is installed.
+TEST(UrlOpenerTest, ASchemeHandlerIsAnInstalledEntryThatXdgMimeNames) {
+    FakeOpener opener("true");
+    const fs::path apps = opener.dir() / "share" / "applications";
+    fs::create_directories(apps);
+    std::ofstream(apps / "org.example.Centre.desktop") << "[Desktop Entry]\n";
+    const std::string savedDirs = std::getenv("XDG_DATA_DIRS") ? std::getenv("XDG_DATA_DIRS") : "";
+    const std::string savedHome = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    setenv("XDG_DATA_DIRS", (opener.dir() / "share").c_str(), 1);
+    setenv("XDG_DATA_HOME", (opener.dir() / "nothing").c_str(), 1);
+    auto mime = [&](const std::string& body) {
+        const fs::path script = opener.dir() / "xdg-mime";
+        std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(script, fs::perms::owner_all);
+    };
+    const struct {
+        const char* body;
+        bool handled;
+    } cases[] = {
+        {"[ \"$1 $2 $3\" = 'query default x-scheme-handler/appstream' ] && echo org.example.Centre.desktop", true},
+        {"echo org.example.Missing.desktop", false},            // named but not installed
+        {"echo ../../etc/passwd", false},                       // not an entry's name
+        {"exit 0", false},                                      // no handler
+        {"echo org.example.Centre.desktop; exit 3", false},     // failed
+        {"sleep 5; echo org.example.Centre.desktop", false},    // too slow: given up on
+    };
+    for (const auto& c : cases) {
+        mime(c.body);
+        EXPECT_EQ(UrlOpener::hasSchemeHandler("appstream"), c.handled) << c.body;
+    }
+    mime("echo org.example.Centre.desktop");
+    EXPECT_FALSE(UrlOpener::hasSchemeHandler("app stream")) << "not a scheme";
+    EXPECT_TRUE(childrenOfThisProcess().empty());
+    setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1);
+    if (savedHome.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
 }
 
 // The browser outlives the game: it must hold none of the game's files (the

@@ -4,6 +4,7 @@
 
 #include "tests/desktop/race/RaceFixture.h"
 #include "desktop/race/RaceFinder.h"
+#include "game/platform/JNICodes.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(RaceService, HoldsPositionsUntilTheSceneIsUpAndHandsOnOnePerFrameInOrder) {
     ASSERT_TRUE(pair.connect());
     ASSERT_TRUE(pair.start());
     // B's scene is up and B runs 60 cells before A's scene is built.
-    pair.b.request(66);
+    pair.b.request(JNIType::NOTICE_ONLINE_GAME);
     Strings sent;
     for (int i = 0; i < 60; ++i) {
         int x = i % 15, y = i / 15, d = i % 5;
@@ -68,7 +69,7 @@ TEST(RaceService, HoldsPositionsUntilTheSceneIsUpAndHandsOnOnePerFrameInOrder) {
     pair.run(300);
     EXPECT_TRUE(pair.a.link.positions().empty());
 
-    pair.a.request(66);
+    pair.a.request(JNIType::NOTICE_ONLINE_GAME);
     ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.positions().size() >= sent.size(); }));
     pair.run(50);
     EXPECT_EQ(pair.a.link.positions(), sent);
@@ -79,12 +80,12 @@ TEST(RaceService, TheOtherSidesLastCellsComeBeforeItsArrival) {
     RacePair pair;
     ASSERT_TRUE(pair.connect());
     ASSERT_TRUE(pair.start());
-    pair.a.request(66);
-    pair.b.request(66);
+    pair.a.request(JNIType::NOTICE_ONLINE_GAME);
+    pair.b.request(JNIType::NOTICE_ONLINE_GAME);
     const size_t from = pair.a.link.events.size();
     // The last cells and the arrival leave in one frame.
     for (int x = 0; x < 5; ++x) pair.b.position(x, 7, 4);
-    pair.b.request(15);
+    pair.b.request(JNIType::MATCH_FINISHED);
     ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.has("r14"); }));
     pair.run(50);
     Strings got(pair.a.link.events.begin() + long(from), pair.a.link.events.end());
@@ -96,7 +97,7 @@ TEST(RaceService, DropsPositionsOutsideTheMazeBadPacketsAndPacketsOfAnEarlierMat
     RacePair pair(0.0);
     ASSERT_TRUE(pair.connect());
     ASSERT_TRUE(pair.start());
-    pair.a.request(66);
+    pair.a.request(JNIType::NOTICE_ONLINE_GAME);
     const uint32_t match = pair.b.service.match();
     // Level 120 has a 22 x 29 maze.
     const std::vector<std::vector<uint8_t>> bad = {
@@ -124,10 +125,10 @@ TEST(RaceService, DropsPositionsOutsideTheMazeBadPacketsAndPacketsOfAnEarlierMat
 TEST(RaceService, AnswersPingsItselfAndOnlyForTheRunningMatch) {
     RacePair pair;
     ASSERT_TRUE(pair.connect());
-    pair.a.request(79);  // no match yet: nothing goes out
+    pair.a.request(JNIType::PING);  // no match yet: nothing goes out
     ASSERT_TRUE(pair.start());
     for (int i = 0; i < 5; ++i) {
-        pair.a.request(79);
+        pair.a.request(JNIType::PING);
         ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.count("r79") == i + 1; }));
     }
     pair.run(200);
@@ -146,10 +147,10 @@ TEST(RaceService, MapsEveryEndOfAMatchToTheCodesTheGameHandles) {
         State stateB;
     };
     const Case cases[] = {
-        {"A reached its goal", [](RacePair& p) { p.a.request(15); }, "", "r14", State::Connected},
-        {"A gave up", [](RacePair& p) { p.a.request(23); }, "", "r24", State::Connected},
+        {"A reached its goal", [](RacePair& p) { p.a.request(JNIType::MATCH_FINISHED); }, "", "r14", State::Connected},
+        {"A gave up", [](RacePair& p) { p.a.request(JNIType::GIVE_UP); }, "", "r24", State::Connected},
         {"A's window was minimised", [](RacePair& p) { p.a.link.shown = false; }, "r16", "r24", State::Connected},
-        {"A left", [](RacePair& p) { p.a.request(10); }, "", "r13", State::Idle},
+        {"A left", [](RacePair& p) { p.a.request(JNIType::LEAVE_MATCH); }, "", "r13", State::Idle},
         {"A's process vanished", [](RacePair& p) { p.a.service.abandon(); }, "", "r13", State::Idle},
     };
     unsigned seed = 11;
@@ -158,8 +159,8 @@ TEST(RaceService, MapsEveryEndOfAMatchToTheCodesTheGameHandles) {
         RacePair pair(0.2, seed++);
         ASSERT_TRUE(pair.connect());
         ASSERT_TRUE(pair.start());
-        pair.a.request(66);
-        pair.b.request(66);
+        pair.a.request(JNIType::NOTICE_ONLINE_GAME);
+        pair.b.request(JNIType::NOTICE_ONLINE_GAME);
         const size_t before = pair.a.link.events.size();
         c.act(pair);
         // The transport's time-out is at most 6 s here.
@@ -176,23 +177,23 @@ TEST(RaceService, ARetryInvitesTheOtherAndStartsTheNextMatch) {
     RacePair pair;
     ASSERT_TRUE(pair.connect());
     ASSERT_TRUE(pair.start());
-    pair.b.request(15);  // B wins match 1
+    pair.b.request(JNIType::MATCH_FINISHED);  // B wins match 1
     ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.has("r14"); }));
 
     // B presses retry: A is invited (once) and accepts.
     pair.b.link.level = 200;
-    pair.b.request(22);
+    pair.b.request(JNIType::REMATCH);
     ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.count("c76=Bob") == 2; }));
     // A late position of match 1 is no part of match 2.
     pair.b.service.sendRawForTest(encodeRaceMessage(RaceMessage::position(1, 2, 2, 1)));
     const size_t from = pair.a.link.events.size();
     pair.a.link.level = 140;
-    pair.a.request(118);
-    pair.a.request(77);
+    pair.a.request(JNIType::MATCH_PLAIN);
+    pair.a.request(JNIType::ACCEPT_INVITATION);
     ASSERT_TRUE(pair.runUntil([&] { return pair.b.service.match() == 2 && pair.b.link.has("i9=140"); }));
     EXPECT_EQ(startSequence(pair.a.link, from), (Strings{"c29=Bob", "c73=kr", "c74=de", "i27=7", "i28=8", "r20", "i9=140"}));
     EXPECT_EQ(pair.a.link.count("c76=Bob"), 2);
-    pair.a.request(66);
+    pair.a.request(JNIType::NOTICE_ONLINE_GAME);
     pair.run(200);
     EXPECT_TRUE(pair.a.link.positions().empty());
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "game/ui/GameText.h"
 #include "tests/game/menus/MenuFixture.h"
 
 namespace {
@@ -67,6 +68,19 @@ TEST_F(DailyReward, OnePopupAndOneItemADay) {
         EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupAttendance) != nullptr, v.reward);
         EXPECT_EQ(player->getSearchItem(), items + (v.reward ? 1 : 0));
     }
+}
+
+TEST_F(DailyReward, TheGiftSaysWhatItHeld) {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->attendance(-1);
+    MainLayer* menu = openMenu(false);
+    lv::Node* popup = menu->getChildByTag(MainLayer::kPopupAttendance);
+    ASSERT_NE(popup, nullptr);
+    lv::Node* note = popup->getChildByTag(AttendancePopup::kTagGiftNote);
+    ASSERT_NE(note, nullptr);
+    const std::string text = GameText::format("GIFT_RECEIVED", {{"n", std::to_string(player->getSearchItem())}});
+    EXPECT_NE(h.findText(text), nullptr) << text;
+    EXPECT_NE(h.findPicture("ingame/ui_lens.png"), nullptr);
 }
 
 TEST_F(DailyReward, TheGiftIsKeptHoweverThePopupCloses) {

@@ -59,14 +59,39 @@ TEST(HelpScreen, TheKeyboardAloneReachesBothButtons) {
     h.stepSeconds(3.0f);
     auto* help = h.find<HelpScene>();
     ASSERT_NE(help, nullptr);
-    h.key(SDLK_RIGHT);
+    h.key(SDLK_RIGHT);   // the first arrow shows the focus on start, the offered step
     ASSERT_NE(help->focus().focused(), nullptr);
+    EXPECT_EQ(help->focus().focused()->getTag(), HelpScene::kBtnStart);
+    h.key(SDLK_LEFT);
     EXPECT_EQ(help->focus().focused()->getTag(), HelpScene::kBtnMore);
     h.key(SDLK_RETURN);
     EXPECT_TRUE(h.platform().sent(82));
     h.key(SDLK_RIGHT);
     EXPECT_EQ(help->focus().focused()->getTag(), HelpScene::kBtnStart);
     h.key(SDLK_SPACE);
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
+}
+
+TEST(HelpScreen, WithoutTheMakersPageOnlyStartShows) {
+    HarnessOptions o = logic();
+    o.launch = false;
+    Harness h(o);
+    h.platform().unreachable = {82};
+    h.launch();
+    h.stepSeconds(3.0f);
+    auto* help = h.find<HelpScene>();
+    ASSERT_NE(help, nullptr);
+    ASSERT_EQ(help->focus().targets().size(), 1u);
+    lv::Node* start = help->focus().targets().front();
+    EXPECT_EQ(start->getTag(), HelpScene::kBtnStart);
+    EXPECT_EQ(h.state(start).worldPosition.x, 240);
+    EXPECT_EQ(h.state(help->getChildByTag(HelpScene::kTagHand)).worldPosition, (lv::Vec2{120, 60}));
+}
+
+TEST(HelpScreen, TheFirstEnterStarts) {
+    Harness h(logic());
+    h.stepSeconds(3.0f);
+    h.key(SDLK_RETURN);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 }
 

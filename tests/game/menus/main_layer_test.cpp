@@ -5,14 +5,20 @@
 
 #include "engine/Menu.h"
 #include <functional>
+#include <map>
+#include <set>
 
+#include "game/promo/MoreManager.h"
 #include "game/menus/StageScene_dark.h"
 #include "game/menus/StageScene_myscroll.h"
 #include "game/play/GameScene.h"
 #include "game/menus/GPlusPopup.h"
 #include "game/menus/SettingPopup.h"
 #include "game/play/GameManager.h"
+#include "game/ui/GameText.h"
+#include "game/ui/Toast.h"
 #include "tests/game/menus/MenuFixture.h"
+#include "game/platform/JNICodes.h"
 
 namespace {
 
@@ -44,7 +50,11 @@ TEST_F(MainMenu, LockedButtonsPointElsewhereAndKeepTheMenuOn) {
     MainLayer* menu = openMenu();
     h.tap(kTime);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
+    EXPECT_EQ(Toast::showing(), GameText::format("LOCKED_TIME_ATTACK", {{"n", "1"}}));
     EXPECT_GT(menu->getStageButton()->getNumberOfRunningActions(), 0u);
+    h.stepSeconds(0.3f);
+    h.tap(kTime);   // again: one pulse at a time, from the start
+    EXPECT_EQ(menu->getStageButton()->getNumberOfRunningActions(), 1u);
     h.stepSeconds(1.6f);   // four pulses of 0.4 s
     EXPECT_EQ(menu->getStageButton()->getNumberOfRunningActions(), 0u);
     EXPECT_FLOAT_EQ(menu->getStageButton()->getScale(), 1.0f);
@@ -55,6 +65,22 @@ TEST_F(MainMenu, LockedButtonsPointElsewhereAndKeepTheMenuOn) {
     h.back();
     EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupDarkLocked), nullptr);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
+}
+
+TEST_F(MainMenu, ALockedButtonSwallowsNoClickAfterIt) {
+    for (bool keys : {false, true}) {
+        SCOPED_TRACE(keys ? "keys" : "mouse");
+        MainLayer* menu = openMenu();
+        if (keys) {
+            menu->focus().setFocus(item(menu, MainLayer::kBtnTimeAttack));
+            h.key(SDLK_RETURN);
+        } else {
+            h.tap(kTime);
+        }
+        EXPECT_NE(Toast::showing(), "");
+        h.tap(kStage);   // while the stage button still pulses
+        EXPECT_NE(h.find<StageScene_myscroll>(), nullptr);
+    }
 }
 
 TEST_F(MainMenu, TheModesStartWhereTheyBelong) {
@@ -127,9 +153,74 @@ TEST_F(MainMenu, VideoAndSocialPagesTakeTurns) {
     MainLayer* third = openMenu();
     h.tap(kTurn);
     // One of the two taps was the video page (117), the other the social page (67, 116).
-    EXPECT_EQ(h.platform().count(117), 1);
-    EXPECT_EQ(h.platform().count(116), 1);
+    EXPECT_EQ(h.platform().count(JNIType::VIDEO_CHANNEL), 1);
+    EXPECT_EQ(h.platform().count(JNIType::SOCIAL_PAGE), 1);
     EXPECT_NE(third, nullptr);
+}
+
+// Where each button of the menu's lower rows stands, by tag (the video and
+// the social page, which take turns, as kPage); missing when not shown.
+constexpr int kPage = -1;
+std::map<int, float> lowerRows(MainLayer* menu) {
+    std::map<int, float> x;
+    for (int tag : {MainLayer::kBtnAchievements, MainLayer::kBtnMore, MainLayer::kBtnLeaderboards,
+                    MainLayer::kBtnMoreImage, MainLayer::kBtnShare, MainLayer::kBtnVideo, MainLayer::kBtnSocial}) {
+        lv::MenuItem* i = item(menu, tag);
+        if (!i || !i->isVisible()) continue;
+        const bool page = tag == MainLayer::kBtnVideo || tag == MainLayer::kBtnSocial;
+        EXPECT_FALSE(page && x.count(kPage)) << "one page button at a time";
+        x[page ? kPage : tag] = FocusNavigator::boxOf(i).midX();
+    }
+    return x;
+}
+
+TEST_F(MainMenu, ButtonsThatLeadNowhereAreLeftOutAndTheRowsCloseUp) {
+    using M = MainLayer;
+    struct Case {
+        const char* what;
+        std::set<int> unreachable;
+        bool catalogue;
+        std::map<int, float> shown;
+        int page;   // the page button every build shows, 0 when they take turns
+    };
+    const Case cases[] = {
+        {"everything", {}, false,
+         {{M::kBtnAchievements, 95}, {M::kBtnMore, 240}, {M::kBtnLeaderboards, 385},
+          {M::kBtnMoreImage, 75}, {M::kBtnShare, 180}, {kPage, 310}}, 0},
+        {"nothing outside", {82, 116, 117}, false,
+         {{M::kBtnAchievements, 167.5f}, {M::kBtnLeaderboards, 312.5f}, {M::kBtnShare, 75}}, 0},
+        {"the catalogue only", {82, 116, 117}, true,
+         {{M::kBtnAchievements, 95}, {M::kBtnMore, 240}, {M::kBtnLeaderboards, 385},
+          {M::kBtnMoreImage, 75}, {M::kBtnShare, 180}}, 0},
+        {"the social page stands in for the video", {82, 117}, false,
+         {{M::kBtnAchievements, 167.5f}, {M::kBtnLeaderboards, 312.5f}, {M::kBtnShare, 75}, {kPage, 180}},
+         M::kBtnSocial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.platform().unreachable = c.unreachable;
+        MoreManager::getInstance()->catalogueReady = c.catalogue;
+        for (int turn = 0; turn < 2; ++turn) {
+            MainLayer* menu = openMenu();
+            EXPECT_EQ(lowerRows(menu), c.shown) << "turn " << turn;
+            if (c.page) EXPECT_NE(item(menu, c.page), nullptr) << "turn " << turn;
+        }
+    }
+    MoreManager::getInstance()->catalogueReady = false;
+}
+
+TEST_F(MainMenu, TheMoreGamesButtonsComeWhenTheCatalogueIsReady) {
+    h.platform().unreachable = {82};
+    MoreManager::getInstance()->catalogueReady = false;
+    MainLayer* menu = openMenu();
+    EXPECT_EQ(lowerRows(menu).count(MainLayer::kBtnMore), 0u);
+    MoreManager::getInstance()->catalogueReady = true;
+    h.step();
+    std::map<int, float> shown = lowerRows(menu);
+    EXPECT_EQ(shown[MainLayer::kBtnMore], 240);
+    EXPECT_EQ(shown[MainLayer::kBtnAchievements], 95);
+    EXPECT_EQ(shown[MainLayer::kBtnMoreImage], 75);
+    MoreManager::getInstance()->catalogueReady = false;
 }
 
 TEST_F(MainMenu, TheBackKeyAsksToQuitOnlyWithNoPopupOpen) {
@@ -151,10 +242,10 @@ TEST_F(MainMenu, ASignInWhileTheMenuShowsSendsThePendingAchievementsOnce) {
     player->setClearLevel(1);   // reaches the first achievement
     openMenu();
     h.step(3);
-    EXPECT_FALSE(h.platform().sent(30));
+    EXPECT_FALSE(h.platform().sent(JNIType::ACHI_1STAGE));
     player->setGPlusLogInState(true);
     h.step(3);
-    EXPECT_EQ(h.platform().count(30), 1);
+    EXPECT_EQ(h.platform().count(JNIType::ACHI_1STAGE), 1);
 }
 
 TEST_F(MainMenu, AnInvitationOpensOverEverythingOnce) {
@@ -195,14 +286,14 @@ TEST_F(MainMenu, TheSidePanelAndSettingsOpenAsTheirPopups) {
     EXPECT_NE(menu->getChildByTag(MainLayer::kPopupSettings), nullptr);
     h.tap({240, 760});   // the dimmed area closes the settings
     EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupSettings), nullptr);
-    EXPECT_FALSE(h.platform().sent(82));
+    EXPECT_FALSE(h.platform().sent(JNIType::MAKER_APPS));
     h.tap(kMore);
-    EXPECT_TRUE(h.platform().sent(82));
+    EXPECT_TRUE(h.platform().sent(JNIType::MAKER_APPS));
 }
 
 TEST_F(MainMenu, AMatchThePlatformStartsOpensThePlaySceneOnTheNextFrame) {
     openMenu();
-    h.receive(9);
+    h.receive(JNIReceive::MATCH_START);
     EXPECT_NE(h.find<MainLayer>(), nullptr);
     h.step(2);
     EXPECT_NE(h.find<GameScene>(), nullptr);

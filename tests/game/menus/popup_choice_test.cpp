@@ -71,7 +71,7 @@ TEST_F(ChoicePopupTest, EachKindAsksItsQuestionWithItsButtons) {
     const Case cases[] = {
         {ChoicePopupType::QUIT_GAME, "QUIT_GAME", {240, 250}, {320, 80}, {160, 80}, false},
         {ChoicePopupType::RETRY, "RETRY", {240, 250}, {320, 80}, {160, 80}, false},
-        {ChoicePopupType::QUIT_APPLICATION, "QUIT_APPLICATION", {240, 210}, {400, 80}, {80, 80}, true},
+        {ChoicePopupType::QUIT_APPLICATION, "QUIT_APPLICATION", {240, 210}, {384, 80}, {96, 80}, true},
         {ChoicePopupType::INVITED_FRIEND, "INVITED_FRIEND", {240, 250}, {320, 80}, {160, 80}, false},
     };
     for (const Case& c : cases) {
@@ -93,10 +93,32 @@ TEST_F(ChoicePopupTest, EachKindAsksItsQuestionWithItsButtons) {
             EXPECT_EQ(popup->getMoreButton()->getTag(), ChoicePopup::kTagMoreGames);
             EXPECT_EQ(h.state(popup->getMoreButton()).worldPosition, (lv::Vec2{240, 80}));
         }
+        // Every button inside the panel's frame (460 wide, 8 thick).
+        for (lv::MenuItem* b : {popup->getYesButton(), popup->getNoButton(), popup->getMoreButton()}) {
+            if (!b) continue;
+            const lv::Rect box = FocusNavigator::boxOf(b);
+            EXPECT_GE(box.minX(), 18 + 8) << "a margin off the frame";
+            EXPECT_LE(box.maxX(), 462 - 8);
+        }
         popup->removeFromParent();
         h.step();
         EXPECT_EQ(h.platform().count(72), 1) << "its destruction says so";
     }
+}
+
+TEST_F(ChoicePopupTest, TheQuitQuestionOffersMoreGamesOnlyWhereTheyCanBeReached) {
+    MoreManager::getInstance()->catalogueReady = false;
+    h.platform().unreachable = {82};
+    ChoicePopup* popup = open(ChoicePopupType::QUIT_APPLICATION);
+    EXPECT_EQ(popup->getMoreButton(), nullptr);
+    EXPECT_EQ(h.state(popup->getYesButton()).worldPosition, (lv::Vec2{320, 80}));
+    EXPECT_EQ(h.state(popup->getNoButton()).worldPosition, (lv::Vec2{160, 80}));
+    EXPECT_EQ(popup->focus().targets().size(), 2u);
+    popup->removeFromParent();
+
+    MoreManager::getInstance()->catalogueReady = true;   // the catalogue alone is enough
+    EXPECT_NE(open(ChoicePopupType::QUIT_APPLICATION)->getMoreButton(), nullptr);
+    MoreManager::getInstance()->catalogueReady = false;
 }
 
 TEST_F(ChoicePopupTest, ButtonPicturesComeFromTheLanguageFolder) {
@@ -104,8 +126,9 @@ TEST_F(ChoicePopupTest, ButtonPicturesComeFromTheLanguageFolder) {
         const char* device;
         const char* folder;
     };
-    for (const Case& c : {Case{"ko_KR", "kr"}, Case{"ja_JP", "jp"}, Case{"de_DE", "en"},
-                          Case{"zh_TW", "en"}, Case{"en_GB", "en"}}) {
+    for (const Case& c : {Case{"ko_KR", "kr"}, Case{"ja_JP", "jp"}, Case{"de_DE", "de"},
+                          Case{"zh_TW", "zht"}, Case{"id_ID", "in"}, Case{"en_GB", "en"},
+                          Case{"nl_NL", "en"}}) {
         GameManager::getInstance()->setLanguage(c.device);
         ChoicePopup* popup = open(ChoicePopupType::RETRY);
         EXPECT_EQ(picture(popup->getYesButton()), std::string("popup/") + c.folder + "/yes.png")
@@ -224,8 +247,17 @@ TEST_F(ChoicePopupTest, QuitApplicationEndsTheGameByButtonOrQ) {
     EXPECT_TRUE(h.director().isEnding());
 }
 
-TEST_F(ChoicePopupTest, TheQKeyEndsTheGameFromAnyQuestion) {
-    open(ChoicePopupType::RETRY);
+TEST_F(ChoicePopupTest, TheQKeyEndsTheGameOnlyFromTheQuitQuestion) {
+    for (ChoicePopupType::Type kind : {ChoicePopupType::QUIT_GAME, ChoicePopupType::RETRY,
+                                       ChoicePopupType::INVITED_FRIEND}) {
+        SCOPED_TRACE(kind);
+        ChoicePopup* popup = open(kind);
+        h.key(SDLK_q);
+        EXPECT_FALSE(h.director().isEnding());
+        EXPECT_EQ(h.find<ChoicePopup>(), popup) << "the question stays, unanswered";
+        popup->removeFromParent();
+    }
+    open(ChoicePopupType::QUIT_APPLICATION);
     h.key(SDLK_q);
     EXPECT_TRUE(h.director().isEnding());
 }

@@ -29,6 +29,17 @@ protected:
     int heard = 0;
 };
 
+TEST_F(Review, WhereTheGameCannotBeRatedNobodyIsAsked) {
+    h.platform().unreachable = {62};
+    GameManager::getInstance()->setGameMode(GameMode::Stage);
+    GameManager::getInstance()->setCurrentLevel(10);
+    lv::Layer* layer = resultLayer();
+    EXPECT_FALSE(ReviewRecommandPopup::openIfDue(layer));
+    EXPECT_EQ(layer->getChildByTag(ReviewRecommandPopup::kTag), nullptr);
+    // Settled all the same: the notice it holds back flows from here on.
+    EXPECT_TRUE(PlayerInfo::getInstance()->isShowReviewPopup());
+}
+
 TEST_F(Review, OnlyTheFirstStageGameOfLevelTenAsks) {
     GameManager* gm = GameManager::getInstance();
     struct Game {

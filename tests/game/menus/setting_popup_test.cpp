@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "engine/Menu.h"
 #include "game/consent/GdprManager.h"
 #include "game/menus/SettingPopup.h"
@@ -97,6 +100,31 @@ TEST_F(Settings, TheOptionColumnHasNoHoleWithoutConsent) {
         h.back();
     }
     GdprManager::getInstance()->gdprApplies = false;
+}
+
+TEST_F(Settings, RatingAndTheSocialPageShowOnlyWhereTheyLead) {
+    struct Case {
+        std::set<int> unreachable;
+        std::vector<int> column;   // the tags from the top, 90 apart
+    };
+    const Case cases[] = {
+        {{}, {SettingPopup::kBtnSoundOn, SettingPopup::kBtnRate, SettingPopup::kBtnSocial}},
+        {{62}, {SettingPopup::kBtnSoundOn, SettingPopup::kBtnSocial}},
+        {{116}, {SettingPopup::kBtnSoundOn, SettingPopup::kBtnRate}},
+        {{62, 116}, {SettingPopup::kBtnSoundOn}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column.size());
+        h.platform().unreachable = c.unreachable;
+        lv::RefPtr<SettingPopup> popup(open());
+        for (int tag : {SettingPopup::kBtnRate, SettingPopup::kBtnSocial}) {
+            const bool wanted = std::find(c.column.begin(), c.column.end(), tag) != c.column.end();
+            EXPECT_EQ(popup->getOptionMenu()->getChildByTag(tag) != nullptr, wanted) << tag;
+        }
+        for (size_t i = 0; i < c.column.size(); ++i)
+            EXPECT_EQ(popup->getOptionMenu()->getChildByTag(c.column[i])->getPosition().y, 170 - 90.0f * i);
+        h.back();
+    }
 }
 
 TEST_F(Settings, CloseButtonDimmedAreaAndBackKeyCloseOnlyThePopup) {

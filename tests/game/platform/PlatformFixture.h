@@ -56,6 +56,7 @@ public:
         requests.push_back(r);
         if (next_) next_->request(r);
     }
+    bool hasDestination(int code) override { return !next_ || next_->hasDestination(code); }
     std::vector<int> codes() const {
         std::vector<int> c;
         for (const auto& r : requests) c.push_back(r.code);

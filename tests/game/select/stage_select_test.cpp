@@ -3,13 +3,17 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/game/select/StageSelectFixture.h"
 #include "game/menus/StageScene_myscroll.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
+#include "game/ui/Toast.h"
 
 namespace {
 
@@ -144,6 +148,37 @@ TEST_F(StageSelect, ATapStartsAPlayableLevelAndNothingElse) {
             EXPECT_EQ(GameManager::getInstance()->getGameMode(), GameMode::Stage);
         }
     }
+}
+
+TEST_F(StageSelect, ALockedLevelSaysWhichLevelOpensTheWay) {
+    const std::string why = GameText::format("LOCKED_STAGE", {{"n", "5"}});
+    struct Case {
+        const char* what;
+        std::function<void(Harness&)> act;
+        bool says;
+    } cases[] = {
+        {"a tap on locked level 9", [](Harness& h) { h.tap({60, 280}); }, true},
+        {"a drag that starts on it", [](Harness& h) { h.drag({60, 280}, {60, 420}, 6); }, false},
+        {"a tap on the playable level 5", [](Harness& h) { h.tap({420, 140}); }, false},
+        {"Enter on locked level 12", [](Harness& h) {
+             h.key(SDLK_RIGHT);   // the focus on level 5
+             h.key(SDLK_UP);      // level 12
+             h.key(SDLK_RETURN);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerInfo::resetForTests();
+        openWith(4);
+        c.act(h);
+        EXPECT_EQ(Toast::showing(), c.says ? why : "");
+    }
+    // The toast takes no touch: the next tap goes to the level under it.
+    openWith(4);
+    h.tap({60, 280});
+    ASSERT_EQ(Toast::showing(), why);
+    h.tap({420, 140});
+    EXPECT_EQ(h.sceneName(), "GameScene");
 }
 
 TEST_F(StageSelect, MovingMoreThanTwentyUnitsCancelsThePressAndScrolls) {

@@ -288,6 +288,48 @@ TEST_F(ButtonKit, TheBackKeyReachesTheNewestPopupOnly) {
     EXPECT_EQ(SBPopup::_popupGravity, 0);
 }
 
+TEST_F(ButtonKit, PopupsClosedOutOfOrderKeepTheNewestInFront) {
+    auto* layer = add(TestLayer::create("layer"));
+    auto* first = TestPopup::create("first");
+    layer->addChild(first, 100);
+    auto* second = TestPopup::create("second");
+    layer->addChild(second, 100);
+    h.step();
+    EXPECT_EQ(first->keys().priority(), -1);
+    EXPECT_EQ(second->keys().priority(), -2);
+    first->removeFromParent();   // the lower one closes first
+    EXPECT_EQ(SBPopup::_popupGravity, -2);
+    auto* third = TestPopup::create("third");
+    layer->addChild(third, 100);
+    h.step();
+    EXPECT_LT(third->keys().priority(), second->keys().priority());
+    h.back();
+    third->removeFromParent();
+    h.back();
+    second->removeFromParent();
+    h.back();
+    EXPECT_EQ(fired, (std::vector<std::string>{"third:back", "second:back", "layer:back"}));
+    EXPECT_EQ(SBPopup::_popupGravity, 0);
+}
+
+TEST_F(ButtonKit, APopupGoesBelowAnyLayerHeardAheadOfTheScreens) {
+    // A full-screen layer of the game listening at -1 (the pause layer's way).
+    auto* below = add(lv::Layer::create());
+    int heard = 0;
+    auto* keys = lv::KeyboardListener::create();
+    keys->onKeyReleased = [&](lv::KeyCode, lv::Event* e) {
+        ++heard;
+        e->stopPropagation();
+    };
+    h.director().getEventDispatcher().addFixedListener(keys, -1, below);
+    auto* popup = TestPopup::create("popup");
+    below->addChild(popup, 100);
+    h.step();
+    h.back();
+    EXPECT_EQ(fired, (std::vector<std::string>{"popup:back"}));
+    EXPECT_EQ(heard, 0);
+}
+
 TEST_F(ButtonKit, EveryKeyReleaseStopsAtTheFrontKitLayer) {
     for (bool popup : {true, false}) {
         SCOPED_TRACE(popup ? "popup" : "layer");
