@@ -96,7 +96,7 @@ void BM_PlainWallQuads(benchmark::State& state) {
     std::vector<lv::Vertex> vertices;
     {
         Game game;
-        if (!game.up(Mode::Stage, 1000, 0)) {
+        if (!game.up(Mode::Stage, 1000, kFrame)) {
             game.shutDown();
             return state.SkipWithError("the stage game did not start");
         }
@@ -126,11 +126,17 @@ void BM_DarkFrame(benchmark::State& state) {
     const bool running = state.range(0) != 0;
     // Running: the figure goes a unit a frame to and fro along its corridor,
     // as fast as the fastest run.
+    DarkLayer* dark = game.scene->getDarkLayer();
+    const long redrawsBefore = dark ? dark->redrawCount() : 0;
     timeFrames(state, [&] {
         if (!running) return;
         ++frame;
         figure->setPosition(home.x + float(frame % 8), home.y);
     });
+    if (dark) {
+        state.counters["dark_redraws"] = double(dark->redrawCount() - redrawsBefore) / double(state.iterations());
+        state.counters["plain_share"] = dark->plainShare();
+    }
     game.shutDown();
 }
 BENCHMARK(BM_DarkFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);

@@ -139,6 +139,35 @@ struct Renderer::Impl {
         return spare && (!current.target || current.target->windowSized_);
     }
 
+    // Design rectangle to framebuffer pixels, every pixel it touches.
+    PixelRect toPixelsOutward(const Rect& r) const {
+        const Rect u = units();
+        const float sx = framePixelW() / u.size.width, sy = framePixelH() / u.size.height;
+        const float x0 = std::floor((r.minX() - u.minX()) * sx), x1 = std::ceil((r.maxX() - u.minX()) * sx);
+        float y0, y1;
+        if (upsideDown()) {
+            y0 = std::floor((u.maxY() - r.maxY()) * sy);
+            y1 = std::ceil((u.maxY() - r.minY()) * sy);
+        } else {
+            y0 = std::floor((r.minY() - u.minY()) * sy);
+            y1 = std::ceil((r.maxY() - u.minY()) * sy);
+        }
+        return {int(x0), int(y0), std::max(0, int(x1 - x0)), std::max(0, int(y1 - y0))};
+    }
+
+    // The clip drawing is kept to now, in framebuffer pixels; false: none.
+    bool clipPixels(PixelRect& out) const {
+        if (!current.scissors.empty()) {
+            out = toPixels(current.scissors.back());
+            return true;
+        }
+        if (clipsToDesign() && !extending) {
+            out = toPixels(Rect(Vec2(), design));
+            return true;
+        }
+        return false;
+    }
+
     // Design rectangle to framebuffer pixels.
     PixelRect toPixels(const Rect& r) const {
         const Rect u = units();
@@ -508,6 +537,25 @@ void Renderer::flush() {
     }
     m.vertices.clear();
     m.indices.clear();
+}
+
+void Renderer::fillRect(const Rect& rect, Color4F color) {
+    flush();
+    if (!hasContext_) return;
+    Impl& m = impl();
+    PixelRect p = m.toPixelsOutward(rect);
+    PixelRect clip;
+    if (m.clipPixels(clip)) {
+        const int x0 = std::max(p.x, clip.x), y0 = std::max(p.y, clip.y);
+        const int x1 = std::min(p.x + p.w, clip.x + clip.w), y1 = std::min(p.y + p.h, clip.y + clip.h);
+        p = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    if (p.w <= 0 || p.h <= 0) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(p.x, p.y, p.w, p.h);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m.applyScissor();
 }
 
 unsigned Renderer::contextId() const { return impl_ ? impl_->context : 0; }

@@ -126,6 +126,11 @@ public:
     // where there is none).
     void drawExtended(Texture* texture, const Quad& quad, BlendFunc blend, bool original = true);
     void drawTriangleStrip(Texture* texture, const Vertex* vertices, int count, BlendFunc blend);
+    // Sets every pixel an axis-aligned rectangle (units of the current
+    // target) touches, rounded outwards, to the colour, inside the clip and
+    // in drawing order: the quickest fill there is (no shading, no blending),
+    // for opaque plain areas. Flushes first.
+    void fillRect(const Rect& rect, Color4F color);
     void flush();
 
     // State changes; each flushes the queued drawing first. Prefer the

@@ -104,6 +104,7 @@ void StageScene_myscrollBase::addHeader(const char* title, float titleX, const c
                                         int total) {
     auto* tree = lv::Sprite::create("stage/stage_tree.png");
     tree->setPosition(240, 800 - tree->getContentSize().height / 2);
+    tree->setExtendsToWindow(true);
     addChild(tree, 2);
     overlays_.push_back(tree);
 

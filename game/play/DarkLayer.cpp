@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Director.h"
+#include "engine/Quads.h"
 #include "engine/Renderer.h"
 #include "game/app/SafeareaManager.h"
 
@@ -16,6 +17,10 @@ constexpr const char* kBrushPicture = "dark_square.png";
 // Drawn into the darkness, a light leaves colour alone and multiplies the
 // alpha under it by (1 - its own alpha): a soft hole.
 constexpr lv::BlendFunc kCutOut{lv::Blend::Zero, lv::Blend::OneMinusSrcAlpha};
+
+// The side of the squares the darkness is sorted into, lit or plain, in
+// design units.
+constexpr float kTile = 20;
 
 }  // namespace
 
@@ -72,7 +77,8 @@ bool DarkLayer::makeTextures() {
     lv::RenderTexture* fresh = lv::RenderTexture::create(w, h);
     if (!fresh) return false;
     fresh->setPosition(240, 400);
-    fresh->getSprite()->setBlendFunc(lv::BlendFunc::alpha());
+    // Only a picture to draw into: draw() lays it over the maze.
+    fresh->setVisible(false);
     fresh->clear({0, 0, 0, darkAlpha});
     if (darknessTexture) removeChild(darknessTexture);
     darknessTexture = fresh;
@@ -161,9 +167,6 @@ void DarkLayer::drawDark(float dt) {
 
     const bool reuse = lv::Director::instance().reusesDrawing();
     spareShade_->setOpacity(uint8_t(std::lround(std::clamp(darkAlpha, 0.f, 1.f) * 255)));
-    // No darkness: the texture is clear all over and laying it over the maze
-    // changes no pixel.
-    darknessTexture->getSprite()->setVisible(darkAlpha > 0 || !reuse);
 
     Look look;
     look.alpha = darkAlpha;
@@ -187,7 +190,96 @@ void DarkLayer::drawDark(float dt) {
         if (!makeTextures()) return;
     if (reuse && look == drawn_) return;
     redraw(look);
+    layOut(look);
     drawn_ = look;
+}
+
+void DarkLayer::layOut(const Look& look) {
+    litRuns_.clear();
+    plainRuns_.clear();
+    const lv::Size size = darknessTexture->getContentSize();
+    // No darkness: the texture is clear all over and laying it over the maze
+    // changes no pixel.
+    if (look.alpha <= 0 && lv::Director::instance().reusesDrawing()) {
+        contentChanged();
+        return;
+    }
+    if (look.alpha < 1 || !lv::Director::instance().reusesDrawing()) {
+        litRuns_.push_back(lv::Rect(lv::Vec2(), size));
+        contentChanged();
+        return;
+    }
+    // Everything that cuts into the darkness, each a unit and a pixel larger
+    // all round, so that no pixel it touches falls in a plain square, nor the
+    // pixel a plain square's edge is rounded out to.
+    std::vector<lv::Rect> cuts;
+    const float pad = 1 + 1 / std::max(0.01f, std::min(look.pixelsX, look.pixelsY));
+    auto cut = [&](const lv::Sprite* s, const std::optional<lv::Vec2>& at) {
+        if (!s || !at) return;
+        const lv::Size c = s->getContentSize();
+        const float w = c.width * std::fabs(s->getScaleX()) + 2 * pad;
+        const float h = c.height * std::fabs(s->getScaleY()) + 2 * pad;
+        cuts.push_back(lv::Rect(at->x - w / 2, at->y - h / 2, w, h));
+    };
+    cut(playerLight.get(), look.player);
+    cut(goalGateLight.get(), look.goalGate);
+    if (race_) {
+        cut(opponentLight.get(), look.opponent);
+        cut(opponentGateLight.get(), look.opponentGate);
+    } else {
+        for (int i = 0; i < kTorches; ++i) cut(torchLights[size_t(i)].get(), look.torches[size_t(i)]);
+    }
+    for (lv::Vec2 p : painted_) cut(wayBrush.get(), toScreen(p));
+
+    const int cols = int(std::ceil(size.width / kTile)), rows = int(std::ceil(size.height / kTile));
+    std::vector<char> lit(size_t(cols) * size_t(rows), 0);
+    for (const lv::Rect& r : cuts) {
+        const int c0 = std::max(0, int(std::floor(r.minX() / kTile))), c1 = std::min(cols - 1, int(std::floor(r.maxX() / kTile)));
+        const int r0 = std::max(0, int(std::floor(r.minY() / kTile))), r1 = std::min(rows - 1, int(std::floor(r.maxY() / kTile)));
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x) lit[size_t(y) * size_t(cols) + size_t(x)] = 1;
+    }
+    // Each row in runs of one kind.
+    for (int y = 0; y < rows; ++y) {
+        const float y0 = float(y) * kTile, y1 = std::min(size.height, y0 + kTile);
+        int start = 0;
+        for (int x = 1; x <= cols; ++x) {
+            const char kind = lit[size_t(y) * size_t(cols) + size_t(start)];
+            if (x < cols && lit[size_t(y) * size_t(cols) + size_t(x)] == kind) continue;
+            const float x0 = float(start) * kTile, x1 = std::min(size.width, float(x) * kTile);
+            (kind ? litRuns_ : plainRuns_).push_back(lv::Rect(x0, y0, x1 - x0, y1 - y0));
+            start = x;
+        }
+    }
+    contentChanged();
+}
+
+float DarkLayer::plainShare() const {
+    const lv::Size size = darknessTexture->getContentSize();
+    float plain = 0;
+    for (const lv::Rect& r : plainRuns_) plain += r.size.width * r.size.height;
+    return size.width > 0 && size.height > 0 ? plain / (size.width * size.height) : 0;
+}
+
+void DarkLayer::draw(lv::Renderer& renderer, const lv::Affine& transform, bool) {
+    if (litRuns_.empty() && plainRuns_.empty()) return;
+    const lv::Size size = darknessTexture->getContentSize();
+    // The texture is centred on its node's place.
+    const lv::Vec2 origin = darknessTexture->getPosition() - lv::Vec2(size.width / 2, size.height / 2);
+    lv::Texture* texture = darknessTexture->getTarget()->texture();
+    const lv::Color4B white{255, 255, 255, 255};
+    const lv::Color4F black{0, 0, 0, 1};
+    // Opaque black over whatever is under it: the texture there is black at
+    // full opacity. The lit runs, a unit clear of the plain ones, are black
+    // at their edges too, so a pixel the two share shows the same.
+    for (const lv::Rect& r : plainRuns_) renderer.fillRect(transform.apply(lv::Rect(r.origin + origin, r.size)), black);
+    for (const lv::Rect& r : litRuns_) {
+        const lv::Rect area(r.origin + origin, r.size);
+        // v = 0 is the texture's top row.
+        const lv::TexRect uv{r.minX() / size.width, (size.height - r.maxY()) / size.height,
+                             r.maxX() / size.width, (size.height - r.minY()) / size.height};
+        renderer.drawQuad(texture, lv::quadFor(transform, area, uv, white), lv::BlendFunc::alpha());
+    }
 }
 
 void DarkLayer::redraw(const Look& look) {

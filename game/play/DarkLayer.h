@@ -10,7 +10,10 @@
 // The texture is drawn anew only when what it shows changes (the opacity, a
 // light that moved or was placed, a newly walked square, the window's
 // pixels); otherwise the last one is shown as it is. With no darkness at all
-// (before the fade-in, after a flash) nothing is laid over the maze.
+// (before the fade-in, after a flash) nothing is laid over the maze; in full
+// darkness the parts no light or walked square reaches are laid as plain
+// opaque black, which shows the same pixels for much less work, and only the
+// rest is blended from the texture.
 //
 //   auto* dark = DarkLayer::create(cellSize, isRace);
 //   addChild(dark, 1, GameScene::kTagDarkness);
@@ -75,6 +78,10 @@ public:
     void drawDark(float dt);
     // How many times the darkness texture was drawn (for tests and benchmarks).
     long redrawCount() const { return redraws_; }
+    // The share of the darkness laid as plain black (0 .. 1).
+    float plainShare() const;
+
+    void draw(lv::Renderer& renderer, const lv::Affine& transform, bool transformChanged) override;
 
     // --- Fading --------------------------------------------------------------------
     // Starts fading in (from the current opacity to full darkness).
@@ -114,6 +121,8 @@ private:
     void paint(lv::Vec2 p);
     void drawLight(lv::Sprite* light, lv::Vec2 screen);
     void redraw(const Look& look);
+    // Splits the texture into rows of runs lit and plain, for draw().
+    void layOut(const Look& look);
     static lv::RefPtr<lv::Sprite> makeLight(float scale);
 
     bool race_ = false;
@@ -124,6 +133,8 @@ private:
     std::vector<lv::Vec2> painted_;                   // every walked square, scene positions
     Look drawn_;
     long redraws_ = 0;
+    // Texture units: runs laid from the texture, runs laid as plain black.
+    std::vector<lv::Rect> litRuns_, plainRuns_;
     float madeX_ = 0, madeY_ = 0;   // the window's pixels per unit the textures were made for
     float darkAlpha = 0;
     bool darkFadingIn = false, darkFadingOut = false;

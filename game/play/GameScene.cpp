@@ -189,6 +189,8 @@ void GameScene::buildDisplay() {
 
     auto* header = lv::Sprite::create("stage/stage_tree.png");
     header->setPosition(240, kDesignHeight - header->getContentSize().height / 2);
+    // The hedge goes on along a wide window's top, as the ground goes on under it.
+    header->setExtendsToWindow(true);
     addChild(header, 2);
 
     auto* pause = lv::MenuItem::createTinted("ingame/pause.png",

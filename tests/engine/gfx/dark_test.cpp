@@ -192,13 +192,16 @@ TEST_F(DarkTest, TheDarknessIsDrawnAgainOnlyWhenWhatItShowsChanges) {
         EXPECT_EQ(dark->redrawCount() - before, c.redraws) << c.what;
     }
     // No darkness: nothing is laid over the maze at all.
-    EXPECT_FALSE(dark->getDarknessTexture()->getSprite()->isVisible());
+    EXPECT_EQ(dark->plainShare(), 0);
     EXPECT_GT(light(kFarX, kFarY), 250);
     dark->setDarkFadeIn(0);
     runUntil(elapsed_ + 4.5f);
-    EXPECT_TRUE(dark->getDarknessTexture()->getSprite()->isVisible());
+    // Full darkness: what no light reaches is plain black.
+    EXPECT_GT(dark->plainShare(), 0.5f);
+    EXPECT_LT(dark->plainShare(), 0.95f);
 
-    // The picture kept is the picture drawn anew.
+    // The picture kept, laid in plain and lit parts, is the picture drawn
+    // anew and laid whole from the texture.
     const lvtest::Pixels kept = lvtest::readWindow();
     d.setReuseDrawing(false);
     d.step(kFrame);
