@@ -11,8 +11,9 @@
 //                            the darkness is drawn again every frame)
 //   BM_HintFrames/0          stage 1000 frames before the hint...
 //   BM_HintFrames/1          ...and while its route blinks
-//   BM_LogicFrame/1, /1000   frames of stage 1 and stage 1000 without a GL
-//                            context (logic tests and tools)
+//   BM_LogicFrame/1, /2, /1000  frames of stages 1 (the tutorial, no clock),
+//                            2 (the smallest timed maze) and 1000 without a
+//                            GL context (logic tests and tools)
 //
 // The counters say how many of the timed frames were drawn and with how many
 // quads. Run on one core and on two by pinning the process and llvmpipe's
@@ -170,6 +171,6 @@ void BM_LogicFrame(benchmark::State& state) {
     state.counters["walls"] = game.scene->getWallSpriteCount();
     game.shutDown();
 }
-BENCHMARK(BM_LogicFrame)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_LogicFrame)->Arg(1)->Arg(2)->Arg(1000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace

@@ -450,20 +450,22 @@ void Renderer::drawExtended(Texture* texture, const Quad& quad, BlendFunc blend,
     const float y0 = corner[0][0].y, y1 = corner[0][1].y;
     const Rect win = m.window;
     constexpr float kSlack = 0.01f;
-    const bool spansWidth = x0 <= kSlack && x1 >= m.design.width - kSlack;
-    const bool spansHeight = y0 <= kSlack && y1 >= m.design.height - kSlack;
-    if (!spansWidth && !spansHeight) {
+    // The design space's edges the picture reaches: it goes on past those.
+    const bool left = x0 <= kSlack, right = x1 >= m.design.width - kSlack;
+    const bool down = y0 <= kSlack, top = y1 >= m.design.height - kSlack;
+    if (!left && !right && !down && !top) {
         if (original) drawQuad(texture, quad, blend);
         return;
     }
-    std::pair<int, int> across{0, 0}, up{0, 0};
-    if (spansWidth) across = copiesToCover(x0, x1, win.minX(), win.maxX());
-    if (spansHeight) up = copiesToCover(y0, y1, win.minY(), win.maxY());
+    const std::pair<int, int> allAcross = copiesToCover(x0, x1, win.minX(), win.maxX());
+    const std::pair<int, int> allUp = copiesToCover(y0, y1, win.minY(), win.maxY());
+    const std::pair<int, int> across{left ? allAcross.first : 0, right ? allAcross.second : 0};
+    const std::pair<int, int> up{down ? allUp.first : 0, top ? allUp.second : 0};
     flush();
     m.extending = true;
-    m.extendClip = Rect(spansWidth ? win.minX() : 0, spansHeight ? win.minY() : 0,
-                        spansWidth ? win.size.width : m.design.width,
-                        spansHeight ? win.size.height : m.design.height);
+    const float cx0 = left ? win.minX() : 0, cx1 = right ? win.maxX() : m.design.width;
+    const float cy0 = down ? win.minY() : 0, cy1 = top ? win.maxY() : m.design.height;
+    m.extendClip = Rect(cx0, cy0, cx1 - cx0, cy1 - cy0);
     m.applyScissor();
     const float w = x1 - x0, h = y1 - y0;
     for (int j = -up.first; j <= up.second; ++j) {

@@ -117,11 +117,12 @@ public:
 
     void drawQuad(Texture* texture, const Quad& quad, BlendFunc blend);
     // A full-screen background: on the window (or a target that stands for
-    // it) with spare space and no clipping pushed, an axis-aligned quad that
-    // spans the design space's width continues to the window's left and right
-    // edges, and one that spans its height to the top and bottom, in copies
-    // mirrored at each edge, so that the picture goes on without a seam and
-    // is never stretched. Anywhere else it is drawQuad. With `original`
+    // it) with spare space and no clipping pushed, an axis-aligned quad goes
+    // on past each edge of the design space it reaches, to the window's edge,
+    // in copies mirrored at each edge, so that the picture continues without
+    // a seam and is never stretched (a background reaches all four edges, a
+    // band along the top the top and both sides). Anywhere else it is
+    // drawQuad. With `original`
     // false only the copies in the spare space are drawn (nothing at all
     // where there is none).
     void drawExtended(Texture* texture, const Quad& quad, BlendFunc blend, bool original = true);

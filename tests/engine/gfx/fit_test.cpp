@@ -146,6 +146,20 @@ TEST_F(FitTest, AnExtendedBackgroundGoesOnMirroredIntoTheSpareSpace) {
     EXPECT_TRUE(lvtest::near(pixel(p, 300, 360), {115, 10, 10, 255}, 3)) << "shaded beside it";
 }
 
+TEST_F(FitTest, ABandAlongTheTopGoesOnAboveAndBesideButNotBelow) {
+    // A tall window: 0.75 pixels a unit, 100 spare pixels above and below.
+    open(360, 800);
+    auto* band = lv::Sprite::createSolid({480, 100}, {0, 200, 0});
+    band->setPosition(240, 750);
+    band->setExtendsToWindow(true);
+    scene->addChild(band);
+    lvtest::Pixels p = frame();
+    EXPECT_TRUE(lvtest::near(pixel(p, 180, 50), {0, 200, 0, 255})) << "above the layout";
+    EXPECT_TRUE(lvtest::near(pixel(p, 180, 130), {0, 200, 0, 255})) << "its own place";
+    EXPECT_TRUE(lvtest::near(pixel(p, 180, 200), {0, 0, 0, 255})) << "under it, on the layout";
+    EXPECT_TRUE(lvtest::near(pixel(p, 180, 750), {0, 0, 0, 255})) << "nothing below the layout";
+}
+
 TEST_F(FitTest, ACachedSubtreeShowsItsExtendedBackgroundLikeDrawnDirectly) {
     open(1280, 720);
     auto t = lvtest::adopt(halves());
