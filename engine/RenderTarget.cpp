@@ -1,6 +1,7 @@
 #include "engine/RenderTarget.h"
 
 #include <GLES2/gl2.h>
+#include <SDL2/SDL_log.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,8 +53,7 @@ RenderTarget* RenderTarget::make(Vec2 origin, Size units, int pw, int ph) {
         glClear(GL_COLOR_BUFFER_BIT);
         r.resumeFrame();
         if (status != GL_FRAMEBUFFER_COMPLETE) {
-            std::fprintf(stderr, "lumivale: render target %d x %d is incomplete (0x%x)\n", pw, ph,
-                         status);
+            SDL_LogError(SDL_LOG_CATEGORY_RENDER, "render target %d x %d is incomplete (0x%x)", pw, ph, status);
             delete t;
             return nullptr;
         }

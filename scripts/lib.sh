@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/run, scripts/test and scripts/bench: the Debian packages the
 # project needs (listed one per line in scripts/packages.d/*.txt) and the
 # configure-and-build step.
@@ -56,13 +57,18 @@ lv_build() {
   local dir
   dir="$(lv_build_dir "$preset")"
   if [ ! -f "$dir/build.ninja" ]; then
-    (cd "$LV_ROOT" && cmake --preset "$preset" "$@")
+    (cd "$LV_ROOT" && cmake --preset "$preset" -B "$dir" "$@")
   fi
-  (cd "$LV_ROOT" && cmake --build --preset "$preset" -j "$(lv_jobs)")
+  cmake --build "$dir" -j "$(lv_jobs)"
 }
 
-# The folder a preset builds in.
+# The folder a preset builds in: its own in the source tree, or
+# LV_BUILD_DIR (anywhere) when that is set, as CI sets it.
 lv_build_dir() {
+  if [ -n "${LV_BUILD_DIR:-}" ]; then
+    echo "$LV_BUILD_DIR"
+    return
+  fi
   case "$1" in
     run) echo "$LV_ROOT/build" ;;
     *) echo "$LV_ROOT/build-$1" ;;

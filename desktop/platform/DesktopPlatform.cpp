@@ -1,15 +1,18 @@
 #include "desktop/platform/DesktopPlatform.h"
 
 #include <SDL2/SDL.h>
-#include <pwd.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "desktop/online/PlayerName.h"
 #include "desktop/platform/DesktopCatalogue.h"
+#include "desktop/platform/PlatformOverlayKeyboardPage.h"
+#include "desktop/platform/PlatformOverlayKit.h"
+#include "desktop/platform/PlatformOverlayProfilePage.h"
 #include "desktop/platform/UrlOpener.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
@@ -17,6 +20,7 @@
 #include "game/platform/JNICodes.h"
 #include "game/platform/PlatformEntries.h"
 #include "game/progress/Achievements.h"
+#include "game/progress/DataNotice.h"
 #include "game/ui/GameLanguage.h"
 
 #ifndef LUMIVALE_VERSION
@@ -26,6 +30,8 @@
 namespace {
 
 constexpr size_t kVersionRoom = 9;
+// Opens the race page on any screen.
+constexpr lv::KeyCode kRaceKey = static_cast<lv::KeyCode>(static_cast<int>(lv::KeyCode::A) + ('r' - 'a'));
 
 // Like the game's singletons, the installed layer is never destroyed at
 // exit: it may still be registered with the engine, whose own statics may be
@@ -67,20 +73,6 @@ std::string cutUtf8(std::string s, size_t room) {
     if ((static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) n = room;
     s.resize(n);
     return s;
-}
-
-std::string loginName() {
-    struct passwd pw;
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name &&
-        *found->pw_name)
-        return found->pw_name;
-    for (const char* var : {"LOGNAME", "USER"}) {
-        const char* v = std::getenv(var);
-        if (v && *v) return v;
-    }
-    return "Player";
 }
 
 std::string validCountry(const std::string& c) {
@@ -130,23 +122,49 @@ DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : option
     std::string dir = options_.dataDir.empty() ? lv::Files::instance().writableDir() : options_.dataDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     store_.open(dir + "platform.db");
+    // The platform records are the player's data too: what became of them is
+    // told in the game like the settings store's.
+    if (store_.notice() == lv::SqliteStore::Notice::Salvaged)
+        DataNotice::post(DataNotice::Kind::Salvaged, "(" + store_.path() + ")");
+    else if (store_.notice() == lv::SqliteStore::Notice::ReadOnly)
+        DataNotice::post(DataNotice::Kind::ReadOnly, "(" + store_.problem() + ")");
     signedIn_ = store_.getSetting("signed_in") == "1";
     race_ = std::make_unique<DesktopRace>(DesktopRace::Sources{
         [this] { return profileName(); }, [this] { return country_; },
         [this](const std::string& key) { return store_.getSetting(key); }});
 }
 
-std::string DesktopPlatform::profileName() { return store_.getSetting("profile_name", loginName()); }
+std::string DesktopPlatform::profileName() {
+    // A name stored by an older game, or edited by hand, counts only when it
+    // would pass as a chosen one.
+    const std::string name = store_.getSetting("profile_name");
+    return name.empty() || PlayerName::problem(name) ? PlayerName::kDefault : name;
+}
+
+bool DesktopPlatform::setProfileName(const std::string& typed, std::string* whyNot) {
+    const std::string name = PlayerName::normalize(typed);
+    if (const char* problem = PlayerName::problem(name)) {
+        if (whyNot) *whyNot = problem;
+        return false;
+    }
+    store_.setSetting("profile_name", name);
+    Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::PLAYER_NAME, name.c_str());
+    return true;
+}
 
 void DesktopPlatform::post(std::function<void()> answer) { answers_.push_back(std::move(answer)); }
 
 void DesktopPlatform::update(float dt) {
     if (!started_) {
         started_ = true;
+        const std::string name = profileName();
+        Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::PLAYER_NAME, name.c_str());
         // A games service signs a returning player in again by itself.
         if (signedIn_) signIn();
         DesktopCatalogue::start(store_, country_, versionName_);
+        overlayView_.setShortcut(kRaceKey, [this] { openRacePage(); });
     }
+    overlayView_.listenForShortcut();
     // A window minimised or hidden pauses the game as a phone's pause does;
     // the game puts up its pause layer for the player's return.
     const bool shown = lv::Director::instance().isAnimating();
@@ -218,14 +236,84 @@ void DesktopPlatform::showToast(const std::string& text) {
     overlayView_.setToast(toast_);
 }
 
-void DesktopPlatform::closeOverlay() {
-    overlayView_.close();
-    overlay_ = Overlay::None;
+void DesktopPlatform::closeOverlay() { overlayView_.close(); }
+
+void DesktopPlatform::drawOverlay() { overlayView_.draw(lv::Renderer::instance()); }
+
+void DesktopPlatform::openRacePage() { overlayView_.open(race_->makePage()); }
+
+void DesktopPlatform::openProfilePage() {
+    profileMessage_.clear();
+    PlatformOverlayProfilePage::Source s;
+    s.facts = [this] {
+        PlatformOverlayProfilePage::Facts f;
+        f.name = profileName();
+        f.message = profileMessage_;
+        return f;
+    };
+    s.changeName = [this] {
+        PlatformOverlayKeyboardPage::Field f;
+        f.title = OverlayKit::tr("OV_YOUR_NAME");
+        f.rule = OverlayKit::tr("OV_NAME_RULE");
+        f.text = store_.getSetting("profile_name").empty() ? "" : profileName();
+        f.maxLength = PlayerName::kMaxLength;
+        f.check = [](const std::string& t) {
+            const char* why = PlayerName::problem(PlayerName::normalize(t));
+            return why ? OverlayKit::tr(why) : std::string();
+        };
+        f.done = [this](const std::string& t) {
+            if (setProfileName(t)) overlayView_.back();
+        };
+        overlayView_.push(std::make_unique<PlatformOverlayKeyboardPage>(f));
+    };
+    overlayView_.open(std::make_unique<PlatformOverlayProfilePage>(s));
 }
 
-void DesktopPlatform::drawOverlay() {
-    race_->draw(lv::Renderer::instance());
-    overlayView_.draw(lv::Renderer::instance());
+std::vector<PlatformOverlayAchievementsPage::Entry> DesktopPlatform::achievementEntries() {
+    std::vector<PlatformOverlayAchievementsPage::Entry> out;
+    for (const Achievement& d : kAchievements) {
+        PlatformStore::Achievement a = store_.achievement(d.code);
+        PlatformOverlayAchievementsPage::Entry e;
+        e.code = d.code;
+        e.unlocked = a.unlocked;
+        e.unlockedAt = a.unlockedAt;
+        // The game's own record says how far the player is; the service's
+        // count of online wins can be ahead of it on a new computer.
+        e.progress = Java_com_quintar_utils_JNIManager_java2cppGetAchievementProgress(nullptr, nullptr, d.code);
+        if (d.quantity == AchievementQuantity::WinProgress) e.progress = std::max(e.progress, a.progress);
+        out.push_back(e);
+    }
+    return out;
+}
+
+PlatformOverlayLeaderboardPage::View DesktopPlatform::localBoard(const PlatformOverlayLeaderboardPage::Board& board) {
+    using Kind = PlatformOverlayLeaderboardPage::Board::Kind;
+    PlatformOverlayLeaderboardPage::View v;
+    v.state = PlatformOverlayLeaderboardPage::View::State::Local;
+    switch (board.kind) {
+    case Kind::TimeAttack:
+        if (auto best = store_.bestScore(JNIType::BEST_TIME)) {
+            v.hasMyBest = true;
+            v.myBest = best->value;
+        }
+        break;
+    case Kind::DarkPoints:
+        if (auto points = store_.bestScore(JNIType::DARK_POINTS)) {
+            v.hasMyBest = true;
+            v.myBest = points->value;
+        }
+        break;
+    case Kind::RaceWins: {
+        const int wins = Java_com_quintar_utils_JNIManager_java2cppGetWinCount(nullptr, nullptr);
+        v.hasMyBest = wins > 0;
+        v.myBest = wins;
+        break;
+    }
+    case Kind::Stage:
+        // This computer keeps no clear times of stages apart from the replays.
+        break;
+    }
+    return v;
 }
 
 void DesktopPlatform::afterFrame() {
@@ -300,9 +388,18 @@ void DesktopPlatform::request(const PlatformRequest& r) {
             signIn();
         } else if (code == JNIType::SIGN_OUT) {
             signOut();
-        } else if (code == JNIType::SHOW_ACHIEVEMENTS || code == JNIType::SHOW_LEADERBOARDS) {
-            overlay_ = code == JNIType::SHOW_ACHIEVEMENTS ? Overlay::Achievements : Overlay::Leaderboards;
-            overlayView_.open(overlayLines(), [this] { overlay_ = Overlay::None; });
+        } else if (code == JNIType::SHOW_ACHIEVEMENTS) {
+            overlayView_.open(std::make_unique<PlatformOverlayAchievementsPage>(
+                [this] { return profileName(); }, [this] { return achievementEntries(); }));
+        } else if (code == JNIType::SHOW_LEADERBOARDS) {
+            PlatformOverlayLeaderboardPage::Source source;
+            source.view = [this](const PlatformOverlayLeaderboardPage::Board& b) { return localBoard(b); };
+            overlayView_.open(
+                std::make_unique<PlatformOverlayLeaderboardPage>([this] { return profileName(); }, source));
+        } else if (code == JNIType::OPEN_PROFILE) {
+            openProfilePage();
+        } else if (code == JNIType::OPEN_RACE_PAGE) {
+            openRacePage();
         } else if (code == JNIType::COUNTRY) {
             if (!country_.empty())
                 Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::COUNTRY, country_.c_str());
@@ -347,35 +444,4 @@ void DesktopPlatform::request(const PlatformRequest& r) {
     case Form::Position:
         break;
     }
-}
-
-std::string DesktopPlatform::formatTime(int ms) {
-    if (ms < 0) ms = 0;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%d:%02d.%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
-    return buffer;
-}
-
-std::vector<std::string> DesktopPlatform::overlayLines() {
-    std::vector<std::string> lines;
-    if (overlay_ == Overlay::Achievements) {
-        lines.push_back("Achievements of " + profileName());
-        for (const Achievement& d : kAchievements) {
-            PlatformStore::Achievement a = store_.achievement(d.code);
-            std::string line = std::string(a.unlocked ? "[x] " : "[ ] ") + d.title;
-            if (a.unlocked)
-                line += "  " + a.unlockedAt.substr(0, 10);
-            else if (d.quantity == AchievementQuantity::WinProgress)
-                line += "  " + std::to_string(a.progress) + "/" + std::to_string(d.threshold);
-            lines.push_back(line);
-        }
-    } else if (overlay_ == Overlay::Leaderboards) {
-        lines.push_back("Leaderboards of " + profileName());
-        auto best = store_.bestScore(JNIType::BEST_TIME);
-        lines.push_back("Time attack: " + (best ? formatTime(best->value) : std::string("-")));
-        auto points = store_.bestScore(JNIType::DARK_POINTS);
-        lines.push_back("Dark mode points: " + (points ? std::to_string(points->value) : std::string("-")));
-        lines.push_back("Online wins: " + std::to_string(store_.achievement(JNIType::ACHI_1000WIN).progress));
-    }
-    return lines;
 }

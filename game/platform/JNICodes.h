@@ -53,6 +53,10 @@ enum Type {
     MATCH_PLAIN = 118,
     MATCH_DARK = 119,
     NOTICE_INTRO_END = 137,
+    // Desktop additions: the platform's player page (the chosen name, the
+    // account) and its race page.
+    OPEN_PROFILE = 140,
+    OPEN_RACE_PAGE = 141,
 };
 }  // namespace JNIType
 
@@ -91,5 +95,6 @@ enum Type {
     INVITATION = 76,          // the inviting player's name
     LANGUAGE = 80,
     VERSION_NAME = 81,
+    PLAYER_NAME = 142,        // the name the player chose (desktop)
 };
 }  // namespace JNIReceive

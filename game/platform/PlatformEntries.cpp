@@ -73,6 +73,7 @@ void Java_com_quintar_utils_JNIManager_receiveChar(void*, void*, int code, const
         break;
     case JNIReceive::LANGUAGE: gm->setLanguage(text); break;
     case JNIReceive::VERSION_NAME: gm->setVersionName(text); break;
+    case JNIReceive::PLAYER_NAME: gm->setMyName(text); break;
     default: break;
     }
 }
@@ -87,6 +88,21 @@ int Java_com_quintar_utils_JNIManager_java2cppGetWinCount(void*, void*) {
 
 int Java_com_quintar_utils_JNIManager_java2cppGetLoseCount(void*, void*) {
     return PlayerInfo::getInstance()->getLoseCount();
+}
+
+int Java_com_quintar_utils_JNIManager_java2cppGetAchievementProgress(void*, void*, int code) {
+    const Achievement* a = achievementByCode(code);
+    if (!a) return -1;
+    PlayerInfo* player = PlayerInfo::getInstance();
+    switch (a->quantity) {
+    case AchievementQuantity::ClearLevel: return player->getClearLevel();
+    case AchievementQuantity::TotalStars: return player->getTotalStar();
+    case AchievementQuantity::Wins:
+    case AchievementQuantity::WinProgress: return player->getWinCount();
+    case AchievementQuantity::ClearLevelDarkMode: return player->getClearLevelDarkMode();
+    case AchievementQuantity::PerfectCount: return player->getTotalPerfectCount();
+    }
+    return -1;
 }
 
 }  // extern "C"

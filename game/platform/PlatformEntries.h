@@ -26,5 +26,9 @@ void Java_com_quintar_utils_JNIManager_receiveChar(void* env, void* cls, int cod
 int Java_com_quintar_utils_JNIManager_java2cppGetMapLevel(void* env, void* cls);
 int Java_com_quintar_utils_JNIManager_java2cppGetWinCount(void* env, void* cls);
 int Java_com_quintar_utils_JNIManager_java2cppGetLoseCount(void* env, void* cls);
+// How far the player has come towards the achievement of request code
+// `code`: the quantity it counts (the highest cleared stage, the stars, the
+// wins, ...), for the platform's list of achievements; -1 for another code.
+int Java_com_quintar_utils_JNIManager_java2cppGetAchievementProgress(void* env, void* cls, int code);
 
 }  // extern "C"

@@ -252,6 +252,11 @@ TEST(Assets, PicturesHaveTheSizesTheirLayoutsDependOn) {
   for (int f = 0; f < 2; ++f) sizes.push_back({fmt("ingame/star00%d.png", f), 168, 168, 163, 163});
   for (int f = 0; f < 6; ++f) sizes.push_back({fmt("ingame/starlight00%d.png", f), 168, 168, 163, 163});
   for (int f = 0; f < 3; ++f) sizes.push_back({fmt("more/button00%d.png", f), 66, 66, 96, 96});
+  // The overlay's nine-slice sources: their cut rectangles are fixed.
+  for (const char* scheme : {"wood", "green", "orange", "cyan", "red", "gold", "grey"})
+    sizes.push_back({std::string("platform/button_") + scheme + ".png", 96, 96, 64, 64});
+  for (const char* plate : {"platform/row.png", "platform/row_me.png"}) sizes.push_back({plate, 48, 48, 48, 48});
+  for (const char* bar : {"platform/bar.png", "platform/bar_fill.png"}) sizes.push_back({bar, 48, 48, 20, 20});
   for (char c = '0'; c <= '9'; ++c) {
     sizes.push_back({std::string("ingame/num") + c + ".png", 15, 25, 15, 40});
     sizes.push_back({std::string("ingame/bnum") + c + ".png", 15, 25, 15, 40});
@@ -410,7 +415,8 @@ TEST(Assets, TextFilesDefineTheSameKeys) {
       ASSERT_NE(it, texts.end()) << name << ": the game reads a key " << key << " that is not in the file";
       EXPECT_EQ(text, it->second) << name << " " << key << ": the game's reader changes the text";
     }
-    for (const char* key : {"QUIT_GAME", "RETRY", "QUIT_APPLICATION", "INVITED_FRIEND", "REVIEW_RECOMMAND"}) {
+    for (const char* key : {"QUIT_GAME", "RETRY", "QUIT_APPLICATION", "INVITED_FRIEND", "REVIEW_RECOMMAND",
+                            "DATA_SALVAGED", "DATA_READ_ONLY", "DATA_DISK_FULL", "DATA_NO_FOLDER"}) {
       auto it = texts.find(key);
       ASSERT_NE(it, texts.end()) << name << " lacks " << key;
       EXPECT_FALSE(it->second.empty()) << name << " " << key;

@@ -35,6 +35,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from svgkit import *  # noqa: E402,F401,F403  (the palette and shapes are the vocabulary here)
 import flags  # noqa: E402
+import platform_art  # noqa: E402
 
 PICTURES = {}   # name -> (group, recipe, language)
 LOCALIZED = []  # names of the pictures that carry words, as registered
@@ -674,7 +675,7 @@ def title():
 
 
 MENU_WORDS = {"stage": "STAGE", "time": "TIME_ATTACK", "dark": "DARK_MODE", "achieve": "ACHIEVEMENTS",
-              "leader": "LEADERBOARDS", "signin": "SIGN_IN", "signout": "SIGN_OUT"}
+              "leader": "LEADERBOARDS", "signin": "SIGN_IN", "signout": "SIGN_OUT", "race": "TWO_PLAYER_RACE"}
 
 
 def menu_card(kind):
@@ -712,6 +713,9 @@ def slide_item(kind):
         icon = trophy(s, 38, cy, 0.8)
     elif kind == "leader":
         icon = podium(s, 38, cy, 0.8)
+    elif kind == "race":
+        icon = group([bug(s, 0, 0, 30, CYAN, CYAN_L, CYAN_D, legs=False)], "translate(44 %g) scale(0.9)" % (cy + 2)) + \
+            group([bug(s, 0, 0, 30, ORANGE, ORANGE_L, ORANGE_D, legs=False)], "translate(30 %g) scale(0.9)" % (cy - 2))
     else:
         icon = person(s, 38, cy, 0.8)
     return s.add(button(s, w, h, T(MENU_WORDS[kind]), scheme, size=26, icon=icon))
@@ -742,11 +746,12 @@ add_words("mainmenu/{lang}/mainmenu_time.png", "menu", lambda: menu_card("time")
 add_words("mainmenu/{lang}/mainmenu_dark.png", "menu", lambda: menu_card("dark"))
 add_words("mainmenu/{lang}/slide_achieve.png", "menu", lambda: slide_item("achieve"))
 add_words("mainmenu/{lang}/slide_leader.png", "menu", lambda: slide_item("leader"))
+add_words("mainmenu/{lang}/slide_race.png", "menu", lambda: slide_item("race"))
 add_words("mainmenu/slide_signin.png", "menu", lambda: slide_item("signin"))
 add_words("mainmenu/slide_signout.png", "menu", lambda: slide_item("signout"))
 
 
-@words_pic("mainmenu/slide.png", "menu")
+@pic("mainmenu/slide.png", "menu")
 def slide_panel():
     s = Svg(350, 800)
     out = [rrect(0, -20, 380, 840, 30, s.gradient([(0, WOOD), (1, WOOD_D)], 0, 0, 1, 0), INK, 4)]
@@ -756,8 +761,8 @@ def slide_panel():
         out.append(leaf(30 + rnd.uniform(0, 300), 740 - i * 90, 22, rnd.uniform(0, 360), LEAF_L, LEAF_D, 1.5))
     # the header stays above the items, which the game lays from y 510 down
     out.append(rrect(40, 40, 300, 150, 24, CREAM_D, WOOD_D, 2))
+    # the game writes the player's name beside the bug
     out.append(group(bug(s, 0, 0, 30, ORANGE, ORANGE_L, ORANGE_D), "translate(100 115) scale(2.4)"))
-    out.append(label(235, 115, T("PLAYER"), 36, fill=GOLD, maxw=170))
     return s.add(*out)
 
 
@@ -1287,6 +1292,11 @@ def video_btn():
 add("flag/none.png", "flags", flags.none_flag)
 for code in flags.CODES:
     add("flag/%s.png" % code, "flags", (lambda c=code: flags.flag(c)))
+
+
+# ---------------------------------------------------------------- the desktop layer's screens
+
+platform_art.register(add)
 
 
 # ---------------------------------------------------------------- driver

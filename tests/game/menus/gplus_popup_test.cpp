@@ -12,6 +12,7 @@
 namespace {
 
 constexpr lv::Vec2 kSign{305, 150}, kLeader{305, 430}, kAchieve{305, 510}, kOutside{40, 400};
+constexpr lv::Vec2 kRace{305, 350}, kHead{300, 685};
 
 class SidePanel : public MenuTest {
 protected:
@@ -33,6 +34,22 @@ TEST_F(SidePanel, SignedOutEveryItemAsksForASignIn) {
     h.tap(kLeader);
     h.tap(kSign);
     EXPECT_EQ(h.platform().codes(), (std::vector<int>{0, 0, 0}));
+}
+
+// The head shows the one name the platform says the player chose, and opens
+// the platform's player page; the race item its race page. Neither needs a
+// sign-in: the name and the races work offline too.
+TEST_F(SidePanel, TheHeadShowsTheChosenNameAndOpensThePlayerPage) {
+    GameManager::getInstance()->setMyName("");
+    GPlusPopup* panel = open();
+    EXPECT_EQ(panel->shownName(), "");
+    h.receiveChar(142, "Mina");
+    h.step();
+    EXPECT_EQ(panel->shownName(), "Mina");
+    h.tap(kHead);
+    h.tap(kRace);
+    EXPECT_EQ(h.platform().codes(), (std::vector<int>{140, 141}));
+    GameManager::getInstance()->setMyName("");
 }
 
 TEST_F(SidePanel, SignedInTheItemsOpenTheListsAndTheSignItemSignsOut) {

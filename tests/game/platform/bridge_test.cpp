@@ -204,6 +204,8 @@ TEST_F(BridgeTest, EveryListedIncomingCodeHasItsEffect) {
          [g] { EXPECT_STREQ(g->getEnemyName(), "Jun"); EXPECT_TRUE(g->isInvited()); }},
         {"char 80", [] {}, [] { receiveChar(JNIReceive::LANGUAGE, "ja_JP"); }, [g] { EXPECT_STREQ(g->getLanguage(), "ja"); }},
         {"char 81", [] {}, [] { receiveChar(JNIReceive::VERSION_NAME, "1.0.3"); }, [g] { EXPECT_STREQ(g->getVersionName(), "1.0.3"); }},
+        {"char 142", [] {}, [] { receiveChar(JNIReceive::PLAYER_NAME, "Hana"); },
+         [g] { EXPECT_STREQ(g->getMyName(), "Hana"); EXPECT_STREQ(g->getEnemyName(), "Jun"); }},
     };
     for (int code = JNIType::ACHI_1STAGE; code <= JNIType::ACHI_1000WIN; ++code)
         cases.push_back({"receive " + std::to_string(code), [] {}, [code] { receive(code); },
@@ -248,7 +250,8 @@ TEST_F(BridgeTest, UnlistedIncomingCodesHaveNoEffect) {
     }();
     const std::set<int> intCodes = {JNIReceive::MATCH_START, JNIReceive::OPPONENT_WINS, JNIReceive::OPPONENT_LOSSES};
     const std::set<int> charCodes = {JNIReceive::OPPONENT_NAME, JNIReceive::COUNTRY,  JNIReceive::OPPONENT_COUNTRY,
-                                     JNIReceive::INVITATION,    JNIReceive::LANGUAGE, JNIReceive::VERSION_NAME};
+                                     JNIReceive::INVITATION,    JNIReceive::LANGUAGE, JNIReceive::VERSION_NAME,
+                                     JNIReceive::PLAYER_NAME};
 
     // A running race, signed in, so that a stray effect would show.
     GameManager::getInstance()->setNetWork(true);

@@ -55,13 +55,23 @@ protected:
     RaceLayer* race = nullptr;
 };
 
+// The player's own plate carries the name chosen on the platform's player
+// page, as the opponent's carries theirs.
+TEST_F(RaceScene, ThePlayersPlateShowsTheChosenName) {
+    h.receiveChar(142, "Hana");
+    startRace();
+    EXPECT_NE(h.findText("Hana"), nullptr);
+    EXPECT_EQ(h.findText("YOU"), nullptr);
+    GameManager::getInstance()->setMyName("");
+}
+
 TEST_F(RaceScene, ShowsBothPlayersAndStandsTheOpponentOnThePlayersGoal) {
     startRace(false, "zz");
     EXPECT_TRUE(h.platform().sent(JNIType::PING));
     EXPECT_TRUE(h.platform().sent(JNIType::NOTICE_ONLINE_GAME));
     EXPECT_FALSE(h.platform().sent(JNIType::NOTICE_STAGE_GAME));
     EXPECT_NE(h.findText("Mina"), nullptr);
-    EXPECT_NE(h.findText("YOU"), nullptr);
+    EXPECT_NE(h.findText("YOU"), nullptr);  // no name from the platform yet
     EXPECT_NE(h.findText("W 12"), nullptr);
     EXPECT_NE(h.findText("L 3"), nullptr);
     EXPECT_NE(h.findPicture("flag/kr.png"), nullptr);
