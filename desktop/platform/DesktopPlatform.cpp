@@ -320,7 +320,7 @@ void DesktopPlatform::afterFrame() {
     lv::Director& d = lv::Director::instance();
     update(d.getFrameInterval());
     if (d.wasFrameDrawn()) drawOverlay();
-    const bool shown = overlayView_.isOpen() || !toast_.empty() || race_->page().isOpen();
+    const bool shown = overlayView_.isOpen() || !toast_.empty();
     if (shown || overlayShown_) d.setNeedsRedraw();
     overlayShown_ = shown;
 }
