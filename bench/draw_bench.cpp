@@ -9,8 +9,8 @@
 //   BM_DarkFrame/0           dark stage 600 in full darkness, the figure still
 //   BM_DarkFrame/1           the same while the figure runs (its light moves:
 //                            the darkness is drawn again every frame)
-//   BM_HintFrames/0          stage 1000 frames before the hint...
-//   BM_HintFrames/1          ...and while its route blinks
+//   BM_HintFrames/0          stage 1000 frames 7 s into the game without a hint...
+//   BM_HintFrames/1          ...and with the hint's route blinking then
 //   BM_LogicFrame/1, /2, /1000  frames of stages 1 (the tutorial, no clock),
 //                            2 (the smallest timed maze) and 1000 without a
 //                            GL context (logic tests and tools)
@@ -151,9 +151,10 @@ void BM_HintFrames(benchmark::State& state) {
     if (state.range(0) != 0) {
         PlayerInfo::getInstance()->setSearchItem(5);
         game.scene->useHint();
-        // Fade in 0.3 s and 5 s on show: then it blinks for 3 s.
-        Game::steps(5.4f);
     }
+    // Fade in 0.3 s and 5 s on show: then the route blinks for 3 s. Without
+    // the hint, the frames at the same time of the game.
+    Game::steps(5.4f);
     // 170 frames stay inside the blink.
     timeFrames(state);
     game.shutDown();

@@ -84,7 +84,7 @@ void BM_IdleMainMenu(benchmark::State& state) {
         };
         game.app->run(loop);
     };
-    runFor(2);   // the menu's opening pulse is over
+    runFor(2);  // the menu's opening pulse is over
     drawn = 0;
     shareOfACore(state, runFor);
     state.counters["frames_drawn"] = double(drawn);

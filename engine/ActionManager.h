@@ -42,8 +42,8 @@ public:
 private:
     struct Entry {
         Node* target = nullptr;
-        std::vector<Action*> actions;   // retained; nullptr once removed
-        std::size_t live = 0;           // non-null actions
+        std::vector<Action*> actions;  // retained; nullptr once removed
+        std::size_t live = 0;          // non-null actions
         bool paused = false;
         bool removed = false;
     };

@@ -46,33 +46,28 @@ FitMode fitFor(ResolutionPolicy policy) {
 
 void Director::applyFit() {
     needsRedraw_ = true;
-    Renderer::instance().setViewport(static_cast<int>(frameSize_.width),
-                                     static_cast<int>(frameSize_.height), designSize_,
-                                     fitFor(policy_));
+    Renderer::instance().setViewport(static_cast<int>(frameSize_.width), static_cast<int>(frameSize_.height),
+                                     designSize_, fitFor(policy_));
 }
 
 Rect Director::getWindowRect() const {
-    return fitScreen(int(frameSize_.width), int(frameSize_.height), designSize_, fitFor(policy_))
-        .window;
+    return fitScreen(int(frameSize_.width), int(frameSize_.height), designSize_, fitFor(policy_)).window;
 }
 
 float Director::getContentScale() const {
-    const ScreenFit f =
-        fitScreen(int(frameSize_.width), int(frameSize_.height), designSize_, fitFor(policy_));
+    const ScreenFit f = fitScreen(int(frameSize_.width), int(frameSize_.height), designSize_, fitFor(policy_));
     return std::max(f.scaleX, f.scaleY);
 }
 
 Vec2 Director::convertToDesign(const Vec2& p) const {
     if (frameSize_.width <= 0 || frameSize_.height <= 0) return p;
-    const ScreenFit f =
-        fitScreen(int(frameSize_.width), int(frameSize_.height), designSize_, fitFor(policy_));
+    const ScreenFit f = fitScreen(int(frameSize_.width), int(frameSize_.height), designSize_, fitFor(policy_));
     return {f.window.minX() + p.x / f.scaleX, f.window.maxY() - p.y / f.scaleY};
 }
 
 Vec2 Director::convertToWindow(const Vec2& d) const {
     if (frameSize_.width <= 0 || frameSize_.height <= 0) return d;
-    const ScreenFit f =
-        fitScreen(int(frameSize_.width), int(frameSize_.height), designSize_, fitFor(policy_));
+    const ScreenFit f = fitScreen(int(frameSize_.width), int(frameSize_.height), designSize_, fitFor(policy_));
     return {(d.x - f.window.minX()) * f.scaleX, (f.window.maxY() - d.y) * f.scaleY};
 }
 
@@ -101,8 +96,9 @@ void Director::replaceScene(Scene* scene) {
 
 // The old scene leaves the stage and lets go of its actions, timers and
 // listeners; the last reference (ours) goes at the end of this call, so its
-// nodes are freed now unless something else still holds them.
-static void retire(RefPtr<Scene> old) {
+// nodes are freed now unless something else still holds them. Taken by
+// value for that, which the copy check cannot see.
+static void retire(RefPtr<Scene> old) {  // NOLINT(performance-unnecessary-value-param)
     if (!old) return;
     if (old->isRunning()) old->onExit();
     old->cleanup();
@@ -179,8 +175,8 @@ void Director::mainLoop(Window& window, const LoopOptions& options) {
         for (const auto& e : events) handleInputEvent(e);
         if (ending_) break;
 
-        const auto interval = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(frameInterval_));
+        const auto interval =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameInterval_));
         float dt = frameInterval_;
         if (!options.fixedStep) {
             auto now = Clock::now();
@@ -203,8 +199,7 @@ void Director::mainLoop(Window& window, const LoopOptions& options) {
         // player does something or the next timer is due.
         const double idle = (drew || needsRedraw_) ? 0 : idleSeconds();
         if (idle > frameInterval_) {
-            const auto until = now + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(idle));
+            const auto until = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idle));
             window.waitForEvent(std::chrono::duration<double>(until - now).count());
             nextFrame = Clock::now();
         } else {
@@ -221,68 +216,55 @@ void Director::handleInputEvent(const InputEvent& e) {
     if (windowHandler_ && windowHandler_(e)) return;
     using T = InputEvent::Type;
     switch (e.type) {
-        case T::MouseDown:
-            if (!mouseDown_) {
-                // The spare space beside the layout is no part of the game:
-                // a press there starts nothing.
-                const Vec2 at = convertToDesign({e.x, e.y});
-                if (!Rect(Vec2(), designSize_).containsPoint(at)) break;
-                mouseDown_ = true;
-                injectTouchBegan(0, at);
-            }
-            break;
-        case T::MouseMove:
-            if (mouseDown_) injectTouchMoved(0, convertToDesign({e.x, e.y}));
-            break;
-        case T::MouseUp:
-            if (mouseDown_) {
-                mouseDown_ = false;
-                injectTouchEnded(0, convertToDesign({e.x, e.y}));
-            }
-            break;
-        case T::MouseWheel: {
+    case T::MouseDown:
+        if (!mouseDown_) {
+            // The spare space beside the layout is no part of the game:
+            // a press there starts nothing.
             const Vec2 at = convertToDesign({e.x, e.y});
-            if (Rect(Vec2(), designSize_).containsPoint(at)) injectWheel(at, e.wheel);
-            break;
+            if (!Rect(Vec2(), designSize_).containsPoint(at)) break;
+            mouseDown_ = true;
+            injectTouchBegan(0, at);
         }
-        case T::KeyDown: injectKeyPressed(keyCodeFromSdl(e.key)); break;
-        case T::KeyUp: injectKeyReleased(keyCodeFromSdl(e.key)); break;
-        case T::ControllerDown: injectKeyPressed(e.code); break;
-        case T::ControllerUp: injectKeyReleased(e.code); break;
-        case T::Resized:
-            if (e.width > 0 && e.height > 0)
-                setFrameSize(static_cast<float>(e.width), static_cast<float>(e.height));
-            break;
-        case T::Exposed: needsRedraw_ = true; break;
-        case T::Backgrounded: stopAnimation(); break;
-        case T::Foregrounded:
-            stopAnimation();
-            startAnimation();
-            break;
-        case T::Quit: end(); break;
+        break;
+    case T::MouseMove:
+        if (mouseDown_) injectTouchMoved(0, convertToDesign({e.x, e.y}));
+        break;
+    case T::MouseUp:
+        if (mouseDown_) {
+            mouseDown_ = false;
+            injectTouchEnded(0, convertToDesign({e.x, e.y}));
+        }
+        break;
+    case T::MouseWheel: {
+        const Vec2 at = convertToDesign({e.x, e.y});
+        if (Rect(Vec2(), designSize_).containsPoint(at)) injectWheel(at, e.wheel);
+        break;
+    }
+    case T::KeyDown: injectKeyPressed(keyCodeFromSdl(e.key)); break;
+    case T::KeyUp: injectKeyReleased(keyCodeFromSdl(e.key)); break;
+    case T::ControllerDown: injectKeyPressed(e.code); break;
+    case T::ControllerUp: injectKeyReleased(e.code); break;
+    case T::Resized:
+        if (e.width > 0 && e.height > 0) setFrameSize(static_cast<float>(e.width), static_cast<float>(e.height));
+        break;
+    case T::Exposed: needsRedraw_ = true; break;
+    case T::Backgrounded: stopAnimation(); break;
+    case T::Foregrounded:
+        stopAnimation();
+        startAnimation();
+        break;
+    case T::Quit: end(); break;
     }
 }
 
 // --- Input --------------------------------------------------------------------
 
-void Director::injectTouchBegan(int id, const Vec2& at) {
-    input_.push_back({Input::Kind::TouchBegan, id, at});
-}
-void Director::injectTouchMoved(int id, const Vec2& at) {
-    input_.push_back({Input::Kind::TouchMoved, id, at});
-}
-void Director::injectTouchEnded(int id, const Vec2& at) {
-    input_.push_back({Input::Kind::TouchEnded, id, at});
-}
-void Director::injectTouchCancelled(int id, const Vec2& at) {
-    input_.push_back({Input::Kind::TouchCancelled, id, at});
-}
-void Director::injectKeyPressed(KeyCode key) {
-    input_.push_back({Input::Kind::KeyDown, 0, {}, key});
-}
-void Director::injectKeyReleased(KeyCode key) {
-    input_.push_back({Input::Kind::KeyUp, 0, {}, key});
-}
+void Director::injectTouchBegan(int id, const Vec2& at) { input_.push_back({Input::Kind::TouchBegan, id, at}); }
+void Director::injectTouchMoved(int id, const Vec2& at) { input_.push_back({Input::Kind::TouchMoved, id, at}); }
+void Director::injectTouchEnded(int id, const Vec2& at) { input_.push_back({Input::Kind::TouchEnded, id, at}); }
+void Director::injectTouchCancelled(int id, const Vec2& at) { input_.push_back({Input::Kind::TouchCancelled, id, at}); }
+void Director::injectKeyPressed(KeyCode key) { input_.push_back({Input::Kind::KeyDown, 0, {}, key}); }
+void Director::injectKeyReleased(KeyCode key) { input_.push_back({Input::Kind::KeyUp, 0, {}, key}); }
 void Director::injectWheel(const Vec2& at, float notches) {
     input_.push_back({Input::Kind::Wheel, 0, at, KeyCode::None, notches});
 }
@@ -306,8 +288,7 @@ void Director::deliver(const Input& in) {
         dispatcher_->dispatch(ev);
         return;
     }
-    auto it = std::find_if(touches_.begin(), touches_.end(),
-                           [&](const auto& t) { return t->getId() == in.id; });
+    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const auto& t) { return t->getId() == in.id; });
     if (in.kind == K::TouchBegan) {
         // A finger that is already down does not begin again.
         if (it != touches_.end()) return;

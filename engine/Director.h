@@ -166,9 +166,7 @@ public:
     // Returns true to consume an event before the director handles it
     // (the shell's F11, the application's size, background and foreground
     // hooks).
-    void setWindowEventHandler(std::function<bool(const InputEvent&)> handler) {
-        windowHandler_ = std::move(handler);
-    }
+    void setWindowEventHandler(std::function<bool(const InputEvent&)> handler) { windowHandler_ = std::move(handler); }
     // Turns a raw window event into queued touches and keys (the mouse is
     // finger 0); resize, background, foreground and quit events take their default effect
     // (frame size, stop/start animation, end) unless the handler consumed them.

@@ -88,8 +88,8 @@ void Node::insertChild(Node* child, int z) {
         children_.push_back(child);
         return;
     }
-    auto it = std::upper_bound(children_.begin(), children_.end(), z,
-                               [](int zz, const Node* n) { return zz < n->localZ_; });
+    auto it =
+        std::upper_bound(children_.begin(), children_.end(), z, [](int zz, const Node* n) { return zz < n->localZ_; });
     children_.insert(it, child);
 }
 
@@ -206,9 +206,7 @@ void Node::setContentSize(const Size& size) {
     markTransformDirty();
 }
 
-Vec2 Node::getAnchorPointInPoints() const {
-    return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
-}
+Vec2 Node::getAnchorPointInPoints() const { return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height}; }
 
 const Affine& Node::getNodeToParentTransform() const {
     if (toParentDirty_) {
@@ -239,17 +237,11 @@ Affine Node::getNodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& world) const {
-    return getWorldToNodeTransform().apply(world);
-}
+Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTransform().apply(world); }
 
-Vec2 Node::convertToWorldSpace(const Vec2& local) const {
-    return getNodeToWorldTransform().apply(local);
-}
+Vec2 Node::convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().apply(local); }
 
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
-    return convertToNodeSpace(touch->getLocation());
-}
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().apply(Rect(0, 0, contentSize_.width, contentSize_.height));
@@ -286,13 +278,11 @@ void Node::setCascadeOpacityEnabled(bool on) {
 
 void Node::setColor(const Color3B& color) {
     color_ = color;
-    updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_
-                                                           : Color3B::white());
+    updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_ : Color3B::white());
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
-    Color3B shown{mul8(color_.r, parentColor.r), mul8(color_.g, parentColor.g),
-                  mul8(color_.b, parentColor.b)};
+    Color3B shown{mul8(color_.r, parentColor.r), mul8(color_.g, parentColor.g), mul8(color_.b, parentColor.b)};
     if (!(shown == displayedColor_)) contentChanged();
     displayedColor_ = shown;
     Color3B passed = cascadeColor_ ? displayedColor_ : Color3B::white();
@@ -302,8 +292,7 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
 void Node::setCascadeColorEnabled(bool on) {
     if (cascadeColor_ == on) return;
     cascadeColor_ = on;
-    updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_
-                                                           : Color3B::white());
+    updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_ : Color3B::white());
 }
 
 // --- Life cycle -------------------------------------------------------------
@@ -365,13 +354,10 @@ Action* Node::runAction(Action* action) {
 void Node::stopAllActions() { Director::instance().getActionManager().removeAllActionsFromTarget(this); }
 
 void Node::stopAction(Action* action) {
-    if (action && action->getOriginalTarget() == this)
-        Director::instance().getActionManager().removeAction(action);
+    if (action && action->getOriginalTarget() == this) Director::instance().getActionManager().removeAction(action);
 }
 
-void Node::stopActionByTag(int tag) {
-    Director::instance().getActionManager().removeActionByTag(tag, this);
-}
+void Node::stopActionByTag(int tag) { Director::instance().getActionManager().removeActionByTag(tag, this); }
 
 Action* Node::getActionByTag(int tag) const {
     return Director::instance().getActionManager().getActionByTag(tag, this);
@@ -384,14 +370,13 @@ std::size_t Node::getNumberOfRunningActions() const {
 // --- Scheduling -------------------------------------------------------------
 
 void Node::scheduleUpdate() {
-    Director::instance().getScheduler().scheduleUpdate([this](float dt) { update(dt); }, this,
-                                                       !running_ || paused_, this);
+    Director::instance().getScheduler().scheduleUpdate([this](float dt) { update(dt); }, this, !running_ || paused_,
+                                                       this);
 }
 
 void Node::unscheduleUpdate() { Director::instance().getScheduler().unscheduleUpdate(this); }
 
-void Node::schedule(Scheduler::Callback cb, float interval, unsigned repeat, float delay,
-                    const std::string& key) {
+void Node::schedule(Scheduler::Callback cb, float interval, unsigned repeat, float delay, const std::string& key) {
     TimerSpec spec;
     spec.interval = interval;
     spec.repeat = repeat;
@@ -401,17 +386,13 @@ void Node::schedule(Scheduler::Callback cb, float interval, unsigned repeat, flo
     Director::instance().getScheduler().schedule(std::move(cb), this, key, spec);
 }
 
-void Node::unschedule(const std::string& key) {
-    Director::instance().getScheduler().unschedule(this, key);
-}
+void Node::unschedule(const std::string& key) { Director::instance().getScheduler().unschedule(this, key); }
 
 bool Node::isScheduled(const std::string& key) const {
     return Director::instance().getScheduler().isScheduled(this, key);
 }
 
-void Node::unscheduleAllCallbacks() {
-    Director::instance().getScheduler().unscheduleAllForTarget(this);
-}
+void Node::unscheduleAllCallbacks() { Director::instance().getScheduler().unscheduleAllForTarget(this); }
 
 // --- Drawing ------------------------------------------------------------------
 
@@ -420,9 +401,8 @@ bool Node::prepareVisit(const Affine& parentTransform, bool parentChanged) {
     // render texture, with its own transform only); the flags alone would
     // then keep that transform for the next frame on screen.
     const Affine& last = visitParent_;
-    bool changed = parentChanged || transformDirty_ || parentTransform.a != last.a ||
-                   parentTransform.b != last.b || parentTransform.c != last.c ||
-                   parentTransform.d != last.d || parentTransform.tx != last.tx ||
+    bool changed = parentChanged || transformDirty_ || parentTransform.a != last.a || parentTransform.b != last.b ||
+                   parentTransform.c != last.c || parentTransform.d != last.d || parentTransform.tx != last.tx ||
                    parentTransform.ty != last.ty;
     if (changed) {
         visitTransform_ = parentTransform * getNodeToParentTransform();
@@ -437,8 +417,7 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform, bool parentC
     if (visitFromCache(renderer, parentTransform, parentChanged)) return;
     bool changed = prepareVisit(parentTransform, parentChanged);
     std::size_t i = 0, n = children_.size();
-    for (; i < n && children_[i]->localZ_ < 0; ++i)
-        children_[i]->visit(renderer, visitTransform_, changed);
+    for (; i < n && children_[i]->localZ_ < 0; ++i) children_[i]->visit(renderer, visitTransform_, changed);
     draw(renderer, visitTransform_, changed);
     for (; i < n; ++i) children_[i]->visit(renderer, visitTransform_, changed);
 }
@@ -460,20 +439,18 @@ void Node::setRenderCacheOpaque(bool opaque) {
 }
 
 bool Node::visitFromCache(Renderer& r, const Affine& parentTransform, bool parentChanged) {
-    if (!cache_ || cache_->building || !r.hasContext() || r.currentTarget() ||
-        !Director::instance().reusesDrawing())
+    if (!cache_ || cache_->building || !r.hasContext() || r.currentTarget() || !Director::instance().reusesDrawing())
         return false;
     RenderCache& c = *cache_;
     const Rect window = r.windowRect();
     const int pw = r.pixelWidth(), ph = r.pixelHeight();
-    const bool sameScreen = c.target && c.target->isCurrent() && c.pixelW == pw &&
-                            c.pixelH == ph && c.window == window;
+    const bool sameScreen = c.target && c.target->isCurrent() && c.pixelW == pw && c.pixelH == ph && c.window == window;
     if (!sameScreen) {
         c.valid = false;
         RenderTarget* t = RenderTarget::createForWindow();
         c.target = t;
         if (!t) return false;
-        t->release();   // held by the cache
+        t->release();  // held by the cache
         t->setPremultipliedAlpha(true);
         t->setBottomRowFirst(true);
         // Shown pixel for pixel.
@@ -503,8 +480,7 @@ bool Node::visitFromCache(Renderer& r, const Affine& parentTransform, bool paren
     q.tl = {units.minX(), units.maxY(), 0, 1, white};
     q.tr = {units.maxX(), units.maxY(), 1, 1, white};
     // The picture covers the spare space too; the design clip is lifted.
-    r.drawExtended(c.target->texture(), q,
-                   c.opaque ? BlendFunc{Blend::One, Blend::Zero} : BlendFunc::premultiplied());
+    r.drawExtended(c.target->texture(), q, c.opaque ? BlendFunc{Blend::One, Blend::Zero} : BlendFunc::premultiplied());
     return true;
 }
 

@@ -40,7 +40,7 @@ RenderTarget* RenderTarget::make(Vec2 origin, Size units, int pw, int ph) {
     Texture* tex = Texture::fromRGBA(nullptr, pw, ph);
     tex->setScale(float(pw) / units.width, float(ph) / units.height);
     t->texture_ = tex;
-    tex->release();   // held by texture_
+    tex->release();  // held by texture_
     if (r.hasContext()) {
         r.flush();
         glGenFramebuffers(1, &t->fbo_);

@@ -72,7 +72,7 @@ struct Renderer::Impl {
     GLuint program = 0, vbo = 0, ibo = 0;
     GLint projectionLoc = -1, textureLoc = -1;
     GLint maxTextureSize = 0;
-    unsigned context = 0;   // generation of the current context, 0 without one
+    unsigned context = 0;  // generation of the current context, 0 without one
 
     // The window: its pixels, the design space it shows and how, and from
     // those the window in design units and the pixels per unit.
@@ -95,12 +95,11 @@ struct Renderer::Impl {
     bool extending = false;
     Rect extendClip;
 
-
     // The framebuffer being drawn to: the window (target == nullptr) or a
     // render target.
     struct Frame {
         RenderTarget* target = nullptr;
-        std::vector<Rect> scissors;   // intersections so far, design units
+        std::vector<Rect> scissors;  // intersections so far, design units
     };
     Frame current;
     std::vector<Frame> saved;
@@ -135,9 +134,7 @@ struct Renderer::Impl {
 
     // The window, or a target that stands for it: drawing is kept to the
     // design space unless it asks to extend.
-    bool clipsToDesign() const {
-        return spare && (!current.target || current.target->windowSized_);
-    }
+    bool clipsToDesign() const { return spare && (!current.target || current.target->windowSized_); }
 
     // Design rectangle to framebuffer pixels, every pixel it touches.
     PixelRect toPixelsOutward(const Rect& r) const {
@@ -197,8 +194,7 @@ struct Renderer::Impl {
         const Rect u = units();
         const float flip = upsideDown() ? -1.f : 1.f;
         const float ax = 2.f / u.size.width, ay = 2.f / u.size.height;
-        glUniform4f(projectionLoc, ax, flip * ay, -1.f - u.minX() * ax,
-                    -flip * (1.f + u.minY() * ay));
+        glUniform4f(projectionLoc, ax, flip * ay, -1.f - u.minX() * ax, -flip * (1.f + u.minY() * ay));
         applyScissor();
     }
 
@@ -315,10 +311,8 @@ bool Renderer::initGL() {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, color)));
     glDisable(GL_DEPTH_TEST);
@@ -399,8 +393,8 @@ void Renderer::endFrame() { flush(); }
 void Renderer::drawQuad(Texture* texture, const Quad& quad, BlendFunc blend) {
     Impl& m = impl();
     unsigned name = texture ? texture->glName() : 0;
-    if (m.pending() && (name != m.batchTexture || !(blend == m.batchBlend) ||
-                        m.vertices.size() + 4 > kMaxBatchVertices)) {
+    if (m.pending() &&
+        (name != m.batchTexture || !(blend == m.batchBlend) || m.vertices.size() + 4 > kMaxBatchVertices)) {
         flush();
     }
     m.batchTexture = name;
@@ -410,8 +404,8 @@ void Renderer::drawQuad(Texture* texture, const Quad& quad, BlendFunc blend) {
     m.vertices.push_back(quad.br);
     m.vertices.push_back(quad.tl);
     m.vertices.push_back(quad.tr);
-    const uint16_t idx[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                             uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+    const uint16_t idx[6] = {
+        base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
     m.indices.insert(m.indices.end(), idx, idx + 6);
     ++quads_;
 }
@@ -419,16 +413,15 @@ void Renderer::drawQuad(Texture* texture, const Quad& quad, BlendFunc blend) {
 namespace {
 
 bool axisAligned(const Quad& q) {
-    return q.bl.y == q.br.y && q.tl.y == q.tr.y && q.bl.x == q.tl.x && q.br.x == q.tr.x &&
-           q.bl.x != q.br.x && q.bl.y != q.tl.y;
+    return q.bl.y == q.br.y && q.tl.y == q.tr.y && q.bl.x == q.tl.x && q.br.x == q.tr.x && q.bl.x != q.br.x &&
+           q.bl.y != q.tl.y;
 }
 
 // How many copies of a span [lo, hi] it takes to reach `from` below it and
 // `to` above it.
 std::pair<int, int> copiesToCover(float lo, float hi, float from, float to) {
     const float w = hi - lo;
-    return {std::max(0, int(std::ceil((lo - from) / w - 1e-4f))),
-            std::max(0, int(std::ceil((to - hi) / w - 1e-4f)))};
+    return {std::max(0, int(std::ceil((lo - from) / w - 1e-4f))), std::max(0, int(std::ceil((to - hi) / w - 1e-4f)))};
 }
 
 }  // namespace
@@ -490,13 +483,12 @@ void Renderer::drawExtended(Texture* texture, const Quad& quad, BlendFunc blend,
     m.applyScissor();
 }
 
-void Renderer::drawTriangleStrip(Texture* texture, const Vertex* vertices, int count,
-                                 BlendFunc blend) {
+void Renderer::drawTriangleStrip(Texture* texture, const Vertex* vertices, int count, BlendFunc blend) {
     if (!vertices || count < 3 || size_t(count) > kMaxBatchVertices) return;
     Impl& m = impl();
     unsigned name = texture ? texture->glName() : 0;
-    if (m.pending() && (name != m.batchTexture || !(blend == m.batchBlend) ||
-                        m.vertices.size() + size_t(count) > kMaxBatchVertices)) {
+    if (m.pending() &&
+        (name != m.batchTexture || !(blend == m.batchBlend) || m.vertices.size() + size_t(count) > kMaxBatchVertices)) {
         flush();
     }
     m.batchTexture = name;
@@ -531,10 +523,10 @@ void Renderer::flush() {
         unsigned name = m.batchTexture;
         if (!name) name = TextureCache::instance().white()->glName();
         glBindTexture(GL_TEXTURE_2D, name);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)),
-                     m.vertices.data(), GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint16_t)),
-                     m.indices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(),
+                     GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint16_t)), m.indices.data(),
+                     GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, GLsizei(m.indices.size()), GL_UNSIGNED_SHORT, nullptr);
     }
     m.vertices.clear();
@@ -603,8 +595,14 @@ void Renderer::pushScissor(const Rect& rect) {
     Impl& m = impl();
     flush();
     Rect r = rect;
-    if (r.size.width < 0) { r.origin.x += r.size.width; r.size.width = -r.size.width; }
-    if (r.size.height < 0) { r.origin.y += r.size.height; r.size.height = -r.size.height; }
+    if (r.size.width < 0) {
+        r.origin.x += r.size.width;
+        r.size.width = -r.size.width;
+    }
+    if (r.size.height < 0) {
+        r.origin.y += r.size.height;
+        r.size.height = -r.size.height;
+    }
     const bool nested = !m.current.scissors.empty();
     if (nested || m.clipsToDesign()) {
         const Rect o = nested ? m.current.scissors.back() : Rect(Vec2(), m.design);
@@ -681,8 +679,7 @@ bool Renderer::savePNG(const std::string& path) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!readPixels(rgba, w, h)) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4,
-                                                        SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!s) return false;
     bool ok = IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);

@@ -67,13 +67,13 @@ enum class FitMode { Stretch, Uniform };
 struct ScreenFit {
     Rect window{0, 0, 480, 800};
     float scaleX = 1, scaleY = 1;
-    bool spare = false;   // the window shows more than the design space
+    bool spare = false;  // the window shows more than the design space
 };
 ScreenFit fitScreen(int pixelW, int pixelH, Size design, FitMode fit);
 
 struct Vertex {
-    float x = 0, y = 0;   // design units (or target units inside a render target)
-    float u = 0, v = 0;   // texture coordinates, v = 0 at the top row of the picture
+    float x = 0, y = 0;  // design units (or target units inside a render target)
+    float u = 0, v = 0;  // texture coordinates, v = 0 at the top row of the picture
     Color4B color;
 };
 
@@ -113,7 +113,7 @@ public:
 
     // Clears the window (colour only: no pass uses depth or stencil).
     void beginFrame(Color4F clear = {0, 0, 0, 1});
-    void endFrame();   // flushes
+    void endFrame();  // flushes
 
     void drawQuad(Texture* texture, const Quad& quad, BlendFunc blend);
     // A full-screen background: on the window (or a target that stands for
@@ -212,9 +212,7 @@ public:
     ColorMaskScope(bool r, bool g, bool b, bool a) : saved_(Renderer::instance().colorMask()) {
         Renderer::instance().setColorMask(r, g, b, a);
     }
-    ~ColorMaskScope() {
-        Renderer::instance().setColorMask(saved_[0], saved_[1], saved_[2], saved_[3]);
-    }
+    ~ColorMaskScope() { Renderer::instance().setColorMask(saved_[0], saved_[1], saved_[2], saved_[3]); }
     ColorMaskScope(const ColorMaskScope&) = delete;
     ColorMaskScope& operator=(const ColorMaskScope&) = delete;
 

@@ -18,14 +18,12 @@ void Scheduler::forEach(F&& fn) {
 Scheduler::Timer* Scheduler::find(const void* target, const std::string& key, bool isUpdate) {
     Timer* found = nullptr;
     forEach([&](Timer& t) {
-        if (!t.removed && t.target == target && t.isUpdate == isUpdate && (isUpdate || t.key == key))
-            found = &t;
+        if (!t.removed && t.target == target && t.isUpdate == isUpdate && (isUpdate || t.key == key)) found = &t;
     });
     return found;
 }
 
-const Scheduler::Timer* Scheduler::find(const void* target, const std::string& key,
-                                        bool isUpdate) const {
+const Scheduler::Timer* Scheduler::find(const void* target, const std::string& key, bool isUpdate) const {
     return const_cast<Scheduler*>(this)->find(target, key, isUpdate);
 }
 
@@ -38,8 +36,7 @@ void Scheduler::add(Timer t) {
         timers_.push_back(std::move(t));
 }
 
-void Scheduler::schedule(Callback cb, const void* target, const std::string& key,
-                         const TimerSpec& spec) {
+void Scheduler::schedule(Callback cb, const void* target, const std::string& key, const TimerSpec& spec) {
     if (!cb) return;
     if (Timer* old = find(target, key, false)) old->removed = true;
     Timer t;
@@ -80,9 +77,7 @@ bool Scheduler::isScheduled(const void* target, const std::string& key) const {
     return find(target, key, false) != nullptr;
 }
 
-bool Scheduler::isUpdateScheduled(const void* target) const {
-    return find(target, "", true) != nullptr;
-}
+bool Scheduler::isUpdateScheduled(const void* target) const { return find(target, "", true) != nullptr; }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
     forEach([&](Timer& t) {
@@ -100,9 +95,7 @@ void Scheduler::unscheduleAll() {
 
 void Scheduler::pauseTarget(const void* target) { pausedTargets_.insert(target); }
 void Scheduler::resumeTarget(const void* target) { pausedTargets_.erase(target); }
-bool Scheduler::isTargetPaused(const void* target) const {
-    return pausedTargets_.count(target) != 0;
-}
+bool Scheduler::isTargetPaused(const void* target) const { return pausedTargets_.count(target) != 0; }
 
 std::size_t Scheduler::timerCount() const {
     std::size_t n = 0;

@@ -44,7 +44,7 @@ int keepLoaded(struct dl_phdr_info* info, size_t, void*) {
 
 bool haveDisplay() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && *driver) return true;   // the user chose a driver; let SDL judge
+    if (driver && *driver) return true;  // the user chose a driver; let SDL judge
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
@@ -58,9 +58,9 @@ struct Window::Impl {
     bool headless = false;
     bool fullscreen = false;
     bool mouseDown = false;
-    bool backgrounded = false;   // minimised or hidden
-    bool setDriver = false;   // we set SDL_VIDEODRIVER for the headless window
-    int reportedW = 0, reportedH = 0;   // the drawable size last reported
+    bool backgrounded = false;         // minimised or hidden
+    bool setDriver = false;            // we set SDL_VIDEODRIVER for the headless window
+    int reportedW = 0, reportedH = 0;  // the drawable size last reported
     GameControllers controllers;
 };
 
@@ -93,8 +93,9 @@ bool Window::open(const WindowOptions& options, std::string* error) {
             m.setDriver = false;
         }
         if (!haveDisplay()) {
-            return fail("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY "
-                        "is set); use --headless to draw offscreen");
+            return fail(
+                "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                "is set); use --headless to draw offscreen");
         }
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -129,8 +130,7 @@ bool Window::open(const WindowOptions& options, std::string* error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.headless) flags |= SDL_WINDOW_HIDDEN;
-    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, w, h, flags);
+    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!m.window) return fail(std::string("cannot create the window: ") + SDL_GetError());
     m.context = SDL_GL_CreateContext(m.window);
     if (!m.context) {
@@ -267,9 +267,7 @@ void Window::poll(std::vector<InputEvent>& out) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-                reportSize(out, true);
-                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: reportSize(out, true); break;
             case SDL_WINDOWEVENT_EXPOSED:
                 ev.type = InputEvent::Type::Exposed;
                 out.push_back(ev);
@@ -294,12 +292,10 @@ void Window::poll(std::vector<InputEvent>& out) {
                     out.push_back(ev);
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     // Without a window manager, going fullscreen (or a resize by another

@@ -21,15 +21,15 @@ namespace lv {
 struct SurfaceAttributes {
     int red = 8, green = 8, blue = 8, alpha = 8;
     int depth = 24, stencil = 8;
-    int multisamples = 0;   // 0: no multisampling
+    int multisamples = 0;  // 0: no multisampling
     constexpr bool operator==(const SurfaceAttributes&) const = default;
 };
 
 struct WindowOptions {
     bool headless = false;
     SurfaceAttributes surface;
-    int width = 480, height = 800;     // initial size in pixels (a window is made smaller,
-                                       // keeping its shape, to fit the screen)
+    int width = 480, height = 800;  // initial size in pixels (a window is made smaller,
+                                    // keeping its shape, to fit the screen)
     std::string title = "Lumivale";
     bool resizable = true;
 };
@@ -40,14 +40,27 @@ struct WindowOptions {
 // ControllerDown and ControllerUp: a game controller pressed or let go of the
 // engine key in `code` (see GameController.h).
 struct InputEvent {
-    enum class Type { MouseDown, MouseMove, MouseUp, MouseWheel, KeyDown, KeyUp, Resized,
-                      Backgrounded, Foregrounded, Quit, ControllerDown, ControllerUp, Exposed };
+    enum class Type {
+        MouseDown,
+        MouseMove,
+        MouseUp,
+        MouseWheel,
+        KeyDown,
+        KeyUp,
+        Resized,
+        Backgrounded,
+        Foregrounded,
+        Quit,
+        ControllerDown,
+        ControllerUp,
+        Exposed
+    };
     Type type = Type::Quit;
-    float x = 0, y = 0;   // mouse position in pixels
-    int key = 0;          // SDL keycode
-    int width = 0, height = 0;   // Resized: new drawable size in pixels
-    float wheel = 0;      // MouseWheel: notches, positive rolled away from the player
-    KeyCode code = KeyCode::None;   // ControllerDown, ControllerUp
+    float x = 0, y = 0;            // mouse position in pixels
+    int key = 0;                   // SDL keycode
+    int width = 0, height = 0;     // Resized: new drawable size in pixels
+    float wheel = 0;               // MouseWheel: notches, positive rolled away from the player
+    KeyCode code = KeyCode::None;  // ControllerDown, ControllerUp
 };
 
 class Window {

@@ -96,8 +96,7 @@ bool DarkLayer::makeTextures() {
 void DarkLayer::createMaskRenderTexture() {
     if (wayMaskTexture) return;
     lv::Size size = darknessTexture->getContentSize();
-    wayMaskTexture = lv::RefPtr<lv::RenderTexture>(
-        lv::RenderTexture::create(int(size.width), int(size.height)));
+    wayMaskTexture = lv::RefPtr<lv::RenderTexture>(lv::RenderTexture::create(int(size.width), int(size.height)));
     if (!wayMaskTexture) return;
     wayMaskTexture->setPosition(size.width / 2, size.height / 2);
     wayMaskTexture->clear({0, 0, 0, 0});
@@ -234,8 +233,10 @@ void DarkLayer::layOut(const Look& look) {
     const int cols = int(std::ceil(size.width / kTile)), rows = int(std::ceil(size.height / kTile));
     std::vector<char> lit(size_t(cols) * size_t(rows), 0);
     for (const lv::Rect& r : cuts) {
-        const int c0 = std::max(0, int(std::floor(r.minX() / kTile))), c1 = std::min(cols - 1, int(std::floor(r.maxX() / kTile)));
-        const int r0 = std::max(0, int(std::floor(r.minY() / kTile))), r1 = std::min(rows - 1, int(std::floor(r.maxY() / kTile)));
+        const int c0 = std::max(0, int(std::floor(r.minX() / kTile))),
+                  c1 = std::min(cols - 1, int(std::floor(r.maxX() / kTile)));
+        const int r0 = std::max(0, int(std::floor(r.minY() / kTile))),
+                  r1 = std::min(rows - 1, int(std::floor(r.maxY() / kTile)));
         for (int y = r0; y <= r1; ++y)
             for (int x = c0; x <= c1; ++x) lit[size_t(y) * size_t(cols) + size_t(x)] = 1;
     }
@@ -276,8 +277,8 @@ void DarkLayer::draw(lv::Renderer& renderer, const lv::Affine& transform, bool) 
     for (const lv::Rect& r : litRuns_) {
         const lv::Rect area(r.origin + origin, r.size);
         // v = 0 is the texture's top row.
-        const lv::TexRect uv{r.minX() / size.width, (size.height - r.maxY()) / size.height,
-                             r.maxX() / size.width, (size.height - r.minY()) / size.height};
+        const lv::TexRect uv{r.minX() / size.width, (size.height - r.maxY()) / size.height, r.maxX() / size.width,
+                             (size.height - r.minY()) / size.height};
         renderer.drawQuad(texture, lv::quadFor(transform, area, uv, white), lv::BlendFunc::alpha());
     }
 }

@@ -127,22 +127,22 @@ private:
 
     bool race_ = false;
     int cellSize_ = 0;
-    lv::RenderTexture* darknessTexture = nullptr;     // a child
-    lv::RefPtr<lv::RenderTexture> wayMaskTexture;     // only a source
-    lv::Sprite* spareShade_ = nullptr;                // a child: the darkness beside the layout
-    std::vector<lv::Vec2> painted_;                   // every walked square, scene positions
+    lv::RenderTexture* darknessTexture = nullptr;  // a child
+    lv::RefPtr<lv::RenderTexture> wayMaskTexture;  // only a source
+    lv::Sprite* spareShade_ = nullptr;             // a child: the darkness beside the layout
+    std::vector<lv::Vec2> painted_;                // every walked square, scene positions
     Look drawn_;
     long redraws_ = 0;
     // Texture units: runs laid from the texture, runs laid as plain black.
     std::vector<lv::Rect> litRuns_, plainRuns_;
-    float madeX_ = 0, madeY_ = 0;   // the window's pixels per unit the textures were made for
+    float madeX_ = 0, madeY_ = 0;  // the window's pixels per unit the textures were made for
     float darkAlpha = 0;
     bool darkFadingIn = false, darkFadingOut = false;
 
     lv::RefPtr<lv::Sprite> playerLight, goalGateLight, opponentLight, opponentGateLight, wayBrush;
     std::array<lv::RefPtr<lv::Sprite>, kTorches> torchLights;
     std::optional<lv::Vec2> player_, opponent_;
-    std::optional<lv::Vec2> goalGate_, opponentGate_;   // screen units
+    std::optional<lv::Vec2> goalGate_, opponentGate_;  // screen units
     std::array<std::optional<lv::Vec2>, kTorches> torches_;
     lv::RefPtr<lv::Node> overlay_;
 };

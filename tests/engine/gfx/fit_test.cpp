@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/gfx/GfxFixture.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "tests/engine/gfx/GfxFixture.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST_F(FitTest, TheLayoutKeepsItsShapeCentredAndDrawsNothingBesideIt) {
     struct Case {
         int w, h;
         float scale;
-        int left, bottom;   // spare pixels left of and below the design space
+        int left, bottom;  // spare pixels left of and below the design space
     };
     for (Case c : {Case{480, 800, 1, 0, 0}, Case{1280, 720, 0.9f, 424, 0}, Case{600, 1600, 1.25f, 0, 300}}) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
@@ -170,7 +170,7 @@ TEST_F(FitTest, ACachedSubtreeShowsItsExtendedBackgroundLikeDrawnDirectly) {
     bg->setExtendsToWindow(true);
     board->addChild(bg);
     auto* wall = lv::Sprite::createSolid({500, 10}, {120, 80, 25});
-    wall->setPosition(240, 300);   // wider than the layout: cut at its edges
+    wall->setPosition(240, 300);  // wider than the layout: cut at its edges
     board->addChild(wall);
     lvtest::Pixels direct = frame();
     board->setRenderCache(true);

@@ -4,13 +4,13 @@
 #include <functional>
 #include <string>
 
-#include "tests/engine/gfx/GfxFixture.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "tests/engine/gfx/GfxFixture.h"
 
 namespace {
 
@@ -63,18 +63,34 @@ TEST_F(RedrawTest, OnlyFramesThatMayLookDifferentAreDrawn) {
     const Case cases[] = {
         {"moved", [&] { square->setPosition(120, 100); }, true},
         {"moved to where it is", [&] { square->setPosition(120, 100); }, false},
-        {"tinted", [&] { square->setColor({255, 0, 0}); }, true},
+        {"tinted",
+         [&] {
+             square->setColor({255, 0, 0});
+         },
+         true},
         {"faded", [&] { square->setOpacity(100); }, true},
         {"the same opacity again", [&] { square->setOpacity(100); }, false},
         {"hidden", [&] { square->setVisible(false); }, true},
         {"shown", [&] { square->setVisible(true); }, true},
-        {"a child added", [&] { scene->addChild(lv::Sprite::createSolid({5, 5})); }, true},
+        {"a child added",
+         [&] {
+             scene->addChild(lv::Sprite::createSolid({5, 5}));
+         },
+         true},
         {"text changed", [&] { label->setString("8"); }, true},
         {"a node of no scene moved", [&] { offstage->setPosition(50, 50); }, false},
-        {"a touch", [&] { d.injectTouchBegan(0, {400, 700}); }, true},
+        {"a touch",
+         [&] {
+             d.injectTouchBegan(0, {400, 700});
+         },
+         true},
         {"a timer that changes nothing", [&] { scene->scheduleOnce([](float) {}, 0, "idle"); }, false},
         {"asked for", [&] { d.setNeedsRedraw(); }, true},
-        {"the clear colour", [&] { d.setClearColor({0, 0, 0.2f, 1}); }, true},
+        {"the clear colour",
+         [&] {
+             d.setClearColor({0, 0, 0.2f, 1});
+         },
+         true},
         {"the window's size", [&] { d.setFrameSize(480, 800); }, true},
     };
     for (const Case& c : cases) {

@@ -27,8 +27,8 @@ TEST(ScreenFit, ClicksLandOnTheButtonUnderThePointerInPortraitAndLandscape) {
     // 82 when pressed, and the screen stays.
     struct Case {
         int width, height;
-        lv::Vec2 button;   // its window pixel, y down
-        lv::Vec2 beside;   // where a stretched layout would have put it
+        lv::Vec2 button;  // its window pixel, y down
+        lv::Vec2 beside;  // where a stretched layout would have put it
     };
     const Case cases[] = {
         {480, 800, {60, 755}, {60, 755}},
