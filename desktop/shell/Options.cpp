@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "desktop/online/OnlineClient.h"
 #include "desktop/race/DesktopRace.h"
 #include "desktop/shell/Manual.h"
 
@@ -33,6 +34,11 @@ bool isLanguageTag(const std::string& tag) {
 
 // The country code also names a flag picture, so only the two-letter form
 // is let through.
+bool isServerAddress(const std::string& url) {
+    std::string kept;
+    return OnlineClient::checkServer(url, kept, nullptr);
+}
+
 bool isCountryCode(const std::string& code) {
     return code.size() == 2 && std::isalpha(static_cast<unsigned char>(code[0])) &&
            std::isalpha(static_cast<unsigned char>(code[1]));
@@ -204,6 +210,17 @@ const std::vector<OptionRow>& optionTable() {
         {.name = "--race-join", .value = "HOST[:PORT]",
          .help = "join the race hosted at HOST (default port " + std::to_string(kRaceDefaultPort) + ")",
          .maxWords = 1, .read = readRaceJoin},
+        {.name = "--server",
+         .value = "URL",
+         .help = "play online through the games service at URL, an https address (default: the platform "
+                 "setting games_server, else none)",
+         .manual = "The service keeps the player's account, the world leaderboards, the record of online races "
+                   "and pairs players for quick matches and invitations (see lumivale-server). Plain http is "
+                   "taken only for a service on this computer (127.0.0.1, [::1], localhost).",
+         .maxWords = 1,
+         .read = checked(&ShellOptions::server, isServerAddress,
+                         "the address of a games service, such as https://games.example.org",
+                         "an https address (or http on this computer)")},
     };
     return rows;
 }

@@ -222,6 +222,7 @@ int runShell(const ShellOptions& o) {
     DesktopPlatformOptions platform;
     platform.country = o.country;
     platform.language = o.lang;
+    platform.server = o.server;
     DesktopPlatform* layer = DesktopPlatform::install(platform);
     // A run without a window is a test or a picture: its race page looks
     // for races on this machine only.
