@@ -22,6 +22,7 @@
 #include "game/platform/JNICodes.h"
 #include "game/platform/PlatformEntries.h"
 #include "game/progress/Achievements.h"
+#include "game/progress/DataNotice.h"
 #include "game/ui/GameLanguage.h"
 
 #ifndef LUMIVALE_VERSION
@@ -123,6 +124,12 @@ DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : option
     std::string dir = options_.dataDir.empty() ? lv::Files::instance().writableDir() : options_.dataDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     store_.open(dir + "platform.db");
+    // The platform records are the player's data too: what became of them is
+    // told in the game like the settings store's.
+    if (store_.notice() == lv::SqliteStore::Notice::Salvaged)
+        DataNotice::post(DataNotice::Kind::Salvaged, "(" + store_.path() + ")");
+    else if (store_.notice() == lv::SqliteStore::Notice::ReadOnly)
+        DataNotice::post(DataNotice::Kind::ReadOnly, "(" + store_.problem() + ")");
     signedIn_ = store_.getSetting("signed_in") == "1";
     race_ = std::make_unique<DesktopRace>(DesktopRace::Sources{
         [this] { return profileName(); }, [this] { return country_; },

@@ -21,6 +21,10 @@ constexpr size_t kMaxPacket = 512;
 constexpr enet_uint32 kLeftOnPurpose = 0x4C454654;
 // The relay's frame that says the other player of the pairing is gone.
 constexpr uint8_t kRelayGone = 0x85;
+// A race is played on a random level of this range; a start outside it is
+// not what the other player agreed to.
+constexpr int kRaceLowestLevel = 51;
+constexpr int kRaceHighestLevel = 250;
 
 // enet_initialize is process-wide; the services count their uses of it.
 std::mutex enetMutex;
@@ -234,6 +238,16 @@ void RaceService::poll() {
             return;
         }
     }
+    if (role_ == Role::Join && greetingAwaited_ && !session_ && std::chrono::steady_clock::now() > helloDeadline_) {
+        // A host that connects and never greets is no race to wait for.
+        enet_peer_reset(peer_);
+        closeHost();
+        role_ = Role::None;
+        greetingAwaited_ = false;
+        refusal_ = "The race did not answer";
+        return;
+    }
+    pongDue_ = false;
     ENetEvent event;
     // At most a bounded number of events per frame: a flood cannot stall it.
     for (int i = 0; i < 256 && host_; ++i) {
@@ -257,6 +271,10 @@ void RaceService::poll() {
         case ENET_EVENT_TYPE_NONE: break;
         }
     }
+    // However many pings came in this frame, one answer goes out: a flood of
+    // them costs the frame nothing more than one.
+    if (pongDue_ && session_) send(RaceMessage::pong(pongMatch_, pongSequence_));
+    pongDue_ = false;
     if (playing_ && sceneUp_ && !game_.isWindowShown()) {
         // Leaving the window during a match forfeits it, as on a phone.
         send(RaceMessage::giveUp(match_));
@@ -280,6 +298,9 @@ void RaceService::handleConnect(ENetPeer* peer) {
     if (role_ == Role::Join) {
         if (peer != peer_) return;
         sendTo(peer_, RaceMessage::hello(boundedFacts(game_.localFacts())));
+        // The host's answer is waited for as long as a host waits for Hello.
+        greetingAwaited_ = true;
+        helloDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.helloTimeoutMs);
         return;
     }
     if (peer_) {
@@ -345,6 +366,8 @@ void RaceService::handlePacket(ENetPeer* peer, const uint8_t* data, size_t size)
     }
     using T = RaceMessage::Type;
     if (!session_) {
+        // Whatever the host answers, it answered.
+        if (role_ == Role::Join) greetingAwaited_ = false;
         if (role_ == Role::Host && m->type == T::Hello) {
             if (m->version != kRaceProtocolVersion) {
                 sendTo(peer_, RaceMessage::refuse(RaceMessage::Refusal::Version));
@@ -378,6 +401,7 @@ void RaceService::handlePacket(ENetPeer* peer, const uint8_t* data, size_t size)
 
 void RaceService::beginSession() {
     session_ = true;
+    greetingAwaited_ = false;
     match_ = 0;
     playing_ = false;
     localAccepted_ = peerAccepted_ = false;
@@ -404,6 +428,12 @@ void RaceService::handleMessage(const RaceMessage& m) {
     case T::Start:
         if (role_ != Role::Join || playing_ || m.match != next || !localAccepted_ || !peerAccepted_)
             return drop();
+        if (m.level < kRaceLowestLevel || m.level > kRaceHighestLevel || (m.dark && !localDark_)) {
+            // Not the race this player accepted (another level range, the
+            // dark when they asked for the light): refused, and the race left.
+            refuseStart();
+            return;
+        }
         begin(m.match, m.level, m.dark);
         return;
     case T::Position:
@@ -413,9 +443,12 @@ void RaceService::handleMessage(const RaceMessage& m) {
         return;
     case T::Ping:
         // Answered by the service itself, whether or not the match still
-        // runs here: the other side decides what a late answer means.
+        // runs here: the other side decides what a late answer means. The
+        // answer goes out once the frame's packets are read (see poll).
         if (m.match != match_) return drop();
-        send(RaceMessage::pong(m.match, m.sequence));
+        pongDue_ = true;
+        pongMatch_ = m.match;
+        pongSequence_ = m.sequence;
         return;
     case T::Pong:
         if (!playing_ || m.match != match_) return drop();
@@ -443,11 +476,23 @@ void RaceService::handleMessage(const RaceMessage& m) {
     }
 }
 
+void RaceService::refuseStart() {
+    sendTo(peer_, RaceMessage::leave());
+    enet_peer_disconnect_later(peer_, kLeftOnPurpose);
+    enet_host_flush(host_);
+    endSession(false);
+    closeHost();
+    role_ = Role::None;
+    refusal_ = "The other player started a race this game did not accept";
+    // The game waits for the start it accepted: the opponent is gone.
+    game_.receive(JNIReceive::OPPONENT_LEFT);
+}
+
 void RaceService::acceptLocally() {
     if (!session_ || playing_) return;
     localAccepted_ = true;
     level_ = game_.mapLevel();
-    if (level_ < 1 || level_ > 1000) level_ = 51;
+    if (level_ < kRaceLowestLevel || level_ > kRaceHighestLevel) level_ = kRaceLowestLevel;
     RacePlayerFacts me = boundedFacts(game_.localFacts());
     send(RaceMessage::accept(match_ + 1, localDark_, level_, me.wins, me.losses));
     maybeStart();

@@ -415,7 +415,8 @@ TEST(Assets, TextFilesDefineTheSameKeys) {
       ASSERT_NE(it, texts.end()) << name << ": the game reads a key " << key << " that is not in the file";
       EXPECT_EQ(text, it->second) << name << " " << key << ": the game's reader changes the text";
     }
-    for (const char* key : {"QUIT_GAME", "RETRY", "QUIT_APPLICATION", "INVITED_FRIEND", "REVIEW_RECOMMAND"}) {
+    for (const char* key : {"QUIT_GAME", "RETRY", "QUIT_APPLICATION", "INVITED_FRIEND", "REVIEW_RECOMMAND",
+                            "DATA_SALVAGED", "DATA_READ_ONLY", "DATA_DISK_FULL", "DATA_NO_FOLDER"}) {
       auto it = texts.find(key);
       ASSERT_NE(it, texts.end()) << name << " lacks " << key;
       EXPECT_FALSE(it->second.empty()) << name << " " << key;

@@ -741,10 +741,39 @@ TEST_F(DesktopTest, ADatabaseWithADamagedPageIsMovedAside) {
     DesktopPlatform* layer = start();
     layer->store().setSetting("k", "v");
     EXPECT_EQ(layer->store().getSetting("k"), "v");
+    // Every row still reads: the fresh store has them all.
+    EXPECT_EQ(layer->store().getSetting("k11"), std::string(1500, 'v'));
+    EXPECT_EQ(layer->store().notice(), lv::SqliteStore::Notice::Salvaged);
     int broken = 0;
     for (const auto& e : fs::directory_iterator(options_.dataDir))
         broken += e.path().filename().string().rfind("platform.db.broken-", 0) == 0;
     EXPECT_EQ(broken, 1);
+}
+
+// A path that is no regular file is refused before its open: a FIFO held
+// the start for ever, deaf to SIGTERM. Nothing is moved or made.
+TEST(PlatformStoreTest, AFifoIsRefusedBeforeItsOpen) {
+    const fs::path dir = fs::temp_directory_path() / ("lv-platform-fifo-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string db = (dir / "platform.db").string();
+    ASSERT_EQ(::mkfifo(db.c_str(), 0600), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        PlatformStore store;
+        const bool opened = store.open(db);
+        store.setSetting("k", "v");
+        ::_exit(!opened && !store.isOpen() && store.notice() == lv::SqliteStore::Notice::ReadOnly ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "the open blocked";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(fs::symlink_status(db).type(), fs::file_type::fifo);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
 }
 
 std::string contents(const fs::path& p) {

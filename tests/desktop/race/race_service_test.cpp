@@ -1,5 +1,6 @@
 #include "desktop/race/RaceService.h"
 
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 
 #include "tests/desktop/race/RaceFixture.h"
@@ -236,6 +237,83 @@ TEST(RaceService, AJoinThatNoHostAnswersEndsQuietly) {
     EXPECT_EQ(lonely.service.status(), "Could not reach the race");
     // Nothing was ever started, so the game hears nothing.
     EXPECT_TRUE(lonely.link.events.empty());
+}
+
+// A flood of pings from the other player is answered once a frame: it once
+// stalled frames for up to 0.75 s with an answer for every one.
+TEST(RaceService, AFloodOfPingsIsAnsweredAtMostOnceAFrame) {
+    RacePair pair;
+    ASSERT_TRUE(pair.connect());
+    ASSERT_TRUE(pair.start());
+    for (uint32_t i = 1; i <= 2000; ++i)
+        pair.b.service.sendRawForTest(encodeRaceMessage(RaceMessage::ping(pair.b.service.match(), i)));
+    const int frames = 60;
+    pair.run(frames);
+    const int answers = pair.b.link.count("r79");
+    EXPECT_GE(answers, 1);
+    EXPECT_LE(answers, frames) << "one answer a frame of the host at most";
+    EXPECT_EQ(pair.a.service.state(), State::Playing);
+}
+
+// A host that takes the connection and never says Welcome is given up on
+// within the same time-out a host gives a silent joiner.
+TEST(RaceService, AJoinerGivesUpOnAHostThatNeverGreets) {
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = 0;
+    ENetHost* silent = enet_host_create(&address, 2, 1, 0, 0);
+    ASSERT_NE(silent, nullptr);
+    ENetAddress bound{};
+    ASSERT_EQ(enet_socket_get_address(silent->socket, &bound), 0);
+    RaceServiceOptions o = quickOptions();
+    o.helloTimeoutMs = 500;
+    RaceSide joiner("Eve", "fi", 0, 0, o);
+    std::string error;
+    ASSERT_TRUE(joiner.service.join("127.0.0.1", bound.port, &error)) << error;
+    bool connected = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && joiner.service.state() == State::Joining) {
+        ENetEvent e;
+        while (enet_host_service(silent, &e, 0) > 0) {
+            connected = connected || e.type == ENET_EVENT_TYPE_CONNECT;
+            if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+        }
+        joiner.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    enet_host_destroy(silent);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(joiner.service.state(), State::Idle);
+    EXPECT_EQ(joiner.service.status(), "The race did not answer");
+    EXPECT_TRUE(joiner.link.events.empty());
+}
+
+// A joiner starts only the race it accepted: a level outside the races'
+// range or the dark when it asked for the light is refused, the race is
+// left and the game hears that the opponent is gone.
+TEST(RaceService, AJoinerRefusesAStartItDidNotAccept) {
+    struct Case {
+        const char* name;
+        int level;
+        bool dark;
+    };
+    const Case cases[] = {{"a level past the races' range", 900, false},
+                          {"a level below it", 7, false},
+                          {"the dark, asked for the light", 120, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RacePair pair;
+        ASSERT_TRUE(pair.connect());
+        pair.b.request(118);
+        pair.b.request(77);
+        ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.count("c76=Bob") == 1; }));
+        pair.a.service.sendRawForTest(encodeRaceMessage(RaceMessage::accept(1, c.dark, c.level, 5, 6)));
+        pair.a.service.sendRawForTest(encodeRaceMessage(RaceMessage::start(1, c.level, c.dark)));
+        ASSERT_TRUE(pair.runUntil([&] { return pair.b.service.state() == State::Idle; }));
+        EXPECT_TRUE(pair.b.link.has("r13"));
+        for (const std::string& e : pair.b.link.events) EXPECT_NE(e.rfind("i9=", 0), 0u) << e;
+        EXPECT_EQ(pair.b.service.status(), "The other player started a race this game did not accept");
+    }
 }
 
 TEST(RaceService, AFinderListsTheHostOnLoopbackOnlyWhileRunning) {

@@ -2,6 +2,7 @@
 // for the loopback host the network settings name, and https with a
 // certificate authority made for the test.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -89,13 +90,15 @@ protected:
         MoreManager::setNetwork({});
     }
 
+    // Time-outs as long as a loaded machine may need, unless a test means
+    // one to run out.
     void useNetwork(const std::string& host, const std::string& plainHost, const std::string& ca = "",
-                    long timeoutMs = 5000) {
+                    long timeoutMs = 30000) {
         MoreNetwork net;
         net.host = host;
         net.plainHttpHost = plainHost;
         net.caFile = ca;
-        net.connectTimeoutMs = 2000;
+        net.connectTimeoutMs = timeoutMs;
         net.timeoutMs = timeoutMs;
         MoreManager::setNetwork(net);
     }
@@ -115,9 +118,9 @@ protected:
     }
     MoreManager* more() { return MoreManager::getInstance(); }
 
-    // Frames until the client has nothing open (or a few seconds went by).
+    // Frames until the client has nothing open (or a minute went by).
     void settle() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (lv::Http::instance().pendingCount() > 0 && std::chrono::steady_clock::now() < end) {
             h.step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -125,11 +128,14 @@ protected:
         h.step();
     }
 
-    // Every file in the data folder, relative to it.
+    // Every file of the data folder and of the cache, relative to the cache
+    // folder (lv::Files::cacheDir(), the data folder's cache/ in tests).
     std::set<std::string> files() const {
         std::set<std::string> out;
-        for (const auto& e : fs::recursive_directory_iterator(h.dataDir()))
-            if (e.is_regular_file()) out.insert(fs::relative(e.path(), h.dataDir()).string());
+        const std::string cache = lv::Files::instance().cacheDir();
+        for (const std::string& root : {h.dataDir(), cache})
+            for (const auto& e : fs::recursive_directory_iterator(root))
+                if (e.is_regular_file()) out.insert(fs::relative(e.path(), cache).string());
         return out;
     }
     std::set<std::string> cacheFiles() const {
@@ -137,6 +143,9 @@ protected:
         for (const std::string& f : files())
             if (f.rfind(MoreManager::kCacheFolder, 0) == 0) out.insert(f);
         return out;
+    }
+    std::string cached(const std::string& name) const {
+        return lv::Files::instance().cacheDir() + MoreManager::kCacheFolder + name;
     }
 
     Harness h{HarnessOptions{.draw = false}};
@@ -169,7 +178,7 @@ TEST_F(CatalogueTest, BecomesReadyAndCachesEveryPictureInItsOwnFolder) {
     for (int i = 0; i < 14; ++i)
         expected.insert(std::string(MoreManager::kCacheFolder) + Sha256::hex(server.url("/icon/" + std::to_string(i) + ".png")) + ".png");
     EXPECT_EQ(added, expected);
-    EXPECT_EQ(readFile(h.dataDir() + MoreManager::kCacheFolder + Sha256::hex(server.url("/icon/3.png")) + ".png"),
+    EXPECT_EQ(readFile(cached(Sha256::hex(server.url("/icon/3.png")) + ".png")),
               gamePictures()[9]);
 
     _IconInfo list[MoreManager::kIcons];
@@ -307,7 +316,7 @@ TEST_F(CatalogueTest, BrokenAnswersLeaveItNotReady) {
         EXPECT_FALSE(more()->isMoreViewOk());
         for (const std::string& f : cacheFiles()) {
             // Nothing broken or half-written stays in the cache.
-            const std::string bytes = readFile(h.dataDir() + f);
+            const std::string bytes = readFile(lv::Files::instance().cacheDir() + f);
             bool known = false;
             for (const std::string& p : pics) known = known || bytes == p;
             EXPECT_TRUE(known) << f;
@@ -366,17 +375,23 @@ TEST_F(CatalogueTest, AnAddressSharedByIconsIsFetchedAndCountedOnce) {
 }
 
 TEST_F(CatalogueTest, AnswersOfAnEarlierSetupAreIgnored) {
+    // The icons are answered only once the second setup has begun.
     for (int i = 0; i < 18; ++i)
-        server.route("/icon/" + std::to_string(i) + ".png", {200, gamePictures()[6 + i], 150});
+        server.route("/icon/" + std::to_string(i) + ".png", {200, gamePictures()[6 + i], 0, TestHttpServer::Ending::Held});
     start();
     // Until the icons are asked for.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (server.hits("/icon/0.png") == 0 && std::chrono::steady_clock::now() < end) h.step();
-    ASSERT_EQ(server.hits("/icon/0.png"), 1);
+    auto iconHits = [&] {
+        int n = 0;
+        for (int i = 0; i < 18; ++i) n += server.hits("/icon/" + std::to_string(i) + ".png");
+        return n;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (iconHits() == 0 && std::chrono::steady_clock::now() < end) h.step();
+    ASSERT_GT(iconHits(), 0);
     // A new setup whose index is gone: nothing of the first may count.
     server.route("/moregame/main.json", {404, ""});
     start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server.release();
     settle();
     EXPECT_FALSE(more()->catalogueReady);
     EXPECT_EQ(more()->iconsReady, 0);
@@ -405,6 +420,73 @@ TEST_F(CatalogueTest, ACorruptCachedPictureIsDeletedAndFetchedAgainLater) {
     EXPECT_TRUE(more()->catalogueReady);
     EXPECT_EQ(server.hits("/icon/9.png"), 2);
     EXPECT_TRUE(fs::exists(outside));
+}
+
+// The cache does not grow without end: a fetched catalogue drops the
+// pictures it no longer names (a server that changed its addresses grew the
+// cache by 140 MB a launch), a setup brings the cache within its budget by
+// dropping the pictures used longest ago, and the pictures of an earlier
+// version in the data folder go.
+TEST_F(CatalogueTest, TheCacheDropsWhatTheCatalogueNoLongerNamesAndKeepsToItsBudget) {
+    start();
+    settle();
+    ASSERT_TRUE(more()->catalogueReady);
+    const std::string dropped = more()->cachePath(server.url("/icon/13.png"));
+    ASSERT_TRUE(fs::exists(dropped));
+    Sample fewer;
+    fewer.icons = 12;
+    serve(fewer);
+    start();
+    settle();
+    EXPECT_TRUE(more()->catalogueReady);
+    EXPECT_FALSE(fs::exists(dropped)) << "no longer in the catalogue";
+    EXPECT_EQ(cacheFiles().size(), 18u);
+
+    // Old pictures of other catalogues, and the catalogue's index gone.
+    const std::string old = h.dataDir() + MoreManager::kCacheFolder;
+    fs::create_directories(old);
+    std::ofstream(old + std::string(64, 'a') + ".png") << "an earlier version's picture";
+    std::ofstream(h.dataDir() + "keep.png") << "the player's";
+    long long kept = 0;
+    for (const std::string& f : cacheFiles()) kept += static_cast<long long>(fs::file_size(cached(f.substr(10))));
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = std::string(63, 'b') + std::to_string(i) + ".png";
+        std::ofstream(cached(name)) << std::string(1000, 'x');
+        // Used one after the other, long ago: 0 the longest ago.
+        const fs::file_time_type when = fs::file_time_type::clock::now() - std::chrono::hours(100 - i);
+        fs::last_write_time(cached(name), when);
+    }
+    MoreNetwork net = MoreManager::network();
+    net.cacheBudgetBytes = static_cast<size_t>(kept + 2500);
+    MoreManager::setNetwork(net);
+    server.route("/moregame/main.json", {404, ""});
+    start();
+    settle();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(fs::exists(cached(std::string(63, 'b') + std::to_string(i) + ".png")), i >= 2) << i;
+    EXPECT_FALSE(fs::exists(old)) << "the earlier version's cache in the data folder";
+    EXPECT_TRUE(fs::exists(h.dataDir() + "keep.png"));
+    EXPECT_EQ(more()->cacheDir().rfind(lv::Files::instance().cacheDir(), 0), 0u);
+}
+
+// What is no regular file is never opened: a FIFO in the cache or named as
+// the authorities file froze the running game.
+TEST_F(CatalogueTest, AFifoInTheCacheOrAsTheAuthorityFileHoldsNothing) {
+    fs::create_directories(more()->cacheDir());
+    const std::string fifo = cached(Sha256::hex(server.url("/icon/2.png")) + ".png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    start();
+    settle();
+    EXPECT_TRUE(more()->catalogueReady) << "the FIFO was taken as no picture and replaced";
+    EXPECT_TRUE(fs::is_regular_file(fifo));
+
+    const std::string caFifo = lv::Files::instance().cacheDir() + "authorities.pem";
+    ASSERT_EQ(::mkfifo(caFifo.c_str(), 0600), 0);
+    useNetwork(server.host(), "", caFifo);  // https to a server that is there
+    start();
+    settle();
+    EXPECT_FALSE(more()->catalogueReady);
+    fs::remove(caFifo);
 }
 
 TEST_F(CatalogueTest, WithoutAHostNothingIsAsked) {
@@ -483,6 +565,9 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
     start();
     settle();
     ASSERT_TRUE(more()->catalogueReady);
+    // The download took as many frames as the machine made it: the logo
+    // may have moved on to the help screen meanwhile, which counts a screen.
+    const int screensBefore = h.platform().count(68);
     h.director().replaceScene(MoreScene::createScene());
     h.step();
     ASSERT_EQ(h.sceneName(), MoreScene::kSceneName);
@@ -532,15 +617,12 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
         const lv::Rect r = dynamic_cast<Button*>(scene->getChildByTag(tag))->getRect();
         return lv::Vec2{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
     };
-    // The launch may already have shown a screen that sent its notice:
-    // count the scene's own from here.
-    const int notices = h.platform().count(68);
     h.tap(centre(MoreScene::kTagMore));
     EXPECT_EQ(h.platform().count(82), 1);
-    EXPECT_EQ(h.platform().count(68) - notices, 0);
+    EXPECT_EQ(h.platform().count(68), screensBefore);
     h.tap(centre(MoreScene::kTagClose));
     // One notice from leaving, one from the main menu coming up.
-    EXPECT_EQ(h.platform().count(68) - notices, 2);
+    EXPECT_EQ(h.platform().count(68), screensBefore + 2);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 
     // Start and the back key leave the same way.
@@ -555,7 +637,7 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
         h.step();
         EXPECT_EQ(h.sceneName(), MainLayer::kSceneName) << (back ? "back" : "start");
     }
-    EXPECT_EQ(h.platform().count(68) - notices, 6);
+    EXPECT_EQ(h.platform().count(68), screensBefore + 6);
 }
 
 }  // namespace
