@@ -152,7 +152,8 @@ void OnlineBoards::fetchRun(const std::string& run,
                         std::all_of(run.begin(), run.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
     if (!digits) return done(std::nullopt, true);
     client_.call("GET", "/v1/runs/" + run, nullptr, true, [done](const OnlineClient::Answer& a) {
-        if (a.kind != OnlineClient::Answer::Kind::Ok) return done(std::nullopt, a.kind != OnlineClient::Answer::Kind::Offline);
+        if (a.kind != OnlineClient::Answer::Kind::Ok)
+            return done(std::nullopt, a.kind != OnlineClient::Answer::Kind::Offline);
         const Json::Value& replay = a.body["replay"];
         if (!replay.isString() || replay.asString().size() > kMaxReplayText) return done(std::nullopt, true);
         gsize size = 0;

@@ -16,8 +16,8 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "desktop/online/OnlineClient.h"
 #include "desktop/platform/PlatformOverlayLeaderboardPage.h"

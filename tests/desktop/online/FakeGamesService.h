@@ -61,7 +61,8 @@ public:
         server_.Post("/v1/runs", [this](const httplib::Request& q, httplib::Response& a) { run(q, a); });
         server_.Get(R"(/v1/boards/([a-z0-9-]+))",
                     [this](const httplib::Request& q, httplib::Response& a) { board(q, a); });
-        server_.Get(R"(/v1/runs/([0-9]+))", [this](const httplib::Request& q, httplib::Response& a) { storedRun(q, a); });
+        server_.Get(R"(/v1/runs/([0-9]+))",
+                    [this](const httplib::Request& q, httplib::Response& a) { storedRun(q, a); });
         server_.Get("/v1/me/record", [this](const httplib::Request& q, httplib::Response& a) { record(q, a, false); });
         server_.Put("/v1/me/record", [this](const httplib::Request& q, httplib::Response& a) { record(q, a, true); });
         server_.Post("/v1/match/quick", [this](const httplib::Request& q, httplib::Response& a) { quick(q, a); });
@@ -265,8 +266,9 @@ private:
         if (who(q, a).empty()) return;
         auto it = storedRuns_.find(q.matches[1]);
         if (it == storedRuns_.end()) return reply(a, 404, R"({"error":"not-found"})");
-        reply(a, 200, R"({"run":")" + it->first + R"(","mode":"stage","level":7,"value":15230,"replay":")" +
-                          it->second + "\"}");
+        reply(
+            a, 200,
+            R"({"run":")" + it->first + R"(","mode":"stage","level":7,"value":15230,"replay":")" + it->second + "\"}");
     }
     void record(const httplib::Request& q, httplib::Response& a, bool put) {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 
 #include "desktop/online/OnlineClient.h"
+#include "game/rules/PlayRules.h"
+#include "game/rules/ReplayFile.h"
 #include "tests/desktop/race/RaceProcess.h"
 
 namespace {
@@ -103,6 +105,32 @@ Json::Value ask(const std::string& server, const Account& who, const std::string
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return out;
+}
+
+// A won game of `setup` played along the maze's route by the rules alone,
+// as the game would have recorded it.
+Replay routeGame(const PlaySetup& setup) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s/assets/leveldata/level%03d.dat", LUMIVALE_TEST_SOURCE_DIR, setup.level);
+    std::ifstream in(name, std::ios::binary);
+    const std::vector<uint8_t> level((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PlayRules rules(setup, level);
+    const float frame = 1.0f / 60;
+    for (int i = 0; i < 1000 && !rules.isStarted(); ++i) rules.advance(frame);
+    for (const FigureRun& r : routeRuns(setup.level)) {
+        rules.move(r.direction);
+        for (int i = 0; i < 10000 && rules.isRunning(); ++i) rules.advance(frame);
+    }
+    for (int i = 0; i < 10000 && !rules.isFinished(); ++i) rules.advance(frame);
+    EXPECT_TRUE(rules.isWon());
+    return rules.replay();
+}
+
+void writeReplay(const std::string& path, const Replay& replay) {
+    fs::create_directories(fs::path(path).parent_path());
+    const std::vector<uint8_t> bytes = encodeReplay(replay);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class OnlineEndToEnd : public ::testing::Test {
@@ -233,6 +261,50 @@ TEST_F(OnlineEndToEnd, APlayerWhoVanishesMidRaceLeavesTheOtherTheWinner) {
     EXPECT_TRUE(waitFor([&] { return storedCount(hana.dir(), "winCount") == 1; }, std::chrono::seconds(60)));
     hana.kill(SIGTERM);
     EXPECT_EQ(hana.wait(std::chrono::seconds(30)), 0) << readText(hana.dir() + "log.txt");
+}
+
+// The runs the game keeps go up with their replays, and the service plays
+// them again: a time-attack clear is on the world board with its rank, a
+// run whose moves were forged is refused and on no board.
+TEST_F(OnlineEndToEnd, AClearGoesOnTheWorldBoardWithItsRankAndAForgedRunIsRefused) {
+    if (server_->log().find("\"verifier\":true") == std::string::npos)
+        GTEST_SKIP() << "this lumivale-server plays no runs again (its verifier is not there)";
+    PlaySetup attack;
+    attack.mode = GameMode::TimeAttack;
+    attack.level = 734;
+    const Replay clear = routeGame(attack);
+    PlaySetup stage;
+    stage.mode = GameMode::Stage;
+    stage.level = kLevel;
+    Replay forged = routeGame(stage);
+    // The second move claimed to end one cell short of where the maze sends it.
+    ASSERT_GE(forged.inputs.size(), 2u);
+    forged.inputs[1].toX += forged.inputs[1].toX > 0 ? -1 : 1;
+
+    Player hana(root(), "Hana", "KR");
+    signedInBefore(hana);
+    writeReplay(hana.dir() + "replays/time-attack.lvr", clear);
+    writeReplay(hana.dir() + "replays/stage-0051.lvr", forged);
+    hana.start("wait 3.4s\nkey back\nwait 600s\nquit\n", {"--server", server_->url()});
+    const auto outbox = hana.dir() + "outbox/";
+    auto sent = [&] {
+        return fs::exists(outbox) && fs::is_empty(outbox) && server_->log().find("/v1/runs") != std::string::npos;
+    };
+    ASSERT_TRUE(waitFor([&] { return !accountOf(hana.dir(), server_->url()).id.empty(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(waitFor(sent, std::chrono::seconds(60))) << server_->log();
+    hana.kill(SIGTERM);
+    EXPECT_EQ(hana.wait(std::chrono::seconds(30)), 0);
+    EXPECT_NE(readText(hana.dir() + "log.txt").find("refused run"), std::string::npos)
+        << readText(hana.dir() + "log.txt");
+
+    const Account me = accountOf(hana.dir(), server_->url());
+    const Json::Value board = ask(server_->url(), me, "/v1/boards/time-attack");
+    ASSERT_TRUE(board["me"].isObject()) << board.toStyledString();
+    EXPECT_EQ(board["me"]["rank"].asInt(), 1);
+    EXPECT_EQ(board["me"]["value"].asInt(), int(clear.outcome.clearTime * 1000));
+    EXPECT_EQ(board["top"][0]["name"].asString(), "Hana");
+    const Json::Value stageBoard = ask(server_->url(), me, "/v1/boards/stage-" + std::to_string(kLevel));
+    EXPECT_TRUE(stageBoard["me"].isNull()) << "the forged run is on no board";
 }
 
 }  // namespace

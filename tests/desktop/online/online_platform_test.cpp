@@ -142,12 +142,14 @@ TEST_F(OnlinePlatform, TheWorldsBestRunComesDownForTheGameToRace) {
     start();
     JNIManager::Instance()->cpp2java(JNIType::SIGN_IN);
     ASSERT_TRUE(until([] { return PlayerInfo::getInstance()->isLoginGPlus(); }));
-    service_.setBoard("time-attack", R"({"players":1,"top":[{"rank":1,"player":"5","name":"Ana","value":48210,"run":"88"}],
+    service_.setBoard("time-attack",
+                      R"({"players":1,"top":[{"rank":1,"player":"5","name":"Ana","value":48210,"run":"88"}],
                                         "me":null,"around":[]})");
     service_.setRun("88", "TFZSUAECAw==");
     JNIManager::Instance()->cpp2java(JNIType::SHOW_LEADERBOARDS);
     PlatformOverlay& overlay = layer_->overlayView();
-    ASSERT_TRUE(until([&] { return !overlay.boxOf("race-best").isZero(); })) << "offered once the board has a stored best";
+    ASSERT_TRUE(until([&] { return !overlay.boxOf("race-best").isZero(); }))
+        << "offered once the board has a stored best";
     ASSERT_TRUE(overlay.press("race-best"));
     ASSERT_TRUE(until([&] { return layer_->overlayPage() == "none"; }));
     const std::string file = options_.dataDir + "world-best.lvr";
@@ -156,7 +158,8 @@ TEST_F(OnlinePlatform, TheWorldsBestRunComesDownForTheGameToRace) {
     EXPECT_EQ(bytes, std::string("LVRP\x01\x02\x03", 7));
 
     // A run the service no longer keeps says so, and the page stays.
-    service_.setBoard("time-attack", R"({"players":1,"top":[{"rank":1,"player":"5","name":"Ana","value":48210,"run":"89"}],
+    service_.setBoard("time-attack",
+                      R"({"players":1,"top":[{"rank":1,"player":"5","name":"Ana","value":48210,"run":"89"}],
                                         "me":null,"around":[]})");
     JNIManager::Instance()->cpp2java(JNIType::SHOW_LEADERBOARDS);
     using Board = PlatformOverlayLeaderboardPage::Board;
