@@ -196,6 +196,12 @@ struct Http::Impl {
             fail(std::move(t), Failure::BadRequest, "the address holds a space or a control character");
             return id;
         }
+        // The authorities file is opened by the TLS library on the game's
+        // thread: a FIFO there would freeze the game in the handshake.
+        if (struct stat st {}; !r.caFile.empty() && (::stat(r.caFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+            fail(std::move(t), Failure::Tls, "the certificate authority file " + r.caFile + " is no regular file");
+            return id;
+        }
         static const char* const kMethods[] = {"GET", "POST", "PUT", "PATCH", "DELETE"};
         if (std::find_if(std::begin(kMethods), std::end(kMethods), [&](const char* m) { return r.method == m; }) ==
             std::end(kMethods)) {
@@ -208,12 +214,6 @@ struct Http::Impl {
                 fail(std::move(t), Failure::BadRequest, "a header is not one \"Name: value\" line");
                 return id;
             }
-        }
-        // The authorities file is opened by the TLS library on the game's
-        // thread: a FIFO there would freeze the game in the handshake.
-        if (struct stat st {}; !r.caFile.empty() && (::stat(r.caFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
-            fail(std::move(t), Failure::Tls, "the certificate authority file " + r.caFile + " is no regular file");
-            return id;
         }
         // Bodies are held in memory; a limit past the address space is no limit.
         t->limit = std::min<size_t>(r.maxBodyBytes, static_cast<size_t>(INT64_MAX));

@@ -19,12 +19,12 @@ constexpr size_t kPeerSlots = 4;
 constexpr size_t kMaxPacket = 512;
 // Disconnect data that says "left on purpose" rather than "vanished".
 constexpr enet_uint32 kLeftOnPurpose = 0x4C454654;
-// The relay's frame that says the other player of the pairing is gone.
-constexpr uint8_t kRelayGone = 0x85;
 // A race is played on a random level of this range; a start outside it is
 // not what the other player agreed to.
 constexpr int kRaceLowestLevel = 51;
 constexpr int kRaceHighestLevel = 250;
+// The relay's frame that says the other player of the pairing is gone.
+constexpr uint8_t kRelayGone = 0x85;
 
 // enet_initialize is process-wide; the services count their uses of it.
 std::mutex enetMutex;
