@@ -108,8 +108,9 @@ Json::Value ask(const std::string& server, const Account& who, const std::string
 }
 
 // A won game of `setup` played along the maze's route by the rules alone,
-// as the game would have recorded it.
-Replay routeGame(const PlaySetup& setup) {
+// as the game would have recorded it; `idle` seconds pass before the first
+// move.
+Replay routeGame(const PlaySetup& setup, float idle = 0) {
     char name[64];
     std::snprintf(name, sizeof name, "%s/assets/leveldata/level%03d.dat", LUMIVALE_TEST_SOURCE_DIR, setup.level);
     std::ifstream in(name, std::ios::binary);
@@ -117,6 +118,7 @@ Replay routeGame(const PlaySetup& setup) {
     PlayRules rules(setup, level);
     const float frame = 1.0f / 60;
     for (int i = 0; i < 1000 && !rules.isStarted(); ++i) rules.advance(frame);
+    for (int i = 0; i < int(idle * 60); ++i) rules.advance(frame);
     for (const FigureRun& r : routeRuns(setup.level)) {
         rules.move(r.direction);
         for (int i = 0; i < 10000 && rules.isRunning(); ++i) rules.advance(frame);
@@ -263,16 +265,19 @@ TEST_F(OnlineEndToEnd, APlayerWhoVanishesMidRaceLeavesTheOtherTheWinner) {
     EXPECT_EQ(hana.wait(std::chrono::seconds(30)), 0) << readText(hana.dir() + "log.txt");
 }
 
-// The runs the game keeps go up with their replays, and the service plays
-// them again: a time-attack clear is on the world board with its rank, a
-// run whose moves were forged is refused and on no board.
-TEST_F(OnlineEndToEnd, AClearGoesOnTheWorldBoardWithItsRankAndAForgedRunIsRefused) {
+// The runs the games keep go up with their replays, and the service plays
+// them again: two time-attack clears stand on the world board in the order
+// of their times, each with its rank, and a run whose moves were forged is
+// refused and on no board.
+TEST_F(OnlineEndToEnd, ClearsGoOnTheWorldBoardWithTheirRanksAndAForgedRunIsRefused) {
     if (server_->log().find("\"verifier\":true") == std::string::npos)
         GTEST_SKIP() << "this lumivale-server plays no runs again (its verifier is not there)";
     PlaySetup attack;
     attack.mode = GameMode::TimeAttack;
     attack.level = 734;
-    const Replay clear = routeGame(attack);
+    const Replay quick = routeGame(attack);
+    const Replay slow = routeGame(attack, 2.0f);
+    ASSERT_GT(slow.outcome.clearTime, quick.outcome.clearTime + 1.5f);
     PlaySetup stage;
     stage.mode = GameMode::Stage;
     stage.level = kLevel;
@@ -281,30 +286,49 @@ TEST_F(OnlineEndToEnd, AClearGoesOnTheWorldBoardWithItsRankAndAForgedRunIsRefuse
     ASSERT_GE(forged.inputs.size(), 2u);
     forged.inputs[1].toX += forged.inputs[1].toX > 0 ? -1 : 1;
 
-    Player hana(root(), "Hana", "KR");
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
     signedInBefore(hana);
-    writeReplay(hana.dir() + "replays/time-attack.lvr", clear);
+    signedInBefore(jun);
+    writeReplay(hana.dir() + "replays/time-attack.lvr", slow);
     writeReplay(hana.dir() + "replays/stage-0051.lvr", forged);
-    hana.start("wait 3.4s\nkey back\nwait 600s\nquit\n", {"--server", server_->url()});
-    const auto outbox = hana.dir() + "outbox/";
-    auto sent = [&] {
-        return fs::exists(outbox) && fs::is_empty(outbox) && server_->log().find("/v1/runs") != std::string::npos;
+    writeReplay(jun.dir() + "replays/time-attack.lvr", quick);
+    const std::string script = "wait 3.4s\nkey back\nwait 600s\nquit\n";
+    hana.start(script, {"--server", server_->url()});
+    jun.start(script, {"--server", server_->url()});
+    auto sent = [&](Player& p) {
+        const std::string outbox = p.dir() + "outbox/";
+        return !accountOf(p.dir(), server_->url()).id.empty() && fs::exists(outbox) && fs::is_empty(outbox);
     };
-    ASSERT_TRUE(waitFor([&] { return !accountOf(hana.dir(), server_->url()).id.empty(); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(waitFor(sent, std::chrono::seconds(60))) << server_->log();
-    hana.kill(SIGTERM);
-    EXPECT_EQ(hana.wait(std::chrono::seconds(30)), 0);
+    EXPECT_TRUE(waitFor([&] { return sent(hana) && sent(jun); }, std::chrono::seconds(60))) << server_->log();
+    for (Player* p : {&hana, &jun}) {
+        p->kill(SIGTERM);
+        EXPECT_EQ(p->wait(std::chrono::seconds(30)), 0) << readText(p->dir() + "log.txt");
+    }
     EXPECT_NE(readText(hana.dir() + "log.txt").find("refused run"), std::string::npos)
         << readText(hana.dir() + "log.txt");
 
     const Account me = accountOf(hana.dir(), server_->url());
     const Json::Value board = ask(server_->url(), me, "/v1/boards/time-attack");
     ASSERT_TRUE(board["me"].isObject()) << board.toStyledString();
-    EXPECT_EQ(board["me"]["rank"].asInt(), 1);
-    EXPECT_EQ(board["me"]["value"].asInt(), int(clear.outcome.clearTime * 1000));
-    EXPECT_EQ(board["top"][0]["name"].asString(), "Hana");
+    EXPECT_EQ(board["me"]["rank"].asInt(), 2);
+    EXPECT_EQ(board["me"]["value"].asInt(), int(slow.outcome.clearTime * 1000));
+    ASSERT_EQ(board["top"].size(), 2u) << board.toStyledString();
+    EXPECT_EQ(board["top"][0]["name"].asString(), "Jun");
+    EXPECT_EQ(board["top"][0]["value"].asInt(), int(quick.outcome.clearTime * 1000));
+    EXPECT_EQ(board["top"][1]["name"].asString(), "Hana");
     const Json::Value stageBoard = ask(server_->url(), me, "/v1/boards/stage-" + std::to_string(kLevel));
     EXPECT_TRUE(stageBoard["me"].isNull()) << "the forged run is on no board";
+    EXPECT_EQ(stageBoard["top"].size(), 0u);
+
+    // The game's own board page shows the same two, Hana's line marked:
+    // past the help and the day's gift (Enter takes it), the menu's board
+    // button (the middle one's place is empty: no catalogue here).
+    const std::string report = hana.dir() + "report.txt";
+    hana.start("wait 3.4s\nkey back\nwait 1s\nkey enter\nwait 1s\ntap 312 150\nwait 3s\nscreenshot " +
+                   hana.shot("board") + "\nquit\n",
+               {"--server", server_->url(), "--report", report});
+    EXPECT_EQ(hana.wait(std::chrono::seconds(60)), 0) << readText(hana.dir() + "log.txt");
+    EXPECT_NE(readText(report).find("overlay=leaderboards"), std::string::npos) << readText(report);
 }
 
 }  // namespace
