@@ -42,8 +42,10 @@ public:
                 dup2(fileno(log), 1);
                 dup2(fileno(log), 2);
             }
+            // The game's own level files: runs are played again on them.
+            const std::string levels = std::string(LUMIVALE_TEST_SOURCE_DIR) + "/assets/leveldata";
             execl(LUMIVALE_SERVER_EXE, LUMIVALE_SERVER_EXE, "--listen", listen.c_str(), "--relay-listen", relay.c_str(),
-                  "--data-dir", dir_.c_str(), static_cast<char*>(nullptr));
+                  "--data-dir", dir_.c_str(), "--levels", levels.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -270,8 +272,7 @@ TEST_F(OnlineEndToEnd, APlayerWhoVanishesMidRaceLeavesTheOtherTheWinner) {
 // of their times, each with its rank, and a run whose moves were forged is
 // refused and on no board.
 TEST_F(OnlineEndToEnd, ClearsGoOnTheWorldBoardWithTheirRanksAndAForgedRunIsRefused) {
-    if (server_->log().find("\"verifier\":true") == std::string::npos)
-        GTEST_SKIP() << "this lumivale-server plays no runs again (its verifier is not there)";
+    ASSERT_NE(server_->log().find("\"verifier\":true"), std::string::npos) << server_->log();
     PlaySetup attack;
     attack.mode = GameMode::TimeAttack;
     attack.level = 734;
