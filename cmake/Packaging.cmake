@@ -32,17 +32,23 @@ add_custom_command(OUTPUT ${LV_ICON_OUTPUTS}
   COMMENT "Drawing the application icon"
   VERBATIM)
 
-# The manual page, with the version of this build, compressed as Debian
-# keeps manual pages.
-configure_file("${LV_PACKAGING}/lumivale.6.in" "${CMAKE_BINARY_DIR}/man/lumivale.6" @ONLY)
+# The manual page, written from the option table that --help is made of, and
+# compressed as Debian keeps manual pages.
+set(LV_MANUAL_PAGE "${CMAKE_BINARY_DIR}/man/lumivale.6")
+add_custom_command(OUTPUT "${LV_MANUAL_PAGE}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/man"
+  COMMAND lumivale-manual-page "${LV_MANUAL_PAGE}" "${LUMIVALE_RELEASE_DATE}" "${PROJECT_VERSION}" "${LUMIVALE_DATA_DIR}"
+  DEPENDS lumivale-manual-page
+  COMMENT "Writing the manual page"
+  VERBATIM)
 find_program(LV_GZIP gzip REQUIRED)
-add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/man/lumivale.6.gz"
-  COMMAND "${LV_GZIP}" -9 -n -c "${CMAKE_BINARY_DIR}/man/lumivale.6" > "${CMAKE_BINARY_DIR}/man/lumivale.6.gz"
-  DEPENDS "${CMAKE_BINARY_DIR}/man/lumivale.6"
+add_custom_command(OUTPUT "${LV_MANUAL_PAGE}.gz"
+  COMMAND "${LV_GZIP}" -9 -n -c "${LV_MANUAL_PAGE}" > "${LV_MANUAL_PAGE}.gz"
+  DEPENDS "${LV_MANUAL_PAGE}"
   COMMENT "Compressing the manual page")
-add_custom_target(lumivale_packaging ALL DEPENDS ${LV_ICON_OUTPUTS} "${CMAKE_BINARY_DIR}/man/lumivale.6.gz")
+add_custom_target(lumivale_packaging ALL DEPENDS ${LV_ICON_OUTPUTS} "${LV_MANUAL_PAGE}.gz")
 install(DIRECTORY "${LV_ICON_DIR}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons")
-install(FILES "${CMAKE_BINARY_DIR}/man/lumivale.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+install(FILES "${LV_MANUAL_PAGE}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 
 # The Debian package. The libraries the executable links come from
 # dpkg-shlibdeps; what it only finds at run time (fonts through fontconfig,

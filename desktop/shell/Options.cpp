@@ -1,11 +1,17 @@
 #include "desktop/shell/Options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cctype>
 #include <charconv>
 
 #include "desktop/race/DesktopRace.h"
+#include "desktop/shell/Manual.h"
 
 namespace {
+
+using Words = std::vector<std::string>;
+using Reader = std::function<std::string(const std::string& name, const Words& words, ShellOptions& o)>;
 
 bool parseCount(const std::string& text, int& out) {
     int value = 0;
@@ -32,112 +38,221 @@ bool isCountryCode(const std::string& code) {
            std::isalpha(static_cast<unsigned char>(code[1]));
 }
 
+// The readers of the table's rows: each returns what is wrong, "" when nothing is.
+
+Reader flag(bool ShellOptions::*field) {
+    return [field](const std::string&, const Words&, ShellOptions& o) {
+        o.*field = true;
+        return std::string();
+    };
+}
+
+// One word, not empty, kept as it is; `needs` says what it must be.
+Reader word(std::string ShellOptions::*field, std::string needs) {
+    return [field, needs](const std::string& name, const Words& w, ShellOptions& o) {
+        if (w.empty() || w[0].empty()) return name + " needs " + needs;
+        o.*field = w[0];
+        return std::string();
+    };
+}
+
+// One word that `valid` accepts; `needs` says what it must be, `kind` what it is not.
+Reader checked(std::string ShellOptions::*field, bool (*valid)(const std::string&), std::string needs,
+               std::string kind) {
+    return [=](const std::string& name, const Words& w, ShellOptions& o) {
+        if (w.empty()) return name + " needs " + needs;
+        if (!valid(w[0])) return name + ": not " + kind + ": '" + w[0] + "'";
+        o.*field = w[0];
+        return std::string();
+    };
+}
+
+Reader count(int ShellOptions::*field, std::string needs) {
+    return [field, needs](const std::string& name, const Words& w, ShellOptions& o) {
+        if (w.empty()) return name + " needs " + needs;
+        if (!parseCount(w[0], o.*field)) return name + ": not a positive number: '" + w[0] + "'";
+        return std::string();
+    };
+}
+
+std::string readScreenshotEvery(const std::string& name, const Words& w, ShellOptions& o) {
+    if (w.empty()) return name + " needs a number of frames and a folder";
+    if (!parseCount(w[0], o.screenshotEvery)) return name + ": not a positive number: '" + w[0] + "'";
+    if (w.size() < 2 || w[1].empty()) return name + " needs a folder after the number";
+    o.screenshotDir = w[1];
+    return "";
+}
+
+std::string readPlay(const std::string& name, const Words& w, ShellOptions& o) {
+    if (w.empty()) return name + " needs a mode, such as: --play stage 7, --play dark 5 or --play time-attack";
+    const std::string& mode = w[0];
+    if (mode == "time-attack") {
+        if (w.size() > 1) return name + " time-attack takes no level: unexpected argument: " + w[1];
+        o.playMode = mode;
+        o.playLevel = 0;
+        return "";
+    }
+    if (mode != "stage" && mode != "dark")
+        return name + ": unknown mode: '" + mode + "' (the modes are stage, dark and time-attack)";
+    const int last = mode == "stage" ? 1000 : 600;
+    const std::string what = std::string(mode == "stage" ? "level" : "stage") + " from 1 to " + std::to_string(last);
+    if (w.size() < 2) return name + " " + mode + " needs a " + what;
+    int level = 0;
+    if (!parseCount(w[1], level) || level > last) return name + " " + mode + ": not a " + what + ": '" + w[1] + "'";
+    o.playMode = mode;
+    o.playLevel = level;
+    return "";
+}
+
+std::string readRaceHost(const std::string& name, const Words& w, ShellOptions& o) {
+    int port = 0;
+    if (w.empty() || !parseCount(w[0], port) || port > 65535)
+        return name + ": not a port number: '" + (w.empty() ? "" : w[0]) + "'";
+    o.raceHostPort = port;
+    return "";
+}
+
+std::string readRaceJoin(const std::string& name, const Words& w, ShellOptions& o) {
+    if (w.empty() || w[0].empty()) return name + " needs a host, such as 192.168.1.20 or localhost:47811";
+    std::string host;
+    uint16_t port = 0;
+    if (!DesktopRace::splitAddress(w[0], host, port, kRaceDefaultPort))
+        return name + ": not HOST or HOST:PORT: '" + w[0] + "'";
+    o.raceJoinHost = host;
+    o.raceJoinPort = port;
+    return "";
+}
+
+// Thrown out of CLI11's parse by a row's option: a mistake, or a row that ends parsing.
+struct Stop {
+    OptionsResult result;
+    std::string error;
+};
+
+void readInto(const OptionRow& row, const Words& words, ShellOptions& o) {
+    std::string wrong = row.read(row.name, words, o);
+    if (!wrong.empty()) throw Stop{OptionsResult::Error, wrong};
+}
+
 }  // namespace
 
-OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& out,
-                           std::string* error) {
+const std::vector<OptionRow>& optionTable() {
+    static const std::vector<OptionRow> rows = {
+        {.name = "--help", .help = "show this help and exit", .stops = OptionsResult::Help},
+        {.name = "--version", .help = "show the version and exit", .stops = OptionsResult::Version},
+        {.name = "--data-dir",
+         .value = "DIR",
+         .help = "keep the player's data in DIR (default: $XDG_DATA_HOME/lumivale)",
+         .manual = "Two players can play two instances on one machine, each with a folder of their own.",
+         .maxWords = 1,
+         .read = word(&ShellOptions::dataDir, "a folder")},
+        {.name = "--lang",
+         .value = "TAG",
+         .help = "play in this language, e.g. ko, ja, pt-BR, zh-Hans (default: from the locale)",
+         .maxWords = 1,
+         .read = checked(&ShellOptions::lang, isLanguageTag, "a language tag, such as ko or pt-BR", "a language tag")},
+        {.name = "--country",
+         .value = "CC",
+         .help = "report this two-letter country code, e.g. KR, DE (default: from the locale)",
+         .maxWords = 1,
+         .read = checked(&ShellOptions::country, isCountryCode, "a two-letter country code, such as KR",
+                         "a two-letter country code")},
+        {.name = "--headless", .help = "run without a window (SDL's offscreen driver)",
+         .read = flag(&ShellOptions::headless)},
+        {.name = "--frames", .value = "N", .help = "quit after N frames", .maxWords = 1,
+         .read = count(&ShellOptions::frames, "a number of frames")},
+        {.name = "--script", .value = "FILE", .help = "play timed input from FILE (see the script files below)",
+         .maxWords = 1, .read = word(&ShellOptions::script, "a file")},
+        {.name = "--screenshot", .value = "FILE", .help = "write the last frame to FILE as a PNG", .maxWords = 1,
+         .read = word(&ShellOptions::screenshot, "a file name")},
+        {.name = "--screenshot-every", .value = "N DIR", .help = "write every Nth frame to DIR/frame-NNNNNN.png",
+         .maxWords = 2, .read = readScreenshotEvery},
+        {.name = "--report",
+         .value = "FILE",
+         .help = "write a line per screenshot to FILE: the picture, the scene, its shown layers and popups, "
+                 "named marks, the platform overlay open and the pictures shown",
+         .manual = "Each run starts the file afresh.",
+         .maxWords = 1,
+         .read = word(&ShellOptions::report, "a file name")},
+        {.name = "--play",
+         .value = "MODE [N]",
+         .help = "start a game at once, past the menus; leaving it goes to the main menu:\n"
+                 "--play stage N: stage N, 1 to 1000;\n"
+                 "--play dark N: dark stage N, 1 to 600;\n"
+                 "--play time-attack: a time-attack game",
+         .maxWords = 2,
+         .read = readPlay},
+        {.name = "--real-time", .help = "with --headless: run frames at the clock's pace (for two games that "
+                                        "race each other)",
+         .read = flag(&ShellOptions::realTime)},
+        {.name = "--race-host", .value = "[PORT]",
+         .help = "host a two-player race on PORT (default " + std::to_string(kRaceDefaultPort) + ")",
+         .maxWords = 1, .omitted = std::to_string(kRaceDefaultPort), .read = readRaceHost},
+        {.name = "--race-join", .value = "HOST[:PORT]",
+         .help = "join the race hosted at HOST (default port " + std::to_string(kRaceDefaultPort) + ")",
+         .maxWords = 1, .read = readRaceJoin},
+    };
+    return rows;
+}
+
+OptionsResult parseOptions(const std::vector<std::string>& given, ShellOptions& out, std::string* error) {
     ShellOptions o;
     auto fail = [&](std::string message) {
         if (error) *error = std::move(message);
         return OptionsResult::Error;
     };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        // The value of an option: the next argument, which must exist.
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) return false;
-            v = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--") {
-            continue;
-        } else if (a == "--help" || a == "-h") {
-            return OptionsResult::Help;
-        } else if (a == "--version") {
-            return OptionsResult::Version;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--data-dir") {
-            if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
-            o.dataDir = v;
-        } else if (a == "--lang") {
-            if (!value(v)) return fail("--lang needs a language tag, such as ko or pt-BR");
-            if (!isLanguageTag(v)) return fail("--lang: not a language tag: '" + v + "'");
-            o.lang = v;
-        } else if (a == "--country") {
-            if (!value(v)) return fail("--country needs a two-letter country code, such as KR");
-            if (!isCountryCode(v)) return fail("--country: not a two-letter country code: '" + v + "'");
-            o.country = v;
-        } else if (a == "--frames") {
-            if (!value(v)) return fail("--frames needs a number of frames");
-            if (!parseCount(v, o.frames)) return fail("--frames: not a positive number: '" + v + "'");
-        } else if (a == "--script") {
-            if (!value(v) || v.empty()) return fail("--script needs a file");
-            o.script = v;
-        } else if (a == "--screenshot") {
-            if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
-            o.screenshot = v;
-        } else if (a == "--report") {
-            if (!value(v) || v.empty()) return fail("--report needs a file name");
-            o.report = v;
-        } else if (a == "--screenshot-every") {
-            if (!value(v)) return fail("--screenshot-every needs a number of frames and a folder");
-            if (!parseCount(v, o.screenshotEvery))
-                return fail("--screenshot-every: not a positive number: '" + v + "'");
-            if (!value(v) || v.empty()) return fail("--screenshot-every needs a folder after the number");
-            o.screenshotDir = v;
-        } else if (a == "--play") {
-            if (!value(v))
-                return fail("--play needs a mode, such as: --play stage 7, --play dark 5 or --play time-attack");
-            if (v == "time-attack") {
-                o.playMode = v;
-                o.playLevel = 0;
-                continue;
-            }
-            if (v != "stage" && v != "dark")
-                return fail("--play: unknown mode: '" + v + "' (the modes are stage, dark and time-attack)");
-            const int last = v == "stage" ? 1000 : 600;
-            const std::string range = "from 1 to " + std::to_string(last);
-            std::string n;
-            if (!value(n)) return fail("--play " + v + " needs a " + (v == "stage" ? "level " : "stage ") + range);
-            int level = 0;
-            if (!parseCount(n, level) || level > last)
-                return fail("--play " + v + ": not a " + (v == "stage" ? "level " : "stage ") + range + ": '" + n + "'");
-            o.playMode = v;
-            o.playLevel = level;
-        } else if (a == "--race-host") {
-            o.raceHostPort = kRaceDefaultPort;
-            // The port is optional: a following number is it.
-            if (i + 1 < args.size() && !args[i + 1].empty() && std::isdigit(static_cast<unsigned char>(args[i + 1][0]))) {
-                int port = 0;
-                if (!parseCount(args[++i], port) || port > 65535)
-                    return fail("--race-host: not a port number: '" + args[i] + "'");
-                o.raceHostPort = port;
-            }
-        } else if (a == "--race-join") {
-            if (!value(v) || v.empty()) return fail("--race-join needs a host, such as 192.168.1.20 or localhost:47811");
-            std::string host;
-            uint16_t port = 0;
-            if (!DesktopRace::splitAddress(v, host, port, kRaceDefaultPort))
-                return fail("--race-join: not HOST or HOST:PORT: '" + v + "'");
-            o.raceJoinHost = host;
-            o.raceJoinPort = port;
-        } else if (a == "--real-time") {
-            o.realTime = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return fail("unknown option: " + a);
+    // CLI11 wants the arguments last first; a lone "--" is dropped.
+    std::vector<std::string> args;
+    for (auto it = given.rbegin(); it != given.rend(); ++it)
+        if (*it != "--") args.push_back(*it);
+
+    CLI::App app;
+    app.set_help_flag();   // the table's own row stands for it
+    app.allow_extras();    // said below, in our words
+    for (const OptionRow& row : optionTable()) {
+        CLI::Option* option = nullptr;
+        if (row.stops != OptionsResult::Run) {
+            const OptionsResult result = row.stops;
+            option = app.add_flag_callback(result == OptionsResult::Help ? "-h," + row.name : row.name,
+                                           [result] { throw Stop{result, ""}; });
+        } else if (row.maxWords == 0) {
+            option = app.add_flag_callback(row.name, [&row, &o] { readInto(row, {}, o); });
         } else {
-            return fail("unexpected argument: " + a);
+            option = app.add_option(row.name, [&row, &o](const CLI::results_t& words) {
+                readInto(row, words, o);
+                return true;
+            });
+            // An option whose value may be left out reads its row's stand-in
+            // for it; every other one needs at least one word.
+            option->expected(row.omitted.empty() ? 1 : 0, row.maxWords);
+            if (!row.omitted.empty()) option->default_str(row.omitted);
         }
+        // Read in order, so that the first mistake is the one said.
+        option->trigger_on_parse();
     }
+    try {
+        app.parse(args);
+    } catch (const Stop& stop) {
+        if (stop.result == OptionsResult::Error) return fail(stop.error);
+        return stop.result;
+    } catch (const CLI::ArgumentMismatch&) {
+        // The words ran out: the option that wanted them is the last argument.
+        for (const OptionRow& row : optionTable())
+            if (row.name == args.front()) return fail(row.read(row.name, {}, o));
+        return fail("a value is missing after " + args.front());
+    } catch (const CLI::ParseError& e) {
+        return fail(e.what());
+    }
+    const std::vector<std::string> extra = app.remaining();
+    if (!extra.empty())
+        return fail((extra[0].size() > 1 && extra[0][0] == '-' ? "unknown option: " : "unexpected argument: ") +
+                    extra[0]);
     if (o.raceHostPort && !o.raceJoinHost.empty()) return fail("--race-host and --race-join cannot be used together");
     out = std::move(o);
     return OptionsResult::Run;
 }
 
-OptionsResult parseOptions(int argc, const char* const* argv, ShellOptions& out,
-                           std::string* error) {
+OptionsResult parseOptions(int argc, const char* const* argv, ShellOptions& out, std::string* error) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     return parseOptions(args, out, error);
@@ -149,66 +264,4 @@ OptionsResult parseOptions(int argc, const char* const* argv, ShellOptions& out,
 
 std::string versionText() { return std::string("lumivale ") + LUMIVALE_VERSION + "\n"; }
 
-std::string usageText() {
-    return R"(Usage: lumivale [OPTION]...
-A maze game: steer the bug from gate to gate.
-
-Options:
-  --help                    show this help and exit
-  --version                 show the version and exit
-  --data-dir DIR            keep the player's data in DIR
-                            (default: $XDG_DATA_HOME/lumivale)
-  --lang TAG                play in this language, e.g. ko, ja, pt-BR, zh-Hans
-                            (default: from the locale)
-  --country CC              report this two-letter country code, e.g. KR, DE
-  --headless                run without a window (SDL's offscreen driver)
-  --frames N                quit after N frames
-  --script FILE             play timed input from FILE (see below)
-  --screenshot FILE         write the last frame to FILE as a PNG
-  --screenshot-every N DIR  write every Nth frame to DIR/frame-NNNNNN.png
-  --report FILE             write a line per screenshot to FILE: the picture,
-                            the scene, its shown layers and popups, named
-                            marks, the platform overlay open and the
-                            pictures shown
-  --play stage N            start stage N (1 to 1000) at once, past the menus;
-                            leaving the game goes to the main menu
-  --play dark N             start dark stage N (1 to 600) at once, the same way
-  --play time-attack        start a time-attack game at once, the same way
-  --real-time               with --headless: run frames at the clock's pace
-                            (for two games that race each other)
-  --race-host [PORT]        host a two-player race on PORT (default 47810)
-  --race-join HOST[:PORT]   join the race hosted at HOST (default port 47810)
-
-Keys: F11 fullscreen, Escape or Backspace back; in a game the arrow keys or
-W/A/S/D steer (a game controller's pad or stick too), P, Pause or the
-controller's Start pauses, H or Enter (a controller's A) shows the route with
-a hint item; in a dark stage T (a controller's X) places a torch where the
-bug stands and F (Y) uses the flash; R opens the race page (host a race, or
-join one found on the local network). On the menus the arrows or Tab move
-the focus and Enter or Space press; the mouse wheel, Page Up/Down, Home and
-End scroll the stage selections.
-
-Script files: one command a line, '#' starts a comment; positions are in
-the game's 480 x 800 layout, (0, 0) at the bottom left. Times are frames
-(60 a second) or seconds with an 's': 30, 0.5s.
-  wait TIME                   do nothing for TIME
-  tap X Y                     press and release at (X, Y)
-  drag X1 Y1 X2 Y2 [TIME]     press at (X1, Y1), move to (X2, Y2) over TIME
-                              (default 10 frames), release
-  key NAME                    press and release a key: back, up, down, left,
-                              right, enter, space, tab, pageup, pagedown,
-                              home, end, pause, f11, a letter or a digit
-  wheel N [X Y]               roll the mouse wheel N notches (-100 to 100,
-                              positive away from the player) at (X, Y), or
-                              where the last tap, drag or wheel left the mouse
-  screenshot FILE             write the current frame to FILE as a PNG
-  quit                        end the game
-docs/SCRIPTS.md in the source tree has the whole format. Example:
-  wait 3.2s
-  tap 290 45
-  drag 240 300 240 500 0.2s
-  key back
-
-Exit status: 0 on success, 1 when the game cannot start, 2 on a bad command line.
-)";
-}
+std::string usageText() { return helpText(optionTable()); }

@@ -10,10 +10,16 @@
 //                                           usageText().c_str()); return 2;
 //   }
 //
+// One table (optionTable()) makes the parser, --help and the manual page, so
+// they cannot disagree: a new option is a field of ShellOptions and one row
+// of the table in Options.cpp. CLI11 splits the command line (--opt value and
+// --opt=value alike); each row reads the words given to its option.
+//
 // Parsing only checks the form of each value; whether a folder can be written
 // or a script file read is found out when the game starts.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,8 +44,29 @@ struct ShellOptions {
 
 enum class OptionsResult { Run, Help, Version, Error };
 
+// One option of the table.
+struct OptionRow {
+    std::string name;    // "--data-dir"
+    std::string value;   // what follows it, as --help shows it: "DIR", "[PORT]"; "" for a switch
+    std::string help;    // what it does, as --help and the manual page say it
+    std::string manual;  // said after help in the manual page only ("" for nothing more)
+    int maxWords = 0;    // how many words after the option it takes at the most (0 for a switch)
+    std::string omitted; // the word read when an optional value is left out ("" when it is required)
+    // Reads the words given to the option (none up to maxWords; `--opt=v` is
+    // one) into the options and returns what is wrong with them, "" when
+    // nothing is; `name` is the row's. Empty for the rows that end parsing.
+    std::function<std::string(const std::string& name, const std::vector<std::string>& words, ShellOptions& o)>
+        read;
+    // Help or Version: the option ends parsing with that result.
+    OptionsResult stops = OptionsResult::Run;
+};
+
+// Every option, in the order --help lists them.
+const std::vector<OptionRow>& optionTable();
+
 // argv[0] is the program name and is skipped. A lone "--" is accepted and
-// ignored, so that `scripts/run -- --help` works.
+// ignored, so that `scripts/run -- --help` works. Options are read in order:
+// the first mistake, --help or --version ends parsing.
 OptionsResult parseOptions(int argc, const char* const* argv, ShellOptions& out,
                            std::string* error);
 OptionsResult parseOptions(const std::vector<std::string>& args, ShellOptions& out,

@@ -179,9 +179,20 @@ TEST(LevelTool, CheckPassesTheShippedSetAndFailsADamagedOne)
     EXPECT_NE(std::find(bad.lines.begin(), bad.lines.end(), "level500.dat: missing"), bad.lines.end());
 }
 
+TEST(LevelTool, AnOptionsValueMayFollowAnEqualsSign)
+{
+    Output spaced = runTool("run " + level(3) + " --from 1 2 --dir 4");
+    Output joined = runTool("run --level=3 --dir=4 '" + kLevelData + "/" + levelFileName(3) + "' --from 1 2");
+    ASSERT_EQ(spaced.status, 0);
+    EXPECT_EQ(joined.status, 0);
+    EXPECT_EQ(joined.lines, spaced.lines);
+}
+
 TEST(LevelTool, MistakesExitWithAnError)
 {
     EXPECT_EQ(runTool("route").status, 2);
+    EXPECT_EQ(runTool("route " + level(3) + " --bogus").status, 2);
+    EXPECT_EQ(runTool("route '" + kLevelData + "/" + levelFileName(3) + "' --level").status, 2);
     EXPECT_EQ(runTool("route /no/such/file --level 3").status, 2);
     EXPECT_EQ(runTool("frobnicate").status, 2);
     EXPECT_EQ(runTool("--help").status, 0);

@@ -1,12 +1,16 @@
 // lumivale-levels: makes and inspects level files; run with --help.
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,66 +24,22 @@
 
 namespace {
 
-const char* const kHelp = R"(usage: lumivale-levels COMMAND ...
-
-Makes and inspects the maze level files (one byte per cell, column by column
-from the bottom; the size follows from the level number's band).
-
-commands:
-  generate --level N --count K --out DIR [--seed S]
-      Writes K mazes of level N's band into DIR as level%03d.dat, each under
-      the first free number from 1 up, and prints the paths. Without --seed
-      each attempt is seeded from the wall clock and the attempt counter, as
-      the game's own production run does; with --seed, srand48(S) is called
-      once and every maze and every retry is drawn from that one stream.
-  show FILE --level N
-      The maze as text: '-' and '|' walls, S start, F finish, and on the
-      route ^ < v > for the step out of each cell.
-  route FILE --level N
-      One line "x y step" per route cell from the start to the finish
-      (step: 0 none, 1 up, 2 left, 3 down, 4 right).
-  run FILE --level N --from X Y --dir D
-      The corridor run from cell (X, Y) in direction D (1 up, 2 left,
-      3 down, 4 right): one line "x y arrival" per cell, then "end D2" with
-      the direction the run leaves the figure facing (0 when blocked).
-  junctions FILE --level N
-      "junctions J minimal M limit L": junctions on the route, the fewest
-      moves and the dark mode's move limit.
-  check DIR
-      Validates level001.dat to level1000.dat in DIR: band size, one start
-      in the left column, one finish in the right column, a closed border,
-      a tree over every cell, a route, the tutorial's seven moves on level 1,
-      and three stars for a best play at the band's speed plus 0.5 s per
-      move; then, for each of the 600 dark stages, that its level's move
-      limit allows the fewest moves of its route. Prints one line per
-      problem, then one summary line per band and one for the dark stages;
-      exits 0 only when every level is sound.
-  build-set --out DIR
-      Rebuilds the shipped set into DIR and prints "level seed" per level.
-      Level 1 is the hand-made tutorial maze (seed 0). Level N >= 2 is
-      "generate --level N --count 1 --seed S" with S = 1000 N + k for the
-      smallest k >= 0 whose maze passes check.
-)";
-
+// What CLI11 read off the command line: the command and its FILE or DIR
+// (words), and the words given to each option, kept as text so that every
+// command checks its own numbers and says what it needs.
 struct Args {
     std::vector<std::string> words;
+    std::map<std::string, std::vector<std::string>> options;
 
     std::optional<std::string> option(const std::string& name, int index = 0) const
     {
-        for (size_t i = 0; i + 1 + size_t(index) < words.size(); ++i) {
-            if (words[i] == name) {
-                return words[i + 1 + size_t(index)];
-            }
+        auto it = options.find(name);
+        if (it == options.end() || size_t(index) >= it->second.size()) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        return it->second[size_t(index)];
     }
-    bool has(const std::string& name) const
-    {
-        for (const std::string& w : words) {
-            if (w == name) return true;
-        }
-        return false;
-    }
+    bool has(const std::string& name) const { return options.count(name) != 0; }
 };
 
 int fail(const std::string& message)
@@ -298,25 +258,131 @@ int buildSet(const Args& args)
     return 0;
 }
 
+// One option of a command: its name, what --help calls its words, and
+// whether it may be left out.
+struct CommandOption {
+    const char* name;
+    const char* words;  // "N", "X Y": CLI11 takes as many words as this names
+    bool optional = false;
+};
+
+// The commands: CLI11 parses them from this table (--opt value and
+// --opt=value alike) and --help is written from it. A new command is a row.
+struct Command {
+    const char* name;
+    const char* operand;  // "FILE", "DIR" or "" for none
+    std::vector<CommandOption> options;
+    const char* help;     // lines of at most 72 characters
+    int (*run)(const Args&);
+};
+
+const Command kCommands[] = {
+    {"generate", "", {{"--level", "N"}, {"--count", "K"}, {"--out", "DIR"}, {"--seed", "S", true}},
+     "Writes K mazes of level N's band into DIR as level%03d.dat, each under\n"
+     "the first free number from 1 up, and prints the paths. Without --seed\n"
+     "each attempt is seeded from the wall clock and the attempt counter, as\n"
+     "the game's own production run does; with --seed, srand48(S) is called\n"
+     "once and every maze and every retry is drawn from that one stream.",
+     generate},
+    {"show", "FILE", {{"--level", "N"}},
+     "The maze as text: '-' and '|' walls, S start, F finish, and on the\n"
+     "route ^ < v > for the step out of each cell.",
+     show},
+    {"route", "FILE", {{"--level", "N"}},
+     "One line \"x y step\" per route cell from the start to the finish\n"
+     "(step: 0 none, 1 up, 2 left, 3 down, 4 right).",
+     route},
+    {"run", "FILE", {{"--level", "N"}, {"--from", "X Y"}, {"--dir", "D"}},
+     "The corridor run from cell (X, Y) in direction D (1 up, 2 left,\n"
+     "3 down, 4 right): one line \"x y arrival\" per cell, then \"end D2\" with\n"
+     "the direction the run leaves the figure facing (0 when blocked).",
+     run},
+    {"junctions", "FILE", {{"--level", "N"}},
+     "\"junctions J minimal M limit L\": junctions on the route, the fewest\n"
+     "moves and the dark mode's move limit.",
+     junctions},
+    {"check", "DIR", {},
+     "Validates level001.dat to level1000.dat in DIR: band size, one start\n"
+     "in the left column, one finish in the right column, a closed border,\n"
+     "a tree over every cell, a route, the tutorial's seven moves on level 1,\n"
+     "and three stars for a best play at the band's speed plus 0.5 s per\n"
+     "move; then, for each of the 600 dark stages, that its level's move\n"
+     "limit allows the fewest moves of its route. Prints one line per\n"
+     "problem, then one summary line per band and one for the dark stages;\n"
+     "exits 0 only when every level is sound.",
+     check},
+    {"build-set", "", {{"--out", "DIR"}},
+     "Rebuilds the shipped set into DIR and prints \"level seed\" per level.\n"
+     "Level 1 is the hand-made tutorial maze (seed 0). Level N >= 2 is\n"
+     "\"generate --level N --count 1 --seed S\" with S = 1000 N + k for the\n"
+     "smallest k >= 0 whose maze passes check.",
+     buildSet},
+};
+
+std::string helpText()
+{
+    std::string out = "usage: lumivale-levels COMMAND ...\n\n"
+                      "Makes and inspects the maze level files (one byte per cell, column by column\n"
+                      "from the bottom; the size follows from the level number's band).\n\n"
+                      "commands:\n";
+    for (const Command& c : kCommands) {
+        out += std::string("  ") + c.name;
+        if (*c.operand) out += std::string(" ") + c.operand;
+        for (const CommandOption& o : c.options) {
+            std::string words = std::string(o.name) + " " + o.words;
+            out += " " + (o.optional ? "[" + words + "]" : words);
+        }
+        out += "\n      ";
+        for (const char* p = c.help; *p; ++p) out += *p == '\n' ? std::string("\n      ") : std::string(1, *p);
+        out += "\n";
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc < 2) {
+        std::fputs(helpText().c_str(), stdout);
+        return 2;
+    }
+    const std::string first = argv[1];
+    if (first[0] != '-' && std::none_of(std::begin(kCommands), std::end(kCommands),
+                                        [&first](const Command& c) { return first == c.name; })) {
+        return fail("unknown command " + first);
+    }
+    CLI::App app("", "lumivale-levels");
+    app.require_subcommand(1, 1);
     Args args;
-    for (int i = 1; i < argc; ++i) {
-        args.words.emplace_back(argv[i]);
+    std::string operand;
+    const Command* chosen = nullptr;
+    for (const Command& c : kCommands) {
+        CLI::App* sub = app.add_subcommand(c.name);
+        if (*c.operand) {
+            sub->add_option("operand", operand)->type_name(c.operand);
+        }
+        for (const CommandOption& o : c.options) {
+            const std::string name = o.name;
+            const int count = 1 + int(std::count(o.words, o.words + std::strlen(o.words), ' '));
+            sub->add_option(name, [&args, name](const CLI::results_t& words) {
+                   args.options[name] = words;
+                   return true;
+               })->expected(count)->type_name(o.words);
+        }
+        sub->callback([&chosen, &c] { chosen = &c; });
     }
-    if (args.words.empty() || args.has("--help") || args.has("-h")) {
-        std::fputs(kHelp, stdout);
-        return args.words.empty() ? 2 : 0;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(helpText().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        return fail(e.what());
     }
-    const std::string& command = args.words[0];
-    if (command == "generate") return generate(args);
-    if (command == "show") return show(args);
-    if (command == "route") return route(args);
-    if (command == "run") return run(args);
-    if (command == "junctions") return junctions(args);
-    if (command == "check") return check(args);
-    if (command == "build-set") return buildSet(args);
-    return fail("unknown command " + command);
+    args.words = {chosen->name};
+    if (!operand.empty()) {
+        args.words.push_back(operand);
+    }
+    return chosen->run(args);
 }

@@ -98,14 +98,46 @@ TEST(Options, UsageNamesEveryOptionAndTheScriptCommands) {
         EXPECT_NE(u.find(word), std::string::npos) << word;
 }
 
-// The manual page and --help name the same options, and the manual tells
-// every script command --help lists.
-TEST(Options, TheManualPageAndHelpAgree) {
+TEST(Options, ValuesMayFollowAnEqualsSign) {
+    ShellOptions o;
+    std::string error;
+    ASSERT_EQ(parse({"--frames=3", "--data-dir=/tmp/p=1", "--play=time-attack", "--race-host=5000",
+                     "--screenshot-every=10", "shots"},
+                    o, &error),
+              OptionsResult::Run)
+        << error;
+    EXPECT_EQ(o.frames, 3);
+    EXPECT_EQ(o.dataDir, "/tmp/p=1");
+    EXPECT_EQ(o.playMode, "time-attack");
+    EXPECT_EQ(o.raceHostPort, 5000);
+    EXPECT_EQ(o.screenshotEvery, 10);
+    EXPECT_EQ(o.screenshotDir, "shots");
+    EXPECT_EQ(parse({"--frames=0"}, o, &error), OptionsResult::Error);
+    EXPECT_EQ(error, "--frames: not a positive number: '0'");
+    // An option that wants a value and is left without one says what it wants.
+    EXPECT_EQ(parse({"--headless", "--data-dir"}, o, &error), OptionsResult::Error);
+    EXPECT_EQ(error, "--data-dir needs a folder");
+}
+
+// The manual page is written from the table --help is made of: every option
+// is in it, set in roff's own terms, with the sections a manual page has.
+TEST(Options, TheManualPageHasEveryOptionAndSection) {
     std::ifstream in(LUMIVALE_MANUAL_PAGE);
     ASSERT_TRUE(in) << LUMIVALE_MANUAL_PAGE;
     std::string manual((std::istreambuf_iterator<char>(in)), {});
-    // roff writes a hyphen as "\-".
-    for (size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.replace(at, 2, "-");
+    for (const char* section : {".SH NAME", ".SH SYNOPSIS", ".SH OPTIONS", ".SH SCRIPTS", ".SH ENVIRONMENT",
+                                ".SH FILES", ".SH EXIT STATUS"})
+        EXPECT_NE(manual.find(section), std::string::npos) << section;
+    for (const OptionRow& row : optionTable())
+        EXPECT_NE(manual.find(".TP\n\\fB" + std::regex_replace(row.name, std::regex("-"), "\\-") + "\\fR"),
+                  std::string::npos)
+            << row.name;
+    for (const char* command : {"wait", "tap", "drag", "key", "wheel", "screenshot", "quit"})
+        EXPECT_NE(manual.find(std::string(".TP\n\\fB") + command + "\\fR"), std::string::npos) << command;
+    // A bare hyphen would be typeset as a dash: every one is escaped.
+    EXPECT_EQ(manual.find(" -"), std::string::npos);
+    manual = std::regex_replace(manual, std::regex(R"(\\f[BIR])"), "");
+    manual = std::regex_replace(manual, std::regex(R"(\\-)"), "-");
     auto options = [](const std::string& text) {
         std::set<std::string> found;
         std::regex option("--[a-z][a-z-]*");
@@ -114,9 +146,7 @@ TEST(Options, TheManualPageAndHelpAgree) {
         return found;
     };
     EXPECT_EQ(options(manual), options(usageText()));
-    for (const char* command : {".BI wait ", ".BI tap ", ".BI drag ", ".BI key ", ".BI wheel ", ".BI screenshot ",
-                                ".B quit"})
-        EXPECT_NE(manual.find(command), std::string::npos) << command;
+    EXPECT_NE(manual.find("--play time-attack"), std::string::npos);
 }
 
 TEST(Options, ArgvFormSkipsTheProgramName) {
