@@ -12,6 +12,7 @@
 #include "game/progress/PlayerInfo.h"
 #include "game/promo/MoreManager.h"
 #include "game/results/PlaySceneStart.h"
+#include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/StringUtil.h"
 
@@ -94,6 +95,14 @@ void ChoicePopup::setPopupType(ChoicePopupType::Type kind) {
             }
         }
     }
+}
+
+void ChoicePopup::onEnter() {
+    MenuPopup::onEnter();
+    // An invitation that comes over a finished race is its rival asking to
+    // play again, and says so.
+    if (kind_ == ChoicePopupType::INVITED_FRIEND && isRace() && GameManager::getInstance()->isFinishGame())
+        label_->setString(GameText::format("REMATCH_ASKED", {{"name", GameManager::getInstance()->getEnemyName()}}));
 }
 
 void ChoicePopup::callback_btn(lv::MenuItem* sender) {

@@ -17,8 +17,6 @@ namespace {
 constexpr float kNumberRise = 20;
 const lv::Color3B kNumberInk{40, 30, 110};
 constexpr float kReturnTime = 0.5f;
-// From this many cleared stages on, the first view rests at the path's end.
-constexpr int kEndViewFrom = 588;
 
 void moveTo(lv::Node* node, lv::Vec2 to) {
     auto* move = lv::MoveTo::create(kReturnTime, to);
@@ -58,15 +56,7 @@ StageScene_dark* StageScene_dark::create() {
 }
 
 StageScene_dark::StageScene_dark() : StageScene_myscrollBase({kStages, kMaxIndex, kLowest}) {
-    const int cleared = clampedClearStage();
-    k_ = std::min(cleared / 8 + 2, kMaxIndex);
-    if (cleared >= kEndViewFrom) {
-        base_ = 0;
-        p_ = kLowest;
-    } else {
-        base_ = (cleared > 3 ? 70.0f : 0.0f) + (cleared % 8 > 3 ? -140.0f : 0.0f);
-        p_ = (2 - k_) * 280.0f + base_;
-    }
+    openWindowAt(clampedClearStage());
 }
 
 bool StageScene_dark::init() {

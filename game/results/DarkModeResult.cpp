@@ -71,27 +71,32 @@ void drawClear(lv::Node* layer) {
 }
 
 void drawGameOver(lv::Node* layer) {
+    // "GAME OVER" stands a little higher than in stage mode, so that the
+    // row of the moves used fits between it and the continue offer.
     auto* game = lv::Sprite::create("ingame/game.png");
-    game->setPosition(220, 480);
+    game->setPosition(kGameAt);
     layer->addChild(game, 3);
     game->runAction(ResultEffects::pulse(0.5f, 1.05f));
     auto* over = lv::Sprite::create("ingame/over.png");
-    over->setPosition(240, 400);
+    over->setPosition(kOverAt);
     layer->addChild(over, 2);
     over->runAction(ResultEffects::pulse(0.5f, 1.05f));
 
-    auto* move = lv::Sprite::create("ingame/move.png");
-    move->setPosition(240, 280);
-    layer->addChild(move, 2);
+    // The warning, the footprint and the count beside it, as the game's
+    // own move counter shows them.
     auto* warning = lv::Sprite::create("ingame/warning.png");
-    warning->setPosition(125, 280);
+    warning->setPosition(kMovesAt.x - 50, kMovesAt.y);
     layer->addChild(warning, 2);
     warning->runAction(ResultEffects::pulse(0.1f, 1.2f));
+    auto* move = lv::Sprite::create("ingame/move.png");
+    move->setPosition(kMovesAt);
+    layer->addChild(move, 2);
 
     int limit = GameManager::getInstance()->getMoveCountLimit();
     std::string used = std::to_string(limit) + "/" + std::to_string(limit);
     auto* count = lv::Label::createWithSystemFont(used, "", 24);
-    count->setPosition(move->getPositionX() + 30, move->getPositionY());
+    count->setAnchorPoint({0, 0.5f});
+    count->setPosition(kMovesAt.x + move->getContentSize().width / 2 + 6, kMovesAt.y);
     layer->addChild(count, 2);
     count->runAction(ResultEffects::blink(0.2f, 0.2f));
 }

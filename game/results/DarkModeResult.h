@@ -18,6 +18,10 @@ namespace DarkModeResult {
 constexpr float kTorchX[3] = {348, 278, 208};
 constexpr float kIconY = 365;
 constexpr float kFlashX = 135;
+// The game over: its two words, and the footprint of the moves used.
+constexpr lv::Vec2 kGameAt{220, 500};
+constexpr lv::Vec2 kOverAt{240, 420};
+constexpr lv::Vec2 kMovesAt{225, 348};
 
 void drawClear(lv::Node* layer);
 void drawGameOver(lv::Node* layer);

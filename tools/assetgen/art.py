@@ -85,6 +85,11 @@ for d in "0123456789":
     add("ingame/ea0%s.png" % d, "digits", (lambda d=d: digit_svg(d, 13, 17, WHITE, RED_D, 16)))
 
 
+# The point between the seconds and the hundredths of a time, drawn like the
+# dots of the colon the time captions carry.
+add("ingame/timedot.png", "digits", lambda: Svg(10, 10).add(circle(5, 5, 3.2, WHITE, INK, 2)))
+
+
 # ---------------------------------------------------------------- figures and gates
 
 def figure(body, light, dark):
@@ -1140,6 +1145,13 @@ def focus_frame():
     s = Svg(48, 48)
     return s.add(rrect(4, 4, 40, 40, 13, "none", INK, 7), rrect(4, 4, 40, 40, 13, "none", GOLD, 3.5),
                  rrect(6.5, 3.2, 35, 1.4, 0.7, GOLD_L, opacity=0.9))
+
+
+@pic("ui/focus_round.png", "ui")
+def focus_ring():
+    # the same ring for round buttons, scaled as a whole to each button
+    s = Svg(128, 128)
+    return s.add(circle(64, 64, 58, "none", INK, 7), circle(64, 64, 58, "none", GOLD, 3.5))
 
 
 # ---------------------------------------------------------------- terms agreement

@@ -2,6 +2,7 @@
 // bar by outcome and what each button does.
 #include "game/menus/ReviewRecommandPopup.h"
 #include "game/results/ResultDigits.h"
+#include "game/ui/GameText.h"
 #include "tests/game/results/ResultFixture.h"
 
 namespace {
@@ -255,6 +256,7 @@ TEST_F(ResultTest, TheFreeContinueContinuesTheGameOnceAndIsSpent) {
     layer = openResult(game);
     h.step();
     EXPECT_EQ(h.findText("FREE"), nullptr);
+    EXPECT_NE(h.findText(GameText::get("CONTINUE_USED")), nullptr) << "the greyed button says why";
     press(layer->getButton(GameoverLayer::kTagContinue));
     h.step(3);
     EXPECT_TRUE(gm->isFinishGame());
