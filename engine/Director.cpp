@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/InputDevice.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 
@@ -155,6 +156,9 @@ void Director::mainLoop(Window& window, const LoopOptions& options) {
 void Director::handleInputEvent(const InputEvent& e) {
     if (windowHandler_ && windowHandler_(e)) return;
     using T = InputEvent::Type;
+    // A press of the mouse is noted where every touch comes in.
+    if (e.type == T::KeyDown) noteInputDevice(InputDevice::Keyboard);
+    if (e.type == T::ControllerDown) noteInputDevice(InputDevice::Controller);
     switch (e.type) {
         case T::MouseDown:
             if (!mouseDown_) {
@@ -192,6 +196,8 @@ void Director::handleInputEvent(const InputEvent& e) {
 // --- Input --------------------------------------------------------------------
 
 void Director::injectTouchBegan(int id, const Vec2& at) {
+    // On the desktop every finger is the mouse.
+    noteInputDevice(InputDevice::Mouse);
     input_.push_back({Input::Kind::TouchBegan, id, at});
 }
 void Director::injectTouchMoved(int id, const Vec2& at) {
@@ -210,6 +216,7 @@ void Director::injectKeyReleased(KeyCode key) {
     input_.push_back({Input::Kind::KeyUp, 0, {}, key});
 }
 void Director::injectWheel(const Vec2& at, float notches) {
+    noteInputDevice(InputDevice::Mouse);
     input_.push_back({Input::Kind::Wheel, 0, at, KeyCode::None, notches});
 }
 

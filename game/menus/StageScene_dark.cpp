@@ -10,6 +10,7 @@
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/GameText.h"
+#include "game/menus/DarkIntroPopup.h"
 
 namespace {
 
@@ -168,6 +169,17 @@ int StageScene_dark::clearedLevel() const { return clampedClearStage(); }
 void StageScene_dark::startLevel(int stage) {
     // The level table has an entry for each stage of the path and no more.
     if (stage < 1 || stage > kStages) return;
+    // The first dark game is told what dark mode asks first.
+    if (DarkIntroPopup::isDue()) {
+        if (getChildByTag(kTagDarkIntro)) return;
+        if (auto* intro = DarkIntroPopup::create([this, stage] { playStage(stage); }))
+            addChild(intro, 100, kTagDarkIntro);
+        return;
+    }
+    playStage(stage);
+}
+
+void StageScene_dark::playStage(int stage) {
     GameManager* gm = GameManager::getInstance();
     gm->setGameMode(GameMode::Dark);
     gm->setCurrentLevelDarkMode(stage);

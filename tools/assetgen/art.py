@@ -1147,6 +1147,19 @@ def focus_frame():
                  rrect(6.5, 3.2, 35, 1.4, 0.7, GOLD_L, opacity=0.9))
 
 
+# Word-free pieces of the settings: a key cap / small button (nine-slice,
+# like the popup panel) in wood, the same in green for what is on or
+# chosen, and one step of a volume bar (tinted grey by the game when off).
+def ui_pill(scheme):
+    s = Svg(48, 48)
+    return s.add(sticker(s, 2, 2, 44, 40, 14, scheme, sw=2.5, shadow=3))
+
+
+add("ui/pill.png", "ui", lambda: ui_pill("wood"))
+add("ui/pill_on.png", "ui", lambda: ui_pill("green"))
+add("ui/level.png", "ui", lambda: Svg(12, 26).add(rrect(1.5, 1.5, 9, 23, 3, GOLD, INK, 2)))
+
+
 @pic("ui/focus_round.png", "ui")
 def focus_ring():
     # the same ring for round buttons, scaled as a whole to each button
