@@ -17,4 +17,20 @@ function(lumivale_add_fuzzer name)
   set(work "${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus")
   file(MAKE_DIRECTORY "${work}")
   add_test(NAME fuzz_${name} COMMAND ${name} -runs=20000 -max_total_time=60 "${work}" ${F_CORPUS})
+  set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
+endfunction()
+
+# lumivale_layer(TARGET FOLDER dir MAY_INCLUDE dir... [NO_SDL])
+# What a library's own files (everything under FOLDER, less the folders of
+# other layers inside it) may include of the project: the folders named in
+# MAY_INCLUDE, and with NO_SDL no SDL or GL header either. The test
+# `layering` (tests/layers) holds every file to its layer's rule.
+function(lumivale_layer target)
+  cmake_parse_arguments(L "NO_SDL" "FOLDER" "MAY_INCLUDE" ${ARGN})
+  list(JOIN L_MAY_INCLUDE "," may)
+  set(sdl "")
+  if(L_NO_SDL)
+    set(sdl "no-sdl")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY LUMIVALE_LAYERS "${target} ${L_FOLDER} ${may} ${sdl}")
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,16 +45,55 @@ std::string installedDataDir() {
     return isDirectory(data.string()) ? withSlash(data.string()) : "";
 }
 
-std::string defaultWritableDir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : ".") + "/.local/share";
+// A folder the game can keep files in: made when missing, a directory (not
+// a file, a loop of links or a folder of the kernel's), and one a file can
+// be made in.
+bool usableFolder(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!isDirectory(dir) || ::access(dir.c_str(), W_OK | X_OK) != 0) return false;
+    std::string probe = withSlash(dir) + ".lumivale-probe-XXXXXX";
+    int fd = ::mkstemp(probe.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+bool isAbsolute(const char* p) { return p && p[0] == '/'; }
+
+// The home folders to try: $HOME when it is an absolute path, then the one
+// the password database gives for this user.
+std::vector<std::string> homeFolders() {
+    std::vector<std::string> out;
+    if (const char* home = std::getenv("HOME"); isAbsolute(home)) out.push_back(home);
+    if (struct passwd* pw = ::getpwuid(::getuid()); pw && isAbsolute(pw->pw_dir)) {
+        if (out.empty() || fs::path(out[0]).lexically_normal() != fs::path(pw->pw_dir).lexically_normal())
+            out.push_back(pw->pw_dir);
     }
-    return withSlash(base) + "lumivale/";
+    return out;
+}
+
+// "<base>/lumivale/" for the first usable base: $<variable> when absolute,
+// then "<home>/<fallback>" for each home folder. With none usable, the first
+// candidate is kept and `problem` says why nothing can be saved.
+std::string xdgFolder(const char* variable, const char* fallback, std::string& problem) {
+    std::vector<std::string> candidates;
+    const char* value = std::getenv(variable);
+    if (isAbsolute(value)) candidates.push_back(withSlash(value) + "lumivale/");
+    for (const std::string& home : homeFolders()) candidates.push_back(withSlash(home) + fallback + "/lumivale/");
+    for (const std::string& c : candidates) {
+        if (usableFolder(c)) {
+            problem.clear();
+            return c;
+        }
+    }
+    if (candidates.empty()) {
+        problem = std::string("no folder for the game's files: ") + variable + " and HOME are unset or relative";
+        return "";
+    }
+    problem = "no usable folder for the game's files: " + candidates[0] + " cannot be made or written";
+    return candidates[0];
 }
 
 constexpr const char* kTempMark = ".tmp-";
@@ -189,13 +229,56 @@ void Files::setWritableDir(const std::string& dir) {
     std::error_code ec;
     fs::path p = dir.empty() ? fs::path() : fs::absolute(dir, ec);
     writableDir_ = withSlash(ec ? dir : p.lexically_normal().string());
+    writableDirProblem_.clear();
+    chosenWritableDir_ = !writableDir_.empty();
+    if (!chosenCacheDir_) cacheDir_.clear();
 }
 
 std::string Files::writableDir() {
-    if (writableDir_.empty()) writableDir_ = defaultWritableDir();
+    if (writableDir_.empty()) {
+        writableDir_ = xdgFolder("XDG_DATA_HOME", ".local/share", writableDirProblem_);
+        // Nowhere at all: a folder that cannot exist, so that every write
+        // fails rather than landing wherever the game was started.
+        if (writableDir_.empty()) writableDir_ = "/nonexistent/lumivale/";
+    }
     std::error_code ec;
     fs::create_directories(writableDir_, ec);
     return writableDir_;
+}
+
+std::string Files::writableDirProblem() {
+    writableDir();
+    return writableDirProblem_;
+}
+
+std::string Files::realPath(const std::string& path) {
+    char* r = ::realpath(path.c_str(), nullptr);
+    if (!r) return "";
+    std::string out = r;
+    std::free(r);
+    return out;
+}
+
+void Files::setCacheDir(const std::string& dir) {
+    cacheDir_ = dir.empty() ? "" : withSlash(dir);
+    chosenCacheDir_ = !cacheDir_.empty();
+}
+
+std::string Files::cacheDir() {
+    if (cacheDir_.empty()) {
+        if (chosenWritableDir_) {
+            // A data folder chosen for this instance keeps its cache with it,
+            // so that two instances (and tests) never share one.
+            cacheDir_ = writableDir() + "cache/";
+        } else {
+            std::string problem;
+            cacheDir_ = xdgFolder("XDG_CACHE_HOME", ".cache", problem);
+            if (cacheDir_.empty()) cacheDir_ = "/nonexistent/lumivale-cache/";
+        }
+    }
+    std::error_code ec;
+    fs::create_directories(cacheDir_, ec);
+    return cacheDir_;
 }
 
 bool Files::writeAtomic(const std::string& path, const void* data, size_t size) {

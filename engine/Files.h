@@ -11,9 +11,16 @@
 // executable (<prefix>/share/lumivale/ for <prefix>/bin/lumivale) or else
 // the build tree's resource folder when that exists, then the data folder of
 // the prefix the build was configured for.
-// The writable directory is $XDG_DATA_HOME/lumivale/ (~/.local/share/lumivale/
-// without XDG_DATA_HOME) unless setWritableDir() chose another (--data-dir);
-// it is created on first use.
+// The writable directory is $XDG_DATA_HOME/lumivale/ unless setWritableDir()
+// chose another (--data-dir); it is created on first use. An XDG_DATA_HOME
+// that is unset, relative or no usable folder (a file, /proc, a loop of
+// links) gives way to ~/.local/share/lumivale/, with $HOME when it is an
+// absolute path and then the home folder of the password database; when
+// none is usable, writableDirProblem() says so and nothing is written
+// anywhere else (never under the working directory). The cache (pictures
+// that can be fetched again) is $XDG_CACHE_HOME/lumivale/ with the same
+// fallbacks (~/.cache/lumivale/), or "<data folder>/cache/" for a data
+// folder chosen with setWritableDir().
 //
 // Every file read whole is outside input: only regular files are opened (a
 // FIFO or a device never is, so nothing waits or reads for ever), and a file
@@ -62,10 +69,18 @@ public:
                                                                 std::string* error = nullptr,
                                                                 bool cutLonger = false);
 
+    // The path with every link resolved, "" when it cannot be (absent, a loop).
+    static std::string realPath(const std::string& path);
+
     // A relative folder is made absolute against the working directory now.
     void setWritableDir(const std::string& dir);
     // The writable directory, with a trailing '/', created when missing.
     std::string writableDir();
+    // Why no usable data folder was found ("" when one was).
+    std::string writableDirProblem();
+    // The cache folder, with a trailing '/', created when missing.
+    std::string cacheDir();
+    void setCacheDir(const std::string& dir);
 
     // Replaces `path` atomically: writes a temporary file in the same folder,
     // flushes it to disk, renames it over the old file. On failure the old
@@ -82,6 +97,10 @@ private:
     Files();
     std::vector<std::string> searchPaths_;
     std::string writableDir_;
+    std::string writableDirProblem_;
+    bool chosenWritableDir_ = false;
+    std::string cacheDir_;
+    bool chosenCacheDir_ = false;
 };
 
 }  // namespace lv

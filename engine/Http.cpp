@@ -1,6 +1,7 @@
 #include "engine/Http.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -151,6 +152,12 @@ struct Http::Impl {
         if (std::any_of(r.url.begin(), r.url.end(),
                         [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
             fail(std::move(t), Failure::BadRequest, "the address holds a space or a control character");
+            return id;
+        }
+        // The authorities file is opened by the TLS library on the game's
+        // thread: a FIFO there would freeze the game in the handshake.
+        if (struct stat st {}; !r.caFile.empty() && (::stat(r.caFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+            fail(std::move(t), Failure::Tls, "the certificate authority file " + r.caFile + " is no regular file");
             return id;
         }
         // Bodies are held in memory; a limit past the address space is no limit.

@@ -31,7 +31,8 @@ struct HttpRequest {
     size_t maxBodyBytes = 8 * 1024 * 1024;
     long maxRedirects = 5;               // 0 refuses every redirect
     // A PEM file of the certificate authorities to trust instead of the
-    // system's; "" = the system's.
+    // system's; "" = the system's. A path that is no regular file (a FIFO
+    // would block the handshake) fails the request as Tls at once.
     std::string caFile;
 };
 

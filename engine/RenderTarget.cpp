@@ -1,6 +1,7 @@
 #include "engine/RenderTarget.h"
 
 #include <GLES2/gl2.h>
+#include <SDL2/SDL_log.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +40,7 @@ RenderTarget* RenderTarget::create(int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT);
         r.resumeFrame();
         if (status != GL_FRAMEBUFFER_COMPLETE) {
-            std::fprintf(stderr, "lumivale: render target %d x %d is incomplete (0x%x)\n", pw, ph,
-                         status);
+            SDL_LogError(SDL_LOG_CATEGORY_RENDER, "render target %d x %d is incomplete (0x%x)", pw, ph, status);
             delete t;
             return nullptr;
         }

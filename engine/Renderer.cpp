@@ -51,7 +51,7 @@ GLuint compileShader(GLenum type, const char* source) {
     if (!ok) {
         char log[512] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "lumivale: shader does not compile: %s\n", log);
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "shader does not compile: %s", log);
         glDeleteShader(shader);
         return 0;
     }
@@ -210,7 +210,7 @@ bool Renderer::initGL() {
     if (!ok) {
         char log[512] = {};
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        std::fprintf(stderr, "lumivale: shader program does not link: %s\n", log);
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "shader program does not link: %s", log);
         glDeleteProgram(program);
         return false;
     }

@@ -8,23 +8,23 @@
 //
 // Setters change the value at once for later getters; flush() commits every
 // change since the last flush as one transaction and syncs it to disk, so a
-// process killed right after flush() returns loses nothing. A database that
-// cannot be opened or read is moved aside as settings.db.broken-<time> (kept
-// for inspection) and a fresh one is created; it is never overwritten. One
-// that exists but cannot be read right now (locked by another program, an
-// I/O error) is left alone for the whole run: values live in memory only.
-// A database whose table has another layout (written by another program) is
-// moved aside the same way, and the values that can still be read of it go
-// into the fresh one.
+// process killed right after flush() returns true loses nothing, and a flush
+// that fails (a full disk) keeps every change for the next one.
 //
-// Only the keys asked for are read, so a huge database costs no memory. A
-// store that cannot be written (the file, its log or its folder refuses
-// writes) is read as it stands, without making any file beside it, and
-// nothing is written in that run; writeProblem() says why, for the player.
+// The database is opened under the policy of SqliteStore.h: a store proven
+// damaged (or whose table has another layout) is moved aside as
+// settings.db.broken-<UTC time> and every value that can still be read of it
+// goes into the fresh one (notice() says Salvaged); one that cannot be
+// written, or cannot be opened for the moment, is read as it stands and
+// nothing is written in that run (notice() says ReadOnly); writeProblem()
+// says why, for the player. Only the keys asked for are read, so a huge
+// database costs no memory.
 #pragma once
 
 #include <memory>
 #include <string>
+
+#include "engine/SqliteStore.h"
 
 namespace lv {
 
@@ -44,7 +44,9 @@ public:
     void setString(const std::string& key, const std::string& value);
 
     bool hasKey(const std::string& key);
-    void flush();
+    void remove(const std::string& key);
+    // False when the changes could not be committed (they stay pending).
+    bool flush();
 
     // Closes the database; the next use opens the one in the current
     // writable directory (tests switch data folders this way).
@@ -54,6 +56,10 @@ public:
     // Why what the game saves is not kept ("/home/p/.local/share/lumivale/
     // settings.db cannot be written"), or "" while saving works.
     std::string writeProblem();
+    // What the player should be told about the store (see SqliteStore.h).
+    SqliteStore::Notice notice();
+    // The copy a damaged store was moved to, "" when none was.
+    std::string movedAsideTo();
 
 private:
     Settings();

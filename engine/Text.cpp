@@ -1,14 +1,15 @@
 #include "engine/Text.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
+#include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
 #include <map>
-#include <tuple>
 
 #include "engine/Files.h"
 #include "engine/Renderer.h"
@@ -17,182 +18,294 @@ namespace lv {
 
 namespace {
 
-struct FontFile {
-    std::string path;
-    int index = 0;   // face inside a collection (.ttc)
-    bool operator<(const FontFile& o) const { return std::tie(path, index) < std::tie(o.path, o.index); }
+// Pango, rather than SDL_ttf with a script set per run: one call itemises by
+// script and by face coverage, falls back through fontconfig with the
+// language in the pattern, shapes every run with HarfBuzz and breaks lines
+// by the language's rules (libthai for Thai words). SDL_ttf shapes one face
+// at a time and would leave all of that to us.
+struct Fonts {
+    PangoFontMap* map = nullptr;
+    PangoContext* context = nullptr;
+    std::string language = "en";
+    // Font files of the resource folders, by full path: the family each
+    // registered with fontconfig.
+    std::map<std::string, std::string> registered;
 };
 
-// The writing systems the game's languages use, each with the face that
-// covers it.
-enum class Script { Latin, Hangul, Japanese, Thai, Devanagari };
-
-char32_t nextCodepoint(const std::string& s, size_t& i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 1;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1f) : len == 3 ? (c & 0x0f) : (c & 0x07);
-    for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-    i += len;
-    return cp;
+Fonts& fonts() {
+    // Lives as long as the process: the font map keeps fontconfig's and
+    // HarfBuzz's caches for every later text.
+    static Fonts* f = [] {
+        auto* made = new Fonts();
+        made->map = pango_cairo_font_map_new();
+        made->context = pango_font_map_create_context(made->map);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        // Unhinted advances and unrounded positions: a text has the same
+        // design size at every window scale.
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(made->context, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(made->context, FALSE);
+        pango_context_set_language(made->context, pango_language_from_string(made->language.c_str()));
+        return made;
+    }();
+    return *f;
 }
 
-Script scriptOf(const std::string& utf8) {
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t c = nextCodepoint(utf8, i);
-        if ((c >= 0xac00 && c <= 0xd7af) || (c >= 0x1100 && c <= 0x11ff) || (c >= 0x3130 && c <= 0x318f)) {
-            return Script::Hangul;
-        }
-        if ((c >= 0x3040 && c <= 0x30ff) || (c >= 0x4e00 && c <= 0x9fff) || (c >= 0x3400 && c <= 0x4dbf) ||
-            (c >= 0xff00 && c <= 0xffef) || (c >= 0x3000 && c <= 0x303f)) {
-            return Script::Japanese;
-        }
-        if (c >= 0x0e00 && c <= 0x0e7f) return Script::Thai;
-        if (c >= 0x0900 && c <= 0x097f) return Script::Devanagari;
+bool isFontFileName(const std::string& name) {
+    auto endsWith = [&](const char* ext) {
+        const size_t n = std::char_traits<char>::length(ext);
+        if (name.size() < n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != ext[i]) return false;
+        return true;
+    };
+    return endsWith(".ttf") || endsWith(".otf") || endsWith(".ttc");
+}
+
+// Adds a font file to fontconfig's configuration and gives its family; ""
+// when the file is no font.
+std::string registerFontFile(const std::string& path) {
+    Fonts& f = fonts();
+    if (auto it = f.registered.find(path); it != f.registered.end()) return it->second;
+    std::string family;
+    int count = 0;
+    FcPattern* face = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
+    FcChar8* name = nullptr;
+    if (face && FcPatternGetString(face, FC_FAMILY, 0, &name) == FcResultMatch && name) {
+        family = reinterpret_cast<const char*>(name);
     }
-    return Script::Latin;
+    if (face) FcPatternDestroy(face);
+    if (!family.empty() && FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(path.c_str()))) {
+        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(f.map));
+    } else {
+        std::fprintf(stderr, "lumivale: cannot use font %s\n", path.c_str());
+        family.clear();
+    }
+    f.registered.emplace(path, family);
+    return family;
 }
 
-// Asks fontconfig for the best face of a family for a language; "" when it
-// has nothing at all.
-FontFile matchFont(const std::string& family, const char* lang) {
-    static bool ready = FcInit();
-    FontFile out;
-    if (!ready) return out;
+// The system font for the text language: fontconfig's own sans-serif face
+// for it first. Pango alone gives a run the language only when the language
+// writes the run's script, so Han in a Korean text would take another
+// language's face; the language's face, when it covers Han, draws it.
+std::string systemFamily() {
+    Fonts& f = fonts();
+    static std::map<std::string, std::string> chosen;
+    if (auto it = chosen.find(f.language); it != chosen.end()) return it->second;
+    std::string family = "sans-serif";
     FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (lang) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(f.language.c_str()));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    if (match) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-            out.path = reinterpret_cast<const char*>(file);
-            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
-        }
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
+            family = std::string(reinterpret_cast<const char*>(name)) + ",sans-serif";
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
-    return out;
+    return chosen.emplace(f.language, family).first->second;
 }
 
-const FontFile& systemFont(Script script) {
-    static std::map<Script, FontFile> chosen;
-    auto it = chosen.find(script);
-    if (it != chosen.end()) return it->second;
-    FontFile f;
-    switch (script) {
-    case Script::Hangul: f = matchFont("Noto Sans CJK KR", "ko"); break;
-    case Script::Japanese: f = matchFont("Noto Sans CJK JP", "ja"); break;
-    case Script::Thai: f = matchFont("Noto Sans Thai", "th"); break;
-    case Script::Devanagari: f = matchFont("Noto Sans Devanagari", "hi"); break;
-    case Script::Latin: f = matchFont("DejaVu Sans", nullptr); break;
+std::string familyFor(const std::string& font) {
+    if (font.empty()) return systemFamily();
+    if (!isFontFileName(font)) return font;
+    // Looked up as the search paths are now: a changed search path must not
+    // keep an earlier answer.
+    const std::string path = Files::instance().fullPath(font);
+    if (!path.empty()) {
+        std::string family = registerFontFile(path);
+        if (!family.empty()) return family;
     }
-    if (f.path.empty() && script == Script::Latin) f = matchFont("Noto Sans", nullptr);
-    return chosen.emplace(script, f).first->second;
+    std::string base = font.substr(font.find_last_of('/') + 1);
+    return base.substr(0, base.find_last_of('.'));
 }
 
-// A font file named by the game: found through the resource search paths as
-// they are now (a changed search path must not keep an earlier answer),
-// otherwise the installed face of the family the file name stands for
-// ("fonts/arial.ttf" gives Arial or its metric twin).
-FontFile namedFont(const std::string& name) {
-    FontFile f;
-    f.path = Files::instance().fullPath(name);
-    if (!f.path.empty()) return f;
-    static std::map<std::string, FontFile> byFamily;
-    std::string family = name.substr(name.find_last_of('/') + 1);
-    family = family.substr(0, family.find_last_of('.'));
-    auto it = byFamily.find(family);
-    if (it != byFamily.end()) return it->second;
-    return byFamily.emplace(family, matchFont(family, nullptr)).first->second;
-}
-
-TTF_Font* openFont(const FontFile& file, int pixelSize) {
-    // Open faces live as long as the process (never destroyed, so still
-    // reachable at exit).
-    static auto& fonts = *new std::map<std::tuple<std::string, int, int>, TTF_Font*>();
-    auto key = std::make_tuple(file.path, file.index, pixelSize);
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
-    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
-    TTF_Font* font = file.path.empty() ? nullptr : TTF_OpenFontIndex(file.path.c_str(), pixelSize, file.index);
-    if (!font && !file.path.empty()) {
-        std::fprintf(stderr, "lumivale: cannot open font %s: %s\n", file.path.c_str(), TTF_GetError());
+struct LayoutPtr {
+    PangoLayout* layout = nullptr;
+    ~LayoutPtr() {
+        if (layout) g_object_unref(layout);
     }
-    fonts.emplace(key, font);   // a failure is remembered too: no retry every frame
-    return font;
+};
+
+// The text laid out at `pixelSize` pixels a unit of font size; boxWidth > 0
+// wraps and aligns inside that many pixels.
+void makeLayout(LayoutPtr& out, const std::string& utf8, const TextStyle& style, double pixelSize, int boxWidth) {
+    Fonts& f = fonts();
+    out.layout = pango_layout_new(f.context);
+    PangoFontDescription* desc = pango_font_description_new();
+    const std::string family = familyFor(style.font);
+    pango_font_description_set_family(desc, family.c_str());
+    pango_font_description_set_absolute_size(desc, std::max(1.0, pixelSize) * PANGO_SCALE);
+    pango_layout_set_font_description(out.layout, desc);
+    pango_font_description_free(desc);
+    pango_layout_set_alignment(out.layout, style.hAlign == TextStyle::HAlign::Center  ? PANGO_ALIGN_CENTER
+                                           : style.hAlign == TextStyle::HAlign::Right ? PANGO_ALIGN_RIGHT
+                                                                                       : PANGO_ALIGN_LEFT);
+    if (boxWidth > 0) {
+        pango_layout_set_width(out.layout, boxWidth * PANGO_SCALE);
+        // Words first; a word longer than the line breaks between clusters
+        // instead of running out of the box.
+        pango_layout_set_wrap(out.layout, PANGO_WRAP_WORD_CHAR);
+    }
+    pango_layout_set_text(out.layout, utf8.data(), int(utf8.size()));
+}
+
+// The logical rectangle of a layout in whole pixels, growing outwards.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+};
+PixelRect logicalPixels(PangoLayout* layout) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    PixelRect r;
+    r.x0 = int(std::floor(double(logical.x) / PANGO_SCALE));
+    r.y0 = int(std::floor(double(logical.y) / PANGO_SCALE));
+    r.x1 = int(std::ceil(double(logical.x + logical.width) / PANGO_SCALE));
+    r.y1 = int(std::ceil(double(logical.y + logical.height) / PANGO_SCALE));
+    return r;
+}
+
+std::string scriptCode(PangoScript script) {
+    guint32 tag = g_unicode_script_to_iso15924(static_cast<GUnicodeScript>(script));
+    if (!tag) return "Zzzz";
+    return std::string{char(tag >> 24), char((tag >> 16) & 0xff), char((tag >> 8) & 0xff), char(tag & 0xff)};
 }
 
 }  // namespace
 
+void setTextLanguage(const std::string& tag) {
+    Fonts& f = fonts();
+    const std::string language = tag.empty() ? "en" : tag;
+    if (language == f.language) return;
+    f.language = language;
+    pango_context_set_language(f.context, pango_language_from_string(language.c_str()));
+}
+
+const std::string& textLanguage() { return fonts().language; }
+
 TextImage renderText(const std::string& utf8, const TextStyle& style) {
+    return renderText(utf8, style, Renderer::instance().contentScale());
+}
+
+TextImage renderText(const std::string& utf8, const TextStyle& style, float pixelsPerUnit) {
     TextImage out;
-    float scale = Renderer::instance().contentScale();
-    int pixelSize = std::max(1, int(std::lround(style.size * scale)));
-    int boxW = std::max(0, int(std::lround(style.box.width * scale)));
-    int boxH = std::max(0, int(std::lround(style.box.height * scale)));
+    const float scale = pixelsPerUnit > 0.01f ? pixelsPerUnit : 1.0f;
+    const int boxW = std::max(0, int(std::lround(style.box.width * scale)));
+    const int boxH = std::max(0, int(std::lround(style.box.height * scale)));
 
-    const FontFile file = style.font.empty() ? systemFont(scriptOf(utf8)) : namedFont(style.font);
-    TTF_Font* font = openFont(file, pixelSize);
-
-    SDL_Surface* text = nullptr;
-    if (font && !utf8.empty()) {
-        int align = style.hAlign == TextStyle::HAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                    : style.hAlign == TextStyle::HAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                : TTF_WRAPPED_ALIGN_LEFT;
-        TTF_SetFontWrappedAlign(font, align);
-        // A wrap length of 0 still breaks lines at '\n'.
-        text = TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), SDL_Color{255, 255, 255, 255},
-                                              Uint32(boxW));
+    LayoutPtr layout;
+    PixelRect text;
+    if (!utf8.empty()) {
+        makeLayout(layout, utf8, style, double(style.size) * scale, boxW);
+        text = logicalPixels(layout.layout);
     }
-    int textW = text ? text->w : 0, textH = text ? text->h : 0;
-    int imageW = boxW > 0 ? boxW : textW;
-    int imageH = boxH > 0 ? boxH : textH;
+    const int imageW = boxW > 0 ? boxW : text.width();
+    const int imageH = boxH > 0 ? boxH : text.height();
     // A box keeps its exact design size; the pixels it was rounded to only
     // set the texture's scale.
-    out.size = Size(boxW > 0 ? style.box.width : imageW / scale,
-                    boxH > 0 ? style.box.height : imageH / scale);
-    if (imageW <= 0 || imageH <= 0) {
-        if (text) SDL_FreeSurface(text);
-        return out;
-    }
+    out.size = Size(boxW > 0 ? style.box.width : imageW / scale, boxH > 0 ? style.box.height : imageH / scale);
+    if (!layout.layout || imageW <= 0 || imageH <= 0) return out;
 
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, imageW, imageH, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!canvas) {
-        if (text) SDL_FreeSurface(text);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, imageW, imageH);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
         return out;
     }
-    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
-    if (text) {
-        SDL_Rect dst{0, 0, textW, textH};
-        if (style.hAlign == TextStyle::HAlign::Center) dst.x = (imageW - textW) / 2;
-        if (style.hAlign == TextStyle::HAlign::Right) dst.x = imageW - textW;
-        if (style.vAlign == TextStyle::VAlign::Center) dst.y = (imageH - textH) / 2;
-        if (style.vAlign == TextStyle::VAlign::Bottom) dst.y = imageH - textH;
-        SDL_SetSurfaceBlendMode(text, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(text, nullptr, canvas, &dst);
-        SDL_FreeSurface(text);
-    }
-    std::vector<uint8_t> pixels(size_t(imageW) * imageH * 4);
-    SDL_LockSurface(canvas);
-    for (int y = 0; y < imageH; ++y) {
-        const auto* src = static_cast<const uint8_t*>(canvas->pixels) + size_t(y) * canvas->pitch;
-        std::copy(src, src + size_t(imageW) * 4, pixels.begin() + ptrdiff_t(size_t(y) * imageW * 4));
-    }
-    SDL_UnlockSurface(canvas);
-    SDL_FreeSurface(canvas);
+    cairo_t* cr = cairo_create(surface);
+    // With a box Pango aligns the lines inside its width itself; without one
+    // the text's own rectangle starts at the image's corner.
+    double x = boxW > 0 ? 0 : -text.x0;
+    double y = -text.y0;
+    if (style.vAlign == TextStyle::VAlign::Center) y += (imageH - text.height()) / 2;
+    if (style.vAlign == TextStyle::VAlign::Bottom) y += imageH - text.height();
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout.layout);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+
     // Glyphs are white; only coverage differs. Fully clear texels keep white
     // too, so that filtering at the glyphs' edges does not darken them.
-    for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
+    std::vector<uint8_t> pixels(size_t(imageW) * imageH * 4, 255);
+    const uint8_t* coverage = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int row = 0; row < imageH; ++row) {
+        const uint8_t* src = coverage + size_t(row) * stride;
+        uint8_t* dst = pixels.data() + size_t(row) * imageW * 4;
+        for (int col = 0; col < imageW; ++col) dst[col * 4 + 3] = src[col];
+    }
+    cairo_surface_destroy(surface);
     Texture* t = Texture::fromRGBA(pixels.data(), imageW, imageH);
     t->setScale(imageW / out.size.width, imageH / out.size.height);
     out.texture = t;
     t->release();
+    return out;
+}
+
+int ShapedText::missingGlyphs() const {
+    int n = 0;
+    for (const ShapedRun& run : runs)
+        for (const ShapedGlyph& g : run.glyphs) n += g.missing;
+    return n;
+}
+
+ShapedText shapeText(const std::string& utf8, const TextStyle& style) {
+    ShapedText out;
+    const int boxW = std::max(0, int(std::lround(style.box.width)));
+    out.size = Size(std::max(0.0f, style.box.width), std::max(0.0f, style.box.height));
+    if (utf8.empty()) return out;
+    LayoutPtr layout;
+    makeLayout(layout, utf8, style, style.size, boxW);
+    PixelRect text = logicalPixels(layout.layout);
+    out.size = Size(boxW > 0 ? style.box.width : float(text.width()),
+                    style.box.height > 0 ? style.box.height : float(text.height()));
+    out.lines = pango_layout_get_line_count(layout.layout);
+    PangoLayoutIter* it = pango_layout_get_iter(layout.layout);
+    int line = 0;
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+        if (!run) {   // the end of a line
+            ++line;
+            continue;
+        }
+        const PangoItem* item = run->item;
+        ShapedRun shaped;
+        shaped.start = item->offset;
+        shaped.length = item->length;
+        shaped.line = line;
+        if (item->analysis.font) {
+            PangoFontDescription* desc = pango_font_describe(item->analysis.font);
+            if (const char* family = pango_font_description_get_family(desc)) shaped.face = family;
+            pango_font_description_free(desc);
+        }
+        shaped.script = scriptCode(static_cast<PangoScript>(item->analysis.script));
+        if (item->analysis.language) shaped.language = pango_language_to_string(item->analysis.language);
+        const PangoGlyphString* glyphs = run->glyphs;
+        for (int i = 0; i < glyphs->num_glyphs; ++i) {
+            const PangoGlyphInfo& info = glyphs->glyphs[i];
+            ShapedGlyph g;
+            g.glyph = info.glyph;
+            g.cluster = item->offset + glyphs->log_clusters[i];
+            g.advance = float(info.geometry.width) / PANGO_SCALE;
+            g.xOffset = float(info.geometry.x_offset) / PANGO_SCALE;
+            g.yOffset = float(info.geometry.y_offset) / PANGO_SCALE;
+            // Pango draws a character that no face has as a box with its
+            // code; glyph 0 is a face's own "missing" glyph.
+            g.missing = info.glyph != PANGO_GLYPH_EMPTY && ((info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) || info.glyph == 0);
+            shaped.glyphs.push_back(g);
+        }
+        out.runs.push_back(std::move(shaped));
+    } while (pango_layout_iter_next_run(it));
+    pango_layout_iter_free(it);
     return out;
 }
 

@@ -28,7 +28,7 @@ Texture* loadPicture(const std::string& path) {
     if (!rw) return nullptr;
     SDL_Surface* decoded = IMG_Load_RW(rw, 1);
     if (!decoded) {
-        std::fprintf(stderr, "lumivale: cannot read picture %s: %s\n", path.c_str(), IMG_GetError());
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "cannot read picture %s: %s", path.c_str(), IMG_GetError());
         return nullptr;
     }
     // ABGR8888 is R, G, B, A in memory on every byte order SDL knows.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/run, scripts/test and scripts/bench: the Debian packages the
 # project needs (listed one per line in scripts/packages.d/*.txt) and the
 # configure-and-build step.
@@ -48,12 +49,28 @@ lv_jobs() {
   fi
 }
 
-# lv_build DIR [cmake options...]: configure (once) and build.
+# lv_build PRESET [cmake options...]: configure (once) and build one of the
+# builds of CMakePresets.json (asan, run, release, package) in its folder.
 lv_build() {
-  local dir="$1"
+  local preset="$1"
   shift
+  local dir
+  dir="$(lv_build_dir "$preset")"
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$LV_ROOT" -B "$dir" -G Ninja "$@"
+    (cd "$LV_ROOT" && cmake --preset "$preset" -B "$dir" "$@")
   fi
   cmake --build "$dir" -j "$(lv_jobs)"
+}
+
+# The folder a preset builds in: its own in the source tree, or
+# LV_BUILD_DIR (anywhere) when that is set, as CI sets it.
+lv_build_dir() {
+  if [ -n "${LV_BUILD_DIR:-}" ]; then
+    echo "$LV_BUILD_DIR"
+    return
+  fi
+  case "$1" in
+    run) echo "$LV_ROOT/build" ;;
+    *) echo "$LV_ROOT/build-$1" ;;
+  esac
 }

@@ -69,6 +69,23 @@ std::string DesktopLocale::activeName(const std::function<const char*(const char
     return "";
 }
 
-DesktopLocale DesktopLocale::fromEnvironment(const std::function<const char*(const char*)>& getenv) {
-    return parse(activeName(getenv));
+DesktopLocale DesktopLocale::fromEnvironment(const std::function<bool(const std::string&)>& speaks,
+                                             const std::function<const char*(const char*)>& getenv) {
+    const std::string name = activeName(getenv);
+    DesktopLocale out = parse(name);
+    if (name.empty() || name == "C" || name == "POSIX") return out;
+    const char* list = getenv ? getenv("LANGUAGE") : std::getenv("LANGUAGE");
+    const std::string languages = list ? list : "";
+    for (size_t start = 0; start < languages.size();) {
+        size_t end = languages.find(':', start);
+        if (end == std::string::npos) end = languages.size();
+        DesktopLocale entry = parse(languages.substr(start, end - start));
+        if (!entry.tag.empty() && (!speaks || speaks(entry.tag))) {
+            out.language = entry.language;
+            out.tag = entry.tag;
+            break;
+        }
+        start = end + 1;
+    }
+    return out;
 }

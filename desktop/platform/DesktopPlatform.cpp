@@ -1,21 +1,27 @@
 #include "desktop/platform/DesktopPlatform.h"
 
 #include <SDL2/SDL.h>
-#include <pwd.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "desktop/online/PlayerName.h"
 #include "desktop/platform/DesktopCatalogue.h"
+#include "desktop/platform/PlatformOverlayKeyboardPage.h"
+#include "desktop/platform/PlatformOverlayKit.h"
+#include "desktop/platform/PlatformOverlayProfilePage.h"
 #include "desktop/platform/UrlOpener.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Renderer.h"
+#include "game/platform/JNICodes.h"
 #include "game/platform/PlatformEntries.h"
 #include "game/progress/Achievements.h"
+#include "game/progress/DataNotice.h"
+#include "game/ui/GameLanguage.h"
 
 #ifndef LUMIVALE_VERSION
 #define LUMIVALE_VERSION ""
@@ -24,6 +30,8 @@
 namespace {
 
 constexpr size_t kVersionRoom = 9;
+// Opens the race page on any screen.
+constexpr lv::KeyCode kRaceKey = static_cast<lv::KeyCode>(static_cast<int>(lv::KeyCode::A) + ('r' - 'a'));
 
 // Like the game's singletons, the installed layer is never destroyed at
 // exit: it may still be registered with the engine, whose own statics may be
@@ -39,8 +47,17 @@ bool isUnlockCode(int code) {
 
 bool isNoticeCode(int code) {
     switch (code) {
-    case 64: case 66: case 68: case 69: case 70: case 71: case 72:
-    case 103: case 106: case 108: case 137: return true;
+    case JNIType::NOTICE_STAGE_GAME:
+    case JNIType::NOTICE_ONLINE_GAME:
+    case JNIType::NOTICE_SCREEN:
+    case JNIType::NOTICE_POPUP:
+    case JNIType::NOTICE_BREAK:
+    case JNIType::NOTICE_CHOICE_SHOWN:
+    case JNIType::NOTICE_CHOICE_GONE:
+    case JNIType::NOTICE_GAME_SCREEN:
+    case JNIType::NOTICE_TIME_ATTACK:
+    case JNIType::NOTICE_DARK_GAME:
+    case JNIType::NOTICE_INTRO_END: return true;
     default: return false;
     }
 }
@@ -56,20 +73,6 @@ std::string cutUtf8(std::string s, size_t room) {
     if ((static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) n = room;
     s.resize(n);
     return s;
-}
-
-std::string loginName() {
-    struct passwd pw;
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name &&
-        *found->pw_name)
-        return found->pw_name;
-    for (const char* var : {"LOGNAME", "USER"}) {
-        const char* v = std::getenv(var);
-        if (v && *v) return v;
-    }
-    return "Player";
 }
 
 std::string validCountry(const std::string& c) {
@@ -108,7 +111,7 @@ void DesktopPlatform::uninstall() {
 DesktopPlatform* DesktopPlatform::instance() { return installedLayer; }
 
 DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : options_(options) {
-    DesktopLocale locale = DesktopLocale::fromEnvironment(options_.getenv);
+    DesktopLocale locale = DesktopLocale::fromEnvironment(GameLanguage::speaks, options_.getenv);
     country_ = validCountry(options_.country);
     if (country_.empty()) country_ = locale.country;
     languageTag_ = DesktopLocale::parse(options_.language).tag;
@@ -119,27 +122,53 @@ DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : option
     std::string dir = options_.dataDir.empty() ? lv::Files::instance().writableDir() : options_.dataDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     store_.open(dir + "platform.db");
+    // The platform records are the player's data too: what became of them is
+    // told in the game like the settings store's.
+    if (store_.notice() == lv::SqliteStore::Notice::Salvaged)
+        DataNotice::post(DataNotice::Kind::Salvaged, "(" + store_.path() + ")");
+    else if (store_.notice() == lv::SqliteStore::Notice::ReadOnly)
+        DataNotice::post(DataNotice::Kind::ReadOnly, "(" + store_.problem() + ")");
     signedIn_ = store_.getSetting("signed_in") == "1";
     race_ = std::make_unique<DesktopRace>(DesktopRace::Sources{
         [this] { return profileName(); }, [this] { return country_; },
         [this](const std::string& key) { return store_.getSetting(key); }});
 }
 
-std::string DesktopPlatform::profileName() { return store_.getSetting("profile_name", loginName()); }
+std::string DesktopPlatform::profileName() {
+    // A name stored by an older game, or edited by hand, counts only when it
+    // would pass as a chosen one.
+    const std::string name = store_.getSetting("profile_name");
+    return name.empty() || PlayerName::problem(name) ? PlayerName::kDefault : name;
+}
+
+bool DesktopPlatform::setProfileName(const std::string& typed, std::string* whyNot) {
+    const std::string name = PlayerName::normalize(typed);
+    if (const char* problem = PlayerName::problem(name)) {
+        if (whyNot) *whyNot = problem;
+        return false;
+    }
+    store_.setSetting("profile_name", name);
+    Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::PLAYER_NAME, name.c_str());
+    return true;
+}
 
 void DesktopPlatform::post(std::function<void()> answer) { answers_.push_back(std::move(answer)); }
 
 void DesktopPlatform::update(float dt) {
     if (!started_) {
         started_ = true;
+        const std::string name = profileName();
+        Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::PLAYER_NAME, name.c_str());
         // A games service signs a returning player in again by itself.
         if (signedIn_) signIn();
         DesktopCatalogue::start(store_, country_, versionName_);
+        overlayView_.setShortcut(kRaceKey, [this] { openRacePage(); });
     }
+    overlayView_.listenForShortcut();
     // A window minimised or hidden pauses the game as a phone's pause does;
     // the game puts up its pause layer for the player's return.
     const bool shown = lv::Director::instance().isAnimating();
-    if (windowShown_ && !shown) Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, 16);
+    if (windowShown_ && !shown) Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, JNIReceive::APP_PAUSED);
     windowShown_ = shown;
     race_->update();
     // Answers posted while delivering wait for the next frame.
@@ -162,17 +191,17 @@ void DesktopPlatform::update(float dt) {
 void DesktopPlatform::signIn() {
     signedIn_ = true;
     store_.setSetting("signed_in", "1");
-    post([] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, 2); });
+    post([] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, JNIReceive::SIGNED_IN); });
     if (auto cloud = store_.cloud()) {
         int wins = cloud->wins, losses = cloud->losses;
-        post([wins, losses] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, 58, wins, losses); });
+        post([wins, losses] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, wins, losses); });
     }
 }
 
 void DesktopPlatform::signOut() {
     signedIn_ = false;
     store_.setSetting("signed_in", "0");
-    post([] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, 1); });
+    post([] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, JNIReceive::SIGNED_OUT); });
 }
 
 void DesktopPlatform::unlock(int code) {
@@ -185,8 +214,8 @@ void DesktopPlatform::unlock(int code) {
 
 void DesktopPlatform::winProgress(int wins) {
     if (!signedIn_) return;
-    store_.setAchievementProgress(51, wins);
-    if (wins >= winProgressThreshold()) unlock(51);
+    store_.setAchievementProgress(JNIType::ACHI_1000WIN, wins);
+    if (wins >= winProgressThreshold()) unlock(JNIType::ACHI_1000WIN);
 }
 
 std::string DesktopPlatform::shareText() {
@@ -207,14 +236,84 @@ void DesktopPlatform::showToast(const std::string& text) {
     overlayView_.setToast(toast_);
 }
 
-void DesktopPlatform::closeOverlay() {
-    overlayView_.close();
-    overlay_ = Overlay::None;
+void DesktopPlatform::closeOverlay() { overlayView_.close(); }
+
+void DesktopPlatform::drawOverlay() { overlayView_.draw(lv::Renderer::instance()); }
+
+void DesktopPlatform::openRacePage() { overlayView_.open(race_->makePage()); }
+
+void DesktopPlatform::openProfilePage() {
+    profileMessage_.clear();
+    PlatformOverlayProfilePage::Source s;
+    s.facts = [this] {
+        PlatformOverlayProfilePage::Facts f;
+        f.name = profileName();
+        f.message = profileMessage_;
+        return f;
+    };
+    s.changeName = [this] {
+        PlatformOverlayKeyboardPage::Field f;
+        f.title = OverlayKit::tr("OV_YOUR_NAME");
+        f.rule = OverlayKit::tr("OV_NAME_RULE");
+        f.text = store_.getSetting("profile_name").empty() ? "" : profileName();
+        f.maxLength = PlayerName::kMaxLength;
+        f.check = [](const std::string& t) {
+            const char* why = PlayerName::problem(PlayerName::normalize(t));
+            return why ? OverlayKit::tr(why) : std::string();
+        };
+        f.done = [this](const std::string& t) {
+            if (setProfileName(t)) overlayView_.back();
+        };
+        overlayView_.push(std::make_unique<PlatformOverlayKeyboardPage>(f));
+    };
+    overlayView_.open(std::make_unique<PlatformOverlayProfilePage>(s));
 }
 
-void DesktopPlatform::drawOverlay() {
-    race_->draw(lv::Renderer::instance());
-    overlayView_.draw(lv::Renderer::instance());
+std::vector<PlatformOverlayAchievementsPage::Entry> DesktopPlatform::achievementEntries() {
+    std::vector<PlatformOverlayAchievementsPage::Entry> out;
+    for (const Achievement& d : kAchievements) {
+        PlatformStore::Achievement a = store_.achievement(d.code);
+        PlatformOverlayAchievementsPage::Entry e;
+        e.code = d.code;
+        e.unlocked = a.unlocked;
+        e.unlockedAt = a.unlockedAt;
+        // The game's own record says how far the player is; the service's
+        // count of online wins can be ahead of it on a new computer.
+        e.progress = Java_com_quintar_utils_JNIManager_java2cppGetAchievementProgress(nullptr, nullptr, d.code);
+        if (d.quantity == AchievementQuantity::WinProgress) e.progress = std::max(e.progress, a.progress);
+        out.push_back(e);
+    }
+    return out;
+}
+
+PlatformOverlayLeaderboardPage::View DesktopPlatform::localBoard(const PlatformOverlayLeaderboardPage::Board& board) {
+    using Kind = PlatformOverlayLeaderboardPage::Board::Kind;
+    PlatformOverlayLeaderboardPage::View v;
+    v.state = PlatformOverlayLeaderboardPage::View::State::Local;
+    switch (board.kind) {
+    case Kind::TimeAttack:
+        if (auto best = store_.bestScore(JNIType::BEST_TIME)) {
+            v.hasMyBest = true;
+            v.myBest = best->value;
+        }
+        break;
+    case Kind::DarkPoints:
+        if (auto points = store_.bestScore(JNIType::DARK_POINTS)) {
+            v.hasMyBest = true;
+            v.myBest = points->value;
+        }
+        break;
+    case Kind::RaceWins: {
+        const int wins = Java_com_quintar_utils_JNIManager_java2cppGetWinCount(nullptr, nullptr);
+        v.hasMyBest = wins > 0;
+        v.myBest = wins;
+        break;
+    }
+    case Kind::Stage:
+        // This computer keeps no clear times of stages apart from the replays.
+        break;
+    }
+    return v;
 }
 
 void DesktopPlatform::afterFrame() {
@@ -281,83 +380,64 @@ void DesktopPlatform::request(const PlatformRequest& r) {
             unlock(code);
         } else if (isNoticeCode(code)) {
             store_.count(code);
-        } else if (code == 0) {
+        } else if (code == JNIType::SIGN_IN) {
             signIn();
-        } else if (code == 1) {
+        } else if (code == JNIType::SIGN_OUT) {
             signOut();
-        } else if (code == 4 || code == 5) {
-            overlay_ = code == 4 ? Overlay::Achievements : Overlay::Leaderboards;
-            overlayView_.open(overlayLines(), [this] { overlay_ = Overlay::None; });
-        } else if (code == 73) {
+        } else if (code == JNIType::SHOW_ACHIEVEMENTS) {
+            overlayView_.open(std::make_unique<PlatformOverlayAchievementsPage>(
+                [this] { return profileName(); }, [this] { return achievementEntries(); }));
+        } else if (code == JNIType::SHOW_LEADERBOARDS) {
+            PlatformOverlayLeaderboardPage::Source source;
+            source.view = [this](const PlatformOverlayLeaderboardPage::Board& b) { return localBoard(b); };
+            overlayView_.open(
+                std::make_unique<PlatformOverlayLeaderboardPage>([this] { return profileName(); }, source));
+        } else if (code == JNIType::OPEN_PROFILE) {
+            openProfilePage();
+        } else if (code == JNIType::OPEN_RACE_PAGE) {
+            openRacePage();
+        } else if (code == JNIType::COUNTRY) {
             if (!country_.empty())
-                Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 73, country_.c_str());
-        } else if (code == 75) {
+                Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::COUNTRY, country_.c_str());
+        } else if (code == JNIType::SHARE) {
             share();
-        } else if (code == 80) {
-            // Without a language the game still loads its default texts.
-            const std::string tag = languageTag_.empty() ? "en" : languageTag_;
-            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 80, tag.c_str());
-        } else if (code == 81) {
-            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 81, versionName_.c_str());
-        } else if (code == 82) {
+        } else if (code == JNIType::LANGUAGE) {
+            // --lang, then the language the player chose in the game, then
+            // the desktop's. Without a language the game still loads its
+            // default texts.
+            std::string tag = options_.language.empty() ? GameLanguage::chosenTag() : "";
+            if (tag.empty()) tag = languageTag_.empty() ? "en" : languageTag_;
+            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::LANGUAGE, tag.c_str());
+        } else if (code == JNIType::VERSION_NAME) {
+            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::VERSION_NAME, versionName_.c_str());
+        } else if (code == JNIType::MAKER_APPS) {
             openSetting("maker_url", "page of the maker's games");
-        } else if (code == 116) {
+        } else if (code == JNIType::SOCIAL_PAGE) {
             openSetting("social_url", "social page");
-        } else if (code == 117) {
+        } else if (code == JNIType::VIDEO_CHANNEL) {
             openSetting("video_url", "video page");
         }
         break;
     case Form::Integer:
         if (r.ints.size() != 1) break;
-        if (code == 51) {
+        if (code == JNIType::ACHI_1000WIN) {
             winProgress(r.ints[0]);
-        } else if (code == 104 && signedIn_ && r.ints[0] > 0) {
-            store_.submitScore(104, r.ints[0], PlatformStore::Order::Lower);
-        } else if (code == 115 && signedIn_) {
-            store_.submitScore(115, r.ints[0], PlatformStore::Order::Higher);
+        } else if (code == JNIType::BEST_TIME && signedIn_ && r.ints[0] > 0) {
+            store_.submitScore(JNIType::BEST_TIME, r.ints[0], PlatformStore::Order::Lower);
+        } else if (code == JNIType::DARK_POINTS && signedIn_) {
+            store_.submitScore(JNIType::DARK_POINTS, r.ints[0], PlatformStore::Order::Higher);
         }
         break;
     case Form::Integer2:
-        if (code == 56 && signedIn_ && r.ints.size() == 2) store_.saveCloud(r.ints[0], r.ints[1]);
+        if (code == JNIType::CLOUD_RECORD && signedIn_ && r.ints.size() == 2) store_.saveCloud(r.ints[0], r.ints[1]);
         break;
     case Form::String:
-        if (code == 62 && r.texts.size() == 1) openStorePage(r.texts[0]);
+        if (code == JNIType::STORE_PAGE && r.texts.size() == 1) openStorePage(r.texts[0]);
         break;
     case Form::String3:
-        if (code == 67 && r.texts.size() == 3) store_.count(67, r.texts[0], r.texts[1], r.texts[2]);
+        if (code == JNIType::USAGE_EVENT && r.texts.size() == 3) store_.count(JNIType::USAGE_EVENT, r.texts[0], r.texts[1], r.texts[2]);
         break;
     case Form::Position:
         break;
     }
-}
-
-std::string DesktopPlatform::formatTime(int ms) {
-    if (ms < 0) ms = 0;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%d:%02d.%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
-    return buffer;
-}
-
-std::vector<std::string> DesktopPlatform::overlayLines() {
-    std::vector<std::string> lines;
-    if (overlay_ == Overlay::Achievements) {
-        lines.push_back("Achievements of " + profileName());
-        for (const Achievement& d : kAchievements) {
-            PlatformStore::Achievement a = store_.achievement(d.code);
-            std::string line = std::string(a.unlocked ? "[x] " : "[ ] ") + d.title;
-            if (a.unlocked)
-                line += "  " + a.unlockedAt.substr(0, 10);
-            else if (d.quantity == AchievementQuantity::WinProgress)
-                line += "  " + std::to_string(a.progress) + "/" + std::to_string(d.threshold);
-            lines.push_back(line);
-        }
-    } else if (overlay_ == Overlay::Leaderboards) {
-        lines.push_back("Leaderboards of " + profileName());
-        auto best = store_.bestScore(104);
-        lines.push_back("Time attack: " + (best ? formatTime(best->value) : std::string("-")));
-        auto points = store_.bestScore(115);
-        lines.push_back("Dark mode points: " + (points ? std::to_string(points->value) : std::string("-")));
-        lines.push_back("Online wins: " + std::to_string(store_.achievement(51).progress));
-    }
-    return lines;
 }

@@ -18,12 +18,18 @@
 // What it does with each request:
 // - 73, 80, 81 answer inside the call with receiveChar: the country as two
 //   lower-case letters (none when the locale names no region), the language
-//   tag ("de_DE"; "en" when the locale names no language) and the version
-//   name of the build (at most 9 bytes).
-// - 0 and 1 sign a local games-service profile in and out (its name is the
-//   setting "profile_name", by default the login name) and answer receive 2
-//   or 1; the state is kept, and the first update() after the next start
-//   signs the player in again (receive 2) and hands back the cloud record.
+//   tag and the version name of the build (at most 9 bytes). The language
+//   is --lang's, else the one the player chose in the game's settings
+//   (GameLanguage), else the desktop's (LANGUAGE, then the locale; see
+//   DesktopLocale), else "en".
+// - 0 and 1 sign a local games-service profile in and out and answer
+//   receive 2 or 1; the state is kept, and the first update() after the next
+//   start signs the player in again (receive 2) and hands back the cloud
+//   record.
+// - The player's one name is the setting "profile_name" (chosen on the
+//   player page, 1 to 16 characters, see PlayerName; "Player" until then,
+//   never the login name); the first update() and every change hand it to
+//   the game with receiveChar 142, and races and boards show it.
 // - While signed in: achievements 30-50 and 109-114 are unlocked with their
 //   date and confirmed with receive of the same code; 51's progress (online
 //   wins) is recorded and confirmed at 1000; 104 (best time, ms, lower is
@@ -31,9 +37,10 @@
 //   losses as the cloud record, handed back with java2cppInt2 58. While
 //   signed out they are dropped, as a games service would, and the game
 //   sends them again after the next sign-in.
-// - 4 and 5 open the layer's list of achievements or leaderboards over the
-//   running scene; while it shows it takes every touch and key, and a click
-//   or the back key closes it.
+// - 4 and 5 open the overlay's achievements or leaderboards page over the
+//   running scene, 140 the player page (the name, and the account's transfer)
+//   and 141 the race page, which R opens too; while a page shows it takes
+//   every touch and key (see PlatformOverlay).
 // - 75 copies a share text to the clipboard and shows a toast.
 // - 62 (rate the game, its store page) opens the game's page in the
 //   desktop's software centre, appstream://com.quintar.lumivale, whatever
@@ -55,7 +62,8 @@
 // - The race's codes (10, 11, 15, 22, 23, 77, 79, 118, 119) go to its match
 //   service (race(), see desktop/race/DesktopRace.h), which also sees 66.
 // Every other code, and a listed code in another form, does nothing.
-// Answers other than 73, 80 and 81 are posted and delivered by update().
+// Answers other than 73, 80 and 81 are posted and delivered by update(),
+// but for the name (142), which goes to the game as soon as it is chosen.
 //
 // The records live in platform.db (see PlatformStore); its settings can be
 // edited with any SQLite tool, e.g.
@@ -71,6 +79,8 @@
 
 #include "desktop/platform/DesktopLocale.h"
 #include "desktop/platform/PlatformOverlay.h"
+#include "desktop/platform/PlatformOverlayAchievementsPage.h"
+#include "desktop/platform/PlatformOverlayLeaderboardPage.h"
 #include "desktop/platform/PlatformStore.h"
 #include "desktop/race/DesktopRace.h"
 #include "game/platform/PlatformLayer.h"
@@ -119,28 +129,35 @@ public:
     void afterFrame();
 
     const std::string& country() const { return country_; }
+    // The tag of --lang, or else of the desktop's language.
     const std::string& languageTag() const { return languageTag_; }
     const std::string& versionName() const { return versionName_; }
     std::string profileName();
+    // Keeps a name the player chose (checked by PlayerName, which says why
+    // not as a text key) and hands it to the game; false when refused.
+    bool setProfileName(const std::string& name, std::string* whyNot = nullptr);
     bool isSignedIn() const { return signedIn_; }
 
     // The toast text while it shows, else "".
     const std::string& toast() const { return toast_; }
-    enum class Overlay { None, Achievements, Leaderboards };
-    Overlay overlay() const { return overlay_; }
+    // The open page of the overlay: "none", "achievements", "leaderboards",
+    // "race", "profile" or "keyboard".
+    std::string overlayPage() const { return overlayView_.pageName(); }
     void closeOverlay();
     PlatformOverlay& overlayView() { return overlayView_; }
+    void openRacePage();
+    void openProfilePage();
 
     PlatformStore& store() { return store_; }
     // The two-player race: match service, finder and the overlay's race
     // page (see DesktopRace); it takes the race's request codes.
     DesktopRace& race() { return *race_; }
 
-    // The lines the open list shows: a title, then one line per achievement
-    // ("[x]" unlocked, with its date) or per leaderboard; empty when closed.
-    std::vector<std::string> overlayLines();
-    // "1:01.25" for 61250 ms.
-    static std::string formatTime(int milliseconds);
+    // What the achievements page lists: every achievement, unlocked or not,
+    // with the player's progress towards it.
+    std::vector<PlatformOverlayAchievementsPage::Entry> achievementEntries();
+    // A board as this computer knows it: the player's own best.
+    PlatformOverlayLeaderboardPage::View localBoard(const PlatformOverlayLeaderboardPage::Board& board);
 
     static std::string shareText();
 
@@ -174,7 +191,8 @@ private:
     float toastLeft_ = 0.0f;
     // Whether a software centre takes appstream:// addresses, once asked.
     std::optional<bool> softwareCentre_;
-    Overlay overlay_ = Overlay::None;
-    PlatformOverlay overlayView_;
+    // Before the overlay: its pages may speak to the race as they go.
     std::unique_ptr<DesktopRace> race_;
+    PlatformOverlay overlayView_;
+    std::string profileMessage_;
 };

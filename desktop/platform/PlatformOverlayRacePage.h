@@ -1,83 +1,55 @@
-// The race page of the platform layer's overlay: host a race, or join one
-// found on the local network, drawn above the running scene like the
-// achievements list. R opens it on any screen; while it is open it takes
-// every touch and key: Up and Down move the choice, Enter or Space (or a
-// click on a line) takes it, Escape, Backspace or R closes the page.
+// The overlay's race page: host a race, join one found on the local network
+// (and, with a games service, quick match or race a friend by code), in the
+// game's buttons over its panel. R opens it on any screen, as does the side
+// panel's race button; its source (DesktopRace) says what it offers.
 //
-//   PlatformOverlayRacePage page;
-//   page.setSource([&] { return linesFromTheService(); },
-//                  [&](size_t choice) { ... host, join or leave ... },
-//                  [&](bool open) { open ? finder.start(...) : finder.stop(); });
-//   page.listenForOpening();   // once the director exists
-//   page.draw(renderer);       // after the scene is drawn, every frame
+//   overlay.open(std::make_unique<PlatformOverlayRacePage>(
+//       [&] { return contentFromTheService(); },
+//       [&](size_t choice) { ... host, join or leave ... },
+//       [&](bool open) { open ? finder.start(...) : finder.stop(); }));
 //
-// The page shows a title, a status line and the choices the source gives;
-// it asks the source again every frame and rebuilds its nodes only when a
-// text or the choice changed. Nodes are made only when drawn, so a run
-// without a drawing context makes no textures.
+// The page shows a status, an invitation code when there is one, and a
+// button per choice; it asks the source again every frame and is built
+// again only when a text changed. openChanged(true) is called when the page
+// is made and openChanged(false) when it goes.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/EventListener.h"
-#include "engine/Node.h"
-#include "engine/Ref.h"
+#include "desktop/platform/PlatformOverlayPage.h"
 
-class PlatformOverlayRacePage {
+class PlatformOverlayRacePage : public PlatformOverlayPage {
 public:
-    // Ahead of the popups and level with the overlay's list.
-    static constexpr int kListenerPriority = -1000000;
-    // The one that opens the page sits behind the page's own.
-    static constexpr int kOpenerPriority = -999999;
-
+    struct Choice {
+        std::string text;
+        std::string scheme = "wood";  // a button body: "green" for the main action
+        bool operator==(const Choice&) const = default;
+    };
     struct Content {
         std::string status;
-        std::vector<std::string> choices;
+        std::string code;  // a code to show in large letters, "" for none
+        std::vector<Choice> choices;
+        bool operator==(const Content&) const = default;
     };
 
-    PlatformOverlayRacePage() = default;
-    PlatformOverlayRacePage(const PlatformOverlayRacePage&) = delete;
-    PlatformOverlayRacePage& operator=(const PlatformOverlayRacePage&) = delete;
-    ~PlatformOverlayRacePage();
+    PlatformOverlayRacePage(std::function<Content()> content, std::function<void(size_t)> choose,
+                            std::function<void(bool)> openChanged);
+    ~PlatformOverlayRacePage() override;
 
-    void setSource(std::function<Content()> content, std::function<void(size_t)> choose,
-                   std::function<void(bool)> openChanged);
-    // Registers the R key with the director's dispatcher (again after a
-    // reset of the dispatcher; cheap when already registered).
-    void listenForOpening();
+    const char* name() const override { return "race"; }
+    void build(Build& b) override;
+    bool refresh() override;
+    std::string firstFocus() const override { return "choice:0"; }
 
-    void open();
-    void close();
-    bool isOpen() const { return open_; }
-    size_t choice() const { return choice_; }
     const Content& content() const { return content_; }
-    // Takes the current choice, as Enter does.
-    void choose();
-    void moveChoice(int by);
-
-    // Refreshes the content from the source; draw() does it too.
-    void refresh();
-    void draw(lv::Renderer& renderer);
-
-    // The design-space line a touch at height y falls on, or -1.
-    static int choiceAt(float y, size_t choices);
+    // Takes the choice, as a click on its button does.
+    void choose(size_t choice);
 
 private:
-    void listen();
-    void stopListening();
-    void rebuild();
-
-    bool open_ = false;
-    size_t choice_ = 0;
-    Content content_;
     std::function<Content()> source_;
     std::function<void(size_t)> choose_;
     std::function<void(bool)> openChanged_;
-    bool dirty_ = true;
-    lv::RefPtr<lv::Node> root_;
-    lv::RefPtr<lv::EventListener> opener_;
-    lv::RefPtr<lv::EventListener> touch_;
-    lv::RefPtr<lv::EventListener> keys_;
+    Content content_;
 };

@@ -10,19 +10,21 @@
 //   bool first = store.unlockAchievement(30);   // false when already unlocked
 //   store.submitScore(104, 61250, PlatformStore::Order::Lower);
 //
-// Every write is its own committed transaction. A file that is not a sound
-// database (not one at all, or one with a damaged page) is moved aside with
-// its log and index as platform.db.broken-<time> (-2, -3... when that name
-// is taken) and a fresh one made. A database that cannot be written is read
-// as it stands, with no file made beside it, and writes do nothing. Without
-// an open database every read gives its default and writes do nothing.
+// Every write is its own committed transaction. The database is opened under
+// the game's one policy for its stores (engine/SqliteStore.h): a file proven
+// damaged is moved aside with its log and index as
+// platform.db.broken-<UTC time> and what can still be read of it is kept in
+// the fresh one; one that cannot be written (or opened for the moment) is
+// read as it stands, with no file made beside it, and writes do nothing.
+// Without an open database every read gives its default.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-struct sqlite3;
+#include "engine/SqliteStore.h"
 
 class PlatformStore {
 public:
@@ -52,8 +54,11 @@ public:
 
     bool open(const std::string& path);
     void close();
-    bool isOpen() const { return db_ != nullptr; }
-    const std::string& path() const { return path_; }
+    bool isOpen() const { return store_.handle() != nullptr; }
+    const std::string& path() const { return store_.path(); }
+    // What the player should be told about the records (see SqliteStore.h).
+    lv::SqliteStore::Notice notice() const { return store_.notice(); }
+    const std::string& problem() const { return store_.problem(); }
 
     std::string getSetting(const std::string& key, const std::string& def = "");
     void setSetting(const std::string& key, const std::string& value);
@@ -81,12 +86,7 @@ public:
                 const std::string& label = "");
 
 private:
-    bool exec(const char* sql);
-    bool isSound();
-    bool openAsItStands(const std::string& path);
-    static void moveAside(const std::string& path);
-    bool createSchema();
+    bool write(const std::string& sql, const std::function<void(lv::SqliteStatement&)>& bind);
 
-    sqlite3* db_ = nullptr;
-    std::string path_;
+    lv::SqliteStore store_;
 };

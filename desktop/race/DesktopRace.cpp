@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/Renderer.h"
+#include "desktop/platform/PlatformOverlayKit.h"
+#include "game/platform/JNICodes.h"
 
 DesktopRace::DesktopRace(Sources sources, RaceServiceOptions options)
-    : sources_(std::move(sources)), link_(sources_), service_(link_, std::move(options)) {
-    page_.setSource([this] { return content(); }, [this](size_t i) { choose(i); },
-                    [this](bool open) { pageOpened(open); });
+    : sources_(std::move(sources)), link_(sources_), service_(link_, std::move(options)) {}
+
+std::unique_ptr<PlatformOverlayRacePage> DesktopRace::makePage() {
+    return std::make_unique<PlatformOverlayRacePage>([this] { return content(); }, [this](size_t i) { choose(i); },
+                                                     [this](bool open) { pageOpened(open); });
 }
 
 DesktopRace::Link::Link(const Sources& sources) : BridgeRaceLink(sources.name, sources.country), sources_(sources) {}
@@ -89,22 +92,20 @@ void DesktopRace::leave() {
     const bool playing = service_.state() == RaceService::State::Playing;
     if (playing) {
         PlatformRequest giveUp;
-        giveUp.code = 23;
+        giveUp.code = JNIType::GIVE_UP;
         service_.request(giveUp);
     }
     service_.stop();
-    if (playing) link_.receive(78);
+    if (playing) link_.receive(JNIReceive::CONNECTION_LOST);
 }
 
 void DesktopRace::update() {
-    page_.listenForOpening();
     finder_.poll();
     service_.poll();
 }
 
-void DesktopRace::draw(lv::Renderer& renderer) { page_.draw(renderer); }
-
 void DesktopRace::pageOpened(bool open) {
+    pageOpen_ = open;
     if (!open) {
         finder_.stop();
         return;
@@ -117,38 +118,53 @@ void DesktopRace::pageOpened(bool open) {
 }
 
 PlatformOverlayRacePage::Content DesktopRace::content() {
+    using OverlayKit::fill;
+    using OverlayKit::tr;
     PlatformOverlayRacePage::Content c;
     actions_.clear();
-    c.status = lastError_.empty() ? service_.status() : lastError_;
-    auto offer = [&](std::string text, std::function<void()> action) {
-        c.choices.push_back(std::move(text));
+    auto offer = [&](std::string text, const char* scheme, std::function<void()> action) {
+        c.choices.push_back({std::move(text), scheme});
         actions_.push_back(std::move(action));
     };
     using State = RaceService::State;
+    const std::string opponent = service_.opponent().name;
     switch (service_.state()) {
     case State::Idle:
-        offer("Host a race on port " + std::to_string(kRaceDefaultPort),
-              [this] { host(kRaceDefaultPort, nullptr); });
+        // A failure's own words (a refused join, a port in use) say what went wrong.
+        c.status = !lastError_.empty() ? lastError_
+                   : service_.status() != "Not in a race" ? service_.status()
+                                                          : tr("OV_RACE_IDLE");
+        offer(tr("OV_RACE_HOST"), "green", [this] { host(kRaceDefaultPort, nullptr); });
         break;
     case State::Hosting:
         // A host waits for a player; it joins no one else.
-        offer("Stop hosting", [this] { service_.stop(); });
+        c.status = fill(tr("OV_RACE_HOSTING"), {{"port", std::to_string(service_.port())}});
+        offer(tr("OV_RACE_STOP_HOSTING"), "red", [this] { service_.stop(); });
         return c;
-    case State::Joining: offer("Stop joining", [this] { service_.stop(); }); break;
+    case State::Joining:
+        c.status = tr("OV_RACE_JOINING");
+        offer(tr("OV_RACE_STOP_JOINING"), "red", [this] { service_.stop(); });
+        break;
     case State::Connected:
-    case State::Playing: offer("Leave the race with " + service_.opponent().name, [this] { leave(); }); return c;
+        c.status = fill(tr("OV_RACE_WITH"), {{"name", opponent}});
+        offer(tr("OV_RACE_LEAVE"), "red", [this] { leave(); });
+        return c;
+    case State::Playing:
+        c.status = fill(tr("OV_RACE_PLAYING"), {{"name", opponent}});
+        offer(tr("OV_RACE_LEAVE"), "red", [this] { leave(); });
+        return c;
     }
     for (const RaceFinder::Race& r : finder_.races()) {
-        std::string where = r.address + ":" + std::to_string(r.port);
         if (!r.open) {
-            offer(r.name + " is racing (" + where + ")", [] {});
+            offer(fill(tr("OV_RACE_BUSY"), {{"name", r.name}}), "grey", [] {});
             continue;
         }
         std::string address = r.address;
         uint16_t port = r.port;
-        offer("Join " + r.name + " (" + where + ")", [this, address, port] { join(address, port, nullptr); });
+        offer(fill(tr("OV_RACE_JOIN"), {{"name", r.name}}) + " (" + address + ":" + std::to_string(port) + ")", "wood",
+              [this, address, port] { join(address, port, nullptr); });
     }
-    if (c.choices.size() == 1) c.status += "\nLooking for races on the local network...";
+    if (c.choices.size() == 1) c.status += "\n" + tr("OV_RACE_LOOKING");
     return c;
 }
 

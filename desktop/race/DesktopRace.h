@@ -5,7 +5,8 @@
 //   race.host(47810, &error);         // --race-host
 //   race.join("10.0.0.7", 47810, &error);   // --race-join, or the page
 //   if (race.request(r)) return;      // in the layer's request()
-//   race.update();  race.draw(renderer);    // after every frame
+//   race.update();                    // after every frame
+//   overlay.open(race.makePage());    // the race page (R, or the side panel)
 //
 // Two settings serve rehearsals and tests: "race_level" (1 .. 1000) is the
 // maze this side proposes instead of the game's random draw (the host's
@@ -50,11 +51,13 @@ public:
 
     bool request(const PlatformRequest& request) { return service_.request(request); }
     void update();
-    void draw(lv::Renderer& renderer);
+
+    // The overlay's race page on this corner; the finder runs while it is up.
+    std::unique_ptr<PlatformOverlayRacePage> makePage();
+    bool isPageOpen() const { return pageOpen_; }
 
     RaceService& service() { return service_; }
     RaceFinder& finder() { return finder_; }
-    PlatformOverlayRacePage& page() { return page_; }
 
     // "HOST[:PORT]" into its parts; false when the port is not 1 .. 65535
     // or the host is empty.
@@ -83,7 +86,7 @@ private:
     Link link_;
     RaceService service_;
     RaceFinder finder_;
-    PlatformOverlayRacePage page_;
+    bool pageOpen_ = false;
     std::vector<std::function<void()>> actions_;
     std::string lastError_;
     std::string defaultAnnounce_ = "255.255.255.255";

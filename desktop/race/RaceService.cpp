@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "game/platform/JNICodes.h"
+
 namespace {
 
 // The one channel every message travels on: reliable and ordered, so that a
@@ -17,6 +19,10 @@ constexpr size_t kPeerSlots = 4;
 constexpr size_t kMaxPacket = 512;
 // Disconnect data that says "left on purpose" rather than "vanished".
 constexpr enet_uint32 kLeftOnPurpose = 0x4C454654;
+// A race is played on a random level of this range; a start outside it is
+// not what the other player agreed to.
+constexpr int kRaceLowestLevel = 51;
+constexpr int kRaceHighestLevel = 250;
 
 // enet_initialize is process-wide; the services count their uses of it.
 std::mutex enetMutex;
@@ -208,6 +214,16 @@ void RaceService::poll() {
         enet_peer_reset(peer_);
         peer_ = nullptr;
     }
+    if (role_ == Role::Join && greetingAwaited_ && !session_ && std::chrono::steady_clock::now() > helloDeadline_) {
+        // A host that connects and never greets is no race to wait for.
+        enet_peer_reset(peer_);
+        closeHost();
+        role_ = Role::None;
+        greetingAwaited_ = false;
+        refusal_ = "The race did not answer";
+        return;
+    }
+    pongDue_ = false;
     ENetEvent event;
     // At most a bounded number of events per frame: a flood cannot stall it.
     for (int i = 0; i < 256 && host_; ++i) {
@@ -217,7 +233,7 @@ void RaceService::poll() {
             bool wasSession = session_;
             abandon();
             refusal_ = "The connection was lost";
-            if (wasSession) game_.receive(78);
+            if (wasSession) game_.receive(JNIReceive::CONNECTION_LOST);
             return;
         }
         if (got == 0) break;
@@ -231,16 +247,20 @@ void RaceService::poll() {
         case ENET_EVENT_TYPE_NONE: break;
         }
     }
+    // However many pings came in this frame, one answer goes out: a flood of
+    // them costs the frame nothing more than one.
+    if (pongDue_ && session_) send(RaceMessage::pong(pongMatch_, pongSequence_));
+    pongDue_ = false;
     if (playing_ && sceneUp_ && !game_.isWindowShown()) {
         // Leaving the window during a match forfeits it, as on a phone.
         send(RaceMessage::giveUp(match_));
         endMatch();
-        game_.receive(16);
+        game_.receive(JNIReceive::APP_PAUSED);
     }
     if (sceneUp_ && !positions_.empty()) {
         Held p = positions_.front();
         positions_.pop_front();
-        game_.receivePosition(12, p.x, p.y, p.direction);
+        game_.receivePosition(JNIReceive::OPPONENT_POSITION, p.x, p.y, p.direction);
     } else if (pendingEnd_) {
         const int code = pendingEnd_;
         pendingEnd_ = 0;
@@ -254,6 +274,9 @@ void RaceService::handleConnect(ENetPeer* peer) {
     if (role_ == Role::Join) {
         if (peer != peer_) return;
         sendTo(peer_, RaceMessage::hello(boundedFacts(game_.localFacts())));
+        // The host's answer is waited for as long as a host waits for Hello.
+        greetingAwaited_ = true;
+        helloDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.helloTimeoutMs);
         return;
     }
     if (peer_) {
@@ -292,7 +315,7 @@ void RaceService::endSession(bool toldByPeer) {
     localAccepted_ = peerAccepted_ = false;
     // The game hears that the opponent is gone whether or not a match was
     // under way: a finished one must not offer a rematch to no one.
-    if (toldByPeer) game_.receive(13);
+    if (toldByPeer) game_.receive(JNIReceive::OPPONENT_LEFT);
 }
 
 void RaceService::handlePacket(ENetPeer* peer, const uint8_t* data, size_t size) {
@@ -303,6 +326,8 @@ void RaceService::handlePacket(ENetPeer* peer, const uint8_t* data, size_t size)
     }
     using T = RaceMessage::Type;
     if (!session_) {
+        // Whatever the host answers, it answered.
+        if (role_ == Role::Join) greetingAwaited_ = false;
         if (role_ == Role::Host && m->type == T::Hello) {
             if (m->version != kRaceProtocolVersion) {
                 sendTo(peer_, RaceMessage::refuse(RaceMessage::Refusal::Version));
@@ -336,11 +361,12 @@ void RaceService::handlePacket(ENetPeer* peer, const uint8_t* data, size_t size)
 
 void RaceService::beginSession() {
     session_ = true;
+    greetingAwaited_ = false;
     match_ = 0;
     playing_ = false;
     localAccepted_ = peerAccepted_ = false;
     invitedFor_ = 1;
-    game_.receiveChar(76, opponent_.name);
+    game_.receiveChar(JNIReceive::INVITATION, opponent_.name);
 }
 
 void RaceService::handleMessage(const RaceMessage& m) {
@@ -355,13 +381,19 @@ void RaceService::handleMessage(const RaceMessage& m) {
         peerLosses_ = m.player.losses;
         if (!localAccepted_ && invitedFor_ != next) {
             invitedFor_ = next;
-            game_.receiveChar(76, opponent_.name);
+            game_.receiveChar(JNIReceive::INVITATION, opponent_.name);
         }
         maybeStart();
         return;
     case T::Start:
         if (role_ != Role::Join || playing_ || m.match != next || !localAccepted_ || !peerAccepted_)
             return drop();
+        if (m.level < kRaceLowestLevel || m.level > kRaceHighestLevel || (m.dark && !localDark_)) {
+            // Not the race this player accepted (another level range, the
+            // dark when they asked for the light): refused, and the race left.
+            refuseStart();
+            return;
+        }
         begin(m.match, m.level, m.dark);
         return;
     case T::Position:
@@ -371,18 +403,21 @@ void RaceService::handleMessage(const RaceMessage& m) {
         return;
     case T::Ping:
         // Answered by the service itself, whether or not the match still
-        // runs here: the other side decides what a late answer means.
+        // runs here: the other side decides what a late answer means. The
+        // answer goes out once the frame's packets are read (see poll).
         if (m.match != match_) return drop();
-        send(RaceMessage::pong(m.match, m.sequence));
+        pongDue_ = true;
+        pongMatch_ = m.match;
+        pongSequence_ = m.sequence;
         return;
     case T::Pong:
         if (!playing_ || m.match != match_) return drop();
-        game_.receive(79);
+        game_.receive(JNIReceive::PING_ANSWERED);
         return;
     case T::Finish:
     case T::GiveUp:
         if (!playing_ || m.match != match_) return drop();
-        endAfterPositions(m.type == T::Finish ? 14 : 24);
+        endAfterPositions(m.type == T::Finish ? JNIReceive::OPPONENT_FINISHED : JNIReceive::MATCH_WON);
         return;
     case T::Leave:
         endSession(true);
@@ -401,11 +436,23 @@ void RaceService::handleMessage(const RaceMessage& m) {
     }
 }
 
+void RaceService::refuseStart() {
+    sendTo(peer_, RaceMessage::leave());
+    enet_peer_disconnect_later(peer_, kLeftOnPurpose);
+    enet_host_flush(host_);
+    endSession(false);
+    closeHost();
+    role_ = Role::None;
+    refusal_ = "The other player started a race this game did not accept";
+    // The game waits for the start it accepted: the opponent is gone.
+    game_.receive(JNIReceive::OPPONENT_LEFT);
+}
+
 void RaceService::acceptLocally() {
     if (!session_ || playing_) return;
     localAccepted_ = true;
     level_ = game_.mapLevel();
-    if (level_ < 1 || level_ > 1000) level_ = 51;
+    if (level_ < kRaceLowestLevel || level_ > kRaceHighestLevel) level_ = kRaceLowestLevel;
     RacePlayerFacts me = boundedFacts(game_.localFacts());
     send(RaceMessage::accept(match_ + 1, localDark_, level_, me.wins, me.losses));
     maybeStart();
@@ -428,14 +475,14 @@ void RaceService::begin(uint32_t match, int level, bool dark) {
     localAccepted_ = peerAccepted_ = false;
     positions_.clear();
     RacePlayerFacts me = boundedFacts(game_.localFacts());
-    game_.receiveChar(29, opponent_.name);
-    game_.receiveChar(73, me.country.empty() ? "none" : me.country);
-    game_.receiveChar(74, opponent_.country.empty() ? "none" : opponent_.country);
-    game_.receiveInt(27, peerWins_);
-    game_.receiveInt(28, peerLosses_);
-    game_.receive(role_ == Role::Host ? 20 : 19);
-    if (dark) game_.receive(119);
-    game_.receiveInt(9, level);
+    game_.receiveChar(JNIReceive::OPPONENT_NAME, opponent_.name);
+    game_.receiveChar(JNIReceive::COUNTRY, me.country.empty() ? "none" : me.country);
+    game_.receiveChar(JNIReceive::OPPONENT_COUNTRY, opponent_.country.empty() ? "none" : opponent_.country);
+    game_.receiveInt(JNIReceive::OPPONENT_WINS, peerWins_);
+    game_.receiveInt(JNIReceive::OPPONENT_LOSSES, peerLosses_);
+    game_.receive(role_ == Role::Host ? JNIReceive::START_AT_START : JNIReceive::START_AT_FINISH);
+    if (dark) game_.receive(JNIReceive::MATCH_IS_DARK);
+    game_.receiveInt(JNIReceive::MATCH_START, level);
 }
 
 void RaceService::endAfterPositions(int code) {
@@ -460,36 +507,36 @@ void RaceService::endMatch() {
 bool RaceService::request(const PlatformRequest& r) {
     using Form = PlatformRequest::Form;
     if (r.form == Form::Position) {
-        if (r.code != 11 || r.ints.size() != 3) return false;
+        if (r.code != JNIType::SEND_POSITION || r.ints.size() != 3) return false;
         if (playing_) send(RaceMessage::position(match_, r.ints[0], r.ints[1], r.ints[2]));
         return true;
     }
     if (r.form != Form::Plain) return false;
     switch (r.code) {
-    case 66:
+    case JNIType::NOTICE_ONLINE_GAME:
         // The play scene of the match is up: held positions may flow.
         if (playing_) sceneUp_ = true;
         return false;
-    case 118: localDark_ = false; return true;
-    case 119: localDark_ = true; return true;
-    case 77:
-    case 22: acceptLocally(); return true;
-    case 79:
+    case JNIType::MATCH_PLAIN: localDark_ = false; return true;
+    case JNIType::MATCH_DARK: localDark_ = true; return true;
+    case JNIType::ACCEPT_INVITATION:
+    case JNIType::REMATCH: acceptLocally(); return true;
+    case JNIType::PING:
         if (playing_) send(RaceMessage::ping(match_, ++pingSequence_));
         return true;
-    case 15:
+    case JNIType::MATCH_FINISHED:
         if (playing_) {
             send(RaceMessage::finish(match_));
             endMatch();
         }
         return true;
-    case 23:
+    case JNIType::GIVE_UP:
         if (playing_) {
             send(RaceMessage::giveUp(match_));
             endMatch();
         }
         return true;
-    case 10: {
+    case JNIType::LEAVE_MATCH: {
         // Leaving the match leaves the race; a host waits for the next player.
         const bool wasHost = role_ == Role::Host;
         const uint16_t hostedPort = port();

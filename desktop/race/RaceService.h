@@ -19,18 +19,23 @@
 // - A player who accepts sends 118 or 119 and 77; the service passes the
 //   level (java2cppGetMapLevel), the dark wish and the record on as Accept.
 //   An Accept that arrives before this player accepted raises 76 once.
-//   When both have accepted, the host picks its level, dark only when both
-//   asked for it, and sends Start. Each side then delivers, in this order:
+//   When both have accepted, the host picks its level (51 to 250), dark only
+//   when both asked for it, and sends Start. A joiner refuses a Start it did
+//   not agree to (a level outside 51 to 250, the dark when it asked for the
+//   light): it leaves the race, and its game gets 13. Each side then delivers, in this order:
 //   29 name, 73 own country, 74 other's country, 27 wins, 28 losses, 20 (the
 //   host) or 19 (the joiner), 119 for a dark match, and java2cppInt 9 with
 //   the level.
 // - During the match: 11 goes out as Position; positions that come in are
 //   held until this game's play scene has started (request 66) and are then
 //   handed on one per poll, in order, as java2cppReceivePosition 12. 79 goes
-//   out as Ping, which the other service answers at once; the answer is 79.
+//   out as Ping, which the other service answers within the frame (at most
+//   one answer a frame, however many pings came); the answer is 79.
 //   15 makes the other side 14, 23 makes it 24 (each after the positions
 //   sent before it); a window hidden during the match is 16 here and a
 //   give-up there.
+// - A joiner whose host connects and says nothing within helloTimeoutMs
+//   gives up ("The race did not answer"), as a host does with a silent joiner.
 // - After a match, 22 (the retry button) is an Accept for the next match.
 //   10 leaves the race: the other side gets 13. A peer that leaves, drops
 //   its connection or stops answering within the time-out is 13 (the
@@ -82,7 +87,8 @@ struct RaceServiceOptions {
     // player whose game vanished loses within a few seconds.
     uint32_t timeoutMinMs = 3000;
     uint32_t timeoutMaxMs = 5000;
-    // How long a joiner that connected may take to say Hello.
+    // How long a joiner that connected may take to say Hello, and a host to
+    // answer it.
     uint32_t helloTimeoutMs = 5000;
     // Positions held while this side's play scene is not up yet; a maze has
     // at most 37 x 49 cells, so this is several runs through every one.
@@ -148,6 +154,7 @@ private:
     void endMatch();
     void endAfterPositions(int code);
     void endSession(bool toldByPeer);
+    void refuseStart();
     void drop() { ++dropped_; }
     void closeHost();
     bool answerQuery(const uint8_t* data, size_t size, const void* from);
@@ -159,6 +166,7 @@ private:
     _ENetHost* host_ = nullptr;
     _ENetPeer* peer_ = nullptr;   // the other player, once connected
     bool session_ = false;        // Hello and Welcome exchanged
+    bool greetingAwaited_ = false;  // a joiner connected, its Hello unanswered
     std::chrono::steady_clock::time_point helloDeadline_;
     RacePlayerFacts opponent_;
     std::string refusal_;         // why the last join ended, for status()
@@ -174,8 +182,10 @@ private:
     int peerWins_ = 0, peerLosses_ = 0;
     uint32_t invitedFor_ = 0;     // the match for which 76 was delivered
     uint32_t pingSequence_ = 0;
+    bool pongDue_ = false;        // a ping of this frame waits for its answer
+    uint32_t pongMatch_ = 0, pongSequence_ = 0;
     struct Held { int x, y, direction; };
     std::deque<Held> positions_;
-    int pendingEnd_ = 0;          // 14 or 24, once the held positions are out
+    int pendingEnd_ = 0;          // OPPONENT_FINISHED or MATCH_WON, once the held positions are out
     int dropped_ = 0;
 };

@@ -153,7 +153,10 @@ std::vector<ManualSection> manualSections(const std::string& dataDir) {
          .example = {"wait 3.2s", "tap 290 45", "drag 240 300 240 500 0.2s", "key back"}},
         {.title = "Environment",
          .manualTitle = "ENVIRONMENT",
-         .items = {{"XDG_DATA_HOME", "the player's data folder is lumivale/ in it (default: ~/.local/share)"},
+         .items = {{"XDG_DATA_HOME", "the player's data folder is lumivale/ in it (default, and when it is no "
+                                     "usable folder: ~/.local/share, in HOME or else in the home folder the "
+                                     "password database gives)"},
+                   {"XDG_CACHE_HOME", "the catalogue's pictures are cached in lumivale/ in it (default: ~/.cache)"},
                    {"LC_ALL, LC_MESSAGES, LANG", "the first one set gives the language and the country, unless "
                                                  "--lang or --country says otherwise"},
                    {"DISPLAY, WAYLAND_DISPLAY", "the desktop the window opens on; with neither set only "
@@ -168,14 +171,19 @@ std::vector<ManualSection> manualSections(const std::string& dataDir) {
                     "The player's data (or the folder given with --data-dir): settings.db (the settings and the "
                     "player's record), leveldata.dat, darkmodedata.dat and darkmodeperfect.dat (the progress of "
                     "every level) and platform.db (the local profile, achievements and leaderboards). A store "
-                    "that cannot be read is moved aside as NAME.broken-TIME and kept; one that cannot be written "
-                    "is said on the command line."},
+                    "proven damaged is moved aside as NAME.broken-TIME and kept, and what still reads of it is "
+                    "salvaged; one that cannot be written or opened now is read as it stands and never written. "
+                    "Either is said in the game and on the command line."},
+                   {"$XDG_CACHE_HOME/lumivale/catalogue/",
+                    "The cross-promotion catalogue's pictures (DIR/cache/catalogue/ with --data-dir), at most "
+                    "32 MB; those the catalogue no longer names are removed."},
                    {dataDir + "/", "The game's pictures, sounds, texts and level files."}},
          .terms = TermStyle::Path,
          .inHelp = false},
         {.title = "Exit status",
          .manualTitle = "EXIT STATUS",
-         .text = "0 on success, 1 when the game cannot start, 2 on a bad command line."},
+         .text = "0 on success, 1 when the game cannot start or a screenshot or report cannot be written "
+                 "whole, 2 on a bad command line."},
     };
 }
 

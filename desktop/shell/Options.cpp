@@ -48,7 +48,7 @@ Reader flag(bool ShellOptions::*field) {
 }
 
 // One word, not empty, kept as it is; `needs` says what it must be.
-Reader word(std::string ShellOptions::*field, std::string needs) {
+Reader word(std::string ShellOptions::*field, const std::string& needs) {
     return [field, needs](const std::string& name, const Words& w, ShellOptions& o) {
         if (w.empty() || w[0].empty()) return name + " needs " + needs;
         o.*field = w[0];
@@ -57,8 +57,8 @@ Reader word(std::string ShellOptions::*field, std::string needs) {
 }
 
 // One word that `valid` accepts; `needs` says what it must be, `kind` what it is not.
-Reader checked(std::string ShellOptions::*field, bool (*valid)(const std::string&), std::string needs,
-               std::string kind) {
+Reader checked(std::string ShellOptions::*field, bool (*valid)(const std::string&), const std::string& needs,
+               const std::string& kind) {
     return [=](const std::string& name, const Words& w, ShellOptions& o) {
         if (w.empty()) return name + " needs " + needs;
         if (!valid(w[0])) return name + ": not " + kind + ": '" + w[0] + "'";
@@ -67,7 +67,7 @@ Reader checked(std::string ShellOptions::*field, bool (*valid)(const std::string
     };
 }
 
-Reader count(int ShellOptions::*field, std::string needs) {
+Reader count(int ShellOptions::*field, const std::string& needs) {
     return [field, needs](const std::string& name, const Words& w, ShellOptions& o) {
         if (w.empty()) return name + " needs " + needs;
         if (!parseCount(w[0], o.*field)) return name + ": not a positive number: '" + w[0] + "'";
@@ -143,7 +143,8 @@ const std::vector<OptionRow>& optionTable() {
         {.name = "--data-dir",
          .value = "DIR",
          .help = "keep the player's data in DIR (default: $XDG_DATA_HOME/lumivale)",
-         .manual = "Two players can play two instances on one machine, each with a folder of their own.",
+         .manual = "Two players can play two instances on one machine, each with a folder of their own; "
+                   "the catalogue's pictures are then cached in DIR/cache/.",
          .maxWords = 1,
          .read = word(&ShellOptions::dataDir, "a folder")},
         {.name = "--lang",

@@ -1,6 +1,12 @@
 #include "desktop/shell/Shell.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +25,21 @@
 
 namespace {
 
-void say(const std::string& message) { std::fprintf(stderr, "lumivale: %s\n", message.c_str()); }
+// Messages echo paths and values of the command line: their control bytes
+// are written out (\x1b...), so they cannot move the cursor or forge lines.
+void say(const std::string& message) {
+    std::string out;
+    for (unsigned char c : message) {
+        if ((c < 0x20 && c != '\n') || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    std::fprintf(stderr, "lumivale: %s\n", out.c_str());
+}
 
 bool readScript(const std::string& path, Script& script) {
     std::string error;
@@ -41,9 +61,72 @@ bool makeFolder(const std::string& dir) {
 // --report: the line that says what a screenshot shows goes beside it.
 std::string reportPath;
 
+// Why a picture or a report may not be written at `path`: only a new file
+// or a regular one is replaced (never a device such as /dev/full, a FIFO or
+// a folder); "" when it may.
+std::string unwritableTarget(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    return "it is not a regular file";
+}
+
+// SDL_image writes the PNG into memory through this stream.
+size_t appendToVector(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* out = static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size * count);
+    return count;
+}
+
+// The frame as a PNG, written whole or not at all (a full disk leaves no
+// truncated picture).
+bool savePicture(const std::string& path, std::string& why) {
+    if (why = unwritableTarget(path); !why.empty()) return false;
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!lv::Renderer::instance().readPixels(rgba, w, h)) {
+        why = "the frame could not be read back";
+        return false;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (!surface) {
+        why = SDL_GetError();
+        return false;
+    }
+    std::vector<uint8_t> png;
+    SDL_RWops* rw = SDL_AllocRW();
+    bool encoded = false;
+    if (rw) {
+        rw->type = SDL_RWOPS_UNKNOWN;
+        rw->hidden.unknown.data1 = &png;
+        rw->write = &appendToVector;
+        rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+        rw->seek = [](SDL_RWops* r, Sint64, int) -> Sint64 {
+            return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(r->hidden.unknown.data1)->size());
+        };
+        rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        rw->close = [](SDL_RWops* r) -> int {
+            SDL_FreeRW(r);
+            return 0;
+        };
+        encoded = IMG_SavePNG_RW(surface, rw, 1) == 0;
+    }
+    SDL_FreeSurface(surface);
+    if (!encoded || png.empty()) {
+        why = "the picture could not be encoded";
+        return false;
+    }
+    if (!lv::Files::writeAtomic(path, png.data(), png.size())) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 bool writeScreenshot(const std::string& path) {
-    if (!lv::Renderer::instance().savePNG(path)) {
-        say("could not write the screenshot " + path);
+    if (std::string why; !savePicture(path, why)) {
+        say("could not write the screenshot " + path + ": " + why);
         return false;
     }
     return reportPath.empty() || appendReport(reportPath, path);
@@ -110,12 +193,11 @@ int runShell(const ShellOptions& o) {
     if (!o.screenshotDir.empty() && !makeFolder(o.screenshotDir)) return kExitStartFailed;
     reportPath = o.report;
     if (!reportPath.empty()) {
-        std::FILE* fresh = std::fopen(reportPath.c_str(), "w");
-        if (!fresh) {
-            say("cannot write the report " + reportPath);
+        const std::string why = unwritableTarget(reportPath);
+        if (!why.empty() || !lv::Files::writeAtomic(reportPath, "", 0)) {
+            say("cannot write the report " + reportPath + ": " + (why.empty() ? std::strerror(errno) : why));
             return kExitStartFailed;
         }
-        std::fclose(fresh);
     }
     if (!o.dataDir.empty()) {
         if (!makeFolder(o.dataDir)) return kExitStartFailed;

@@ -3,14 +3,17 @@
 #include <cxxabi.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <set>
 #include <typeinfo>
 #include <vector>
 
 #include "desktop/platform/DesktopPlatform.h"
 #include "engine/Director.h"
+#include "engine/Files.h"
 #include "engine/Layer.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -62,14 +65,7 @@ std::string joined(const Words& words) {
 
 std::string overlayName() {
     DesktopPlatform* p = DesktopPlatform::instance();
-    if (!p) return "none";
-    if (p->race().page().isOpen()) return "race";
-    switch (p->overlay()) {
-    case DesktopPlatform::Overlay::Achievements: return "achievements";
-    case DesktopPlatform::Overlay::Leaderboards: return "leaderboards";
-    case DesktopPlatform::Overlay::None: break;
-    }
-    return "none";
+    return p ? p->overlayPage() : "none";
 }
 
 }  // namespace
@@ -87,10 +83,17 @@ std::string describeScreen(const std::string& shotPath) {
 }
 
 bool appendReport(const std::string& reportPath, const std::string& shotPath) {
-    std::ofstream out(reportPath, std::ios::app);
-    out << describeScreen(shotPath) << '\n';
-    out.flush();
-    if (out) return true;
-    std::fprintf(stderr, "lumivale: could not write the report %s\n", reportPath.c_str());
+    // The report is replaced whole with the new line added, so a full disk
+    // leaves the lines before it rather than half of one.
+    std::string why;
+    auto before = lv::Files::readRegularFile(reportPath, 64u << 20, &why);
+    if (!before && std::filesystem::exists(reportPath)) {
+        std::fprintf(stderr, "lumivale: could not write the report %s: it %s\n", reportPath.c_str(), why.c_str());
+        return false;
+    }
+    std::string text = before ? std::string(before->begin(), before->end()) : std::string();
+    text += describeScreen(shotPath) + "\n";
+    if (lv::Files::writeAtomic(reportPath, text.data(), text.size())) return true;
+    std::fprintf(stderr, "lumivale: could not write the report %s: %s\n", reportPath.c_str(), std::strerror(errno));
     return false;
 }

@@ -11,7 +11,7 @@
 // nodes named ...Layer or ...Popup), outermost first; marks are the names of
 // shown named nodes (the tutorial's hand, the keyboard focus, ...); overlay
 // is what the platform layer draws over the game: none, achievements,
-// leaderboards or race; pictures are the picture files of the shown
+// leaderboards, race, profile or keyboard; pictures are the picture files of the shown
 // sprites, each once, in name order.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/ui/OutlinedText.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
@@ -16,6 +17,13 @@ constexpr float kBoardX = 45;
 constexpr float kBorderWidth = 20;
 constexpr float kItemX = 55;   // the middle of the board and its closing border
 constexpr lv::Vec2 kSignAt{kItemX, -250};
+// The head of the board: its plate, the name beside the bug, the pencil.
+constexpr lv::Size kHeadSize{300, 150};
+constexpr lv::Vec2 kHeadAt{60, 285};
+constexpr lv::Vec2 kNameAt{195, 75};
+constexpr lv::Vec2 kPencilAt{272, 28};
+constexpr float kNameWidth = 170;
+constexpr lv::Color3B kGold{255, 210, 63};
 }  // namespace
 
 GPlusPopup* GPlusPopup::create() {
@@ -63,6 +71,13 @@ bool GPlusPopup::init() {
     signItem_ = item("mainmenu/slide_signin.png", kBtnSignIn, kSignAt);
     leaderItem_ = item(MenuKit::localized("mainmenu/%s/slide_leader.png"), kBtnLeaderboards, {kItemX, 30});
     achieveItem_ = item(MenuKit::localized("mainmenu/%s/slide_achieve.png"), kBtnAchievements, {kItemX, 110});
+    raceItem_ = item(MenuKit::localized("mainmenu/%s/slide_race.png"), kBtnRace, {kItemX, -50});
+    nameItem_ = lv::MenuItem::create(nameLook(false), nameLook(true),
+                                     [this](lv::MenuItem* s) { callback_GPlusPopupBtn(s); });
+    nameItem_->setTag(kBtnName);
+    nameItem_->setPosition(kHeadAt);
+    itemMenu_->addItem(nameItem_);
+    showName();
 
     slideMenu_->runAction(lv::MoveTo::create(kSlideSeconds, kIn));
     itemMenu_->runAction(lv::MoveTo::create(kSlideSeconds, kIn));
@@ -84,7 +99,35 @@ void GPlusPopup::onExit() {
     lv::Layer::onExit();
 }
 
+lv::Node* GPlusPopup::nameLook(bool pressed) const {
+    auto* look = lv::Node::create();
+    look->setContentSize(kHeadSize);
+    look->setCascadeOpacityEnabled(true);
+    if (!shownName_.empty()) {
+        lv::Node* name = OutlinedText::create(shownName_, 34, kGold, kNameWidth);
+        name->setPosition(kNameAt);
+        look->addChild(name);
+    }
+    auto* pencil = lv::Sprite::create("mainmenu/slide_edit.png");
+    pencil->setPosition(kPencilAt);
+    look->addChild(pencil);
+    if (pressed) {
+        look->setOpacity(200);
+        look->setScale(0.97f);
+    }
+    return look;
+}
+
+void GPlusPopup::showName() {
+    const std::string name = GameManager::getInstance()->getMyName();
+    if (name == shownName_) return;
+    shownName_ = name;
+    nameItem_->setNormalImage(nameLook(false));
+    nameItem_->setPressedImage(nameLook(true));
+}
+
 void GPlusPopup::update(float) {
+    showName();
     PlayerInfo* player = PlayerInfo::getInstance();
     const bool in = player->isLoginGPlus();
     const int shown = signItem_->getTag();
@@ -164,6 +207,14 @@ void GPlusPopup::callback_GPlusPopupBtn(lv::MenuItem* sender) {
     case kBtnSignIn:
         SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
         gplusLoginPopup();
+        break;
+    case kBtnName:
+        SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
+        jni->cpp2java(JNIType::OPEN_PROFILE);
+        break;
+    case kBtnRace:
+        SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
+        jni->cpp2java(JNIType::OPEN_RACE_PAGE);
         break;
     case kBtnSignOut:
         SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);

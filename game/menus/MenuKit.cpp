@@ -1,23 +1,18 @@
 #include "game/menus/MenuKit.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/NineSlice.h"
 #include "engine/Sprite.h"
 #include "game/app/SafeareaManager.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
+#include "game/ui/GameLanguage.h"
 #include "game/ui/NotePanel.h"
 
 namespace MenuKit {
 
-std::string languageFolder() {
-    const char* lang = GameManager::getInstance()->getLanguage();
-    if (std::strcmp(lang, "ko") == 0) return "kr";
-    if (std::strcmp(lang, "ja") == 0) return "jp";
-    return "en";
-}
+std::string languageFolder() { return GameLanguage::of(GameManager::getInstance()->getLanguage()).folder; }
 
 std::string localized(const std::string& pattern) {
     std::string name = pattern;

@@ -18,7 +18,8 @@
 
 namespace MenuKit {
 
-// "kr" for the language code "ko", "jp" for "ja", "en" for any other.
+// "kr" for the language code "ko", "jp" for "ja", the code itself for the
+// game's other languages ("de", "zhs"), "en" for a code it does not have.
 std::string languageFolder();
 // The picture name with its "%s" replaced by the language folder.
 std::string localized(const std::string& pattern);

@@ -8,50 +8,8 @@
 // cpp2javaSendPosition sends only code 11.
 #pragma once
 
-namespace JNIType {
-// Request codes; the numbers are what travels to the platform layer.
-enum Type {
-    SIGN_IN = 0,
-    SIGN_OUT = 1,
-    SHOW_ACHIEVEMENTS = 4,
-    SHOW_LEADERBOARDS = 5,
-    LEAVE_MATCH = 10,
-    SEND_POSITION = 11,
-    MATCH_FINISHED = 15,
-    REMATCH = 22,
-    GIVE_UP = 23,
-    ACHI_1STAGE = 30,   // 30 .. 50: one per achievement, in order
-    ACHI_1000WIN = 51,  // win-count progress
-    CLOUD_RECORD = 56,
-    STORE_PAGE = 62,
-    NOTICE_STAGE_GAME = 64,
-    NOTICE_ONLINE_GAME = 66,
-    USAGE_EVENT = 67,
-    NOTICE_SCREEN = 68,
-    NOTICE_POPUP = 69,
-    NOTICE_BREAK = 70,
-    NOTICE_CHOICE_SHOWN = 71,
-    NOTICE_CHOICE_GONE = 72,
-    COUNTRY = 73,
-    SHARE = 75,
-    ACCEPT_INVITATION = 77,
-    PING = 79,
-    LANGUAGE = 80,
-    VERSION_NAME = 81,
-    MAKER_APPS = 82,
-    NOTICE_GAME_SCREEN = 103,
-    BEST_TIME = 104,
-    NOTICE_TIME_ATTACK = 106,
-    NOTICE_DARK_GAME = 108,
-    ACHI_DARK_2STAGE = 109,  // 109 .. 114: the dark-mode achievements
-    DARK_POINTS = 115,
-    SOCIAL_PAGE = 116,
-    VIDEO_CHANNEL = 117,
-    MATCH_PLAIN = 118,
-    MATCH_DARK = 119,
-    NOTICE_INTRO_END = 137,
-};
-}  // namespace JNIType
+#include "game/platform/JNICodes.h"
+
 
 class JNIManager {
 public:

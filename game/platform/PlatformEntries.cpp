@@ -1,5 +1,6 @@
 #include "game/platform/PlatformEntries.h"
 
+#include "game/platform/JNICodes.h"
 #include "game/platform/MatchStart.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
@@ -14,64 +15,65 @@ void Java_com_quintar_utils_JNIManager_receive(void*, void*, int code) {
         return;
     }
     switch (code) {
-    case 1:
-    case 3: player->setGPlusLogInState(false); break;
-    case 2: player->setGPlusLogInState(true); break;
-    case 9: MatchStart::schedule(); break;
-    case 13: gm->enemyLeftGame(); break;
-    case 14: gm->setFinishGame(); break;
-    case 16: gm->pause_app(); break;
-    case 19: gm->setStartFinishPosition(); break;
-    case 20: gm->setStartStartPosition(); break;
-    case 24:
+    case JNIReceive::SIGNED_OUT:
+    case JNIReceive::SIGN_IN_FAILED: player->setGPlusLogInState(false); break;
+    case JNIReceive::SIGNED_IN: player->setGPlusLogInState(true); break;
+    case JNIReceive::MATCH_START: MatchStart::schedule(); break;
+    case JNIReceive::OPPONENT_LEFT: gm->enemyLeftGame(); break;
+    case JNIReceive::OPPONENT_FINISHED: gm->setFinishGame(); break;
+    case JNIReceive::APP_PAUSED: gm->pause_app(); break;
+    case JNIReceive::START_AT_FINISH: gm->setStartFinishPosition(); break;
+    case JNIReceive::START_AT_START: gm->setStartStartPosition(); break;
+    case JNIReceive::MATCH_WON:
         gm->setWin();
         gm->setFinishGame();
         break;
-    case 59: player->setFacebookLoginState(true); break;
-    case 60: player->setFacebookLoginState(false); break;
-    case 78: gm->networkDisconnect(); break;
-    case 79: gm->receivePing(); break;
-    case 105: gm->setGPlusTouchAble(true); break;
-    case 119: gm->setGameMode(GameMode::Dark); break;
+    case JNIReceive::SOCIAL_SIGNED_IN: player->setFacebookLoginState(true); break;
+    case JNIReceive::SOCIAL_SIGNED_OUT: player->setFacebookLoginState(false); break;
+    case JNIReceive::CONNECTION_LOST: gm->networkDisconnect(); break;
+    case JNIReceive::PING_ANSWERED: gm->receivePing(); break;
+    case JNIReceive::MENUS_ENABLED: gm->setGPlusTouchAble(true); break;
+    case JNIReceive::MATCH_IS_DARK: gm->setGameMode(GameMode::Dark); break;
     default: break;
     }
 }
 
 void Java_com_quintar_utils_JNIManager_java2cppReceivePosition(void*, void*, int code, int x, int y,
                                                               int direction) {
-    if (code == 12) GameManager::getInstance()->setEnemyPosition(x, y, direction);
+    if (code == JNIReceive::OPPONENT_POSITION) GameManager::getInstance()->setEnemyPosition(x, y, direction);
 }
 
 void Java_com_quintar_utils_JNIManager_java2cppInt(void*, void*, int code, int value) {
     GameManager* gm = GameManager::getInstance();
     switch (code) {
-    case 9:
+    case JNIReceive::MATCH_START:
         gm->setCurrentLevel(value);
         MatchStart::schedule();
         break;
-    case 27: gm->setEnemyWinCount(value); break;
-    case 28: gm->setEnemyLoseCount(value); break;
+    case JNIReceive::OPPONENT_WINS: gm->setEnemyWinCount(value); break;
+    case JNIReceive::OPPONENT_LOSSES: gm->setEnemyLoseCount(value); break;
     default: break;
     }
 }
 
 void Java_com_quintar_utils_JNIManager_java2cppInt2(void*, void*, int code, int value1, int value2) {
-    if (code == 58) PlayerInfo::getInstance()->loadCloud(value1, value2);
+    if (code == JNIReceive::CLOUD_RECORD) PlayerInfo::getInstance()->loadCloud(value1, value2);
 }
 
 void Java_com_quintar_utils_JNIManager_receiveChar(void*, void*, int code, const char* text) {
     if (!text) return;
     GameManager* gm = GameManager::getInstance();
     switch (code) {
-    case 29: gm->setEnemyName(text); break;
-    case 73: gm->setMyCountry(text); break;
-    case 74: gm->setEnemyCountry(text); break;
-    case 76:
+    case JNIReceive::OPPONENT_NAME: gm->setEnemyName(text); break;
+    case JNIReceive::COUNTRY: gm->setMyCountry(text); break;
+    case JNIReceive::OPPONENT_COUNTRY: gm->setEnemyCountry(text); break;
+    case JNIReceive::INVITATION:
         gm->setEnemyName(text);
         gm->setInvited(true);
         break;
-    case 80: gm->setLanguage(text); break;
-    case 81: gm->setVersionName(text); break;
+    case JNIReceive::LANGUAGE: gm->setLanguage(text); break;
+    case JNIReceive::VERSION_NAME: gm->setVersionName(text); break;
+    case JNIReceive::PLAYER_NAME: gm->setMyName(text); break;
     default: break;
     }
 }
@@ -86,6 +88,21 @@ int Java_com_quintar_utils_JNIManager_java2cppGetWinCount(void*, void*) {
 
 int Java_com_quintar_utils_JNIManager_java2cppGetLoseCount(void*, void*) {
     return PlayerInfo::getInstance()->getLoseCount();
+}
+
+int Java_com_quintar_utils_JNIManager_java2cppGetAchievementProgress(void*, void*, int code) {
+    const Achievement* a = achievementByCode(code);
+    if (!a) return -1;
+    PlayerInfo* player = PlayerInfo::getInstance();
+    switch (a->quantity) {
+    case AchievementQuantity::ClearLevel: return player->getClearLevel();
+    case AchievementQuantity::TotalStars: return player->getTotalStar();
+    case AchievementQuantity::Wins:
+    case AchievementQuantity::WinProgress: return player->getWinCount();
+    case AchievementQuantity::ClearLevelDarkMode: return player->getClearLevelDarkMode();
+    case AchievementQuantity::PerfectCount: return player->getTotalPerfectCount();
+    }
+    return -1;
 }
 
 }  // extern "C"

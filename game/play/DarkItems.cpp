@@ -343,6 +343,9 @@ void DarkItems::removeGuides() {
 void DarkItems::finishWin() {
     GameManager* gm = GameManager::getInstance();
     PlayerInfo* player = PlayerInfo::getInstance();
+    // Points, perfect mark and clear level are written as one step, so that
+    // a crash leaves all of them as they were or all recorded.
+    PlayerInfo::Batch record(player);
     gm->setTorchItemCount(torchesUsed);
     if (moveCount <= minimalMoves) moveCount = minimalMoves;
     if (isPerfect(moveCount, minimalMoves, torchesUsed, flashUnused)) {

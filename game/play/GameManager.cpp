@@ -72,6 +72,8 @@ void GameManager::setEnemyPosition(int x, int y, int v) {
 
 void GameManager::setEnemyName(const char* name) { copyCut(enemyName_, kEnemyNameRoom, name); }
 
+void GameManager::setMyName(const char* name) { copyCut(myName_, kEnemyNameRoom, name); }
+
 void GameManager::setMyCountry(const char* country) { copyCut(myCountry_, kCountryRoom, country); }
 
 void GameManager::setEnemyCountry(const char* country) {

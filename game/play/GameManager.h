@@ -70,6 +70,9 @@ public:
     // boundary so that no UTF-8 character is split.
     void setEnemyName(const char* name);
     const char* getEnemyName() const { return enemyName_; }
+    // The name the player chose on the platform's player page ("" until told).
+    void setMyName(const char* name);
+    const char* getMyName() const { return myName_; }
     void setMyCountry(const char* country);
     const char* getMyCountry() const { return myCountry_; }
     void setEnemyCountry(const char* country);
@@ -146,6 +149,7 @@ private:
     int enemyWinCount_ = 0;
     int enemyLoseCount_ = 0;
     char enemyName_[kEnemyNameRoom + 1] = "OTHER";
+    char myName_[kEnemyNameRoom + 1] = "";
     bool enemyLeft_ = false;
     bool pause_ = false;
     bool finishGame_ = false;

@@ -878,6 +878,9 @@ void GameScene::finishGame(bool win) {
         return;
     }
     if (mode() == GameMode::Stage) {
+        // The clear level and the grade are written as one step, so that a
+        // crash leaves both as they were or both recorded.
+        PlayerInfo::Batch record(PlayerInfo::getInstance());
         if (win) PlayerInfo::getInstance()->setClearLevel(facts_.level);
         // The grade is recorded for the session's level and mode, which a
         // race starting under this game may already have changed: record it

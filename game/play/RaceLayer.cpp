@@ -34,10 +34,12 @@ std::string flagPicture(const char* country) {
 constexpr float kPlateScale = 0.9f;
 
 lv::Label* label(lv::Node* parent, const std::string& text, float size, lv::Color3B colour, float x, float y,
-                 bool leftAligned) {
+                 bool leftAligned, float maxWidth = 0) {
     auto* l = lv::Label::createWithSystemFont(text, "", size);
     if (!l) return nullptr;
     l->setColor(colour);
+    // A long name shrinks to stay on its plate.
+    if (maxWidth > 0 && l->getContentSize().width > maxWidth) l->setScale(maxWidth / l->getContentSize().width);
     if (leftAligned) l->setAnchorPoint({0, 0.5f});
     l->setPosition(x, y);
     parent->addChild(l, 2);
@@ -138,7 +140,11 @@ void RaceLayer::buildHud() {
         plate->setPosition(105, 690);
         addChild(plate, 2);
     }
-    label(this, "YOU", 20, kGrey, 80, 700, false);
+    // The name the player chose; "YOU" until the platform has told it.
+    if (*gm->getMyName())
+        label(this, gm->getMyName(), 20, kGrey, 60, 700, true, 136);
+    else
+        label(this, "YOU", 20, kGrey, 80, 700, false);
     picture(this, "ingame/1p_bug.png", 40, 675);
     std::snprintf(text, sizeof text, "W %d", player->getWinCount());
     label(this, text, 15, kRed, 60, 675, true);
@@ -152,7 +158,7 @@ void RaceLayer::buildHud() {
         addChild(plate, 2);
     }
     picture(this, "ingame/2p_bug.png", 250, 675);
-    label(this, gm->getEnemyName(), 20, kGrey, 270, 700, true);
+    label(this, gm->getEnemyName(), 20, kGrey, 270, 700, true, 130);
     std::snprintf(text, sizeof text, "W %d", gm->getEnemyWinCount());
     label(this, text, 15, kRed, 270, 675, true);
     std::snprintf(text, sizeof text, "L %d", gm->getEnemyLoseCount());

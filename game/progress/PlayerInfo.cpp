@@ -1,9 +1,15 @@
 #include "game/progress/PlayerInfo.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <tuple>
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -11,6 +17,7 @@
 
 #include "engine/Files.h"
 #include "engine/Settings.h"
+#include "game/progress/DataNotice.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 
@@ -28,16 +35,31 @@ constexpr int kStageAchievements = 10;
 
 std::string writablePath(const char* name) { return lv::Files::instance().writableDir() + name; }
 
-// Reads at most `limit` bytes of a progress file into `out`; false when the
-// file cannot be opened or is no regular file (a FIFO would hold the launch
-// for ever, a device would give bytes no game wrote). The path is opened as
-// it stands: a relative data folder is relative to the working directory, as
-// it is for writing, and is never looked up among the resource folders.
-bool readProgressFile(const std::string& path, size_t limit, std::vector<uint8_t>& out) {
+// The pending improvements of the tables, kept in the store until their
+// files hold them: "g12=3,d7=345,p7=1".
+constexpr const char* kPendingKey = "pendingProgress";
+
+enum class Read { Missing, Ok, Unreadable };
+
+// Reads at most `limit` bytes of a progress file into `out`. A file that is
+// there but cannot be read now (no permission, an I/O error, no regular file:
+// a FIFO would hold the launch for ever, a device would give bytes no game
+// wrote; a link out of the data folder) is Unreadable, and must not be
+// overwritten from a table that never saw it. The path is opened as it
+// stands, never looked up among the resource folders.
+Read readProgressFile(const std::string& path, size_t limit, std::vector<uint8_t>& out) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Read::Missing : Read::Unreadable;
+    if (S_ISLNK(st.st_mode)) {
+        const std::string real = lv::Files::realPath(path);
+        std::string folder = lv::Files::realPath(lv::Files::instance().writableDir());
+        if (real.empty() || folder.empty() || real.compare(0, folder.size() + 1, folder + "/") != 0)
+            return Read::Unreadable;
+    }
     auto bytes = lv::Files::readRegularFile(path, limit, nullptr, true);
-    if (!bytes) return false;
+    if (!bytes) return Read::Unreadable;
     out = std::move(*bytes);
-    return true;
+    return Read::Ok;
 }
 
 // What the store holds may have been written by another program or a
@@ -73,7 +95,16 @@ PlayerInfo* PlayerInfo::getInstance() {
 
 void PlayerInfo::resetForTests() {
     lv::Settings::instance().close();
+    DataNotice::resetForTests();
     *getInstance() = PlayerInfo();
+}
+
+PlayerInfo::Batch::Batch(PlayerInfo* player) : player_(player) { ++player_->batchDepth_; }
+
+PlayerInfo::Batch::~Batch() {
+    if (--player_->batchDepth_ > 0 || !player_->saveWanted_) return;
+    player_->saveWanted_ = false;
+    player_->persist();
 }
 
 void PlayerInfo::load() {
@@ -111,9 +142,66 @@ void PlayerInfo::load() {
 
     loadLevelData();
     loadDarkmodeData();
+
+    // What an earlier run committed and could not finish (killed, a full
+    // disk, a file it could not write) is finished now; then the clear levels
+    // and achievements are made to agree with the tables.
+    bool changed = applyPending(s.getString(kPendingKey));
+    changed = repairClearLevels() || changed;
+    if (changed) persist();
+
+    const std::string folderProblem = lv::Files::instance().writableDirProblem();
+    if (!folderProblem.empty()) DataNotice::post(DataNotice::Kind::NoDataFolder, folderProblem);
+    if (s.notice() == lv::SqliteStore::Notice::Salvaged)
+        DataNotice::post(DataNotice::Kind::Salvaged, "(the damaged copy: " + s.movedAsideTo() + ")");
+    tellStoreProblem();
+    if (levelDataLocked_ || darkDataLocked_)
+        DataNotice::post(DataNotice::Kind::ReadOnly, "(a progress file in " + lv::Files::instance().writableDir() +
+                                                         " cannot be read)");
 }
 
-void PlayerInfo::save() {
+void PlayerInfo::tellStoreProblem() {
+    auto& s = lv::Settings::instance();
+    switch (s.notice()) {
+    case lv::SqliteStore::Notice::ReadOnly: DataNotice::post(DataNotice::Kind::ReadOnly, "(" + s.writeProblem() + ")"); break;
+    case lv::SqliteStore::Notice::DiskFull: DataNotice::post(DataNotice::Kind::DiskFull, "(" + s.writeProblem() + ")"); break;
+    case lv::SqliteStore::Notice::None:
+    case lv::SqliteStore::Notice::Salvaged: break;
+    }
+}
+
+void PlayerInfo::save() { persist(); }
+
+void PlayerInfo::persist() {
+    if (batchDepth_ > 0) {
+        saveWanted_ = true;
+        return;
+    }
+    auto& s = lv::Settings::instance();
+    writeKeys();
+    if (!pending_.empty()) {
+        std::string entries;
+        for (const auto& [at, value] : pending_)
+            entries += (entries.empty() ? "" : ",") + std::string(1, at.first) + std::to_string(at.second) + "=" +
+                       std::to_string(value);
+        s.setString(kPendingKey, entries);
+    }
+    // The keys and what the files are about to hold, in one commit; the
+    // files only after it, so that they never run ahead of the store.
+    if (!s.flush()) {
+        tellStoreProblem();
+        return;
+    }
+    bool filesHold = true;
+    if (levelDataDirty_) filesHold = saveLevelData() && filesHold;
+    if (darkDataDirty_) filesHold = saveDarkmodeData() && filesHold;
+    if (!filesHold || pending_.empty()) return;
+    pending_.clear();
+    s.remove(kPendingKey);
+    s.flush();
+}
+
+void PlayerInfo::writeKeys() {
     auto& s = lv::Settings::instance();
     s.setFloat("bestTimeAttackTime", bestTimeAttackTime_);
 
@@ -138,7 +226,67 @@ void PlayerInfo::save() {
         s.setBool(kAchievements[i].key, achievementReached_[i]);
         s.setBool(kAchievements[i].completeKey, achievementReported_[i]);
     }
-    s.flush();
+}
+
+void PlayerInfo::addPending(char table, int index, int value) {
+    int& v = pending_[{table, index}];
+    if (value > v) v = value;
+    if (table == 'g') levelDataDirty_ = true;
+    else darkDataDirty_ = true;
+}
+
+// Applies pending entries the store kept; true when a table improved.
+bool PlayerInfo::applyPending(const std::string& entries) {
+    bool improved = false;
+    size_t pos = 0;
+    while (pos < entries.size()) {
+        size_t end = entries.find(',', pos);
+        if (end == std::string::npos) end = entries.size();
+        const std::string entry = entries.substr(pos, end - pos);
+        pos = end + 1;
+        int index = 0, value = 0;
+        char table = 0;
+        int used = 0;
+        if (std::sscanf(entry.c_str(), "%c%d=%d%n", &table, &index, &value, &used) != 3 ||
+            used != static_cast<int>(entry.size()))
+            continue;
+        // Checked like the files: an entry no game could have made is none.
+        if (table == 'g' && index >= 1 && index < kGradeTableSize && value >= 1 && value <= kMaxGrade) {
+            if (clearGrade_[index] < value) clearGrade_[index] = static_cast<int8_t>(value), improved = true;
+        } else if (table == 'd' && index >= 1 && index <= kDarkLevels && value > 0) {
+            if (darkModePoint_[index - 1] < value) darkModePoint_[index - 1] = value, improved = true;
+        } else if (table == 'p' && index >= 1 && index <= kDarkLevels && value == 1) {
+            if (darkModePerfect_[index - 1] != 1) darkModePerfect_[index - 1] = 1, improved = true;
+        } else {
+            continue;
+        }
+        addPending(table, index, value);
+    }
+    return improved || !pending_.empty();
+}
+
+// A clear level below the highest level the tables have a clear of (a store
+// replaced or restored from an older copy) is raised to it; nothing is ever
+// lowered. True when anything changed.
+bool PlayerInfo::repairClearLevels() {
+    bool changed = false;
+    int highest = clearGrade1000_ >= 1 ? kStageLevels : 0;
+    for (int n = kGradeTableSize - 1; highest == 0 && n >= 1; --n)
+        if (clearGrade_[n] >= 1) highest = n;
+    if (highest > clearLevel_) clearLevel_ = highest, changed = true;
+    int highestDark = 0;
+    for (int k = kDarkLevels; highestDark == 0 && k >= 1; --k)
+        if (darkModePoint_[k - 1] > 0 || darkModePerfect_[k - 1] == 1) highestDark = k;
+    if (highestDark > clearLevelDarkMode_) clearLevelDarkMode_ = highestDark, changed = true;
+    // The achievements the repaired levels and their tables reach, as the
+    // clears themselves would have marked them.
+    if (changed) {
+        markAchievements(AchievementQuantity::ClearLevel, clearLevel_);
+        markAchievements(AchievementQuantity::TotalStars, getTotalStar());
+        if (clearLevelDarkMode_ >= 2) markAchievements(AchievementQuantity::ClearLevelDarkMode, clearLevelDarkMode_);
+        markAchievements(AchievementQuantity::PerfectCount, getTotalPerfectCount());
+    }
+    return changed;
 }
 
 void PlayerInfo::setUseAgree() {
@@ -223,22 +371,23 @@ void PlayerInfo::setClearGrade(int level, char stars) {
     if (level < 1 || level > kStageLevels) return;
     int given = static_cast<signed char>(stars);
     if (getClearGrade(level) >= given) return;
+    if (given > kMaxGrade) given = kMaxGrade;
     if (level == kStageLevels) {
         clearGrade1000_ = static_cast<int8_t>(given);
     } else {
         clearGrade_[level] = static_cast<int8_t>(given);
+        addPending('g', level, given);
     }
-    // Also for level 1000, whose grade the store keeps: the file catches up
-    // with any grade whose write failed before.
-    saveLevelData();
     markAchievements(AchievementQuantity::TotalStars, getTotalStar());
     save();
 }
 
 int PlayerInfo::getTotalStar() const {
-    int total = clearGrade1000_;
+    // Entries are 0..3 once read, so the sum is at most 3000; summed wide all
+    // the same.
+    long long total = clearGrade1000_;
     for (int8_t g : clearGrade_) total += g;
-    return total;
+    return static_cast<int>(std::clamp<long long>(total, 0, INT_MAX));
 }
 
 // Dark mode.
@@ -262,7 +411,8 @@ void PlayerInfo::setDarkModePoint(int level, int points) {
     if (darkModePoint_[level - 1] >= points) return;
     darkModePoint_[level - 1] = points;
     newRecord_ = true;
-    saveDarkmodeData();
+    addPending('d', level, points);
+    persist();
     send(JNIType::DARK_POINTS, getTotalDarkModePoint());
 }
 
@@ -283,7 +433,7 @@ int PlayerInfo::getDarkModePerfectClear(int level) const {
 void PlayerInfo::setDarkModePerfectClear(int level) {
     if (level < 1 || level > kDarkLevels) return;
     darkModePerfect_[level - 1] = 1;
-    saveDarkmodeData();
+    addPending('p', level, 1);
     markAchievements(AchievementQuantity::PerfectCount, getTotalPerfectCount());
     save();
 }
@@ -336,42 +486,73 @@ void PlayerInfo::loadCloud(int wins, int losses) {
 
 // The progress files. Each is replaced whole and atomically, so a crash
 // mid-write leaves the old file or the new one. A file that cannot be written
-// is left as it was; memory stays authoritative and the file catches up at
-// the next improvement.
+// is left as it was; memory stays authoritative, the store keeps the pending
+// entries, and the file catches up at the next write or start.
 
-void PlayerInfo::saveLevelData() {
-    lv::Files::writeAtomic(writablePath(kLevelDataFile), clearGrade_.data(), clearGrade_.size());
+bool PlayerInfo::saveLevelData() {
+    if (levelDataLocked_) return false;
+    if (!lv::Files::writeAtomic(writablePath(kLevelDataFile), clearGrade_.data(), clearGrade_.size())) {
+        DataNotice::post(errno == ENOSPC || errno == EDQUOT ? DataNotice::Kind::DiskFull : DataNotice::Kind::ReadOnly,
+                         "(" + writablePath(kLevelDataFile) + ": " + std::strerror(errno) + ")");
+        return false;
+    }
+    levelDataDirty_ = false;
+    return true;
 }
 
 void PlayerInfo::loadLevelData() {
     std::vector<uint8_t> bytes;
-    if (!readProgressFile(writablePath(kLevelDataFile), clearGrade_.size(), bytes)) return;
-    for (size_t i = 0; i < bytes.size(); ++i) clearGrade_[i] = static_cast<int8_t>(bytes[i]);
+    const Read r = readProgressFile(writablePath(kLevelDataFile), clearGrade_.size(), bytes);
+    levelDataLocked_ = r == Read::Unreadable;
+    if (r != Read::Ok) return;
+    // A grade no game could have written is damage of that entry: it counts
+    // as no stars, so the real clear can still be recorded over it.
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto g = static_cast<int8_t>(bytes[i]);
+        clearGrade_[i] = g >= 0 && g <= kMaxGrade ? g : 0;
+    }
 }
 
-void PlayerInfo::saveDarkmodeData() {
+bool PlayerInfo::saveDarkmodeData() {
+    if (darkDataLocked_) return false;
     std::array<uint8_t, kDarkLevels * 4> points{};
     for (int k = 0; k < kDarkLevels; ++k) {
         auto v = static_cast<uint32_t>(darkModePoint_[k]);
         for (int b = 0; b < 4; ++b) points[k * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
     }
-    if (!lv::Files::writeAtomic(writablePath(kDarkDataFile), points.data(), points.size())) return;
-    lv::Files::writeAtomic(writablePath(kDarkPerfectFile), darkModePerfect_.data(), darkModePerfect_.size());
+    for (const auto& [name, data, size] :
+         {std::tuple{kDarkDataFile, static_cast<const void*>(points.data()), points.size()},
+          std::tuple{kDarkPerfectFile, static_cast<const void*>(darkModePerfect_.data()), darkModePerfect_.size()}}) {
+        if (!lv::Files::writeAtomic(writablePath(name), data, size)) {
+            DataNotice::post(errno == ENOSPC || errno == EDQUOT ? DataNotice::Kind::DiskFull
+                                                                 : DataNotice::Kind::ReadOnly,
+                             "(" + writablePath(name) + ": " + std::strerror(errno) + ")");
+            return false;
+        }
+    }
+    darkDataDirty_ = false;
+    return true;
 }
 
 void PlayerInfo::loadDarkmodeData() {
     std::vector<uint8_t> points;
-    if (!readProgressFile(writablePath(kDarkDataFile), darkModePoint_.size() * 4, points)) return;
+    const Read r = readProgressFile(writablePath(kDarkDataFile), darkModePoint_.size() * 4, points);
+    darkDataLocked_ = r == Read::Unreadable;
+    if (r == Read::Unreadable) return;
     // Only whole 4-byte records; a trailing partial one is no entry.
     size_t records = points.size() / 4;
     for (size_t k = 0; k < records; ++k) {
         uint32_t v = 0;
         for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(points[k * 4 + b]) << (8 * b);
-        darkModePoint_[k] = static_cast<int32_t>(v);
+        darkModePoint_[k] = std::max(static_cast<int32_t>(v), 0);
     }
+    // Read also when the points file is missing: the perfect marks it holds
+    // would otherwise be overwritten with zeros at the next write.
     std::vector<uint8_t> perfect;
-    if (!readProgressFile(writablePath(kDarkPerfectFile), darkModePerfect_.size(), perfect)) return;
-    for (size_t k = 0; k < perfect.size(); ++k) darkModePerfect_[k] = perfect[k];
+    const Read rp = readProgressFile(writablePath(kDarkPerfectFile), darkModePerfect_.size(), perfect);
+    if (rp == Read::Unreadable) darkDataLocked_ = true;
+    if (rp != Read::Ok) return;
+    for (size_t k = 0; k < perfect.size(); ++k) darkModePerfect_[k] = perfect[k] == 1 ? 1 : 0;
 }
 
 // Achievements.
@@ -384,12 +565,15 @@ bool PlayerInfo::isAchievementReported(int index) const {
     return index >= 0 && index < kAchievementCount && achievementReported_[index];
 }
 
-void PlayerInfo::markAchievements(AchievementQuantity quantity, int value) {
+bool PlayerInfo::markAchievements(AchievementQuantity quantity, int value) {
+    bool changed = false;
     for (int i = 0; i < kAchievementCount; ++i) {
-        if (kAchievements[i].quantity == quantity && kAchievements[i].threshold <= value) {
+        if (kAchievements[i].quantity == quantity && kAchievements[i].threshold <= value && !achievementReached_[i]) {
             achievementReached_[i] = true;
+            changed = true;
         }
     }
+    return changed;
 }
 
 void PlayerInfo::sendAllAchievement() {

@@ -15,7 +15,22 @@
 // Persistence is write-through: every setter writes all stored keys and
 // flushes before it returns, and each improving operation rewrites its file(s)
 // atomically, so a process killed right after any call loses nothing.
-// Records only improve. The grade of stage level 1000 does not fit the
+// Records only improve. An improvement of a table is first committed to the
+// store as a pending entry ("pendingProgress") with the keys, then its file
+// is replaced, then the entry is dropped: a crash or a file that cannot be
+// written at any point leaves the state before or after it, and the next
+// load finishes what is pending. A Batch makes the operations of one game's
+// end one such step:
+//
+//   { PlayerInfo::Batch end(p); p->setClearLevel(7); p->setClearGrade(7, 3); }
+//
+// What is read is checked: grades outside 0..3, negative points and perfect
+// marks other than 0 and 1 count as 0 (and are mended by the next write);
+// a clear level below the highest level with a grade or points is raised to
+// it. A progress file that exists but cannot be read (no permission, not a
+// regular file, a link out of the data folder) is never written in that
+// run. What the player should know about it is told in the game
+// (DataNotice). The grade of stage level 1000 does not fit the
 // 1000-byte file (it covers levels 0..999) and is kept under its own key,
 // "clearGrade1000". Level numbers outside the tables are ignored by setters
 // and read as 0 by getters.
@@ -27,6 +42,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "game/progress/Achievements.h"
 
@@ -37,6 +55,19 @@ public:
     static constexpr int kDarkLevels = 600;      // dark levels 1..600
 
     static PlayerInfo* getInstance();
+
+    // While one lives, the record's writes wait; the last one to end writes
+    // everything in one step.
+    class Batch {
+    public:
+        explicit Batch(PlayerInfo* player);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        PlayerInfo* player_;
+    };
 
     // Fills the record from storage (keys, then the three files); the items
     // that are not stored keep their current values.
@@ -114,10 +145,10 @@ public:
     // Counts kept elsewhere: each stored count becomes the larger one.
     void loadCloud(int wins, int losses);
 
-    // The progress files.
-    void saveLevelData();
+    // The progress files; the writes say whether the file now holds the table.
+    bool saveLevelData();
     void loadLevelData();
-    void saveDarkmodeData();
+    bool saveDarkmodeData();
     void loadDarkmodeData();
 
     // Achievements: reached by the game, reported once the platform layer
@@ -136,7 +167,26 @@ public:
 
 private:
     PlayerInfo() = default;
-    void markAchievements(AchievementQuantity quantity, int value);
+    bool markAchievements(AchievementQuantity quantity, int value);
+    // Writes the keys, the pending entries and the changed files in the
+    // order that survives a crash at any point (see above).
+    void persist();
+    void writeKeys();
+    void addPending(char table, int index, int value);
+    bool applyPending(const std::string& entries);
+    bool repairClearLevels();
+    void tellStoreProblem();
+
+    int batchDepth_ = 0;
+    bool saveWanted_ = false;
+    bool levelDataDirty_ = false;
+    bool darkDataDirty_ = false;
+    // Files that exist but could not be read: never written in this run.
+    bool levelDataLocked_ = false;
+    bool darkDataLocked_ = false;
+    // Table entries improved and not yet in their file: 'g' grade, 'd' dark
+    // points, 'p' dark perfect; (table, index) -> value.
+    std::map<std::pair<char, int>, int> pending_;
 
     bool useAgree_ = false;
     bool sound_ = true;

@@ -1,12 +1,17 @@
 #include "game/promo/MoreManager.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <set>
 
 #include "engine/Files.h"
 #include "engine/Http.h"
@@ -57,11 +62,45 @@ bool isLoopbackHost(const std::string& hostPort) {
     return parts == 4 && digits > 0;
 }
 
+// Only a regular file is read: a FIFO put in the cache would hold the game.
 bool fileBytes(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    auto bytes = lv::Files::readRegularFile(path, MoreManager::kMaxPictureBytes);
+    if (!bytes) return false;
+    out.assign(bytes->begin(), bytes->end());
     return true;
+}
+
+// A cached picture's name: the SHA-256 of its address in hex, then ".png"
+// or ".webp". Nothing else in the folder is the cache's to remove.
+bool isCacheName(const std::string& name) {
+    const size_t dot = name.find('.');
+    if (dot != 64) return false;
+    for (size_t i = 0; i < dot; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    const std::string ext = name.substr(dot);
+    return ext == ".png" || ext == ".webp";
+}
+
+struct CachedFile {
+    std::string path;
+    long long bytes;
+    struct timespec used;
+};
+
+std::vector<CachedFile> cachedFiles(const std::string& dir) {
+    std::vector<CachedFile> out;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return out;
+    while (struct dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (!isCacheName(name)) continue;
+        struct stat st {};
+        const std::string path = dir + name;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        out.push_back({path, static_cast<long long>(st.st_size), st.st_mtim});
+    }
+    ::closedir(d);
+    return out;
 }
 
 }  // namespace
@@ -89,7 +128,11 @@ std::vector<std::string> MoreManager::parse(const std::string& text, char separa
 
 bool MoreManager::iequals(const std::string& a, const std::string& b) { return MoreCatalogue::iequals(a, b); }
 
-bool MoreManager::is_exist_file(const std::string& path) { return std::ifstream(path).good(); }
+bool MoreManager::is_exist_file(const std::string& path) {
+    // Looked at, not opened: a FIFO or a device is no cached picture.
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
 
 void MoreManager::addInstalledPackage(const std::string& package) { installedPackages.push_back(package); }
 
@@ -100,7 +143,53 @@ bool MoreManager::isAllowedAddress(const std::string& url) const {
     return !plain.empty() && isLoopbackHost(plain) && iequals(authorityOf(url, 7), plain);
 }
 
-std::string MoreManager::cacheDir() const { return lv::Files::instance().writableDir() + kCacheFolder; }
+std::string MoreManager::cacheDir() const { return lv::Files::instance().cacheDir() + kCacheFolder; }
+
+std::set<std::string> MoreManager::picturesInUse() const {
+    std::set<std::string> used;
+    const std::string dir = cacheDir();
+    for (const auto& [flag, picture] : extraImages)
+        if (!picture.empty()) used.insert(flag == 1 ? picture : cachePath(picture));
+    for (const _IconInfo& icon : icons)
+        if (!icon.picture.empty()) used.insert(icon.picture.rfind(dir, 0) == 0 ? icon.picture : cachePath(icon.picture));
+    return used;
+}
+
+void MoreManager::trimCache(bool dropUnused) {
+    const std::set<std::string> used = picturesInUse();
+    std::vector<CachedFile> files = cachedFiles(cacheDir());
+    long long total = 0;
+    std::vector<CachedFile> kept;
+    for (CachedFile& f : files) {
+        // Pictures the catalogue no longer names go at its next fetch.
+        if (dropUnused && !used.count(f.path)) {
+            removeCached(f.path);
+            continue;
+        }
+        total += f.bytes;
+        kept.push_back(std::move(f));
+    }
+    // Over the budget, the pictures used longest ago go first; those of the
+    // catalogue being shown stay.
+    std::sort(kept.begin(), kept.end(), [](const CachedFile& a, const CachedFile& b) {
+        return a.used.tv_sec != b.used.tv_sec ? a.used.tv_sec < b.used.tv_sec : a.used.tv_nsec < b.used.tv_nsec;
+    });
+    for (const CachedFile& f : kept) {
+        if (total <= static_cast<long long>(network().cacheBudgetBytes)) break;
+        if (used.count(f.path)) continue;
+        removeCached(f.path);
+        total -= f.bytes;
+    }
+}
+
+void MoreManager::removeOldCache() {
+    // Earlier versions kept the pictures in the data folder: they are only
+    // a cache, and go.
+    const std::string old = lv::Files::instance().writableDir() + kCacheFolder;
+    if (old == cacheDir()) return;
+    for (const CachedFile& f : cachedFiles(old)) std::remove(f.path.c_str());
+    ::rmdir(old.c_str());
+}
 
 std::string MoreManager::cachePath(const std::string& url) const {
     return cacheDir() + Sha256::hex(url) + imageExtension;
@@ -131,6 +220,9 @@ void MoreManager::connect_cdn(int osType, int imgType, int screenType, const std
     extrasReady = 0;
     icons.clear();
     for (auto& slot : extraImages) slot = {0, ""};
+    // Kept within its budget even when no catalogue arrives in this run.
+    removeOldCache();
+    trimCache(false);
 
     const MoreNetwork& net = network();
     if (net.host.empty()) return;
@@ -211,6 +303,10 @@ void MoreManager::setMoreJson(const std::string& body) {
         }
         icons.push_back(icon);
     }
+    // The catalogue arrived whole: what it no longer names is dropped, what
+    // it names again counts as used now.
+    trimCache(true);
+    for (const std::string& path : picturesInUse()) ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
     for (const _IconInfo& icon : icons) {
         if (icon.state == 1)
             ++iconsReady;
@@ -261,8 +357,10 @@ void MoreManager::pictureArrived(const std::string& url, const std::string& body
     if (!PictureProbe::read(body, size) || size.width > kMaxPictureSide || size.height > kMaxPictureSide) return;
     const std::string dir = cacheDir();
     ::mkdir(dir.c_str(), 0700);
+    if (struct stat st {}; ::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     const std::string path = cachePath(url);
     if (!lv::Files::writeAtomic(path, body.data(), body.size())) return;
+    trimCache(false);
     if (!pictureLoads(path)) {
         removeCached(path);
         return;

@@ -18,15 +18,22 @@
 // Only status 200 counts. JSON bodies over 256 KB, pictures over 2 MB or
 // 1024 pixels a side and catalogues of more than 100 entries are refused.
 //
-// Pictures are cached in "<writable dir>/catalogue/", each named by the
-// SHA-256 of its address plus the image extension; written to a temporary
-// file and renamed, and counted only once they decode. Each address is
+// Pictures are cached in "<cache folder>/catalogue/" (lv::Files::cacheDir(),
+// $XDG_CACHE_HOME/lumivale/), each named by the SHA-256 of its address plus
+// the image extension; written to a temporary file and renamed, and counted
+// only once they decode. The cache keeps to a budget (32 MB unless the
+// network settings say otherwise) at each setup and each stored picture,
+// dropping the pictures used longest ago (never those of the catalogue being
+// set up), and each fetched catalogue drops the pictures it no longer names.
+// Only regular files are read from it, and pictures of an earlier version in
+// the data folder are removed. Each address is
 // fetched once per setup and counted once; a new setup drops every answer
 // of the one before.
 #pragma once
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +66,8 @@ struct MoreNetwork {
     std::string caFile;         // authorities to trust instead of the system's
     long connectTimeoutMs = 10000;
     long timeoutMs = 30000;
+    // The most the picture cache keeps (see above).
+    size_t cacheBudgetBytes = 32u << 20;
 };
 
 class MoreManager : public lv::Ref {
@@ -128,6 +137,12 @@ private:
     void fetchPicture(const std::string& url);
     void pictureArrived(const std::string& url, const std::string& body);
     void removeCached(const std::string& path);
+    // The cache files the current setup uses or will use.
+    std::set<std::string> picturesInUse() const;
+    // Keeps the cache to its budget; dropUnused also removes what the
+    // current catalogue does not name.
+    void trimCache(bool dropUnused);
+    void removeOldCache();
     bool pictureLoads(const std::string& path);
 
     unsigned setup_ = 0;

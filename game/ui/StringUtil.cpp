@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Files.h"
+#include "game/ui/GameLanguage.h"
 
 namespace {
 
@@ -134,7 +135,10 @@ void StringUtil::loadTxt(const char* code) {
     lv::Files& files = lv::Files::instance();
     // Only a plain code names a file; anything else reads the English texts.
     std::string path = isValidCode(code) ? files.fullPath(std::string(code) + ".txt") : "";
+    const std::string loaded = path.empty() ? "en" : code;
     if (path.empty()) path = files.fullPath("en.txt");
+    // The pictures and the faces follow the texts, even when there are none.
+    GameLanguage::apply(loaded);
     if (path.empty()) return;
     std::vector<uint8_t> bytes = files.readAll(path);
     for (auto& [key, text] : parse(bytes.data(), bytes.size())) table_[key] = std::move(text);

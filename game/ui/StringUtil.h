@@ -29,7 +29,9 @@ public:
     static StringUtil* Instance();
 
     // Adds the entries of "<code>.txt", or of "en.txt" when that file is not
-    // among the resources; keys the file lacks keep their texts.
+    // among the resources; keys the file lacks keep their texts. The
+    // language loaded is then the one of the pictures and of text shaping
+    // (GameLanguage::apply).
     void loadTxt(const char* code);
     // The text of the key, or nullptr when no loaded file had it; valid until
     // the next loadTxt.

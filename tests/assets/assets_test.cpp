@@ -26,6 +26,14 @@ namespace {
 
 const std::string kRes = LV_RES_DIR;
 
+// The picture folder of every language, in names that carry one.
+const char* const kFolders[] = {"en", "kr", "jp", "de", "es", "fr", "hi", "in",
+                                "it", "pt", "ru", "th", "tr", "vi", "zhs", "zht"};
+// The language codes of the folders lang/<code>/ that hold a language's
+// word pictures under the English pictures' names.
+const char* const kOtherLanguages[] = {"ko", "ja", "de", "es", "fr", "hi", "in", "it",
+                                       "pt", "ru", "th", "tr", "vi", "zhs", "zht"};
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -124,7 +132,7 @@ TEST(Assets, ManifestListsEveryNameTheGameBuilds) {
   for (int f = 0; f < 2; ++f) expected.push_back(fmt("ingame/star00%d.png", f));
   for (int f = 0; f < 6; ++f) expected.push_back(fmt("ingame/starlight00%d.png", f));
   for (int f = 0; f < 3; ++f) expected.push_back(fmt("more/button00%d.png", f));
-  for (const char* lang : {"kr", "jp", "en"}) {
+  for (const char* lang : kFolders) {
     for (const char* pattern : {"mainmenu/%s/title.png", "mainmenu/%s/mainmenu_stage.png", "mainmenu/%s/mainmenu_time.png",
                                 "mainmenu/%s/mainmenu_dark.png", "mainmenu/%s/slide_achieve.png",
                                 "mainmenu/%s/slide_leader.png", "popup/%s/yes.png", "popup/%s/no.png", "popup/%s/ok.png"}) {
@@ -146,7 +154,7 @@ TEST(Assets, ManifestListsEveryNameTheGameBuilds) {
                            "eg", "cd", "vn", "ir", "tr", "th", "tz", "za", "ke", "mm", "co", "kr"}) {
     expected.push_back(fmt("flag/%s.png", code));
   }
-  for (const char* name : {"white.png", "mask.png", "dark_square.png", "fonts/arial.ttf", "agree/agree_k.xml",
+  for (const char* name : {"white.png", "mask.png", "dark_square.png", "agree/agree_k.xml",
                            "res/etc/more_480.webp", "res/gdpr/board.webp", "more/CI_quintar480x800.png"}) {
     expected.push_back(name);
   }
@@ -159,7 +167,8 @@ TEST(Assets, ManifestListsEveryNameTheGameBuilds) {
 TEST(Assets, TheGameLoadsOnlyNamesOnTheManifest) {
   const auto names = manifest();
   const std::set<std::string> listed(names.begin(), names.end());
-  const std::regex literal(R"re("([A-Za-z0-9_./%-]+\.(png|webp|ogg|txt|xml|ttf))")re");
+  // Fonts are the system's, found by fontconfig: a font name is no resource.
+  const std::regex literal(R"re("([A-Za-z0-9_./%-]+\.(png|webp|ogg|txt|xml))")re");
   const std::regex conversion(R"re(%[-0-9.]*l*[cdsux])re");
   const std::regex special(R"re([.^$|()\[\]{}*+?\\])re");
   auto escape = [&](const std::string& text) { return std::regex_replace(text, special, R"re(\$&)re"); };
@@ -243,6 +252,11 @@ TEST(Assets, PicturesHaveTheSizesTheirLayoutsDependOn) {
   for (int f = 0; f < 2; ++f) sizes.push_back({fmt("ingame/star00%d.png", f), 168, 168, 163, 163});
   for (int f = 0; f < 6; ++f) sizes.push_back({fmt("ingame/starlight00%d.png", f), 168, 168, 163, 163});
   for (int f = 0; f < 3; ++f) sizes.push_back({fmt("more/button00%d.png", f), 66, 66, 96, 96});
+  // The overlay's nine-slice sources: their cut rectangles are fixed.
+  for (const char* scheme : {"wood", "green", "orange", "cyan", "red", "gold", "grey"})
+    sizes.push_back({std::string("platform/button_") + scheme + ".png", 96, 96, 64, 64});
+  for (const char* plate : {"platform/row.png", "platform/row_me.png"}) sizes.push_back({plate, 48, 48, 48, 48});
+  for (const char* bar : {"platform/bar.png", "platform/bar_fill.png"}) sizes.push_back({bar, 48, 48, 20, 20});
   for (char c = '0'; c <= '9'; ++c) {
     sizes.push_back({std::string("ingame/num") + c + ".png", 15, 25, 15, 40});
     sizes.push_back({std::string("ingame/bnum") + c + ".png", 15, 25, 15, 40});
@@ -254,6 +268,32 @@ TEST(Assets, PicturesHaveTheSizesTheirLayoutsDependOn) {
     EXPECT_LE(s.w(), want.maxW) << want.name;
     EXPECT_GE(s.h(), want.minH) << want.name;
     EXPECT_LE(s.h(), want.maxH) << want.name;
+  }
+}
+
+// Every picture that carries words exists in every language, at the size of
+// the English one: the layouts that place it do not know the language.
+TEST(Assets, EveryWordPictureIsMadeInEveryLanguageAtTheEnglishSize) {
+  std::ifstream in(LV_WORD_PICTURES);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) names.push_back(line);
+  ASSERT_GT(names.size(), 40u) << LV_WORD_PICTURES;
+  for (const auto& name : names) {
+    Surface english(name);
+    ASSERT_TRUE(english.rgba) << name;
+    for (const char* code : kOtherLanguages) {
+      const std::string local = std::string("lang/") + code + "/" + name;
+      Surface own(local);
+      ASSERT_TRUE(own.rgba) << local << " is missing";
+      EXPECT_EQ(own.w(), english.w()) << local;
+      EXPECT_EQ(own.h(), english.h()) << local;
+    }
+  }
+  for (const char* folder : kFolders) {
+    Surface title(fmt("mainmenu/%s/title.png", folder)), english("mainmenu/en/title.png");
+    EXPECT_EQ(title.w(), english.w()) << folder;
+    EXPECT_EQ(title.h(), english.h()) << folder;
   }
 }
 
@@ -375,7 +415,8 @@ TEST(Assets, TextFilesDefineTheSameKeys) {
       ASSERT_NE(it, texts.end()) << name << ": the game reads a key " << key << " that is not in the file";
       EXPECT_EQ(text, it->second) << name << " " << key << ": the game's reader changes the text";
     }
-    for (const char* key : {"QUIT_GAME", "RETRY", "QUIT_APPLICATION", "INVITED_FRIEND", "REVIEW_RECOMMAND"}) {
+    for (const char* key : {"QUIT_GAME", "RETRY", "QUIT_APPLICATION", "INVITED_FRIEND", "REVIEW_RECOMMAND",
+                            "DATA_SALVAGED", "DATA_READ_ONLY", "DATA_DISK_FULL", "DATA_NO_FOLDER"}) {
       auto it = texts.find(key);
       ASSERT_NE(it, texts.end()) << name << " lacks " << key;
       EXPECT_FALSE(it->second.empty()) << name << " " << key;

@@ -13,7 +13,7 @@
 //       EXPECT_EQ(h.sceneName(), "HelpScene");
 //       h.tap({290, 45});                            // press, one frame, release
 //       h.back();                                    // the back key
-//       h.receiveChar(76, "Kim");                    // an incoming platform call
+//       h.receiveChar(JNIReceive::INVITATION, "Kim"); // an incoming platform call
 //       EXPECT_EQ(h.state(h.find({1, 3})).picture, "popup/invite.png");
 //       h.screenshot("invite.png");
 //   }

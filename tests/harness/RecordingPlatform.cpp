@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/platform/JNICodes.h"
 #include "game/platform/PlatformEntries.h"
 
 void RecordingPlatform::request(const PlatformRequest& request) {
@@ -11,9 +12,9 @@ void RecordingPlatform::request(const PlatformRequest& request) {
     if (request.form == PlatformRequest::Form::Plain) {
         const std::optional<std::string>* answer = nullptr;
         switch (request.code) {
-        case 73: answer = &answers.country; break;
-        case 80: answer = &answers.language; break;
-        case 81: answer = &answers.versionName; break;
+        case JNIType::COUNTRY: answer = &answers.country; break;
+        case JNIType::LANGUAGE: answer = &answers.language; break;
+        case JNIType::VERSION_NAME: answer = &answers.versionName; break;
         default: break;
         }
         if (answer && answer->has_value())

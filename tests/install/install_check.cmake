@@ -37,7 +37,8 @@ if(NOT level_count EQUAL 1000)
 endif()
 
 foreach(f "bin/lumivale" "share/applications/${APP_ID}.desktop" "share/metainfo/${APP_ID}.metainfo.xml"
-          "share/man/man6/lumivale.6.gz" "share/icons/hicolor/scalable/apps/lumivale.svg")
+          "share/man/man6/lumivale.6.gz" "share/icons/hicolor/scalable/apps/lumivale.svg"
+          "share/doc/lumivale/copyright" "share/doc/lumivale/changelog.gz")
   if(NOT EXISTS "${prefix}/${f}")
     fail("${f} is not installed")
   endif()
@@ -61,7 +62,7 @@ foreach(size IN LISTS ICON_SIZES)
 endforeach()
 
 if(APPSTREAMCLI)
-  execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net "${prefix}/share/metainfo/${APP_ID}.metainfo.xml"
+  execute_process(COMMAND "${APPSTREAMCLI}" validate --pedantic --no-net "${prefix}/share/metainfo/${APP_ID}.metainfo.xml"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
     fail("the metainfo is not valid: ${out}")

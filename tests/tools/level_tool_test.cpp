@@ -208,6 +208,8 @@ TEST(LevelTool, BadNumbersAndFilesAreRefusedWithTheReason)
     std::ofstream(tmp.str() + "/empty.dat", std::ios::binary);
     std::ofstream(tmp.str() + "/big.dat", std::ios::binary) << std::string(2000, '\x0f');
     ASSERT_EQ(mkfifo((tmp.str() + "/fifo.dat").c_str(), 0600), 0);
+    fs::create_symlink(tmp.str() + "/loop", tmp.str() + "/loop");
+    const std::string longPath = tmp.str() + "/" + std::string(5000, 'n');
     struct Case {
         std::string arguments;
         int status;
@@ -235,6 +237,14 @@ TEST(LevelTool, BadNumbersAndFilesAreRefusedWithTheReason)
          "lumivale-levels: --seed needs a number"},
         {"generate --level 3 --count 1 --out /proc", 2, "lumivale-levels: cannot write into /proc: "},
         {"check " + dir + "/missing", 2, "lumivale-levels: no folder " + tmp.str() + "/missing"},
+        // Paths the file system cannot use are a message, never an abort.
+        {"build-set --out " + dir + "/empty.dat", 2, "lumivale-levels: cannot make the folder " + tmp.str() + "/empty.dat"},
+        {"build-set --out " + dir + "/loop/levels", 2, "lumivale-levels: cannot make the folder " + tmp.str() + "/loop/levels"},
+        {"check " + dir + "/loop", 2, "lumivale-levels: no folder " + tmp.str() + "/loop: Too many levels of symbolic links"},
+        {"generate --level 3 --count 1 --out " + dir + "/loop", 2, "lumivale-levels: no folder " + tmp.str() + "/loop"},
+        {"check " + longPath, 2, "lumivale-levels: no folder " + longPath + ": File name too long"},
+        // Control bytes of what is echoed are written out.
+        {"'frob\x1b[2Jnicate'", 2, "lumivale-levels: unknown command frob\\x1b[2Jnicate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -6,8 +6,21 @@ cwebp for the WebP pictures).
     art.py --groups                 the picture groups
     art.py --list GROUP             the resource names a group produces
     art.py --build GROUP OUT TMP    render a group into the resource folder OUT
+    art.py --localized              the pictures that carry words, one a line
+    art.py --words-of CODE          the word pictures of one language, one a line
+    art.py --gaps                   the words a language lacks (drawn in English)
+    art.py --unknown                keys of the word tables that no picture uses
 
 Groups let the build render in parallel and rebuild only what changed.
+
+Pictures that carry words are drawn once per language, from the words of
+assets/text/pictures/<code>.txt (the game's [KEY] text format), read with
+T("KEY"). A name with {lang} in it is made for every language's picture
+folder ("mainmenu/{lang}/title.png": mainmenu/en/, mainmenu/kr/,
+mainmenu/de/, ...); any other name is the English picture, and
+lang/<code>/<name> is the same picture in that language, which the game
+finds first while the language is in use. A word a language lacks is drawn
+in English, and --gaps lists it.
 """
 
 import math
@@ -22,20 +35,88 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from svgkit import *  # noqa: E402,F401,F403  (the palette and shapes are the vocabulary here)
 import flags  # noqa: E402
+import platform_art  # noqa: E402
 
-PICTURES = {}   # name -> (group, recipe)
-LANGS = ("en", "kr", "jp")
+PICTURES = {}   # name -> (group, recipe, language)
+LOCALIZED = []  # names of the pictures that carry words, as registered
+
+# The game's language codes, in the order of its language table, and the
+# folder of each in names that carry one.
+LANGUAGES = ("en", "ko", "ja", "de", "es", "fr", "hi", "in", "it", "pt", "ru", "th", "tr", "vi", "zhs", "zht")
+FOLDERS = {"ko": "kr", "ja": "jp"}
+WORDS_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "text", "pictures")
+
+
+def parse_words(data):
+    """Entries of a text in the game's format: [KEY] text, both trimmed,
+    bytes before the first bracket ignored, a later key replacing an
+    earlier one."""
+    out = {}
+    at = data.find("[")
+    while at >= 0:
+        close = data.find("]", at + 1)
+        if close < 0:
+            break
+        nxt = data.find("[", close + 1)
+        text = data[close + 1:nxt if nxt >= 0 else len(data)]
+        out[data[at + 1:close].strip()] = " ".join(text.split())
+        at = nxt
+    return out
+
+
+_words = {}
+
+
+def words(code):
+    if code not in _words:
+        with open(os.path.join(WORDS_DIR, code + ".txt"), encoding="utf-8") as f:
+            _words[code] = parse_words(f.read())
+    return _words[code]
+
+
+USED_KEYS = set()
+
+
+def T(key):
+    """The word of the language being drawn; English where it has none."""
+    USED_KEYS.add(key)
+    own = words(language()).get(key)
+    if own:
+        return own
+    english = words("en").get(key)
+    if english is None:
+        raise KeyError("no English text for %s" % key)
+    return english
 
 
 def pic(name, group):
     def register(fn):
-        PICTURES[name] = (group, fn)
+        PICTURES[name] = (group, fn, "en")
         return fn
     return register
 
 
 def add(name, group, fn):
-    PICTURES[name] = (group, fn)
+    PICTURES[name] = (group, fn, "en")
+
+
+def add_words(name, group, fn):
+    """A picture that carries words, drawn in every language."""
+    LOCALIZED.append(name)
+    for code in LANGUAGES:
+        if "{lang}" in name:
+            PICTURES[name.format(lang=FOLDERS.get(code, code))] = (group if code == "en" else "lang-" + code, fn, code)
+        elif code == "en":
+            PICTURES[name] = (group, fn, code)
+        else:
+            PICTURES["lang/%s/%s" % (code, name)] = ("lang-" + code, fn, code)
+
+
+def words_pic(name, group):
+    def register(fn):
+        add_words(name, group, fn)
+        return fn
+    return register
 
 
 # ---------------------------------------------------------------- basics
@@ -179,10 +260,10 @@ def stage_tree():
 
 # ---------------------------------------------------------------- HUD
 
-@pic("ingame/no.png", "play")
+@words_pic("ingame/no.png", "play")
 def level_no():
     s = Svg(44, 28)
-    return s.add(label(22, 14, "No.", 20, fill=GOLD))
+    return s.add(label(22, 14, T("LEVEL_NO"), 20, fill=GOLD, maxw=44))
 
 
 @pic("ingame/pause.png", "play")
@@ -251,11 +332,11 @@ def tm_time():
     return s.add(*out)
 
 
-@pic("ingame/timemode_best.png", "play")
+@words_pic("ingame/timemode_best.png", "play")
 def tm_best():
     s = Svg(170, 44)
     out = [sticker(s, 2, 2, 166, 36, 16, "cream", sw=2.5)]
-    out.append(label(26, 20, "BEST", 14, fill=GOLD, maxw=40))
+    out.append(label(26, 20, T("BEST"), 14, fill=GOLD, maxw=44))
     return s.add(*out)
 
 
@@ -271,20 +352,20 @@ def control_pad():
     return s.add(round_button(s, 110, "cream", icon_arrow(55, 53, 54, 0, ORANGE, 3.5)))
 
 
-def word(text, w, h, size, scheme_fill=CREAM, letter=2, lang="en"):
+def word(text, w, h, size, scheme_fill=CREAM, letter=2):
     s = Svg(w, h)
-    return s.add(label(w / 2, h / 2 - 2, text, size, fill=scheme_fill, sw=size * 0.18, maxw=w - 16, letter=letter, lang=lang))
+    return s.add(label(w / 2, h / 2 - 2, text, size, fill=scheme_fill, sw=size * 0.18, maxw=w - 16, letter=letter))
 
 
-add("ingame/game.png", "play", lambda: word("GAME", 240, 90, 70, GOLD))
-add("ingame/start.png", "play", lambda: word("START", 260, 90, 70, ORANGE))
-add("ingame/over.png", "play", lambda: word("OVER", 240, 90, 70, RED))
-add("ingame/stageclear.png", "results", lambda: word("STAGE CLEAR", 400, 90, 54, GOLD))
-add("ingame/perfect.png", "results", lambda: word("PERFECT!", 360, 96, 64, ORANGE))
-add("ingame/result.png", "results", lambda: word("RESULT", 300, 90, 60, GOLD))
-add("ingame/win.png", "results", lambda: word("YOU WIN!", 360, 100, 66, GOLD))
-add("ingame/lose.png", "results", lambda: word("YOU LOSE", 360, 100, 62, CYAN_L))
-add("ingame/continue.png", "results", lambda: word("CONTINUE?", 360, 64, 44, GOLD))
+add_words("ingame/game.png", "play", lambda: word(T("GAME"), 240, 90, 70, GOLD))
+add_words("ingame/start.png", "play", lambda: word(T("START"), 260, 90, 70, ORANGE))
+add_words("ingame/over.png", "play", lambda: word(T("OVER"), 240, 90, 70, RED))
+add_words("ingame/stageclear.png", "results", lambda: word(T("STAGE_CLEAR"), 400, 90, 54, GOLD))
+add_words("ingame/perfect.png", "results", lambda: word(T("PERFECT"), 360, 96, 64, ORANGE))
+add_words("ingame/result.png", "results", lambda: word(T("RESULT"), 300, 90, 60, GOLD))
+add_words("ingame/win.png", "results", lambda: word(T("YOU_WIN"), 360, 100, 66, GOLD))
+add_words("ingame/lose.png", "results", lambda: word(T("YOU_LOSE"), 360, 100, 62, CYAN_L))
+add_words("ingame/continue.png", "results", lambda: word(T("CONTINUE_QUESTION"), 360, 64, 44, GOLD))
 
 
 def caption_plate(text, w, h, text_w, fill=GOLD, colon_at=None):
@@ -301,17 +382,17 @@ def caption_plate(text, w, h, text_w, fill=GOLD, colon_at=None):
 
 # cleartime.png: digits are placed from its centre (+40 .. +178); the colon
 # sits between the minutes (+40) and the seconds (+90 / +95).
-add("ingame/cleartime.png", "results", lambda: caption_plate("CLEAR TIME", 320, 50, 140, GOLD, 160 + 66))
-add("ingame/besttime.png", "results", lambda: caption_plate("BEST TIME", 320, 50, 130, GOLD, 160 + 55))
-add("ingame/point.png", "results", lambda: caption_plate("POINTS", 130, 46, 110, CREAM))
-add("ingame/bestpoint.png", "results", lambda: caption_plate("BEST", 150, 46, 110, GOLD))
+add_words("ingame/cleartime.png", "results", lambda: caption_plate(T("CLEAR_TIME"), 320, 50, 140, GOLD, 160 + 66))
+add_words("ingame/besttime.png", "results", lambda: caption_plate(T("BEST_TIME"), 320, 50, 130, GOLD, 160 + 55))
+add_words("ingame/point.png", "results", lambda: caption_plate(T("POINTS"), 130, 46, 110, CREAM))
+add_words("ingame/bestpoint.png", "results", lambda: caption_plate(T("BEST"), 150, 46, 110, GOLD))
 
 
-@pic("ingame/newrecord.png", "results")
+@words_pic("ingame/newrecord.png", "results")
 def new_record():
     s = Svg(170, 64)
     out = [group(sticker(s, 4, 6, 162, 46, 14, "red", sw=3), "rotate(-8 85 32)"),
-           group(label(85, 30, "NEW RECORD!", 24, fill=GOLD_L, maxw=146), "rotate(-8 85 32)")]
+           group(label(85, 30, T("NEW_RECORD"), 24, fill=GOLD_L, maxw=146), "rotate(-8 85 32)")]
     return s.add(*out)
 
 
@@ -411,31 +492,31 @@ add("ingame/button_next.png", "results", lambda: round_icon_button(100, "green",
 add("ingame/Share.png", "results", lambda: round_icon_button(90, "cyan", share_icon))
 
 
-@pic("ingame/continue_full.png", "results")
+@words_pic("ingame/continue_full.png", "results")
 def continue_body():
     s = Svg(380, 120)
     out = [rrect(2, 2, 376, 112, 16, CREAM_D, INK, 2, opacity=0.9)]
     out.append(group(bug(s, 0, 0, 30, ORANGE, ORANGE_L, ORANGE_D), "translate(58 58) scale(2)"))
-    out.append(label(230, 40, "Keep this maze!", 26, fill=CREAM, maxw=250))
-    out.append(label(230, 82, "+1 hint and a fresh clock", 19, fill=GOLD_L, maxw=250))
+    out.append(label(230, 40, T("KEEP_MAZE"), 26, fill=CREAM, maxw=250))
+    out.append(label(230, 82, T("OFFER_STAGE"), 19, fill=GOLD_L, maxw=250))
     return s.add(*out)
 
 
-@pic("ingame/continue_full2.png", "results")
+@words_pic("ingame/continue_full2.png", "results")
 def continue_body_dark():
     s = Svg(380, 120)
     out = [rrect(2, 2, 376, 112, 16, "#d6d2f5", INK, 2, opacity=0.9)]
     out.append(group(bulb_shape(s), "translate(30 14) scale(1.9)"))
-    out.append(label(230, 40, "Keep this maze!", 26, fill=CREAM, maxw=250))
-    out.append(label(230, 82, "+1 hint and fresh moves", 19, fill=GOLD_L, maxw=250))
+    out.append(label(230, 40, T("KEEP_MAZE"), 26, fill=CREAM, maxw=250))
+    out.append(label(230, 82, T("OFFER_DARK"), 19, fill=GOLD_L, maxw=250))
     return s.add(*out)
 
 
-@pic("ingame/continue_button.png", "results")
+@words_pic("ingame/continue_button.png", "results")
 def continue_button():
     s = Svg(230, 90)
     out = [sticker(s, 3, 3, 224, 80, 22, "green")]
-    out.append(label(115, 30, "CONTINUE", 28, maxw=190))
+    out.append(label(115, 30, T("CONTINUE"), 28, maxw=190))
     out.append(rrect(40, 50, 150, 26, 13, LEAF_DD, opacity=0.45))
     return s.add(*out)
 
@@ -579,35 +660,28 @@ def main_bg():
     return s.add(*out)
 
 
-TITLE_SUB = {"en": "A maze for one small bug", "kr": "작은 벌레의 미로 탈출", "jp": "ちいさな虫の迷路さんぽ"}
-TITLE_MAIN = {"en": "LUMIVALE", "kr": "루미베일", "jp": "ルミヴェール"}
-
-
-def title(lang):
+def title():
     s = Svg(440, 210)
     # the leaves stay clear of the corners, where the menu's top buttons sit
     out = [group(leaf(0, 0, 52, 170, LEAF, LEAF_D, 2.5), "translate(62 112)"),
            group(leaf(0, 0, 52, 10, LEAF, LEAF_D, 2.5), "translate(378 112)")]
-    size = 80 if lang == "en" else 84
-    out.append(label(220, 92, TITLE_MAIN[lang], size, fill=GOLD, sw=11, maxw=400, lang=lang, letter=2 if lang == "en" else 0))
-    if lang != "en":
-        out.append(label(220, 28, "LUMIVALE", 24, fill=ORANGE_L, sw=5, letter=4))
+    name = T("TITLE")
+    latin = name == "LUMIVALE"
+    out.append(label(220, 92, name, 80 if latin else 84, fill=GOLD, sw=11, maxw=400, letter=2 if latin else 0))
+    if not latin:
+        # the name in its own script, with the brand in Latin letters above
+        out.append(label(220, 28, "LUMIVALE", 24, fill=ORANGE_L, sw=5, letter=4, lang="en"))
     out.append(sticker(s, 70, 150, 300, 44, 22, "wood", sw=2.5))
-    out.append(label(220, 171, TITLE_SUB[lang], 22, lang=lang, maxw=270))
+    out.append(label(220, 171, T("TITLE_SUB"), 22, maxw=270))
     out.append(group(bug(s, 0, 0, 30, ORANGE, ORANGE_L, ORANGE_D), "translate(396 150) rotate(30) scale(1.7)"))
     return s.add(*out)
 
 
-MENU_WORDS = {
-    "stage": {"en": "STAGE", "kr": "스테이지", "jp": "ステージ"},
-    "time": {"en": "TIME ATTACK", "kr": "타임 어택", "jp": "タイムアタック"},
-    "dark": {"en": "DARK MODE", "kr": "다크 모드", "jp": "ダークモード"},
-    "achieve": {"en": "ACHIEVEMENTS", "kr": "업적", "jp": "実績"},
-    "leader": {"en": "LEADERBOARDS", "kr": "리더보드", "jp": "ランキング"},
-}
+MENU_WORDS = {"stage": "STAGE", "time": "TIME_ATTACK", "dark": "DARK_MODE", "achieve": "ACHIEVEMENTS",
+              "leader": "LEADERBOARDS", "signin": "SIGN_IN", "signout": "SIGN_OUT", "race": "TWO_PLAYER_RACE"}
 
 
-def menu_card(kind, lang):
+def menu_card(kind):
     if kind == "dark":
         w, h, scheme = 270, 120, "night"
     else:
@@ -628,28 +702,26 @@ def menu_card(kind, lang):
         for x, y in ((60, 30), (210, 24), (225, 60), (48, 66)):
             out.append(poly(star_points(x, y, 6, 2.6), GOLD_L))
     ty = h - 42 if kind != "dark" else h - 36
-    out.append(label(w / 2, ty, MENU_WORDS[kind][lang], 30 if lang == "en" else 32, lang=lang, maxw=w - 34))
+    out.append(label(w / 2, ty, T(MENU_WORDS[kind]), 30, maxw=w - 34, maxh=40, lines=2))
     return s.add(*out)
 
 
-def slide_item(kind, lang):
+def slide_item(kind):
     w, h = 260, 70
     s = Svg(w, h)
-    words = MENU_WORDS.get(kind, {}).get(lang) if kind in MENU_WORDS else None
-    scheme = "wood"
-    if kind == "signin":
-        words, scheme = "SIGN IN", "green"
-    elif kind == "signout":
-        words, scheme = "SIGN OUT", "red"
+    scheme = {"signin": "green", "signout": "red"}.get(kind, "wood")
     icon = ""
     cy = (h - 4) / 2
     if kind == "achieve":
         icon = trophy(s, 38, cy, 0.8)
     elif kind == "leader":
         icon = podium(s, 38, cy, 0.8)
+    elif kind == "race":
+        icon = group([bug(s, 0, 0, 30, CYAN, CYAN_L, CYAN_D, legs=False)], "translate(44 %g) scale(0.9)" % (cy + 2)) + \
+            group([bug(s, 0, 0, 30, ORANGE, ORANGE_L, ORANGE_D, legs=False)], "translate(30 %g) scale(0.9)" % (cy - 2))
     else:
         icon = person(s, 38, cy, 0.8)
-    return s.add(button(s, w, h, words, scheme, lang=lang if kind in MENU_WORDS else "en", size=26, icon=icon))
+    return s.add(button(s, w, h, T(MENU_WORDS[kind]), scheme, size=26, icon=icon))
 
 
 def trophy(s, cx, cy, k):
@@ -671,15 +743,15 @@ def person(s, cx, cy, k):
                  "translate(%g %g) scale(%g)" % (cx, cy, k))
 
 
-for lang in LANGS:
-    add("mainmenu/%s/title.png" % lang, "menu", (lambda l=lang: title(l)))
-    add("mainmenu/%s/mainmenu_stage.png" % lang, "menu", (lambda l=lang: menu_card("stage", l)))
-    add("mainmenu/%s/mainmenu_time.png" % lang, "menu", (lambda l=lang: menu_card("time", l)))
-    add("mainmenu/%s/mainmenu_dark.png" % lang, "menu", (lambda l=lang: menu_card("dark", l)))
-    add("mainmenu/%s/slide_achieve.png" % lang, "menu", (lambda l=lang: slide_item("achieve", l)))
-    add("mainmenu/%s/slide_leader.png" % lang, "menu", (lambda l=lang: slide_item("leader", l)))
-add("mainmenu/slide_signin.png", "menu", lambda: slide_item("signin", "en"))
-add("mainmenu/slide_signout.png", "menu", lambda: slide_item("signout", "en"))
+add_words("mainmenu/{lang}/title.png", "menu", title)
+add_words("mainmenu/{lang}/mainmenu_stage.png", "menu", lambda: menu_card("stage"))
+add_words("mainmenu/{lang}/mainmenu_time.png", "menu", lambda: menu_card("time"))
+add_words("mainmenu/{lang}/mainmenu_dark.png", "menu", lambda: menu_card("dark"))
+add_words("mainmenu/{lang}/slide_achieve.png", "menu", lambda: slide_item("achieve"))
+add_words("mainmenu/{lang}/slide_leader.png", "menu", lambda: slide_item("leader"))
+add_words("mainmenu/{lang}/slide_race.png", "menu", lambda: slide_item("race"))
+add_words("mainmenu/slide_signin.png", "menu", lambda: slide_item("signin"))
+add_words("mainmenu/slide_signout.png", "menu", lambda: slide_item("signout"))
 
 
 @pic("mainmenu/slide.png", "menu")
@@ -692,8 +764,8 @@ def slide_panel():
         out.append(leaf(30 + rnd.uniform(0, 300), 740 - i * 90, 22, rnd.uniform(0, 360), LEAF_L, LEAF_D, 1.5))
     # the header stays above the items, which the game lays from y 510 down
     out.append(rrect(40, 40, 300, 150, 24, CREAM_D, WOOD_D, 2))
+    # the game writes the player's name beside the bug
     out.append(group(bug(s, 0, 0, 30, ORANGE, ORANGE_L, ORANGE_D), "translate(100 115) scale(2.4)"))
-    out.append(label(235, 115, "PLAYER", 36, fill=GOLD, maxw=170))
     return s.add(*out)
 
 
@@ -774,7 +846,7 @@ def side_handle():
                  icon_arrow(52, 23, 18, -90, CREAM, 2))
 
 
-@pic("mainmenu/darkmode_unlock000.png", "menu")
+@words_pic("mainmenu/darkmode_unlock000.png", "menu")
 def dark_unlock():
     s = Svg(340, 200)
     out = [rrect(4, 4, 332, 192, 20, NIGHT, INK, 3)]
@@ -783,24 +855,24 @@ def dark_unlock():
     out.append(circle(110, 80, 34, "#ffe9a8", INK, 3))
     out.append(circle(124, 70, 28, NIGHT))
     out.append(padlock(s, 215, 80, 62))
-    out.append(label(170, 152, "CLEAR 20 STAGES", 26, fill=GOLD, maxw=300))
-    out.append(label(170, 180, "to open DARK MODE", 18, fill=LILAC, maxw=260))
+    out.append(label(170, 152, T("DARK_LOCKED"), 26, fill=GOLD, maxw=300))
+    out.append(label(170, 180, T("DARK_LOCKED_SUB"), 18, fill=LILAC, maxw=300))
     return s.add(*out)
 
 
-@pic("mainmenu/everyday.png", "menu")
+@words_pic("mainmenu/everyday.png", "menu")
 def everyday():
     s = Svg(420, 120)
     out = [sticker(s, 20, 58, 380, 54, 27, "red", sw=3)]
-    out.append(label(210, 40, "DAILY GIFT", 56, fill=GOLD, letter=2, maxw=380))
-    out.append(label(210, 86, "Come back every day!", 22, maxw=330))
+    out.append(label(210, 40, T("DAILY_GIFT"), 56, fill=GOLD, letter=2, maxw=380))
+    out.append(label(210, 86, T("DAILY_GIFT_SUB"), 22, maxw=340))
     return s.add(*out)
 
 
-@pic("mainmenu/get.png", "menu")
+@words_pic("mainmenu/get.png", "menu")
 def get_btn():
     s = Svg(220, 84)
-    return s.add(button(s, 220, 84, "GET!", "green", size=36))
+    return s.add(button(s, 220, 84, T("GET"), "green", size=36))
 
 
 @pic("mainmenu/item.png", "menu")
@@ -917,16 +989,16 @@ def perfect_mark():
     return s.add(*out)
 
 
-@pic("stage/subtitle.png", "stage")
+@words_pic("stage/subtitle.png", "stage")
 def subtitle():
     s = Svg(190, 54)
-    return s.add(label(95, 25, "STAGE", 40, fill=GOLD, letter=3))
+    return s.add(label(95, 25, T("STAGE"), 40, fill=GOLD, letter=3, maxw=186))
 
 
-@pic("stage/darkmode.png", "stage")
+@words_pic("stage/darkmode.png", "stage")
 def dark_title():
     s = Svg(190, 54)
-    return s.add(label(95, 25, "DARK MODE", 32, fill=LILAC, letter=1, maxw=180))
+    return s.add(label(95, 25, T("DARK_MODE"), 32, fill=LILAC, letter=1, maxw=186))
 
 
 def total_plate(dark):
@@ -944,17 +1016,17 @@ add("stage/total.png", "stage", lambda: total_plate(False))
 add("stage/total_dark.png", "stage", lambda: total_plate(True))
 
 
-@pic("stage/tutorial.png", "stage")
+@words_pic("stage/tutorial.png", "stage")
 def tutorial_mark():
     s = Svg(84, 60)
-    return s.add(group(hand(s, 0, 0, 0.42), "translate(28 0)"), label(42, 46, "LEARN", 17, fill=ORANGE, maxw=70))
+    return s.add(group(hand(s, 0, 0, 0.42), "translate(28 0)"), label(42, 46, T("LEARN"), 17, fill=ORANGE, maxw=82))
 
 
 # ---------------------------------------------------------------- popups
 
-def popup_word(text, scheme, w=280, h=78, icon=None, lang="en", size=None):
+def popup_word(text, scheme, w=280, h=78, icon=None, size=None):
     s = Svg(w, h)
-    return s.add(button(s, w, h, text, scheme, lang=lang, icon=icon(s, h) if icon else None, size=size))
+    return s.add(button(s, w, h, text, scheme, icon=icon(s, h) if icon else None, size=size))
 
 
 def speaker(s, h, on):
@@ -969,22 +1041,17 @@ def speaker(s, h, on):
     return "".join(out)
 
 
-add("popup/sound_on.png", "popup", lambda: popup_word("SOUND ON", "green", icon=lambda s, h: speaker(s, h, True)))
-add("popup/sound_off.png", "popup", lambda: popup_word("SOUND OFF", "wood", icon=lambda s, h: speaker(s, h, False)))
-add("popup/menu.png", "popup", lambda: popup_word("MAIN MENU", "wood", icon=lambda s, h: group(home_icon(s, 60), "translate(6 6) scale(0.95)")))
-add("popup/retry.png", "popup", lambda: popup_word("RETRY", "orange", icon=lambda s, h: group(retry_icon(s, 60), "translate(8 5) scale(0.95)")))
-add("popup/continue.png", "popup", lambda: popup_word("CONTINUE", "green", icon=lambda s, h: group(next_icon(s, 60), "translate(8 6) scale(0.95)")))
-add("popup/review.png", "popup", lambda: popup_word("RATE THE GAME", "gold", icon=lambda s, h: star(s, 38, 36, 20, "gold", sw=2.5, shadow=False)))
-add("popup/facebook.png", "popup", lambda: popup_word("COMMUNITY", "night", icon=lambda s, h: person(s, 38, 36, 1.0)))
-add("popup/more.png", "popup", lambda: popup_word("MORE", "cyan", w=136, h=74))
-
-YES_NO_OK = {"yes": {"en": "YES", "kr": "예", "jp": "はい"},
-             "no": {"en": "NO", "kr": "아니오", "jp": "いいえ"},
-             "ok": {"en": "OK", "kr": "확인", "jp": "OK"}}
-for lang in LANGS:
-    add("popup/%s/yes.png" % lang, "popup", (lambda l=lang: popup_word(YES_NO_OK["yes"][l], "green", 136, 74, lang=l, size=32)))
-    add("popup/%s/no.png" % lang, "popup", (lambda l=lang: popup_word(YES_NO_OK["no"][l], "red", 136, 74, lang=l, size=32)))
-    add("popup/%s/ok.png" % lang, "popup", (lambda l=lang: popup_word(YES_NO_OK["ok"][l], "green", 136, 74, lang=l, size=32)))
+add_words("popup/sound_on.png", "popup", lambda: popup_word(T("SOUND_ON"), "green", icon=lambda s, h: speaker(s, h, True)))
+add_words("popup/sound_off.png", "popup", lambda: popup_word(T("SOUND_OFF"), "wood", icon=lambda s, h: speaker(s, h, False)))
+add_words("popup/menu.png", "popup", lambda: popup_word(T("MAIN_MENU"), "wood", icon=lambda s, h: group(home_icon(s, 60), "translate(6 6) scale(0.95)")))
+add_words("popup/retry.png", "popup", lambda: popup_word(T("RETRY"), "orange", icon=lambda s, h: group(retry_icon(s, 60), "translate(8 5) scale(0.95)")))
+add_words("popup/continue.png", "popup", lambda: popup_word(T("CONTINUE"), "green", icon=lambda s, h: group(next_icon(s, 60), "translate(8 6) scale(0.95)")))
+add_words("popup/review.png", "popup", lambda: popup_word(T("RATE_THE_GAME"), "gold", icon=lambda s, h: star(s, 38, 36, 20, "gold", sw=2.5, shadow=False)))
+add_words("popup/facebook.png", "popup", lambda: popup_word(T("COMMUNITY"), "night", icon=lambda s, h: person(s, 38, 36, 1.0)))
+add_words("popup/more.png", "popup", lambda: popup_word(T("MORE"), "cyan", w=136, h=74))
+add_words("popup/{lang}/yes.png", "popup", lambda: popup_word(T("YES"), "green", 136, 74, size=32))
+add_words("popup/{lang}/no.png", "popup", lambda: popup_word(T("NO"), "red", 136, 74, size=32))
+add_words("popup/{lang}/ok.png", "popup", lambda: popup_word(T("OK"), "green", 136, 74, size=32))
 
 
 def control_choice(kind):
@@ -994,18 +1061,18 @@ def control_choice(kind):
         out.append(path("M28 40 L100 40", stroke=ORANGE, sw=8, opacity=0.55))
         out.append(icon_arrow(104, 40, 20, 90, ORANGE, 2))
         out.append(group(hand(s, 0, 0, 0.5), "translate(36 30)"))
-        text = "SWIPE"
+        text = T("SWIPE")
     else:
         for a in (0, 90, 180, 270):
             out.append(group(icon_arrow(0, -19, 18, 0, ORANGE, 2), "translate(66 50) rotate(%d)" % a))
         out.append(circle(66, 50, 7, WOOD, INK, 2))
-        text = "PAD"
-    out.append(label(66, 92, text, 18, fill=WOOD_L, maxw=110))
+        text = T("PAD")
+    out.append(label(66, 92, text, 18, fill=WOOD_L, maxw=120))
     return s.add(*out)
 
 
-add("popup/button_drag.png", "popup", lambda: control_choice("drag"))
-add("popup/button_pad.png", "popup", lambda: control_choice("pad"))
+add_words("popup/button_drag.png", "popup", lambda: control_choice("drag"))
+add_words("popup/button_pad.png", "popup", lambda: control_choice("pad"))
 
 
 def check_mark(w, h):
@@ -1018,24 +1085,24 @@ def check_mark(w, h):
 add("popup/check.png", "popup", lambda: check_mark(44, 44))
 
 
-@pic("popup/text_select.png", "popup")
+@words_pic("popup/text_select.png", "popup")
 def text_select():
     s = Svg(370, 64)
-    return s.add(label(185, 30, "CHOOSE YOUR CONTROLS", 30, fill=GOLD, maxw=350))
+    return s.add(label(185, 30, T("CHOOSE_CONTROLS"), 30, fill=GOLD, maxw=360))
 
 
-@pic("popup/howtoplay.png", "popup")
+@words_pic("popup/howtoplay.png", "popup")
 def how_to_play():
     s = Svg(460, 600)
     out = [rrect(4, 4, 452, 592, 24, CREAM, INK, 4), rrect(14, 14, 432, 60, 18, WOOD, INK, 3),
-           label(230, 44, "HOW TO PLAY", 36, fill=GOLD, letter=2)]
+           label(230, 44, T("HOW_TO_PLAY"), 36, fill=GOLD, letter=2, maxw=420)]
     rows = [
-        ("Swipe to run", "The bug runs on its own until", "the next turning.", "swipe"),
-        ("Reach the flower", "Find the red flower gate", "before the time is up.", "gate"),
-        ("Fast = more stars", "Clear quickly for three stars.", "Hints show the way.", "star"),
-        ("Light the dark", "In dark mode use bulbs and", "lightning to see the maze.", "bulb"),
+        (T("HELP_SWIPE"), T("HELP_SWIPE_TEXT"), "swipe"),
+        (T("HELP_GOAL"), T("HELP_GOAL_TEXT"), "gate"),
+        (T("HELP_STARS"), T("HELP_STARS_TEXT"), "star"),
+        (T("HELP_DARK"), T("HELP_DARK_TEXT"), "bulb"),
     ]
-    for i, (head, l1, l2, kind) in enumerate(rows):
+    for i, (head, text, kind) in enumerate(rows):
         y = 96 + i * 124
         out.append(rrect(24, y, 412, 110, 16, "#fffaf0", WOOD_D, 2))
         ix, iy = 80, y + 55
@@ -1048,9 +1115,8 @@ def how_to_play():
             out.append(star(s, ix, iy, 28, sw=2.5, shadow=False))
         else:
             out.append(group(bulb_shape(s), "translate(%g %g) scale(1.3)" % (ix - 29, iy - 30)))
-        out.append(plain_text(140, y + 30, head, 26, WALL, anchor="start", maxw=280))
-        out.append(plain_text(140, y + 62, l1, 19, INK, anchor="start", weight="normal", maxw=280))
-        out.append(plain_text(140, y + 86, l2, 19, INK, anchor="start", weight="normal", maxw=280))
+        out.append(plain_text(140, y + 30, head, 26, WALL, anchor="start", maxw=285))
+        out.append(plain_text(140, y + 74, text, 19, INK, anchor="start", weight="normal", maxw=285, maxh=52, lines=2))
     return s.add(*out)
 
 
@@ -1122,18 +1188,18 @@ def pressed(fn):
 
 def more_btn():
     s = Svg(110, 74)
-    return s.add(button(s, 110, 74, "MORE", "cyan", size=26))
+    return s.add(button(s, 110, 74, T("MORE"), "cyan", size=26))
 
 
 def start_btn():
     s = Svg(270, 74)
-    return s.add(button(s, 270, 74, "START", "green", size=36))
+    return s.add(button(s, 270, 74, T("PLAY"), "green", size=36))
 
 
-add("more/button_more_v00.png", "more", more_btn)
-add("more/button_more_v01.png", "more", pressed(more_btn))
-add("more/button_start_v_e00.png", "more", start_btn)
-add("more/button_start_v_e01.png", "more", pressed(start_btn))
+add_words("more/button_more_v00.png", "more", more_btn)
+add_words("more/button_more_v01.png", "more", pressed(more_btn))
+add_words("more/button_start_v_e00.png", "more", start_btn)
+add_words("more/button_start_v_e01.png", "more", pressed(start_btn))
 
 
 # ---------------------------------------------------------------- keyboard focus
@@ -1180,7 +1246,7 @@ def agree_check():
     s = Svg(440, 70)
     out = [sticker(s, 3, 5, 434, 58, 18, "cream", sw=2.5, shadow=3)]
     out.append(rrect(30, 17, 40, 36, 8, WHITE, INK, 3))
-    out.append(plain_text(90, 33, "위 내용을 읽었으며 동의합니다", 24, INK, lang="kr", anchor="start", maxw=330))
+    out.append(plain_text(90, 33, "위 내용을 읽었으며 동의합니다", 24, INK, lang="ko", anchor="start", maxw=330))
     return s.add(*out)
 
 
@@ -1197,42 +1263,43 @@ def gdpr_button(text, scheme, w=176, h=68):
 add("res/gdpr/board.webp", "gdpr", lambda: (lambda s: s.add(
     rrect(4, 8, 432, 432, 28, INK, opacity=0.35), rrect(4, 4, 432, 432, 28, WOOD, INK, 4),
     rrect(16, 16, 408, 408, 20, CREAM, WOOD_D, 2.5)))(Svg(440, 444)))
-add("res/gdpr/title_gdpr.webp", "gdpr", lambda: word("YOUR PRIVACY", 380, 64, 40, GOLD))
-add("res/gdpr/title_notice.webp", "gdpr", lambda: word("WITHDRAW CONSENT?", 380, 64, 34, RED_L))
+add_words("res/gdpr/title_gdpr.webp", "gdpr", lambda: word(T("PRIVACY_TITLE"), 380, 64, 40, GOLD))
+add_words("res/gdpr/title_notice.webp", "gdpr", lambda: word(T("WITHDRAW_TITLE"), 380, 64, 34, RED_L))
 
 
-def text_block(lines, w=380, h=150, size=19):
+def text_block(text, w=380, h=150, size=19):
     s = Svg(w, h)
-    out = []
-    top = (h - len(lines) * size * 1.4) / 2 + size * 0.5
-    for i, line in enumerate(lines):
-        out.append(plain_text(w / 2, top + i * size * 1.4, line, size, INK, weight="normal", maxw=w - 10))
-    return s.add(*out)
+    return s.add(paragraph(w / 2, h / 2, w - 10, h - 6, text, size, INK))
 
 
-add("res/gdpr/content_gdpr.webp", "gdpr", lambda: text_block([
-    "Lumivale and its partners use data", "from this device to save your progress,",
-    "run online races and show offers.", "Please agree to continue playing."]))
-add("res/gdpr/content_notice.webp", "gdpr", lambda: text_block([
-    "If you withdraw your consent,", "the game will close now and ask", "again the next time you start it.",
-    "Withdraw your consent?"]))
-add("res/gdpr/learnmore.webp", "gdpr", lambda: (lambda s: s.add(
-    plain_text(55, 16, "Learn more", 18, CYAN_D), path("M9 28 L101 28", stroke=CYAN_D, sw=2)))(Svg(110, 34)))
-add("res/gdpr/bt_agree_a.webp", "gdpr", lambda: gdpr_button("I AGREE", "green", 280, 76))
-add("res/gdpr/bt_agree_b.webp", "gdpr", lambda: gdpr_button("KEEP", "green"))
-add("res/gdpr/bt_disagree.webp", "gdpr", lambda: gdpr_button("WITHDRAW", "red"))
-add("res/gdpr/bt_yes.webp", "gdpr", lambda: gdpr_button("YES", "red"))
-add("res/gdpr/bt_no.webp", "gdpr", lambda: gdpr_button("NO", "green"))
-add("res/gdpr/bt_option_gdpr.webp", "gdpr", lambda: popup_word("PRIVACY", "cyan", icon=lambda s, h: padlock(s, 38, 34, 34)))
+add_words("res/gdpr/content_gdpr.webp", "gdpr", lambda: text_block(T("PRIVACY_TEXT")))
+add_words("res/gdpr/content_notice.webp", "gdpr", lambda: text_block(T("WITHDRAW_TEXT")))
 
 
-@pic("res/etc/more_480.webp", "gdpr")
+def learn_more():
+    s = Svg(110, 34)
+    text = T("LEARN_MORE")
+    _, size, xs = fit(text, 18, 104)
+    half = min(52, text_width(text, size) * xs / 2)
+    return s.add(plain_text(55, 16, text, 18, CYAN_D, maxw=104), path("M%g 28 L%g 28" % (55 - half, 55 + half), stroke=CYAN_D, sw=2))
+
+
+add_words("res/gdpr/learnmore.webp", "gdpr", learn_more)
+add_words("res/gdpr/bt_agree_a.webp", "gdpr", lambda: gdpr_button(T("I_AGREE"), "green", 280, 76))
+add_words("res/gdpr/bt_agree_b.webp", "gdpr", lambda: gdpr_button(T("KEEP"), "green"))
+add_words("res/gdpr/bt_disagree.webp", "gdpr", lambda: gdpr_button(T("WITHDRAW"), "red"))
+add_words("res/gdpr/bt_yes.webp", "gdpr", lambda: gdpr_button(T("YES"), "red"))
+add_words("res/gdpr/bt_no.webp", "gdpr", lambda: gdpr_button(T("NO"), "green"))
+add_words("res/gdpr/bt_option_gdpr.webp", "gdpr", lambda: popup_word(T("PRIVACY"), "cyan", icon=lambda s, h: padlock(s, 38, 34, 34)))
+
+
+@words_pic("res/etc/more_480.webp", "gdpr")
 def more_banner():
     s = Svg(124, 48)
     out = [sticker(s, 2, 2, 120, 40, 14, "gold", sw=2.5)]
     out += ["".join(rrect(10 + i % 2 * 14, 8 + i // 2 * 14, 11, 11, 3, col, INK, 1.5)
                     for i, col in enumerate([ORANGE, CYAN, LEAF, RED]))]
-    out.append(label(78, 20, "MORE", 20, maxw=70))
+    out.append(label(78, 20, T("MORE"), 20, maxw=76))
     return s.add(*out)
 
 
@@ -1250,18 +1317,39 @@ for code in flags.CODES:
     add("flag/%s.png" % code, "flags", (lambda c=code: flags.flag(c)))
 
 
+# ---------------------------------------------------------------- the desktop layer's screens
+
+platform_art.register(add)
+
+
 # ---------------------------------------------------------------- driver
 
 def groups():
-    return sorted({g for g, _ in PICTURES.values()})
+    return sorted({g for g, _, _ in PICTURES.values()})
 
 
 def names(group_name):
-    return sorted(n for n, (g, _) in PICTURES.items() if g == group_name)
+    return sorted(n for n, (g, _, _) in PICTURES.items() if g == group_name)
+
+
+def used_keys():
+    """The keys the word pictures read (every recipe asks for the same keys
+    in every language)."""
+    set_language("en")
+    for name in LOCALIZED:
+        PICTURES[name.format(lang="en")][1]()
+    return USED_KEYS
+
+
+def gaps():
+    """(language, key) pairs of the words a language lacks."""
+    keys = sorted(used_keys())
+    return [(code, key) for code in LANGUAGES for key in keys if not words(code).get(key)]
 
 
 def render(name, out_dir, tmp_dir):
-    _, recipe = PICTURES[name]
+    _, recipe, code = PICTURES[name]
+    set_language(code)
     svg = recipe()
     target = os.path.join(out_dir, name)
     os.makedirs(os.path.dirname(target), exist_ok=True)
@@ -1286,6 +1374,22 @@ def main(argv):
         os.makedirs(tmp_dir, exist_ok=True)
         for name in names(group_name):
             render(name, out_dir, tmp_dir)
+    elif len(argv) == 2 and argv[1] == "--localized":
+        print("\n".join(n for n in LOCALIZED if "{lang}" not in n))
+    elif len(argv) == 3 and argv[1] == "--words-of" and argv[2] in LANGUAGES:
+        code = argv[2]
+        for name in LOCALIZED:
+            if "{lang}" in name:
+                print(name.format(lang=FOLDERS.get(code, code)))
+            else:
+                print(name if code == "en" else "lang/%s/%s" % (code, name))
+    elif len(argv) == 2 and argv[1] == "--gaps":
+        for code, key in gaps():
+            print("%s: %s" % (code, key))
+    elif len(argv) == 2 and argv[1] == "--unknown":
+        unknown = sorted({k for code in LANGUAGES for k in words(code)} - used_keys())
+        print("\n".join(unknown))
+        return 1 if unknown else 0
     elif len(argv) == 4 and argv[1] == "--one":
         os.makedirs(argv[3], exist_ok=True)
         render(argv[2], argv[3], argv[3])

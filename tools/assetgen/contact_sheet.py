@@ -2,7 +2,9 @@
 """Every picture of the resource folder on one labelled sheet, to judge the
 art as a whole.
 
-    contact_sheet.py MANIFEST RES_DIR OUT.png FONT [TILE]
+    contact_sheet.py NAMES RES_DIR OUT.png FONT [TILE]
+
+NAMES lists the pictures one a line, as the manifest does.
 
 FONT is the TrueType file the labels are written in: montage's own default
 font comes from a Ghostscript font package that a fresh machine lacks.

@@ -56,11 +56,37 @@ SCHEMES = {
 }
 
 LATIN = "Noto Sans, DejaVu Sans, sans-serif"
+# The faces of each language's lettering (the game's language codes): Noto
+# throughout, the CJK face of the language's own Han forms, and Noto Sans
+# behind the Thai and Devanagari faces for the Latin letters they lack.
 FONTS = {
-    "en": LATIN,
-    "kr": "Noto Sans CJK KR, Noto Sans CJK JP, sans-serif",
-    "jp": "Noto Sans CJK JP, Noto Sans CJK KR, sans-serif",
+    "ko": "Noto Sans CJK KR, Noto Sans, sans-serif",
+    "ja": "Noto Sans CJK JP, Noto Sans, sans-serif",
+    "zhs": "Noto Sans CJK SC, Noto Sans, sans-serif",
+    "zht": "Noto Sans CJK TC, Noto Sans, sans-serif",
+    "th": "Noto Sans Thai, Noto Sans, sans-serif",
+    "hi": "Noto Sans Devanagari, Noto Sans, sans-serif",
 }
+# xml:lang of each language's text, which also picks Pango's faces.
+XML_LANG = {"in": "id", "zhs": "zh-CN", "zht": "zh-TW"}
+# Scripts whose letters must not be spaced apart: spacing would break their
+# clusters or look wrong.
+UNSPACED = {"ko", "ja", "zhs", "zht", "th", "hi"}
+
+# The language being drawn; recipes read their words through art.py's T().
+_language = ["en"]
+
+
+def set_language(code):
+    _language[0] = code
+
+
+def language():
+    return _language[0]
+
+
+def font_family(lang):
+    return FONTS.get(lang, LATIN)
 
 
 class Svg:
@@ -166,124 +192,167 @@ def star_points(cx, cy, r_out, r_in, n=5, rot=-90):
     return pts
 
 
-class _Metrics:
-    """Advance widths read from the Latin font's own tables (cmap format 4
-    and hmtx), so that words can be fitted to their boxes exactly."""
+class _Measure:
+    """Text widths from Pango, the text engine rsvg-convert draws with, so
+    that a word is fitted to its box with the faces, fallbacks and shaping
+    it will really be drawn with."""
 
-    def __init__(self, path):
-        import struct
-        self.ok = False
-        try:
-            data = open(path, "rb").read()
-        except OSError:
-            return
-        num = struct.unpack(">H", data[4:6])[0]
-        tables = {}
-        for i in range(num):
-            tag, _, off, length = struct.unpack(">4sIII", data[12 + 16 * i:28 + 16 * i])
-            tables[tag.decode("latin-1")] = (off, length)
-        head = tables["head"][0]
-        self.upem = struct.unpack(">H", data[head + 18:head + 20])[0]
-        hhea = tables["hhea"][0]
-        n_hmetrics = struct.unpack(">H", data[hhea + 34:hhea + 36])[0]
-        hmtx = tables["hmtx"][0]
-        self.adv = [struct.unpack(">H", data[hmtx + 4 * i:hmtx + 4 * i + 2])[0] for i in range(n_hmetrics)]
-        cmap = tables["cmap"][0]
-        sub = None
-        for i in range(struct.unpack(">H", data[cmap + 2:cmap + 4])[0]):
-            pid, eid, off = struct.unpack(">HHI", data[cmap + 4 + 8 * i:cmap + 12 + 8 * i])
-            if pid == 3 and eid == 1:
-                sub = cmap + off
-        if sub is None or struct.unpack(">H", data[sub:sub + 2])[0] != 4:
-            return
-        segx2 = struct.unpack(">H", data[sub + 6:sub + 8])[0]
-        seg = segx2 // 2
-        ends = struct.unpack(">%dH" % seg, data[sub + 14:sub + 14 + segx2])
-        starts = struct.unpack(">%dH" % seg, data[sub + 16 + segx2:sub + 16 + 2 * segx2])
-        deltas = struct.unpack(">%dh" % seg, data[sub + 16 + 2 * segx2:sub + 16 + 3 * segx2])
-        ro_at = sub + 16 + 3 * segx2
-        ros = struct.unpack(">%dH" % seg, data[ro_at:ro_at + segx2])
-        self.glyph = {}
-        for k in range(seg):
-            for c in range(starts[k], min(ends[k], 0x2e7f) + 1):
-                if ros[k] == 0:
-                    g = (c + deltas[k]) & 0xFFFF
-                else:
-                    at = ro_at + 2 * k + ros[k] + 2 * (c - starts[k])
-                    g = struct.unpack(">H", data[at:at + 2])[0]
-                    if g:
-                        g = (g + deltas[k]) & 0xFFFF
-                self.glyph[c] = g
-        self.ok = True
+    def __init__(self):
+        import gi
+        gi.require_version("Pango", "1.0")
+        gi.require_version("PangoCairo", "1.0")
+        from gi.repository import Pango, PangoCairo
+        self.Pango = Pango
+        self.context = PangoCairo.FontMap.new().create_context()
+        self.cache = {}
 
-    def width(self, ch):
-        g = self.glyph.get(ord(ch), 0)
-        return self.adv[min(g, len(self.adv) - 1)] / float(self.upem)
+    def layout(self, s, size, lang, weight, width=None):
+        P = self.Pango
+        self.context.set_language(P.Language.from_string(XML_LANG.get(lang, lang)))
+        layout = P.Layout.new(self.context)
+        desc = P.FontDescription.from_string(font_family(lang))
+        desc.set_weight(P.Weight.BOLD if weight == "bold" else P.Weight.NORMAL)
+        desc.set_absolute_size(size * P.SCALE)
+        layout.set_font_description(desc)
+        if width:
+            layout.set_width(int(width * P.SCALE))
+            layout.set_wrap(P.WrapMode.WORD_CHAR)
+        layout.set_text(s, -1)
+        return layout
+
+    def width(self, s, size, lang, weight):
+        key = (s, size, lang, weight)
+        if key not in self.cache:
+            _, logical = self.layout(s, size, lang, weight).get_extents()
+            self.cache[key] = logical.width / self.Pango.SCALE
+        return self.cache[key]
+
+    def lines(self, s, size, lang, weight, width):
+        """The text broken into lines no wider than width where the
+        language allows a break (between Thai words, between CJK
+        characters, at spaces elsewhere)."""
+        data = s.encode("utf-8")
+        out = []
+        for line in self.layout(s, size, lang, weight, width).get_lines_readonly():
+            out.append(data[line.start_index:line.start_index + line.length].decode("utf-8").strip())
+        return [l for l in out if l]
 
 
-_LATIN_BOLD = _Metrics("/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf")
-_LATIN_REGULAR = _Metrics("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf")
+_measure = []
 
 
-def text_width(s, size, lang="en", weight="bold"):
-    """The advance width of a line: Latin from the font's metrics, CJK as
-    full-width (as Noto Sans CJK sets Hangul and kana)."""
-    metrics = _LATIN_BOLD if weight == "bold" else _LATIN_REGULAR
-    w = 0.0
-    for ch in s:
-        if ord(ch) >= 0x2e80:
-            w += 1.0
-        elif metrics.ok:
-            w += metrics.width(ch)
-        else:
-            w += 0.62
-    return w * size
+def measure():
+    if not _measure:
+        _measure.append(_Measure())
+    return _measure[0]
 
 
-def _fit(x, y, s, size, lang, maxw, weight, anchor, letter=0):
-    """rsvg ignores textLength, so an over-long line is squeezed with a
-    horizontal scale about its anchor instead.  Returns the transform (or
-    None), the x and the anchor to draw with: a scaled middle-anchored text
-    is drawn start-anchored, because rsvg shifts middle-anchored text by its
-    unscaled half width."""
+def text_width(s, size, lang=None, weight="bold", letter=0):
+    lang = lang or language()
+    return measure().width(s, size, lang, weight) + letter * len(s)
+
+
+LINE = 1.18   # line pitch of stacked lines, in font sizes
+
+
+def fit(s, size, maxw, lang=None, weight="bold", letter=0, maxh=None, max_lines=1):
+    """How a text fits a box maxw wide (and maxh high): returns (lines,
+    size, x-scale). A text that is too wide is first condensed a little,
+    then, where there is room for it, broken into lines, and else made
+    smaller: it is never cut."""
+    lang = lang or language()
     if maxw is None:
-        return None, x, anchor
-    est = text_width(s, size, lang, weight) + letter * len(s)
-    if est <= maxw:
-        return None, x, anchor
-    squeeze = "translate(%g %g) scale(%.4f 1) translate(%g %g)" % (x, y, maxw / est, -x, -y)
-    if anchor == "middle":
-        return squeeze, x - est / 2, "start"
-    return squeeze, x, anchor
+        return [s], size, 1.0
+    w = text_width(s, size, lang, weight, letter)
+    if w <= maxw:
+        return [s], size, 1.0
+    if w * 0.85 <= maxw:
+        return [s], size, maxw / w
+    # One line: as large as fits with at most a little condensing.
+    one_size = size * maxw / (w * 0.9)
+    best = ([s], one_size, 0.9)
+    if max_lines >= 2:
+        limit = maxh if maxh else size * LINE * max_lines
+        trial = size
+        while trial > one_size:
+            lines = measure().lines(s, trial, lang, weight, maxw / 0.9)
+            if 2 <= len(lines) <= max_lines and len(lines) * trial * LINE <= limit:
+                widest = max(text_width(l, trial, lang, weight, letter) for l in lines)
+                return lines, trial, min(1.0, maxw / widest)
+            trial *= 0.95
+    return best
 
 
-def label(x, y, s, size, fill=CREAM, stroke=INK, sw=None, lang="en", maxw=None,
-          anchor="middle", weight="bold", shadow=True, letter=0):
-    """Outlined lettering centred vertically on y: the game's one text style."""
+def _text_elements(x, y, lines, size, xs, anchor, attrs, lang, letter):
+    """One <text> per line, the block centred on y, each line squeezed
+    about its own anchor when xs < 1. rsvg ignores textLength and shifts a
+    scaled middle-anchored text by its unscaled half width, so a squeezed
+    line is drawn start-anchored from its computed left end."""
+    out = []
+    top = y - (len(lines) - 1) * size * LINE / 2
+    for i, line in enumerate(lines):
+        ly = top + i * size * LINE
+        lx, la = x, anchor
+        if xs < 1 and anchor == "middle":
+            lx, la = x - text_width(line, size, lang, "bold" if "bold" in attrs else "normal", letter) * xs / 2, "start"
+        t = '<text x="%g" y="%g" text-anchor="%s" %s>%s</text>' % (lx / xs if xs < 1 else lx, ly + size * 0.36, la, attrs, esc(line))
+        if xs < 1:
+            t = '<g transform="scale(%.4f 1)">%s</g>' % (xs, t)
+        out.append(t)
+    return "".join(out)
+
+
+def label(x, y, s, size, fill=CREAM, stroke=INK, sw=None, lang=None, maxw=None,
+          anchor="middle", weight="bold", shadow=True, letter=0, maxh=None, lines=1):
+    """Outlined lettering centred vertically on y: the game's one text style.
+    A text wider than maxw is condensed, broken into up to `lines` lines
+    (within maxh) or made smaller, never cut."""
+    lang = lang or language()
+    if lang in UNSPACED:
+        letter = 0
     if sw is None:
         sw = max(2.0, size * 0.16)
-    squeeze, x, anchor = _fit(x, y, s, size, lang, None if maxw is None else maxw - sw, weight, anchor, letter)
-    base = y + size * 0.36
-    common = ('font-family="%s" font-weight="%s" font-size="%g" text-anchor="%s"'
-              % (FONTS[lang], weight, size, anchor))
+    rows, fitted, xs = fit(s, size, None if maxw is None else maxw - sw, lang, weight, letter, maxh, lines)
+    sw = sw * fitted / size
+    common = ('font-family="%s" font-weight="%s" font-size="%g" xml:lang="%s"'
+              % (font_family(lang), weight, fitted, XML_LANG.get(lang, lang)))
     if letter:
         common += ' letter-spacing="%g"' % letter
     out = []
     if shadow:
-        out.append('<text x="%g" y="%g" %s fill="%s" stroke="%s" stroke-width="%g" stroke-linejoin="round" opacity="0.35">%s</text>'
-                   % (x, base + max(2, size * 0.08), common, INK, INK, sw, esc(s)))
-    out.append('<text x="%g" y="%g" %s fill="%s" stroke="%s" stroke-width="%g" stroke-linejoin="round" paint-order="stroke">%s</text>'
-               % (x, base, common, fill, stroke, sw, esc(s)))
-    if squeeze:
-        return group(out, squeeze)
+        out.append(group(_text_elements(x, y + max(2, fitted * 0.08), rows, fitted, xs, anchor,
+                                        common + ' fill="%s" stroke="%s" stroke-width="%g" stroke-linejoin="round"' % (INK, INK, sw),
+                                        lang, letter), opacity=0.35))
+    out.append(_text_elements(x, y, rows, fitted, xs, anchor,
+                              common + ' fill="%s" stroke="%s" stroke-width="%g" stroke-linejoin="round" paint-order="stroke"'
+                              % (fill, stroke, sw), lang, letter))
     return "".join(out)
 
 
-def plain_text(x, y, s, size, fill=INK, lang="en", anchor="middle", weight="bold", maxw=None):
-    squeeze, x, anchor = _fit(x, y, s, size, lang, maxw, weight, anchor)
-    t = ('<text x="%g" y="%g" font-family="%s" font-weight="%s" font-size="%g" text-anchor="%s" fill="%s">%s</text>'
-         % (x, y + size * 0.36, FONTS[lang], weight, size, anchor, fill, esc(s)))
-    return group(t, squeeze) if squeeze else t
+def plain_text(x, y, s, size, fill=INK, lang=None, anchor="middle", weight="bold", maxw=None, maxh=None, lines=1):
+    lang = lang or language()
+    rows, fitted, xs = fit(s, size, maxw, lang, weight, 0, maxh, lines)
+    common = ('font-family="%s" font-weight="%s" font-size="%g" xml:lang="%s" fill="%s"'
+              % (font_family(lang), weight, fitted, XML_LANG.get(lang, lang), fill))
+    return _text_elements(x, y, rows, fitted, xs, anchor, common, lang, 0)
+
+
+def paragraph(x, y, w, h, s, size, fill=INK, lang=None, weight="normal"):
+    """A text broken into lines to fit a box w x h centred on (x, y),
+    smaller when it needs more lines than the box holds."""
+    lang = lang or language()
+    while True:
+        rows = measure().lines(s, size, lang, weight, w)
+        if len(rows) * size * 1.4 <= h or size < 8:
+            break
+        size *= 0.94
+    common = ('font-family="%s" font-weight="%s" font-size="%g" xml:lang="%s" fill="%s"'
+              % (font_family(lang), weight, size, XML_LANG.get(lang, lang), fill))
+    out = []
+    top = y - (len(rows) - 1) * size * 1.4 / 2
+    for i, row in enumerate(rows):
+        out.append('<text x="%g" y="%g" text-anchor="middle" %s>%s</text>' % (x, top + i * size * 1.4 + size * 0.36, common, esc(row)))
+    return "".join(out)
 
 
 def sticker(svg, x, y, w, h, r, scheme="wood", sw=3, shadow=4, gloss=True):
@@ -300,7 +369,7 @@ def sticker(svg, x, y, w, h, r, scheme="wood", sw=3, shadow=4, gloss=True):
     return "".join(out)
 
 
-def button(svg, w, h, text, scheme="wood", lang="en", size=None, icon=None, pad=6):
+def button(svg, w, h, text, scheme="wood", lang=None, size=None, icon=None, pad=6):
     """A full-picture button: a sticker filling the picture with a word on it.
     icon, when given, is SVG drawn at the button's left, the word moving right."""
     size = size or min(h * 0.46, 34)
@@ -311,7 +380,7 @@ def button(svg, w, h, text, scheme="wood", lang="en", size=None, icon=None, pad=
         out.append(icon)
         cx, maxw = w / 2 + h * 0.3, w - h - 20
     if text:
-        out.append(label(cx, (h - 4) / 2, text, size, lang=lang, maxw=maxw))
+        out.append(label(cx, (h - 4) / 2, text, size, lang=lang, maxw=maxw, maxh=h - pad - 12, lines=2))
     return "".join(out)
 
 

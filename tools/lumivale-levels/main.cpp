@@ -1,4 +1,5 @@
 // lumivale-levels: makes and inspects level files; run with --help.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -42,10 +43,73 @@ struct Args {
     bool has(const std::string& name) const { return options.count(name) != 0; }
 };
 
+// The message with its control bytes written out (\x1b, \n...): names and
+// values echoed from the command line cannot move the cursor, clear the
+// screen or forge a line.
+std::string printable(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "lumivale-levels: %s (see --help)\n", message.c_str());
+    std::fprintf(stderr, "lumivale-levels: %s (see --help)\n", printable(message).c_str());
     return 2;
+}
+
+// Whether `path` is a folder, with the reason when it is not or cannot be
+// told (a loop of links, a name too long, no permission): never an exception.
+bool isFolder(const std::string& path, std::string& why)
+{
+    std::error_code ec;
+    bool folder = std::filesystem::is_directory(path, ec);
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    if (!folder) why = std::filesystem::exists(path, ec) ? "not a folder" : "no such folder";
+    return folder;
+}
+
+// Replaces `path` with `bytes` whole or not at all: a temporary beside it,
+// synced and renamed over it.
+bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& why)
+{
+    std::string temporary = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    if (!ok) why = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
 }
 
 // A whole decimal number within low .. high; nothing for anything else
@@ -118,8 +182,8 @@ int generate(const Args& args)
         return fail("generate needs --level N (1 to 1000000) --count K (1 to " + std::to_string(kMaxCount) +
                     ") --out DIR");
     }
-    if (!std::filesystem::is_directory(*out)) {
-        return fail("no folder " + *out);
+    if (std::string why; !isFolder(*out, why)) {
+        return fail("no folder " + *out + ": " + why);
     }
     // Found out before any maze is made, with the reason.
     std::string probe = *out + "/.lumivale-levels-XXXXXX";
@@ -141,7 +205,11 @@ int generate(const Args& args)
     auto maze = std::make_unique<Maze>();
     maze->setLevel(*level);
     const std::string folder = *out;
-    auto exists = [&folder](const std::string& name) { return std::filesystem::exists(folder + "/" + name); };
+    auto exists = [&folder](const std::string& name) {
+        std::error_code ec;
+        // A name that cannot be looked at is taken as used: never written over.
+        return std::filesystem::exists(folder + "/" + name, ec) || ec;
+    };
     errno = 0;
     std::vector<std::string> written = maze->produceLevelFiles(int(*count), exists, folder, reseed);
     int writeError = errno;
@@ -223,8 +291,8 @@ int check(const Args& args)
     if (args.words.size() < 2) {
         return fail("check needs DIR");
     }
-    if (!std::filesystem::is_directory(args.words[1])) {
-        return fail("no folder " + args.words[1]);
+    if (std::string why; !isFolder(args.words[1], why)) {
+        return fail("no folder " + args.words[1] + ": " + why);
     }
     LevelSetReport report = checkLevelSet(folderLevelSource(args.words[1]));
     for (const std::string& line : report.lines()) {
@@ -239,7 +307,11 @@ int buildSet(const Args& args)
     if (!out) {
         return fail("build-set needs --out DIR");
     }
-    std::filesystem::create_directories(*out);
+    std::error_code ec;
+    std::filesystem::create_directories(*out, ec);
+    if (std::string why; ec || !isFolder(*out, why)) {
+        return fail("cannot make the folder " + *out + ": " + (ec ? ec.message() : why));
+    }
     for (int level = 1; level <= kShippedLevels; ++level) {
         std::optional<ShippedLevel> made = produceShippedLevel(level);
         if (!made) {
@@ -247,11 +319,8 @@ int buildSet(const Args& args)
             return 1;
         }
         std::string path = *out + "/" + levelFileName(level);
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr || std::fwrite(made->bytes.data(), 1, made->bytes.size(), file) != made->bytes.size() ||
-            std::fclose(file) != 0) {
-            std::fprintf(stderr, "lumivale-levels: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-            return 1;
+        if (std::string why; !writeWhole(path, made->bytes, why)) {
+            return fail("cannot write " + path + ": " + why);
         }
         std::printf("%d %ld\n", level, made->seed);
     }
@@ -341,7 +410,7 @@ std::string helpText()
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int parseAndRun(int argc, char** argv)
 {
     if (argc < 2) {
         std::fputs(helpText().c_str(), stdout);
@@ -384,5 +453,25 @@ int main(int argc, char** argv)
     if (!operand.empty()) {
         args.words.push_back(operand);
     }
-    return chosen->run(args);
+    // The commands report every error they expect; what the file system
+    // still throws (a path it cannot handle) is a message too, never an abort.
+    try {
+        return chosen->run(args);
+    } catch (const std::filesystem::filesystem_error& e) {
+        return fail(e.code().message() + ": " + e.path1().string());
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}
+
+int main(int argc, char** argv)
+{
+    // Out of memory, or a file system that fails under a command: said, not
+    // left to terminate().
+    try {
+        return parseAndRun(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lumivale-levels: %s\n", e.what());
+        return 1;
+    }
 }

@@ -11,7 +11,7 @@
 #include "engine/Files.h"
 #include "engine/Http.h"
 #include "tests/harness/Harness.h"
-#include "tests/game/promo/CatalogueServer.h"
+#include "tests/harness/TestHttpServer.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST(DesktopCatalogue, WithoutAHostTheCatalogueStartsButIsNeverReady) {
 TEST(DesktopCatalogue, TheSettingsNameTheServerAndTheInstalledApplications) {
     for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);
     ::setenv("no_proxy", "*", 1);
-    CatalogueServer server;
+    TestHttpServer server;
     const std::vector<std::string> pictures = webpPictures();
     ASSERT_GE(pictures.size(), 6u);
     std::string catalogue = R"({"RATE":100,"BG_IMG_URL_COL":")" + server.url("/img/0") + R"(","GOTIT_IMG_URL":")" +

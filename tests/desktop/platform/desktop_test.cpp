@@ -10,6 +10,7 @@
 
 #include "tests/game/platform/PlatformFixture.h"
 #include "desktop/platform/DesktopLocale.h"
+#include "game/ui/GameLanguage.h"
 #include "desktop/platform/DesktopPlatform.h"
 #include "desktop/platform/UrlOpener.h"
 #include "engine/Director.h"
@@ -82,7 +83,37 @@ TEST(DesktopLocaleTest, FirstSetVariableDecides) {
             auto it = c.env.find(name);
             return it == c.env.end() ? nullptr : it->second.c_str();
         };
-        EXPECT_EQ(DesktopLocale::fromEnvironment(getenv).country, c.country);
+        EXPECT_EQ(DesktopLocale::fromEnvironment(nullptr, getenv).country, c.country);
+    }
+}
+
+// The language is chosen as gettext chooses that of messages; the country
+// stays the locale's.
+TEST(DesktopLocaleTest, LanguageListComesBeforeTheLocale) {
+    using Env = std::map<std::string, std::string>;
+    const struct {
+        Env env;
+        const char* tag;
+        const char* country;
+    } cases[] = {
+        {{{"LANGUAGE", "fr_CA:de"}, {"LANG", "de_DE.UTF-8"}}, "fr_CA", "de"},
+        {{{"LANGUAGE", "eo:pt_BR:de"}, {"LANG", "en_US.UTF-8"}}, "pt_BR", "us"},
+        {{{"LANGUAGE", "eo:sr"}, {"LANG", "ja_JP.UTF-8"}}, "ja_JP", "jp"},
+        {{{"LANGUAGE", "::zh_TW"}, {"LC_MESSAGES", "ko_KR"}, {"LANG", "de_DE"}}, "zh_TW", "kr"},
+        {{{"LANGUAGE", ""}, {"LANG", "th_TH.UTF-8"}}, "th_TH", "th"},
+        {{{"LANGUAGE", "de"}, {"LC_ALL", "C"}, {"LANG", "fr_FR"}}, "", ""},
+        {{{"LANGUAGE", "de"}, {"LANG", "POSIX"}}, "", ""},
+        {{{"LANGUAGE", "de"}}, "", ""},
+        {{{"LANGUAGE", "id_ID"}, {"LANG", "C.UTF-8"}}, "id_ID", ""},
+    };
+    for (const auto& c : cases) {
+        auto getenv = [&](const char* name) -> const char* {
+            auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        DesktopLocale l = DesktopLocale::fromEnvironment(GameLanguage::speaks, getenv);
+        EXPECT_EQ(l.tag, c.tag) << (c.env.count("LANGUAGE") ? c.env.at("LANGUAGE") : "");
+        EXPECT_EQ(l.country, c.country) << l.tag;
     }
 }
 
@@ -311,6 +342,36 @@ TEST_F(DesktopTest, SignInIsAnsweredAndRestoredAtTheNextStart) {
     EXPECT_EQ(layer->profileName(), "Mina");
 }
 
+// The player's one name: "Player" until chosen (never the login name),
+// checked when chosen, kept in the store and handed to the game (142), at
+// the first frame and at every change.
+TEST_F(DesktopTest, TheChosenNameIsCheckedKeptAndToldToTheGame) {
+    GameManager::getInstance()->setMyName("");
+    DesktopPlatform* layer = start();
+    EXPECT_EQ(layer->profileName(), "Player");
+    frames(layer);
+    EXPECT_STREQ(GameManager::getInstance()->getMyName(), "Player");
+
+    std::string why;
+    EXPECT_TRUE(layer->setProfileName("  Mina\u0301 "));
+    EXPECT_EQ(layer->store().getSetting("profile_name"), "Min\u00e1");
+    EXPECT_STREQ(GameManager::getInstance()->getMyName(), "Min\u00e1");
+    EXPECT_FALSE(layer->setProfileName("Mi\u200bna", &why));
+    EXPECT_EQ(why, "OV_NAME_BAD");
+    EXPECT_FALSE(layer->setProfileName("seventeen letters", &why));
+    EXPECT_EQ(why, "OV_NAME_LONG");
+    EXPECT_EQ(layer->profileName(), "Min\u00e1");
+
+    // A stored name that would not pass (edited by hand) is not shown.
+    layer->store().setSetting("profile_name", "bad\nname");
+    EXPECT_EQ(layer->profileName(), "Player");
+    layer->store().setSetting("profile_name", "Min\u00e1");
+    layer = start();
+    frames(layer);
+    EXPECT_STREQ(GameManager::getInstance()->getMyName(), "Min\u00e1");
+    GameManager::getInstance()->setMyName("");
+}
+
 TEST_F(DesktopTest, AchievementsAreRecordedConfirmedAndNotSentAgain) {
     DesktopPlatform* layer = start();
     JNIManager::Instance()->cpp2java(JNIType::SIGN_IN);
@@ -374,14 +435,17 @@ TEST_F(DesktopTest, EveryAchievementOfTheGamesTableIsUnlockedConfirmedAndListed)
     }
     frames(layer);
     JNIManager::Instance()->cpp2java(JNIType::SHOW_ACHIEVEMENTS);
-    std::vector<std::string> lines = layer->overlayLines();
-    ASSERT_EQ(lines.size(), kAchievements.size() + 1);
+    EXPECT_EQ(layer->overlayPage(), "achievements");
+    const auto entries = layer->achievementEntries();
+    ASSERT_EQ(entries.size(), kAchievements.size());
     for (size_t i = 0; i < kAchievements.size(); ++i) {
         const Achievement& a = kAchievements[i];
         EXPECT_TRUE(layer->store().achievement(a.code).unlocked) << a.key;
         EXPECT_TRUE(isConfirmed(a.code)) << a.key;
         EXPECT_TRUE(PlayerInfo::getInstance()->isAchievementReported(int(i))) << a.key;
-        EXPECT_EQ(lines[i + 1].rfind(std::string("[x] ") + a.title + "  20", 0), 0u) << lines[i + 1];
+        EXPECT_EQ(entries[i].code, a.code);
+        EXPECT_TRUE(entries[i].unlocked) << a.key;
+        EXPECT_EQ(entries[i].unlockedAt.rfind("20", 0), 0u) << entries[i].unlockedAt;
     }
 }
 
@@ -569,32 +633,52 @@ TEST_F(DesktopTest, NoticesAndUsageEventsAreCountedLocally) {
     EXPECT_TRUE(clipboard_.empty());
 }
 
-TEST_F(DesktopTest, ListsOpenForRequestsFourAndFive) {
+TEST_F(DesktopTest, PagesOpenForRequestsFourFiveAndTheDesktopOnes) {
     DesktopPlatform* layer = start();
-    layer->store().setSetting("profile_name", "Mina");
+    fs::copy_file(std::string(LUMIVALE_TEST_SOURCE_DIR) + "/assets/text/en.txt", dir_ / "res" / "en.txt");
+    StringUtil::Instance()->loadTxt("en");
     JNIManager::Instance()->cpp2java(JNIType::SIGN_IN);
     JNIManager::Instance()->cpp2java(JNIType::ACHI_1STAGE);
     JNIManager::Instance()->cpp2javaInteger(JNIType::ACHI_1000WIN, 412);
     JNIManager::Instance()->cpp2javaInteger(JNIType::BEST_TIME, 61250);
-    EXPECT_EQ(layer->overlay(), DesktopPlatform::Overlay::None);
-    EXPECT_TRUE(layer->overlayLines().empty());
+    PlayerInfo::getInstance()->setClearLevel(7);
+    EXPECT_EQ(layer->overlayPage(), "none");
 
     JNIManager::Instance()->cpp2java(JNIType::SHOW_ACHIEVEMENTS);
-    EXPECT_EQ(layer->overlay(), DesktopPlatform::Overlay::Achievements);
-    std::vector<std::string> lines = layer->overlayLines();
-    ASSERT_EQ(lines.size(), 29u);
-    EXPECT_EQ(lines[0], "Achievements of Mina");
-    EXPECT_EQ(lines[1].rfind("[x] Clear stage 1  20", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2], "[ ] Clear stage 3");
-    EXPECT_EQ(lines[22], "[ ] Win 1000 races  412/1000");
+    EXPECT_EQ(layer->overlayPage(), "achievements");
+    const auto entries = layer->achievementEntries();
+    ASSERT_EQ(entries.size(), 28u);
+    EXPECT_TRUE(entries[0].unlocked);
+    EXPECT_FALSE(entries[3].unlocked);
+    // The progress comes from the game's record; the online wins from the
+    // service's count when that is ahead.
+    EXPECT_EQ(entries[3].progress, 7);
+    EXPECT_EQ(entries[21].progress, 412);
+    const Achievement& tenStages = kAchievements[3];
+    EXPECT_EQ(PlatformOverlayAchievementsPage::title(tenStages), "Clear stage 10");
+    EXPECT_EQ(PlatformOverlayAchievementsPage::progressLine(tenStages, 7), "7/10 stages");
+    EXPECT_EQ(PlatformOverlayAchievementsPage::progressLine(kAchievements[11], 130), "100/100 stars");
+    EXPECT_EQ(PlatformOverlayAchievementsPage::title(kAchievements[17]), "Win a race");
+    EXPECT_EQ(PlatformOverlayAchievementsPage::picture(tenStages, false), "platform/achi_stage_locked.png");
 
     JNIManager::Instance()->cpp2java(JNIType::SHOW_LEADERBOARDS);
-    EXPECT_EQ(layer->overlay(), DesktopPlatform::Overlay::Leaderboards);
-    EXPECT_EQ(layer->overlayLines(),
-              (std::vector<std::string>{"Leaderboards of Mina", "Time attack: 1:01.25", "Dark mode points: -",
-                                        "Online wins: 412"}));
+    EXPECT_EQ(layer->overlayPage(), "leaderboards");
+    using Board = PlatformOverlayLeaderboardPage::Board;
+    const auto time = layer->localBoard({Board::Kind::TimeAttack});
+    EXPECT_EQ(time.state, PlatformOverlayLeaderboardPage::View::State::Local);
+    EXPECT_TRUE(time.hasMyBest);
+    EXPECT_EQ(time.myBest, 61250);
+    EXPECT_EQ(PlatformOverlayLeaderboardPage::formatValue({Board::Kind::TimeAttack}, 61250), "1:01.25");
+    EXPECT_FALSE(layer->localBoard({Board::Kind::DarkPoints}).hasMyBest);
+
+    JNIManager::Instance()->cpp2java(JNIType::OPEN_PROFILE);
+    EXPECT_EQ(layer->overlayPage(), "profile");
+    JNIManager::Instance()->cpp2java(JNIType::OPEN_RACE_PAGE);
+    EXPECT_EQ(layer->overlayPage(), "race");
+    EXPECT_TRUE(layer->race().isPageOpen());
     layer->closeOverlay();
-    EXPECT_EQ(layer->overlay(), DesktopPlatform::Overlay::None);
+    EXPECT_EQ(layer->overlayPage(), "none");
+    EXPECT_FALSE(layer->race().isPageOpen());
 }
 
 TEST_F(DesktopTest, OtherCodesAndOtherFormsDoNothing) {
@@ -608,7 +692,7 @@ TEST_F(DesktopTest, OtherCodesAndOtherFormsDoNothing) {
                            (code >= 64 && code <= 73 && code != 65 && code != 67) || code == 75 ||
                            code == 80 || code == 81 || code == 82 || code == 103 || code == 106 ||
                            code == 108 || (code >= 109 && code <= 114) || code == 116 || code == 117 ||
-                           code == 137;
+                           code == 137 || code == 140 || code == 141;
         if (!plainListed) JNIManager::Instance()->cpp2java(c);
         if (code != 51 && code != 104 && code != 115) JNIManager::Instance()->cpp2javaInteger(c, 5000);
         if (code != 56) JNIManager::Instance()->cpp2javaInteger2(c, 50, 50);
@@ -622,7 +706,7 @@ TEST_F(DesktopTest, OtherCodesAndOtherFormsDoNothing) {
     }
     EXPECT_FALSE(layer->store().cloud().has_value());
     EXPECT_FALSE(layer->store().bestScore(104).has_value());
-    EXPECT_EQ(layer->overlay(), DesktopPlatform::Overlay::None);
+    EXPECT_EQ(layer->overlayPage(), "none");
     EXPECT_TRUE(layer->toast().empty());
     EXPECT_TRUE(opened_.empty());
 }
@@ -657,10 +741,39 @@ TEST_F(DesktopTest, ADatabaseWithADamagedPageIsMovedAside) {
     DesktopPlatform* layer = start();
     layer->store().setSetting("k", "v");
     EXPECT_EQ(layer->store().getSetting("k"), "v");
+    // Every row still reads: the fresh store has them all.
+    EXPECT_EQ(layer->store().getSetting("k11"), std::string(1500, 'v'));
+    EXPECT_EQ(layer->store().notice(), lv::SqliteStore::Notice::Salvaged);
     int broken = 0;
     for (const auto& e : fs::directory_iterator(options_.dataDir))
         broken += e.path().filename().string().rfind("platform.db.broken-", 0) == 0;
     EXPECT_EQ(broken, 1);
+}
+
+// A path that is no regular file is refused before its open: a FIFO held
+// the start for ever, deaf to SIGTERM. Nothing is moved or made.
+TEST(PlatformStoreTest, AFifoIsRefusedBeforeItsOpen) {
+    const fs::path dir = fs::temp_directory_path() / ("lv-platform-fifo-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string db = (dir / "platform.db").string();
+    ASSERT_EQ(::mkfifo(db.c_str(), 0600), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        PlatformStore store;
+        const bool opened = store.open(db);
+        store.setSetting("k", "v");
+        ::_exit(!opened && !store.isOpen() && store.notice() == lv::SqliteStore::Notice::ReadOnly ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "the open blocked";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(fs::symlink_status(db).type(), fs::file_type::fifo);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
 }
 
 std::string contents(const fs::path& p) {

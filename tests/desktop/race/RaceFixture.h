@@ -3,7 +3,7 @@
 //
 //   RacePair pair;                   // host A, B joins through the relay
 //   ASSERT_TRUE(pair.connect());
-//   pair.b.request(77);
+//   pair.b.request(JNIType::ACCEPT_INVITATION);
 //   ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.has("i9=120"); }));
 //
 // Each turn of run() is one frame of both games: relay, poll A, poll B.
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "desktop/race/RaceService.h"
+#include "game/platform/JNICodes.h"
 
 class RecordingRaceLink : public RaceGameLink {
 public:
@@ -204,10 +205,10 @@ struct RacePair {
 
     // Both accept (with the dark wish each) and the match starts on both.
     bool start(bool darkA = false, bool darkB = false) {
-        a.request(darkA ? 119 : 118);
-        a.request(77);
-        b.request(darkB ? 119 : 118);
-        b.request(77);
+        a.request(darkA ? JNIType::MATCH_DARK : JNIType::MATCH_PLAIN);
+        a.request(JNIType::ACCEPT_INVITATION);
+        b.request(darkB ? JNIType::MATCH_DARK : JNIType::MATCH_PLAIN);
+        b.request(JNIType::ACCEPT_INVITATION);
         const uint32_t match = a.service.match() + 1;
         return runUntil([&] {
             return a.service.state() == RaceService::State::Playing && b.service.state() == RaceService::State::Playing &&

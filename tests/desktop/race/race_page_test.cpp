@@ -9,6 +9,7 @@
 #include "desktop/race/DesktopRace.h"
 #include "engine/Director.h"
 #include "engine/Ref.h"
+#include "game/ui/StringUtil.h"
 
 namespace {
 
@@ -26,71 +27,64 @@ struct Corner {
     std::unique_ptr<DesktopRace> race;
 };
 
-bool pollUntil(const std::vector<DesktopRace*>& races, const std::function<bool()>& done, int seconds = 20) {
+bool pollUntil(const std::vector<DesktopRace*>& races, const std::vector<PlatformOverlayRacePage*>& pages,
+               const std::function<bool()>& done, int seconds = 20) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         for (DesktopRace* r : races) r->update();
-        for (DesktopRace* r : races) r->page().refresh();
+        for (PlatformOverlayRacePage* p : pages) p->refresh();
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return done();
 }
 
-// Without the director's frames nothing drains the pool the page's listeners
-// are made in; this does, after everything else of the test is gone.
-struct DrainAtEnd {
-    ~DrainAtEnd() { lv::AutoreleasePool::instance().drain(); }
-};
+std::vector<std::string> texts(const PlatformOverlayRacePage& page) {
+    std::vector<std::string> out;
+    for (const auto& c : page.content().choices) out.push_back(c.text);
+    return out;
+}
 
 TEST(RacePage, HostsFromThePageAndJoinsARaceItFound) {
-    DrainAtEnd drain;
+    StringUtil::Instance()->loadTxt("en");
     Corner host("Hana"), joiner("Jun");
-    PlatformOverlayRacePage& hostPage = host.race->page();
-    hostPage.open();
-    ASSERT_EQ(hostPage.content().choices.size(), 1u);
-    EXPECT_EQ(hostPage.content().choices[0], "Host a race on port 47810");
+    auto hostPage = host.race->makePage();
+    EXPECT_TRUE(host.race->isPageOpen());
+    EXPECT_EQ(texts(*hostPage), (std::vector<std::string>{"Host a race"}));
     // Hosting on a free port rather than the default one, as a second game
     // on this machine would.
     ASSERT_TRUE(host.race->host(0, nullptr));
-    hostPage.refresh();
-    EXPECT_EQ(hostPage.content().choices, (std::vector<std::string>{"Stop hosting"}));
-    EXPECT_EQ(hostPage.content().status, "Waiting for a player on port " + std::to_string(host.race->service().port()));
-    hostPage.close();
+    hostPage->refresh();
+    EXPECT_EQ(texts(*hostPage), (std::vector<std::string>{"Stop hosting"}));
+    EXPECT_EQ(hostPage->content().status,
+              "Waiting for a player to join on port " + std::to_string(host.race->service().port()) + "\u2026");
+    hostPage.reset();
+    EXPECT_FALSE(host.race->isPageOpen());
 
     joiner.settings["race_announce_address"] = "127.0.0.1:" + std::to_string(host.race->service().port());
-    PlatformOverlayRacePage& page = joiner.race->page();
-    page.open();
+    auto page = joiner.race->makePage();
     EXPECT_TRUE(joiner.race->finder().isRunning());
-    ASSERT_TRUE(pollUntil({host.race.get(), joiner.race.get()}, [&] { return page.content().choices.size() == 2; }));
+    ASSERT_TRUE(pollUntil({host.race.get(), joiner.race.get()}, {page.get()},
+                          [&] { return page->content().choices.size() == 2; }));
     const std::string where = "127.0.0.1:" + std::to_string(host.race->service().port());
-    EXPECT_EQ(page.content().choices[1], "Join Hana (" + where + ")");
+    EXPECT_EQ(page->content().choices[1].text, "Join Hana (" + where + ")");
 
-    page.moveChoice(1);
-    EXPECT_EQ(page.choice(), 1u);
-    page.choose();
-    ASSERT_TRUE(pollUntil({host.race.get(), joiner.race.get()},
+    page->choose(1);
+    ASSERT_TRUE(pollUntil({host.race.get(), joiner.race.get()}, {page.get()},
                           [&] { return joiner.race->service().state() == RaceService::State::Connected; }));
-    EXPECT_EQ(page.content().choices, (std::vector<std::string>{"Leave the race with Hana"}));
-    EXPECT_EQ(page.content().status, "Racing with Hana");
+    EXPECT_EQ(texts(*page), (std::vector<std::string>{"Leave the race"}));
+    EXPECT_EQ(page->content().status, "Racing with Hana");
 
     // Leaving from the page: the host waits for the next player again.
-    page.choose();
-    ASSERT_TRUE(pollUntil({host.race.get(), joiner.race.get()},
+    page->choose(0);
+    ASSERT_TRUE(pollUntil({host.race.get(), joiner.race.get()}, {page.get()},
                           [&] { return host.race->service().state() == RaceService::State::Hosting; }));
     EXPECT_EQ(joiner.race->service().state(), RaceService::State::Idle);
-    page.close();
+    page.reset();
     EXPECT_FALSE(joiner.race->finder().isRunning());
 }
 
-TEST(RacePage, ChoicesUnderATouchAndAddressesOfTheSetting) {
-    // The first choice is centred at y 620, each next 44 lower, 38 high.
-    EXPECT_EQ(PlatformOverlayRacePage::choiceAt(620, 3), 0);
-    EXPECT_EQ(PlatformOverlayRacePage::choiceAt(560, 3), 1);
-    EXPECT_EQ(PlatformOverlayRacePage::choiceAt(532, 3), 2);
-    EXPECT_EQ(PlatformOverlayRacePage::choiceAt(598, 3), -1);
-    EXPECT_EQ(PlatformOverlayRacePage::choiceAt(488, 3), -1);
-
+TEST(RacePage, AddressesOfTheSetting) {
     struct Case {
         const char* text;
         bool ok;

@@ -1,9 +1,11 @@
 #include "desktop/race/RaceService.h"
 
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 
 #include "tests/desktop/race/RaceFixture.h"
 #include "desktop/race/RaceFinder.h"
+#include "game/platform/JNICodes.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ TEST(RaceService, HoldsPositionsUntilTheSceneIsUpAndHandsOnOnePerFrameInOrder) {
     ASSERT_TRUE(pair.connect());
     ASSERT_TRUE(pair.start());
     // B's scene is up and B runs 60 cells before A's scene is built.
-    pair.b.request(66);
+    pair.b.request(JNIType::NOTICE_ONLINE_GAME);
     Strings sent;
     for (int i = 0; i < 60; ++i) {
         int x = i % 15, y = i / 15, d = i % 5;
@@ -68,7 +70,7 @@ TEST(RaceService, HoldsPositionsUntilTheSceneIsUpAndHandsOnOnePerFrameInOrder) {
     pair.run(300);
     EXPECT_TRUE(pair.a.link.positions().empty());
 
-    pair.a.request(66);
+    pair.a.request(JNIType::NOTICE_ONLINE_GAME);
     ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.positions().size() >= sent.size(); }));
     pair.run(50);
     EXPECT_EQ(pair.a.link.positions(), sent);
@@ -79,12 +81,12 @@ TEST(RaceService, TheOtherSidesLastCellsComeBeforeItsArrival) {
     RacePair pair;
     ASSERT_TRUE(pair.connect());
     ASSERT_TRUE(pair.start());
-    pair.a.request(66);
-    pair.b.request(66);
+    pair.a.request(JNIType::NOTICE_ONLINE_GAME);
+    pair.b.request(JNIType::NOTICE_ONLINE_GAME);
     const size_t from = pair.a.link.events.size();
     // The last cells and the arrival leave in one frame.
     for (int x = 0; x < 5; ++x) pair.b.position(x, 7, 4);
-    pair.b.request(15);
+    pair.b.request(JNIType::MATCH_FINISHED);
     ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.has("r14"); }));
     pair.run(50);
     Strings got(pair.a.link.events.begin() + long(from), pair.a.link.events.end());
@@ -96,7 +98,7 @@ TEST(RaceService, DropsPositionsOutsideTheMazeBadPacketsAndPacketsOfAnEarlierMat
     RacePair pair(0.0);
     ASSERT_TRUE(pair.connect());
     ASSERT_TRUE(pair.start());
-    pair.a.request(66);
+    pair.a.request(JNIType::NOTICE_ONLINE_GAME);
     const uint32_t match = pair.b.service.match();
     // Level 120 has a 22 x 29 maze.
     const std::vector<std::vector<uint8_t>> bad = {
@@ -124,10 +126,10 @@ TEST(RaceService, DropsPositionsOutsideTheMazeBadPacketsAndPacketsOfAnEarlierMat
 TEST(RaceService, AnswersPingsItselfAndOnlyForTheRunningMatch) {
     RacePair pair;
     ASSERT_TRUE(pair.connect());
-    pair.a.request(79);  // no match yet: nothing goes out
+    pair.a.request(JNIType::PING);  // no match yet: nothing goes out
     ASSERT_TRUE(pair.start());
     for (int i = 0; i < 5; ++i) {
-        pair.a.request(79);
+        pair.a.request(JNIType::PING);
         ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.count("r79") == i + 1; }));
     }
     pair.run(200);
@@ -146,10 +148,10 @@ TEST(RaceService, MapsEveryEndOfAMatchToTheCodesTheGameHandles) {
         State stateB;
     };
     const Case cases[] = {
-        {"A reached its goal", [](RacePair& p) { p.a.request(15); }, "", "r14", State::Connected},
-        {"A gave up", [](RacePair& p) { p.a.request(23); }, "", "r24", State::Connected},
+        {"A reached its goal", [](RacePair& p) { p.a.request(JNIType::MATCH_FINISHED); }, "", "r14", State::Connected},
+        {"A gave up", [](RacePair& p) { p.a.request(JNIType::GIVE_UP); }, "", "r24", State::Connected},
         {"A's window was minimised", [](RacePair& p) { p.a.link.shown = false; }, "r16", "r24", State::Connected},
-        {"A left", [](RacePair& p) { p.a.request(10); }, "", "r13", State::Idle},
+        {"A left", [](RacePair& p) { p.a.request(JNIType::LEAVE_MATCH); }, "", "r13", State::Idle},
         {"A's process vanished", [](RacePair& p) { p.a.service.abandon(); }, "", "r13", State::Idle},
     };
     unsigned seed = 11;
@@ -158,8 +160,8 @@ TEST(RaceService, MapsEveryEndOfAMatchToTheCodesTheGameHandles) {
         RacePair pair(0.2, seed++);
         ASSERT_TRUE(pair.connect());
         ASSERT_TRUE(pair.start());
-        pair.a.request(66);
-        pair.b.request(66);
+        pair.a.request(JNIType::NOTICE_ONLINE_GAME);
+        pair.b.request(JNIType::NOTICE_ONLINE_GAME);
         const size_t before = pair.a.link.events.size();
         c.act(pair);
         // The transport's time-out is at most 6 s here.
@@ -176,23 +178,23 @@ TEST(RaceService, ARetryInvitesTheOtherAndStartsTheNextMatch) {
     RacePair pair;
     ASSERT_TRUE(pair.connect());
     ASSERT_TRUE(pair.start());
-    pair.b.request(15);  // B wins match 1
+    pair.b.request(JNIType::MATCH_FINISHED);  // B wins match 1
     ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.has("r14"); }));
 
     // B presses retry: A is invited (once) and accepts.
     pair.b.link.level = 200;
-    pair.b.request(22);
+    pair.b.request(JNIType::REMATCH);
     ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.count("c76=Bob") == 2; }));
     // A late position of match 1 is no part of match 2.
     pair.b.service.sendRawForTest(encodeRaceMessage(RaceMessage::position(1, 2, 2, 1)));
     const size_t from = pair.a.link.events.size();
     pair.a.link.level = 140;
-    pair.a.request(118);
-    pair.a.request(77);
+    pair.a.request(JNIType::MATCH_PLAIN);
+    pair.a.request(JNIType::ACCEPT_INVITATION);
     ASSERT_TRUE(pair.runUntil([&] { return pair.b.service.match() == 2 && pair.b.link.has("i9=140"); }));
     EXPECT_EQ(startSequence(pair.a.link, from), (Strings{"c29=Bob", "c73=kr", "c74=de", "i27=7", "i28=8", "r20", "i9=140"}));
     EXPECT_EQ(pair.a.link.count("c76=Bob"), 2);
-    pair.a.request(66);
+    pair.a.request(JNIType::NOTICE_ONLINE_GAME);
     pair.run(200);
     EXPECT_TRUE(pair.a.link.positions().empty());
 }
@@ -235,6 +237,83 @@ TEST(RaceService, AJoinThatNoHostAnswersEndsQuietly) {
     EXPECT_EQ(lonely.service.status(), "Could not reach the race");
     // Nothing was ever started, so the game hears nothing.
     EXPECT_TRUE(lonely.link.events.empty());
+}
+
+// A flood of pings from the other player is answered once a frame: it once
+// stalled frames for up to 0.75 s with an answer for every one.
+TEST(RaceService, AFloodOfPingsIsAnsweredAtMostOnceAFrame) {
+    RacePair pair;
+    ASSERT_TRUE(pair.connect());
+    ASSERT_TRUE(pair.start());
+    for (uint32_t i = 1; i <= 2000; ++i)
+        pair.b.service.sendRawForTest(encodeRaceMessage(RaceMessage::ping(pair.b.service.match(), i)));
+    const int frames = 60;
+    pair.run(frames);
+    const int answers = pair.b.link.count("r79");
+    EXPECT_GE(answers, 1);
+    EXPECT_LE(answers, frames) << "one answer a frame of the host at most";
+    EXPECT_EQ(pair.a.service.state(), State::Playing);
+}
+
+// A host that takes the connection and never says Welcome is given up on
+// within the same time-out a host gives a silent joiner.
+TEST(RaceService, AJoinerGivesUpOnAHostThatNeverGreets) {
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = 0;
+    ENetHost* silent = enet_host_create(&address, 2, 1, 0, 0);
+    ASSERT_NE(silent, nullptr);
+    ENetAddress bound{};
+    ASSERT_EQ(enet_socket_get_address(silent->socket, &bound), 0);
+    RaceServiceOptions o = quickOptions();
+    o.helloTimeoutMs = 500;
+    RaceSide joiner("Eve", "fi", 0, 0, o);
+    std::string error;
+    ASSERT_TRUE(joiner.service.join("127.0.0.1", bound.port, &error)) << error;
+    bool connected = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && joiner.service.state() == State::Joining) {
+        ENetEvent e;
+        while (enet_host_service(silent, &e, 0) > 0) {
+            connected = connected || e.type == ENET_EVENT_TYPE_CONNECT;
+            if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+        }
+        joiner.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    enet_host_destroy(silent);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(joiner.service.state(), State::Idle);
+    EXPECT_EQ(joiner.service.status(), "The race did not answer");
+    EXPECT_TRUE(joiner.link.events.empty());
+}
+
+// A joiner starts only the race it accepted: a level outside the races'
+// range or the dark when it asked for the light is refused, the race is
+// left and the game hears that the opponent is gone.
+TEST(RaceService, AJoinerRefusesAStartItDidNotAccept) {
+    struct Case {
+        const char* name;
+        int level;
+        bool dark;
+    };
+    const Case cases[] = {{"a level past the races' range", 900, false},
+                          {"a level below it", 7, false},
+                          {"the dark, asked for the light", 120, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RacePair pair;
+        ASSERT_TRUE(pair.connect());
+        pair.b.request(118);
+        pair.b.request(77);
+        ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.count("c76=Bob") == 1; }));
+        pair.a.service.sendRawForTest(encodeRaceMessage(RaceMessage::accept(1, c.dark, c.level, 5, 6)));
+        pair.a.service.sendRawForTest(encodeRaceMessage(RaceMessage::start(1, c.level, c.dark)));
+        ASSERT_TRUE(pair.runUntil([&] { return pair.b.service.state() == State::Idle; }));
+        EXPECT_TRUE(pair.b.link.has("r13"));
+        for (const std::string& e : pair.b.link.events) EXPECT_NE(e.rfind("i9=", 0), 0u) << e;
+        EXPECT_EQ(pair.b.service.status(), "The other player started a race this game did not accept");
+    }
 }
 
 TEST(RaceService, AFinderListsTheHostOnLoopbackOnlyWhileRunning) {

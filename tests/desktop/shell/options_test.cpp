@@ -9,7 +9,7 @@
 
 namespace {
 
-OptionsResult parse(std::vector<std::string> args, ShellOptions& o, std::string* error = nullptr) {
+OptionsResult parse(const std::vector<std::string>& args, ShellOptions& o, std::string* error = nullptr) {
     return parseOptions(args, o, error);
 }
 

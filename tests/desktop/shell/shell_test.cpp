@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,7 +39,7 @@ protected:
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-    int run(std::vector<std::string> args) {
+    int run(const std::vector<std::string>& args) {
         std::vector<const char*> argv{"lumivale"};
         for (const auto& a : args) argv.push_back(a.c_str());
         return runShell(int(argv.size()), argv.data());
@@ -114,6 +116,21 @@ TEST_F(ShellRun, ScriptDrivesTheGameAndTakesItsScreenshots) {
     EXPECT_FALSE(fs::exists(everyFramePath(path("every"), 240)));
 }
 
+// Whether "nobody" can run the game from where it was built: not from a
+// checkout in a home folder only its owner may enter (root's is 0700).
+bool nobodyReaches(const std::vector<std::string>& paths) {
+    pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+        for (const std::string& p : paths)
+            if (::access(p.c_str(), R_OK | X_OK) != 0) ::_exit(1);
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A store the player cannot write (here: a read-only settings file) is said
 // on the command line, the game still runs, and the run leaves no side file
 // that would refuse writes later.
@@ -122,20 +139,38 @@ TEST_F(ShellRun, AStoreThatCannotBeWrittenIsSaidOnTheCommandLine) {
     ASSERT_EQ(run({"--headless", "--frames", "2", "--data-dir", data}), kExitOk);
     ASSERT_TRUE(fs::exists(data + "/settings.db"));
     ASSERT_EQ(::chmod((data + "/settings.db").c_str(), 0444), 0);
-    // As root every file can be written: the run is then made as "nobody".
+    // As root every file can be written: the run is then made as "nobody",
+    // from copies of the game and its resources where it can reach them when
+    // the build folder is out of its reach.
     const uid_t nobody = 65534;
+    std::string exe = LUMIVALE_EXE, resources;
     if (::geteuid() == 0) {
+        const std::string res = lv::Files::instance().searchPaths().front();
+        if (!nobodyReaches({exe, res})) {
+            fs::create_directories(path("game"));
+            fs::copy_file(exe, path("game/lumivale"));
+            fs::copy(res, path("game/res"), fs::copy_options::recursive);
+            exe = path("game/lumivale");
+            resources = path("game/res");
+        }
         for (const auto& e : fs::recursive_directory_iterator(dir_)) ASSERT_EQ(::lchown(e.path().c_str(), nobody, nobody), 0);
         ASSERT_EQ(::chown(dir_.c_str(), nobody, nobody), 0);
+        ASSERT_TRUE(nobodyReaches({exe})) << "a copy of the game out of reach of nobody: " << exe;
     }
     const std::string err = path("stderr.txt");
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(90);
+        if (::geteuid() == 0) {
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(90);
+            // The leak suppressions built into the game serve; the file the
+            // environment names may be out of nobody's reach.
+            ::setenv("LSAN_OPTIONS", "print_suppressions=0", 1);
+        }
         int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(fd, 2);
-        ::execl(LUMIVALE_EXE, "lumivale", "--headless", "--frames", "5", "--data-dir", data.c_str(), nullptr);
+        if (!resources.empty()) ::setenv("LUMIVALE_RESOURCES", resources.c_str(), 1);
+        ::execl(exe.c_str(), "lumivale", "--headless", "--frames", "5", "--data-dir", data.c_str(), nullptr);
         ::_exit(91);
     }
     int status = 0;
@@ -149,6 +184,46 @@ TEST_F(ShellRun, AStoreThatCannotBeWrittenIsSaidOnTheCommandLine) {
         << said;
     EXPECT_FALSE(fs::exists(data + "/settings.db-wal"));
     EXPECT_FALSE(fs::exists(data + "/settings.db-shm"));
+}
+
+// A screenshot or a report that cannot be written whole is an error (status
+// 1) and leaves no truncated file: a full disk or /dev/full once gave status
+// 0 and half a picture. A device is never written over.
+TEST_F(ShellRun, AScreenshotOrReportThatCannotBeWrittenWholeIsAnError) {
+    struct Case {
+        const char* name;
+        std::string option, target;
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {"a screenshot to /dev/full", "--screenshot", "/dev/full", false},
+        {"a report to /dev/full", "--report", "/dev/full", false},
+        {"a screenshot to a full disk", "--screenshot", path("shot.png"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        if (c.fullDisk) {
+            // No file may grow past 4 KB: the picture cannot be written whole.
+            struct rlimit tiny = old;
+            tiny.rlim_cur = 4096;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        }
+        const int status = run({"--headless", "--frames", "3", c.option, c.target, "--data-dir", path("player")});
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(status, kExitStartFailed);
+        if (c.target == "/dev/full") {
+            struct stat st {};
+            EXPECT_TRUE(::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) << "the device is as it was";
+        } else {
+            EXPECT_FALSE(fs::exists(c.target)) << "no truncated picture";
+            for (const auto& e : fs::directory_iterator(dir_))
+                EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+        }
+    }
 }
 
 TEST_F(ShellRun, LanguageAndCountryReachTheGame) {

@@ -95,16 +95,27 @@ TEST_F(FilesTest, WriteAtomicFailureKeepsOldFile) {
     EXPECT_FALSE(fs::exists(p));
 
     // A read-only folder refuses the temporary; the old file stays intact.
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    // Root ignores folder permissions: the write is then tried as nobody.
     fs::path ro = root_ / "ro";
     fs::create_directories(ro);
     write(ro / "f.dat", "keep");
     fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(lv::Files::writeAtomic((ro / "f.dat").string(), "new", 3));
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) ASSERT_EQ(::chown(ro.c_str(), 65534, 65534), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (asRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        ::_exit(lv::Files::writeAtomic((ro / "f.dat").string(), "new", 3) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write must fail";
     fs::permissions(ro, fs::perms::owner_all);
     std::ifstream in(ro / "f.dat");
     std::string got((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(got, "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(ro), fs::directory_iterator()), 1) << "no temporary left";
 }
 
 // Files read whole are outside input: a FIFO must not hold the reader, a
@@ -208,6 +219,77 @@ TEST_F(FilesTest, TemporariesOfWritersThatAreGoneAreRemoved) {
     ::waitpid(alive, &status, 0);
     EXPECT_EQ(lv::Files::removeStaleTemporaries(dir.string()), 1);
     EXPECT_FALSE(fs::exists(dir / running));
+}
+
+// The data and cache folders as a fresh process finds them with `env`
+// (NAME=value, or NAME alone to unset it), run in a child (as `uid` when
+// given) so that nothing of it stays: "<data folder>|<its problem>|<cache>".
+std::string foldersFound(const std::vector<std::string>& env, std::optional<uid_t> uid = std::nullopt) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        if (uid && (::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(3);
+        for (const std::string& e : env) {
+            const size_t eq = e.find('=');
+            if (eq == std::string::npos) ::unsetenv(e.c_str());
+            else ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        auto& f = lv::Files::instance();
+        f.setWritableDir("");
+        f.setCacheDir("");
+        const std::string text = f.writableDir() + "|" + f.writableDirProblem() + "|" + f.cacheDir();
+        if (::write(out[1], text.data(), text.size()) < 0) ::_exit(4);
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return text;
+}
+
+// An XDG_DATA_HOME that is no usable folder (a file, /proc, a loop of links,
+// a relative name) gives way to ~/.local/share: the game once saved nothing
+// there and said nothing. The cache folder follows the same rules.
+TEST_F(FilesTest, FoldersThatCannotBeUsedGiveWayToTheHomeFolder) {
+    const std::string home = (root_ / "home").string();
+    fs::create_directories(home);
+    write(root_ / "a-file", "x");
+    fs::create_symlink(root_ / "loop", root_ / "loop");
+    const std::string expected = home + "/.local/share/lumivale/||" + home + "/.cache/lumivale/";
+    for (const std::string& xdg : {(root_ / "a-file").string(), std::string("/proc"), (root_ / "loop").string(),
+                                   std::string("relative")}) {
+        SCOPED_TRACE(xdg);
+        EXPECT_EQ(foldersFound({"XDG_DATA_HOME=" + xdg, "XDG_CACHE_HOME=" + xdg, "HOME=" + home}), expected);
+    }
+    EXPECT_EQ(foldersFound({"XDG_DATA_HOME=" + (root_ / "xdg").string(), "XDG_CACHE_HOME", "HOME=" + home}),
+              (root_ / "xdg").string() + "/lumivale/||" + home + "/.cache/lumivale/");
+    EXPECT_FALSE(fs::exists("relative")) << "nothing under the working directory";
+}
+
+// HOME unset, empty or relative: the home folder comes from the password
+// database, never from the working directory (a start from elsewhere once
+// looked like lost progress); with no usable folder at all the problem is
+// said. Run as nobody, whose home folder does not exist.
+TEST_F(FilesTest, WithoutAUsableHomeTheDataFolderIsNeverTheWorkingDirectory) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody, whose home folder does not exist";
+    const std::string cwd = fs::current_path().string();
+    for (const std::vector<std::string>& env : {std::vector<std::string>{"HOME", "XDG_DATA_HOME"},
+                                                {"HOME=", "XDG_DATA_HOME"},
+                                                {"HOME=somewhere", "XDG_DATA_HOME=elsewhere"}}) {
+        SCOPED_TRACE(env[0]);
+        const std::string found = foldersFound(env, 65534);
+        const std::string folder = found.substr(0, found.find('|'));
+        const std::string problem = found.substr(found.find('|') + 1, found.rfind('|') - found.find('|') - 1);
+        EXPECT_EQ(folder.rfind("/nonexistent/", 0), 0u) << found;
+        EXPECT_NE(problem, "") << found;
+        EXPECT_EQ(folder.rfind(cwd, 0), std::string::npos) << found;
+    }
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(TextTest, EveryScriptRendersInk) {
         {"漢字", ""},
         {"ด่าน", ""},
         {"स्तर", ""},
-        {"Network error", "fonts/arial.ttf"},   // the face shipped in the resource folder
+        {"Network error", "fonts/arial.ttf"},   // Arial's metric twin, through fontconfig
     };
     for (const Case& c : cases) {
         TextStyle style;

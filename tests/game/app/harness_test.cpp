@@ -14,6 +14,7 @@
 #include "game/platform/Adapter.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/platform/JNICodes.h"
 
 namespace {
 
@@ -110,9 +111,9 @@ TEST(Harness, RecordsRequestsWithTheirValuesAndInjectsIncomingCalls) {
     EXPECT_EQ(h.platform().last(62).texts, (std::vector<std::string>{"com.quintar.lumivale"}));
     EXPECT_EQ(h.platform().last(56).ints, (std::vector<int>{4, 2}));
 
-    h.receiveChar(29, "Mina");
-    h.receivePosition(12, 3, 4, 2);
-    h.receiveInt(27, 11);
+    h.receiveChar(JNIReceive::OPPONENT_NAME, "Mina");
+    h.receivePosition(JNIReceive::OPPONENT_POSITION, 3, 4, 2);
+    h.receiveInt(JNIReceive::OPPONENT_WINS, 11);
     EXPECT_STREQ(GameManager::getInstance()->getEnemyName(), "Mina");
     EXPECT_EQ(GameManager::getInstance()->getEnemyX(), 3);
     EXPECT_EQ(GameManager::getInstance()->getEnemyWinCount(), 11);
@@ -124,7 +125,7 @@ TEST(Harness, AsksTheGameWhatThePlatformReadsAndAnswersTheConsentMethods) {
     o.answers.consentCountry = "de";
     Harness h(o);
     GameManager::getInstance()->setCurrentLevel(321);
-    h.receiveInt2(58, 6, 2);   // the cloud's win and lose counts
+    h.receiveInt2(JNIReceive::CLOUD_RECORD, 6, 2);   // the cloud's win and lose counts
     EXPECT_EQ(h.getMapLevel(), 321);
     EXPECT_EQ(h.getWinCount(), 6);
     EXPECT_EQ(h.getLoseCount(), 2);

@@ -7,6 +7,7 @@
 #include "game/menus/MainLayer.h"
 #include "tests/harness/Harness.h"
 #include "game/play/GameManager.h"
+#include "game/platform/JNICodes.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST(Lifecycle, ClosingTheWindowEndsTheGameAfterTheFrameUnderWay) {
 TEST(Lifecycle, AMatchStartsOnTheFrameAfterThePlatformAsks) {
     Harness h(logic());
     GameManager::getInstance()->setNetWork(false);
-    h.receive(9);
+    h.receive(JNIReceive::MATCH_START);
     EXPECT_FALSE(GameManager::getInstance()->isNetWork()) << "never inside the incoming call";
     h.step();
     EXPECT_TRUE(GameManager::getInstance()->isNetWork());

@@ -7,10 +7,12 @@
 #include "game/menus/GPlusPopup.h"
 #include "game/play/GameManager.h"
 #include "tests/game/menus/MenuFixture.h"
+#include "game/platform/JNICodes.h"
 
 namespace {
 
 constexpr lv::Vec2 kSign{305, 150}, kLeader{305, 430}, kAchieve{305, 510}, kOutside{40, 400};
+constexpr lv::Vec2 kRace{305, 350}, kHead{300, 685};
 
 class SidePanel : public MenuTest {
 protected:
@@ -34,6 +36,22 @@ TEST_F(SidePanel, SignedOutEveryItemAsksForASignIn) {
     EXPECT_EQ(h.platform().codes(), (std::vector<int>{0, 0, 0}));
 }
 
+// The head shows the one name the platform says the player chose, and opens
+// the platform's player page; the race item its race page. Neither needs a
+// sign-in: the name and the races work offline too.
+TEST_F(SidePanel, TheHeadShowsTheChosenNameAndOpensThePlayerPage) {
+    GameManager::getInstance()->setMyName("");
+    GPlusPopup* panel = open();
+    EXPECT_EQ(panel->shownName(), "");
+    h.receiveChar(142, "Mina");
+    h.step();
+    EXPECT_EQ(panel->shownName(), "Mina");
+    h.tap(kHead);
+    h.tap(kRace);
+    EXPECT_EQ(h.platform().codes(), (std::vector<int>{140, 141}));
+    GameManager::getInstance()->setMyName("");
+}
+
 TEST_F(SidePanel, SignedInTheItemsOpenTheListsAndTheSignItemSignsOut) {
     PlayerInfo::getInstance()->setGPlusLogInState(true);
     GPlusPopup* panel = open();
@@ -50,15 +68,15 @@ TEST_F(SidePanel, TheSignItemFollowsTheSignInStateAndSendsAchievementsOnce) {
     player->setClearLevel(3);   // two achievements reached
     GPlusPopup* panel = open();
     ASSERT_EQ(panel->getSignItem()->getTag(), GPlusPopup::kBtnSignIn);
-    h.receive(2);   // the platform layer: signed in
+    h.receive(JNIReceive::SIGNED_IN);   // the platform layer: signed in
     h.step();
     EXPECT_EQ(panel->getSignItem()->getTag(), GPlusPopup::kBtnSignOut);
     h.step(5);
     // Once by the panel and once by the menu below it, which sees the same
     // sign-in (the platform has confirmed nothing yet); no more after that.
-    EXPECT_EQ(h.platform().count(30), 2);
+    EXPECT_EQ(h.platform().count(JNIType::ACHI_1STAGE), 2);
     EXPECT_EQ(h.platform().count(31), 2);
-    h.receive(1);   // signed out
+    h.receive(JNIReceive::SIGNED_OUT);   // signed out
     h.step();
     EXPECT_EQ(panel->getSignItem()->getTag(), GPlusPopup::kBtnSignIn);
 }
@@ -77,10 +95,10 @@ TEST_F(SidePanel, OpenedSignedInItSendsThePendingAchievementsOnItsFirstFrame) {
     auto* panel = menu->getChildByTag<GPlusPopup>(MainLayer::kPopupSignIn);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getSignItem()->getTag(), GPlusPopup::kBtnSignOut);
-    EXPECT_EQ(h.platform().count(30), 1);
+    EXPECT_EQ(h.platform().count(JNIType::ACHI_1STAGE), 1);
     EXPECT_EQ(h.platform().count(31), 1);
     h.step(5);
-    EXPECT_EQ(h.platform().count(30), 1);
+    EXPECT_EQ(h.platform().count(JNIType::ACHI_1STAGE), 1);
 }
 
 TEST_F(SidePanel, BackOrTheDimmedAreaSlideItOutOnceAndTheMenuHearsNothing) {
@@ -107,7 +125,8 @@ TEST_F(SidePanel, ThePicturesFollowTheLanguage) {
         const char* device;
         const char* folder;
     };
-    for (const Case& c : {Case{"ko_KR", "kr"}, Case{"ja_JP", "jp"}, Case{"de_DE", "en"}}) {
+    for (const Case& c : {Case{"ko_KR", "kr"}, Case{"ja_JP", "jp"}, Case{"de_DE", "de"},
+                          Case{"nl_NL", "en"}}) {
         SCOPED_TRACE(c.device);
         GameManager::getInstance()->setLanguage(c.device);
         open();

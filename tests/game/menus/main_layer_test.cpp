@@ -18,6 +18,7 @@
 #include "game/ui/GameText.h"
 #include "game/ui/Toast.h"
 #include "tests/game/menus/MenuFixture.h"
+#include "game/platform/JNICodes.h"
 
 namespace {
 
@@ -152,8 +153,8 @@ TEST_F(MainMenu, VideoAndSocialPagesTakeTurns) {
     MainLayer* third = openMenu();
     h.tap(kTurn);
     // One of the two taps was the video page (117), the other the social page (67, 116).
-    EXPECT_EQ(h.platform().count(117), 1);
-    EXPECT_EQ(h.platform().count(116), 1);
+    EXPECT_EQ(h.platform().count(JNIType::VIDEO_CHANNEL), 1);
+    EXPECT_EQ(h.platform().count(JNIType::SOCIAL_PAGE), 1);
     EXPECT_NE(third, nullptr);
 }
 
@@ -241,10 +242,10 @@ TEST_F(MainMenu, ASignInWhileTheMenuShowsSendsThePendingAchievementsOnce) {
     player->setClearLevel(1);   // reaches the first achievement
     openMenu();
     h.step(3);
-    EXPECT_FALSE(h.platform().sent(30));
+    EXPECT_FALSE(h.platform().sent(JNIType::ACHI_1STAGE));
     player->setGPlusLogInState(true);
     h.step(3);
-    EXPECT_EQ(h.platform().count(30), 1);
+    EXPECT_EQ(h.platform().count(JNIType::ACHI_1STAGE), 1);
 }
 
 TEST_F(MainMenu, AnInvitationOpensOverEverythingOnce) {
@@ -285,14 +286,14 @@ TEST_F(MainMenu, TheSidePanelAndSettingsOpenAsTheirPopups) {
     EXPECT_NE(menu->getChildByTag(MainLayer::kPopupSettings), nullptr);
     h.tap({240, 760});   // the dimmed area closes the settings
     EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupSettings), nullptr);
-    EXPECT_FALSE(h.platform().sent(82));
+    EXPECT_FALSE(h.platform().sent(JNIType::MAKER_APPS));
     h.tap(kMore);
-    EXPECT_TRUE(h.platform().sent(82));
+    EXPECT_TRUE(h.platform().sent(JNIType::MAKER_APPS));
 }
 
 TEST_F(MainMenu, AMatchThePlatformStartsOpensThePlaySceneOnTheNextFrame) {
     openMenu();
-    h.receive(9);
+    h.receive(JNIReceive::MATCH_START);
     EXPECT_NE(h.find<MainLayer>(), nullptr);
     h.step(2);
     EXPECT_NE(h.find<GameScene>(), nullptr);

@@ -126,8 +126,9 @@ TEST_F(ChoicePopupTest, ButtonPicturesComeFromTheLanguageFolder) {
         const char* device;
         const char* folder;
     };
-    for (const Case& c : {Case{"ko_KR", "kr"}, Case{"ja_JP", "jp"}, Case{"de_DE", "en"},
-                          Case{"zh_TW", "en"}, Case{"en_GB", "en"}}) {
+    for (const Case& c : {Case{"ko_KR", "kr"}, Case{"ja_JP", "jp"}, Case{"de_DE", "de"},
+                          Case{"zh_TW", "zht"}, Case{"id_ID", "in"}, Case{"en_GB", "en"},
+                          Case{"nl_NL", "en"}}) {
         GameManager::getInstance()->setLanguage(c.device);
         ChoicePopup* popup = open(ChoicePopupType::RETRY);
         EXPECT_EQ(picture(popup->getYesButton()), std::string("popup/") + c.folder + "/yes.png")

@@ -35,7 +35,7 @@ inline std::string snapshot() {
     s << "level=" << g->getCurrentLevel() << " dark=" << g->getCUrrentLevelDarkMode()
       << " mode=" << g->getGameMode() << " pos=" << g->getEnemyX() << "," << g->getEnemyY() << ","
       << g->getEnemyV() << " ewin=" << g->getEnemyWinCount() << " elose=" << g->getEnemyLoseCount()
-      << " ename=" << g->getEnemyName() << " left=" << g->isEnemyLeft() << " pause=" << g->isPause()
+      << " ename=" << g->getEnemyName() << " myname=" << g->getMyName() << " left=" << g->isEnemyLeft() << " pause=" << g->isPause()
       << " finish=" << g->isFinishGame() << " net=" << g->isNetWork() << " win=" << g->isWin()
       << " playing=" << g->isPlaying() << " startfinish=" << g->getStartFinishPosition()
       << " country=" << g->getMyCountry() << " ecountry=" << g->getEnemyCountry()

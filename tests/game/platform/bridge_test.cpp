@@ -163,52 +163,54 @@ TEST_F(BridgeTest, EveryListedIncomingCodeHasItsEffect) {
         g->resetGame();
     };
     std::vector<Incoming> cases = {
-        {"receive 1", [p] { p->setGPlusLogInState(true); }, [] { receive(1); }, [p] { EXPECT_FALSE(p->isLoginGPlus()); }},
-        {"receive 3", [p] { p->setGPlusLogInState(true); }, [] { receive(3); }, [p] { EXPECT_FALSE(p->isLoginGPlus()); }},
-        {"receive 2", [p] { p->setGPlusLogInState(false); }, [] { receive(2); }, [p] { EXPECT_TRUE(p->isLoginGPlus()); }},
-        {"receive 13", runningRace, [] { receive(13); },
+        {"receive 1", [p] { p->setGPlusLogInState(true); }, [] { receive(JNIReceive::SIGNED_OUT); }, [p] { EXPECT_FALSE(p->isLoginGPlus()); }},
+        {"receive 3", [p] { p->setGPlusLogInState(true); }, [] { receive(JNIReceive::SIGN_IN_FAILED); }, [p] { EXPECT_FALSE(p->isLoginGPlus()); }},
+        {"receive 2", [p] { p->setGPlusLogInState(false); }, [] { receive(JNIReceive::SIGNED_IN); }, [p] { EXPECT_TRUE(p->isLoginGPlus()); }},
+        {"receive 13", runningRace, [] { receive(JNIReceive::OPPONENT_LEFT); },
          [g] { EXPECT_TRUE(g->isEnemyLeft() && g->isWin() && g->isFinishGame() && !g->isPlaying()); }},
-        {"receive 14", runningRace, [] { receive(14); },
+        {"receive 14", runningRace, [] { receive(JNIReceive::OPPONENT_FINISHED); },
          [g] { EXPECT_TRUE(g->isFinishGame() && !g->isPlaying() && !g->isWin()); }},
-        {"receive 16", runningRace, [] { receive(16); },
+        {"receive 16", runningRace, [] { receive(JNIReceive::APP_PAUSED); },
          [g] { EXPECT_TRUE(g->isPause() && g->isFinishGame() && !g->isWin()); }},
-        {"receive 19", [g] { g->setStartStartPosition(); }, [] { receive(19); }, [g] { EXPECT_TRUE(g->getStartFinishPosition()); }},
-        {"receive 20", [g] { g->setStartFinishPosition(); }, [] { receive(20); }, [g] { EXPECT_FALSE(g->getStartFinishPosition()); }},
-        {"receive 24", runningRace, [] { receive(24); }, [g] { EXPECT_TRUE(g->isWin() && g->isFinishGame() && !g->isPlaying()); }},
-        {"receive 59", [p] { p->setFacebookLoginState(false); }, [] { receive(59); }, [p] { EXPECT_TRUE(p->isLoginFacebook()); }},
-        {"receive 60", [p] { p->setFacebookLoginState(true); }, [] { receive(60); }, [p] { EXPECT_FALSE(p->isLoginFacebook()); }},
-        {"receive 78", [g] { g->setEnemyLeft(false); g->setNetWork(true); g->resetGame(); g->setWin(); }, [] { receive(78); },
+        {"receive 19", [g] { g->setStartStartPosition(); }, [] { receive(JNIReceive::START_AT_FINISH); }, [g] { EXPECT_TRUE(g->getStartFinishPosition()); }},
+        {"receive 20", [g] { g->setStartFinishPosition(); }, [] { receive(JNIReceive::START_AT_START); }, [g] { EXPECT_FALSE(g->getStartFinishPosition()); }},
+        {"receive 24", runningRace, [] { receive(JNIReceive::MATCH_WON); }, [g] { EXPECT_TRUE(g->isWin() && g->isFinishGame() && !g->isPlaying()); }},
+        {"receive 59", [p] { p->setFacebookLoginState(false); }, [] { receive(JNIReceive::SOCIAL_SIGNED_IN); }, [p] { EXPECT_TRUE(p->isLoginFacebook()); }},
+        {"receive 60", [p] { p->setFacebookLoginState(true); }, [] { receive(JNIReceive::SOCIAL_SIGNED_OUT); }, [p] { EXPECT_FALSE(p->isLoginFacebook()); }},
+        {"receive 78", [g] { g->setEnemyLeft(false); g->setNetWork(true); g->resetGame(); g->setWin(); }, [] { receive(JNIReceive::CONNECTION_LOST); },
          [g] { EXPECT_TRUE(g->isEnemyLeft() && g->isFinishGame() && !g->isPlaying() && g->isWin()); }},
-        {"receive 79", [g] { g->sendPing(); g->increaseLatenctTime(); }, [] { receive(79); },
+        {"receive 79", [g] { g->sendPing(); g->increaseLatenctTime(); }, [] { receive(JNIReceive::PING_ANSWERED); },
          [g] { EXPECT_TRUE(g->isReceivedPing()); EXPECT_EQ(g->getLatencyTime(), 0); }},
-        {"receive 105", [g] { g->setGPlusTouchAble(false); }, [] { receive(105); }, [g] { EXPECT_TRUE(g->isGPlusTouchAble()); }},
-        {"receive 119", [g] { g->setGameMode(GameMode::Stage); }, [] { receive(119); },
+        {"receive 105", [g] { g->setGPlusTouchAble(false); }, [] { receive(JNIReceive::MENUS_ENABLED); }, [g] { EXPECT_TRUE(g->isGPlusTouchAble()); }},
+        {"receive 119", [g] { g->setGameMode(GameMode::Stage); }, [] { receive(JNIReceive::MATCH_IS_DARK); },
          [g] { EXPECT_EQ(g->getGameMode(), GameMode::Dark); }},
         {"position 12", [g] { g->setEnemyPosition(0, 0, 0); },
-         [] { Java_com_quintar_utils_JNIManager_java2cppReceivePosition(nullptr, nullptr, 12, 5, 7, 3); },
+         [] { Java_com_quintar_utils_JNIManager_java2cppReceivePosition(nullptr, nullptr, JNIReceive::OPPONENT_POSITION, 5, 7, 3); },
          [g] { EXPECT_EQ(g->getEnemyX(), 5); EXPECT_EQ(g->getEnemyY(), 7); EXPECT_EQ(g->getEnemyV(), 3); }},
-        {"int 27", [g] { g->setEnemyWinCount(0); }, [] { Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, 27, 41); },
+        {"int 27", [g] { g->setEnemyWinCount(0); }, [] { Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, JNIReceive::OPPONENT_WINS, 41); },
          [g] { EXPECT_EQ(g->getEnemyWinCount(), 41); }},
-        {"int 28", [g] { g->setEnemyLoseCount(0); }, [] { Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, 28, 17); },
+        {"int 28", [g] { g->setEnemyLoseCount(0); }, [] { Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, JNIReceive::OPPONENT_LOSSES, 17); },
          [g] { EXPECT_EQ(g->getEnemyLoseCount(), 17); }},
-        {"int2 58 raises", [] {}, [] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, 58, 12, 5); },
+        {"int2 58 raises", [] {}, [] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, 12, 5); },
          [p] { EXPECT_EQ(p->getWinCount(), 12); EXPECT_EQ(p->getLoseCount(), 5); }},
-        {"int2 58 never lowers", [] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, 58, 20, 2); },
-         [] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, 58, 3, 1); },
+        {"int2 58 never lowers", [] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, 20, 2); },
+         [] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, 3, 1); },
          [p] { EXPECT_EQ(p->getWinCount(), 20); EXPECT_EQ(p->getLoseCount(), 5); }},
-        {"char 29", [g] { g->setInvited(false); }, [] { receiveChar(29, "Mina"); },
+        {"char 29", [g] { g->setInvited(false); }, [] { receiveChar(JNIReceive::OPPONENT_NAME, "Mina"); },
          [g] { EXPECT_STREQ(g->getEnemyName(), "Mina"); EXPECT_FALSE(g->isInvited()); }},
-        {"char 73", [] {}, [] { receiveChar(73, "de"); }, [g] { EXPECT_STREQ(g->getMyCountry(), "de"); }},
-        {"char 74", [] {}, [] { receiveChar(74, "kr"); }, [g] { EXPECT_STREQ(g->getEnemyCountry(), "kr"); }},
-        {"char 76", [g] { g->setInvited(false); }, [] { receiveChar(76, "Jun"); },
+        {"char 73", [] {}, [] { receiveChar(JNIReceive::COUNTRY, "de"); }, [g] { EXPECT_STREQ(g->getMyCountry(), "de"); }},
+        {"char 74", [] {}, [] { receiveChar(JNIReceive::OPPONENT_COUNTRY, "kr"); }, [g] { EXPECT_STREQ(g->getEnemyCountry(), "kr"); }},
+        {"char 76", [g] { g->setInvited(false); }, [] { receiveChar(JNIReceive::INVITATION, "Jun"); },
          [g] { EXPECT_STREQ(g->getEnemyName(), "Jun"); EXPECT_TRUE(g->isInvited()); }},
-        {"char 80", [] {}, [] { receiveChar(80, "ja_JP"); }, [g] { EXPECT_STREQ(g->getLanguage(), "ja"); }},
-        {"char 81", [] {}, [] { receiveChar(81, "1.0.3"); }, [g] { EXPECT_STREQ(g->getVersionName(), "1.0.3"); }},
+        {"char 80", [] {}, [] { receiveChar(JNIReceive::LANGUAGE, "ja_JP"); }, [g] { EXPECT_STREQ(g->getLanguage(), "ja"); }},
+        {"char 81", [] {}, [] { receiveChar(JNIReceive::VERSION_NAME, "1.0.3"); }, [g] { EXPECT_STREQ(g->getVersionName(), "1.0.3"); }},
+        {"char 142", [] {}, [] { receiveChar(JNIReceive::PLAYER_NAME, "Hana"); },
+         [g] { EXPECT_STREQ(g->getMyName(), "Hana"); EXPECT_STREQ(g->getEnemyName(), "Jun"); }},
     };
-    for (int code = 30; code <= 51; ++code)
+    for (int code = JNIType::ACHI_1STAGE; code <= JNIType::ACHI_1000WIN; ++code)
         cases.push_back({"receive " + std::to_string(code), [] {}, [code] { receive(code); },
                          [code] { EXPECT_TRUE(isConfirmed(code)); }});
-    for (int code = 109; code <= 114; ++code)
+    for (int code = JNIType::ACHI_DARK_2STAGE; code <= JNIType::ACHI_DARK_2STAGE + 5; ++code)
         cases.push_back({"receive " + std::to_string(code), [] {}, [code] { receive(code); },
                          [code] { EXPECT_TRUE(isConfirmed(code)); }});
 
@@ -237,13 +239,19 @@ TEST_F(BridgeTest, EachConfirmationSetsOnlyItsOwnFlag) {
 
 TEST_F(BridgeTest, UnlistedIncomingCodesHaveNoEffect) {
     const std::set<int> receiveCodes = [] {
-        std::set<int> c = {1, 2, 3, 9, 13, 14, 16, 19, 20, 24, 59, 60, 78, 79, 105, 119};
-        for (int a = 30; a <= 51; ++a) c.insert(a);
-        for (int a = 109; a <= 114; ++a) c.insert(a);
+        using namespace JNIReceive;
+        std::set<int> c = {SIGNED_OUT,     SIGNED_IN,       SIGN_IN_FAILED,   MATCH_START,       OPPONENT_LEFT,
+                           OPPONENT_FINISHED, APP_PAUSED,   START_AT_FINISH,  START_AT_START,    MATCH_WON,
+                           SOCIAL_SIGNED_IN, SOCIAL_SIGNED_OUT, CONNECTION_LOST, PING_ANSWERED, MENUS_ENABLED,
+                           MATCH_IS_DARK};
+        for (int a = JNIType::ACHI_1STAGE; a <= JNIType::ACHI_1000WIN; ++a) c.insert(a);
+        for (int a = JNIType::ACHI_DARK_2STAGE; a <= JNIType::ACHI_DARK_2STAGE + 5; ++a) c.insert(a);
         return c;
     }();
-    const std::set<int> intCodes = {9, 27, 28};
-    const std::set<int> charCodes = {29, 73, 74, 76, 80, 81};
+    const std::set<int> intCodes = {JNIReceive::MATCH_START, JNIReceive::OPPONENT_WINS, JNIReceive::OPPONENT_LOSSES};
+    const std::set<int> charCodes = {JNIReceive::OPPONENT_NAME, JNIReceive::COUNTRY,  JNIReceive::OPPONENT_COUNTRY,
+                                     JNIReceive::INVITATION,    JNIReceive::LANGUAGE, JNIReceive::VERSION_NAME,
+                                     JNIReceive::PLAYER_NAME};
 
     // A running race, signed in, so that a stray effect would show.
     GameManager::getInstance()->setNetWork(true);
@@ -254,9 +262,9 @@ TEST_F(BridgeTest, UnlistedIncomingCodesHaveNoEffect) {
     for (int code = 0; code <= 200; ++code) codes.push_back(code);
     for (int code : codes) {
         if (!receiveCodes.count(code)) receive(code);
-        if (code != 12) Java_com_quintar_utils_JNIManager_java2cppReceivePosition(nullptr, nullptr, code, 5, 6, 2);
+        if (code != JNIReceive::OPPONENT_POSITION) Java_com_quintar_utils_JNIManager_java2cppReceivePosition(nullptr, nullptr, code, 5, 6, 2);
         if (!intCodes.count(code)) Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, code, 77);
-        if (code != 58) Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, code, 99, 99);
+        if (code != JNIReceive::CLOUD_RECORD) Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, code, 99, 99);
         if (!charCodes.count(code)) receiveChar(code, "zz");
         ASSERT_EQ(snapshot(), before) << "code " << code;
     }
@@ -271,8 +279,8 @@ TEST_F(BridgeTest, MatchStartWaitsForTheNextFrame) {
         ++started;
         GameManager::getInstance()->setNetWork(true);
     });
-    receive(9);
-    receive(9);
+    receive(JNIReceive::MATCH_START);
+    receive(JNIReceive::MATCH_START);
     EXPECT_EQ(started, 0);
     EXPECT_TRUE(MatchStart::isPending());
     director.step(1.0f / 60);
@@ -281,7 +289,7 @@ TEST_F(BridgeTest, MatchStartWaitsForTheNextFrame) {
     director.step(1.0f / 60);
     EXPECT_EQ(started, 1);
 
-    Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, 9, 137);
+    Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, JNIReceive::MATCH_START, 137);
     EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), 137);
     EXPECT_EQ(started, 1);
     director.step(1.0f / 60);
@@ -292,7 +300,7 @@ TEST_F(BridgeTest, MatchStartWaitsForTheNextFrame) {
 
 TEST_F(BridgeTest, ThePlatformReadsTheMazeAndTheRecord) {
     GameManager::getInstance()->setCurrentLevel(212);
-    Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, 58, 8, 3);
+    Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, 8, 3);
     EXPECT_EQ(Java_com_quintar_utils_JNIManager_java2cppGetMapLevel(nullptr, nullptr), 212);
     EXPECT_EQ(Java_com_quintar_utils_JNIManager_java2cppGetWinCount(nullptr, nullptr), 8);
     EXPECT_EQ(Java_com_quintar_utils_JNIManager_java2cppGetLoseCount(nullptr, nullptr), 3);

@@ -2,6 +2,7 @@
 // must keep C linkage. This file declares them itself, without the game's
 // header: it links only while the definitions are unmangled.
 #include "tests/game/platform/PlatformFixture.h"
+#include "game/platform/JNICodes.h"
 
 extern "C" {
 void Java_com_quintar_utils_JNIManager_receive(void*, void*, int);
@@ -21,16 +22,16 @@ using EntryLinkageTest = PlatformTest;
 TEST_F(EntryLinkageTest, EveryEntryPointAnswersByItsPlainName) {
     GameManager* g = GameManager::getInstance();
     PlayerInfo* p = PlayerInfo::getInstance();
-    Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, 2);
+    Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, JNIReceive::SIGNED_IN);
     EXPECT_TRUE(p->isLoginGPlus());
-    Java_com_quintar_utils_JNIManager_java2cppReceivePosition(nullptr, nullptr, 12, 4, 6, 2);
+    Java_com_quintar_utils_JNIManager_java2cppReceivePosition(nullptr, nullptr, JNIReceive::OPPONENT_POSITION, 4, 6, 2);
     EXPECT_EQ(g->getEnemyX(), 4);
     EXPECT_EQ(g->getEnemyY(), 6);
     EXPECT_EQ(g->getEnemyV(), 2);
-    Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, 27, 9);
+    Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, JNIReceive::OPPONENT_WINS, 9);
     EXPECT_EQ(g->getEnemyWinCount(), 9);
-    Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, 58, 6, 2);
-    Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, 74, "fr");
+    Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, 6, 2);
+    Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::OPPONENT_COUNTRY, "fr");
     EXPECT_STREQ(g->getEnemyCountry(), "fr");
     g->setCurrentLevel(321);
     EXPECT_EQ(Java_com_quintar_utils_JNIManager_java2cppGetMapLevel(nullptr, nullptr), 321);

@@ -49,10 +49,13 @@ TEST_F(AchievementsTest, StageLevelsMarkEveryThresholdReachedAtOnce) {
 }
 
 TEST_F(AchievementsTest, StarTotalCrossingThresholds) {
-    // 33 levels of three stars: 99 stars restored from an older install.
+    // 33 levels of three stars: 99 stars restored from an older install,
+    // with the clear level that goes with them.
     std::vector<uint8_t> grades(1000, 0);
     for (int n = 1; n <= 33; ++n) grades[n] = 3;
     writeFile("leveldata.dat", grades);
+    lv::Settings::instance().setInt("clearLevel", 34);
+    lv::Settings::instance().close();
     player()->load();
     EXPECT_EQ(player()->getTotalStar(), 99);
     EXPECT_TRUE(reached(player()).empty());
@@ -64,6 +67,8 @@ TEST_F(AchievementsTest, StarTotalCrossingThresholds) {
     // All 1000 levels at three stars, level 1000's included, reach 3000.
     for (int n = 1; n <= 999; ++n) grades[n] = 3;
     writeFile("leveldata.dat", grades);
+    lv::Settings::instance().setInt("clearLevel", 1000);
+    lv::Settings::instance().close();
     player()->load();
     player()->setClearGrade(1000, 3);
     EXPECT_EQ(player()->getTotalStar(), 3000);
@@ -105,10 +110,13 @@ TEST_F(AchievementsTest, DarkStagesAndPerfectClears) {
     std::vector<uint8_t> perfect(600, 0);
     for (int k = 0; k < 99; ++k) perfect[k] = 1;
     writeFile("darkmodeperfect.dat", perfect);
+    lv::Settings::instance().setInt("clearLeveldarkmode", 99);
+    lv::Settings::instance().setBool("achi_dark_2stage", true);
+    lv::Settings::instance().close();
     player()->load();
-    EXPECT_TRUE(reached(player()).empty());
+    EXPECT_EQ(reached(player()), (Keys{"achi_dark_2stage"}));
     player()->setDarkModePerfectClear(599);
-    EXPECT_EQ(reached(player()), (Keys{"achi_dark_perfect1", "achi_dark_perfect100"}));
+    EXPECT_EQ(reached(player()), (Keys{"achi_dark_2stage", "achi_dark_perfect1", "achi_dark_perfect100"}));
     EXPECT_EQ(committed("achi_dark_perfect100"), 1.0);
 }
 

@@ -358,8 +358,9 @@ TEST_F(PlayerInfoTest, DarkPointsClampAtZeroKeepTheBestAndReportTheTotal) {
             EXPECT_TRUE(sent().empty());
         }
     }
-    // No key is saved by a points record.
-    EXPECT_EQ(committedKeyCount(), 0);
+    // The record goes through the store as a pending entry, which is gone
+    // once the file holds it.
+    EXPECT_FALSE(lv::Settings::instance().hasKey("pendingProgress"));
 }
 
 TEST_F(PlayerInfoTest, PerfectMarksAreSetEveryTimeAndCounted) {

@@ -81,33 +81,46 @@ TEST_F(ProgressFilesTest, FilesHoldTheFixedLayouts) {
     EXPECT_EQ(*perfect, expectPerfect);
 }
 
-// Entries are signed: what a file holds comes back as it was and is written
-// back unchanged.
-TEST_F(ProgressFilesTest, SignedEntriesRoundTrip) {
-    std::vector<uint8_t> grades(1000, 0);
+// What a file holds is checked as it is read: a grade outside 0..3, negative
+// points or a perfect mark other than 0 and 1 is damage of that entry. It
+// counts as nothing (0x80 bytes once showed 128000 stars, the sum's sign
+// dropped), a real clear is recorded over it (a stored 37 once blocked the
+// 3-star clear), and the next write mends it. Sums are taken wide.
+TEST_F(ProgressFilesTest, ValuesNoGameCouldHaveWrittenCountAsNothing) {
+    std::vector<uint8_t> grades(1000, 0x80);
     grades[5] = 0xFF;
-    grades[6] = 0x80;
+    grades[6] = 37;
+    grades[7] = 2;
     writeFile("leveldata.dat", grades);
-    std::vector<uint8_t> points = le32({0xFFFFFFFE, 0x80000000, 0x7FFFFFFF});
+    std::vector<uint8_t> points = le32({0xFFFFFFFE, 0x80000000, 0x7FFFFFFF, 0x7FFFFFFF});
     points.resize(2400, 0);
     writeFile("darkmodedata.dat", points);
-    writeFile("darkmodeperfect.dat", std::vector<uint8_t>(600, 0));
+    std::vector<uint8_t> perfect(600, 0);
+    perfect[0] = 1;
+    perfect[1] = 0x80;
+    writeFile("darkmodeperfect.dat", perfect);
     player()->load();
-    EXPECT_EQ(player()->getClearGrade(5), -1);
-    EXPECT_EQ(player()->getClearGrade(6), -128);
-    EXPECT_EQ(player()->getTotalStar(), -129);
-    EXPECT_EQ(player()->getDarkModeBestPoint(1), -2);
-    EXPECT_EQ(player()->getDarkModeBestPoint(2), -2147483647 - 1);
+    EXPECT_EQ(player()->getClearGrade(5), 0);
+    EXPECT_EQ(player()->getClearGrade(6), 0);
+    EXPECT_EQ(player()->getClearGrade(7), 2);
+    EXPECT_EQ(player()->getTotalStar(), 2);
+    EXPECT_EQ(player()->getDarkModeBestPoint(1), 0);
+    EXPECT_EQ(player()->getDarkModeBestPoint(2), 0);
     EXPECT_EQ(player()->getDarkModeBestPoint(3), 2147483647);
+    EXPECT_EQ(player()->getTotalDarkModePoint(), 2147483647);  // 2 x INT_MAX, kept in range
+    EXPECT_EQ(player()->getTotalPerfectCount(), 1);
 
-    player()->saveLevelData();
-    player()->saveDarkmodeData();
-    EXPECT_EQ(readFile("leveldata.dat"), grades);
-    EXPECT_EQ(readFile("darkmodedata.dat"), points);
+    player()->setClearGrade(6, 3);
+    EXPECT_EQ(player()->getClearGrade(6), 3);
+    std::vector<uint8_t> mended(1000, 0);
+    mended[6] = 3;
+    mended[7] = 2;
+    EXPECT_EQ(readFile("leveldata.dat"), mended);
 }
 
 // Short files set what they hold and leave the rest as it was; long files give
-// only their first entries; a missing points file leaves the perfect file unread.
+// only their first entries; a missing points file still lets the perfect
+// file be read (its marks would otherwise be overwritten with zeros).
 TEST_F(ProgressFilesTest, ShortLongAndMissingFiles) {
     struct Case {
         const char* name;
@@ -122,7 +135,7 @@ TEST_F(ProgressFilesTest, ShortLongAndMissingFiles) {
         {"points of 101 bytes", 1000, 101, 600, 1000, 25, 600},
         {"empty points file", 1000, 0, 600, 1000, 0, 600},
         {"short perfect", 1000, 2400, 10, 1000, 600, 10},
-        {"no grades and no points file", std::nullopt, std::nullopt, 600, 0, 0, 0},
+        {"no grades and no points file", std::nullopt, std::nullopt, 600, 0, 0, 600},
         {"no perfect file", 1000, 2400, std::nullopt, 1000, 600, 0},
     };
     for (const Case& c : cases) {
@@ -130,7 +143,7 @@ TEST_F(ProgressFilesTest, ShortLongAndMissingFiles) {
         PlayerInfo::resetForTests();
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        // A first load fills every table with 2s...
+        // A first load fills every table with 2s (perfect marks with 0s)...
         writeFile("leveldata.dat", std::vector<uint8_t>(1000, 2));
         std::vector<uint8_t> twos;
         for (int k = 0; k < 600; ++k) {
@@ -138,7 +151,7 @@ TEST_F(ProgressFilesTest, ShortLongAndMissingFiles) {
             twos.insert(twos.end(), v.begin(), v.end());
         }
         writeFile("darkmodedata.dat", twos);
-        writeFile("darkmodeperfect.dat", std::vector<uint8_t>(600, 2));
+        writeFile("darkmodeperfect.dat", std::vector<uint8_t>(600, 0));
         player()->load();
 
         // ...then the case's files of 1s are loaded over them.
@@ -159,7 +172,7 @@ TEST_F(ProgressFilesTest, ShortLongAndMissingFiles) {
         }
         for (int k = 1; k <= 600; ++k) {
             ASSERT_EQ(player()->getDarkModeBestPoint(k), k <= c.pointsRead ? 1 : 2) << "points " << k;
-            ASSERT_EQ(player()->getDarkModePerfectClear(k), k <= c.perfectRead ? 1 : 2) << "perfect " << k;
+            ASSERT_EQ(player()->getDarkModePerfectClear(k), k <= c.perfectRead ? 1 : 0) << "perfect " << k;
         }
     }
 }
@@ -195,7 +208,7 @@ TEST_F(ProgressFilesTest, AnInterruptedWritesTemporaryIsRemovedAtTheNextStart) {
         ::signal(SIGXFSZ, SIG_DFL);
         struct rlimit tiny {300, 300};
         ::setrlimit(RLIMIT_FSIZE, &tiny);
-        player()->setClearGrade(4, 3);
+        player()->saveLevelData();
         ::_exit(0);
     }
     int status = 0;
@@ -206,7 +219,6 @@ TEST_F(ProgressFilesTest, AnInterruptedWritesTemporaryIsRemovedAtTheNextStart) {
     restart();
     EXPECT_TRUE(strayFiles(dir_).empty());
     EXPECT_EQ(player()->getClearGrade(3), 2);
-    EXPECT_EQ(player()->getClearGrade(4), 0);
 }
 
 // A data folder given by a relative name (--data-dir player) is relative to

@@ -27,31 +27,6 @@ std::vector<std::filesystem::path> brokenCopies(const std::string& dir) {
     return out;
 }
 
-// Runs `body` as a user who is subject to file permissions: this process
-// when it is not root, else a child process running as "nobody" (root
-// writes whatever the permissions say). Failures inside count for the test.
-void asUnprivileged(const std::string& dir, const std::function<void()>& body) {
-    if (::geteuid() != 0) {
-        body();
-        return;
-    }
-    const uid_t nobody = 65534;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
-        ASSERT_EQ(::lchown(e.path().c_str(), nobody, nobody), 0);
-    ASSERT_EQ(::chown(dir.c_str(), nobody, nobody), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
-        body();
-        std::fflush(stdout);
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged part failed";
-}
-
 std::vector<std::string> sideFiles(const std::string& dir) {
     std::vector<std::string> out;
     for (const char* suffix : {"-wal", "-shm", "-journal"})
@@ -159,10 +134,9 @@ TEST_F(SettingsTest, OutOfRangeNumbersReadAsTheNearestValue) {
     EXPECT_EQ(store().getFloat("wide"), 1099511627781.0f);
 }
 
-// A store that exists but cannot be read at the start (held by another
-// program) is never written in that run: what the game writes then rests on
-// defaults, not on the player's record, and would overwrite it. The next
-// start reads the record again.
+// A store that cannot be opened for writing at the start (held by another
+// program) is read as it stands and never written in that run, and nothing
+// is moved aside: it is no damage. The next start writes to it again.
 TEST_F(SettingsTest, StoreUnreadableAtTheStartIsNotOverwrittenLater) {
     store().setInt("clearLevel", 12);
     store().close();
@@ -171,7 +145,9 @@ TEST_F(SettingsTest, StoreUnreadableAtTheStartIsNotOverwrittenLater) {
     ASSERT_EQ(sqlite3_open_v2(path("settings.db").c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
               SQLITE_OK);
-    EXPECT_EQ(store().getInt("clearLevel", 0), 0);
+    EXPECT_EQ(store().getInt("clearLevel", 0), 12);
+    EXPECT_EQ(store().notice(), lv::SqliteStore::Notice::ReadOnly);
+    EXPECT_NE(store().writeProblem(), "");
     store().setInt("clearLevel", 1);
     sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close_v2(holder);
@@ -185,6 +161,7 @@ TEST_F(SettingsTest, StoreUnreadableAtTheStartIsNotOverwrittenLater) {
 
     store().close();
     EXPECT_EQ(store().getInt("clearLevel", 0), 12);
+    EXPECT_TRUE(brokenCopies(dir_).empty());
 }
 
 // A flush that cannot commit keeps its changes for the next one.
@@ -209,19 +186,23 @@ TEST_F(SettingsTest, FailedFlushIsRetried) {
     EXPECT_EQ(committed("searchItem"), 9.0);
 }
 
-// A database that cannot be read is kept aside under a name of its own and a
-// fresh one takes its place; a second breakage never overwrites the first copy.
+// A database proven damaged is kept aside under a name of its own, a fresh
+// one takes its place with every value that still reads, and the player is
+// told; a second breakage never overwrites the first copy.
 TEST_F(SettingsTest, BrokenDatabaseIsMovedAsideNotOverwritten) {
+    enum class Rows { None, Some, All };  // what of the damaged store still reads
     struct Case {
         const char* name;
         void (*damage)(const std::string& file);
+        Rows rows;
     };
     const Case cases[] = {
         {"not a database",
          [](const std::string& file) {
              std::ofstream out(file, std::ios::binary | std::ios::trunc);
              for (int i = 0; i < 512; ++i) out << "garbage!";
-         }},
+         },
+         Rows::None},
         {"damaged pages",
          [](const std::string& file) {
              // Our own store, well filled, then pages past the first trampled.
@@ -230,7 +211,8 @@ TEST_F(SettingsTest, BrokenDatabaseIsMovedAsideNotOverwritten) {
              std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
              f.seekp(4096 + 16);
              for (int i = 0; i < 3 * 4096; ++i) f.put(static_cast<char>(0xA5));
-         }},
+         },
+         Rows::Some},
         {"damaged key index",
          [](const std::string& file) {
              // Every row still reads; only the check finds the index broken.
@@ -247,7 +229,8 @@ TEST_F(SettingsTest, BrokenDatabaseIsMovedAsideNotOverwritten) {
              std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
              f.seekp(static_cast<std::streamoff>(root - 1) * 4096 + 8);
              for (int i = 0; i < 4000; ++i) f.put(static_cast<char>(i * 7));
-         }},
+         },
+         Rows::All},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,8 +242,10 @@ TEST_F(SettingsTest, BrokenDatabaseIsMovedAsideNotOverwritten) {
         auto before = readFile("settings.db");
         ASSERT_TRUE(before.has_value());
 
-        EXPECT_EQ(store().getInt("key0", -1), -1);
         EXPECT_EQ(store().getInt("clearLevel", 0), 0);
+        EXPECT_EQ(store().notice(), lv::SqliteStore::Notice::Salvaged);
+        if (c.rows == Rows::All) EXPECT_EQ(store().getString("key399"), std::string(200, 'v'));
+        if (c.rows == Rows::None) EXPECT_FALSE(store().hasKey("key0"));
         auto copies = brokenCopies(dir_);
         ASSERT_EQ(copies.size(), 1u);
         std::ifstream kept(copies[0], std::ios::binary);
@@ -274,7 +259,8 @@ TEST_F(SettingsTest, BrokenDatabaseIsMovedAsideNotOverwritten) {
 
         // Break it again within the same second: both copies are kept.
         c.damage(file);
-        EXPECT_FALSE(store().hasKey("clearLevel"));
+        const bool salvaged = store().hasKey("clearLevel");
+        if (c.rows != Rows::Some) EXPECT_EQ(salvaged, c.rows == Rows::All);
         store().close();
         EXPECT_EQ(brokenCopies(dir_).size(), 2u);
     }

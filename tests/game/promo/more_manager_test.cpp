@@ -2,6 +2,7 @@
 // for the loopback host the network settings name, and https with a
 // certificate authority made for the test.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,7 @@
 #include "game/promo/MoreScene.h"
 #include "game/promo/Sha256.h"
 #include "tests/harness/Harness.h"
-#include "tests/game/promo/CatalogueServer.h"
+#include "tests/harness/TestHttpServer.h"
 
 namespace fs = std::filesystem;
 
@@ -125,11 +126,14 @@ protected:
         h.step();
     }
 
-    // Every file in the data folder, relative to it.
+    // Every file of the data folder and of the cache, relative to the cache
+    // folder (lv::Files::cacheDir(), the data folder's cache/ in tests).
     std::set<std::string> files() const {
         std::set<std::string> out;
-        for (const auto& e : fs::recursive_directory_iterator(h.dataDir()))
-            if (e.is_regular_file()) out.insert(fs::relative(e.path(), h.dataDir()).string());
+        const std::string cache = lv::Files::instance().cacheDir();
+        for (const std::string& root : {h.dataDir(), cache})
+            for (const auto& e : fs::recursive_directory_iterator(root))
+                if (e.is_regular_file()) out.insert(fs::relative(e.path(), cache).string());
         return out;
     }
     std::set<std::string> cacheFiles() const {
@@ -138,9 +142,12 @@ protected:
             if (f.rfind(MoreManager::kCacheFolder, 0) == 0) out.insert(f);
         return out;
     }
+    std::string cached(const std::string& name) const {
+        return lv::Files::instance().cacheDir() + MoreManager::kCacheFolder + name;
+    }
 
     Harness h{HarnessOptions{.draw = false}};
-    CatalogueServer server;
+    TestHttpServer server;
 };
 
 TEST_F(CatalogueTest, BecomesReadyAndCachesEveryPictureInItsOwnFolder) {
@@ -169,7 +176,7 @@ TEST_F(CatalogueTest, BecomesReadyAndCachesEveryPictureInItsOwnFolder) {
     for (int i = 0; i < 14; ++i)
         expected.insert(std::string(MoreManager::kCacheFolder) + Sha256::hex(server.url("/icon/" + std::to_string(i) + ".png")) + ".png");
     EXPECT_EQ(added, expected);
-    EXPECT_EQ(readFile(h.dataDir() + MoreManager::kCacheFolder + Sha256::hex(server.url("/icon/3.png")) + ".png"),
+    EXPECT_EQ(readFile(cached(Sha256::hex(server.url("/icon/3.png")) + ".png")),
               gamePictures()[9]);
 
     _IconInfo list[MoreManager::kIcons];
@@ -267,7 +274,7 @@ TEST_F(CatalogueTest, BrokenAnswersLeaveItNotReady) {
     const struct {
         const char* what;
         const char* path;
-        CatalogueServer::Answer answer;
+        TestHttpServer::Answer answer;
     } cases[] = {
         {"index 404", "/moregame/main.json", {404, Sample::index(server.url("/cat/puzzle.json"))}},
         {"index 500", "/moregame/main.json", {500, Sample::index(server.url("/cat/puzzle.json"))}},
@@ -277,7 +284,7 @@ TEST_F(CatalogueTest, BrokenAnswersLeaveItNotReady) {
         {"index over 256 KB", "/moregame/main.json",
          {200, Sample::index(server.url("/cat/puzzle.json")) + std::string(256 * 1024, ' ')}},
         {"index of wrong types", "/moregame/main.json", {200, R"({"APPS":[1,2],"CATEGORYS":7})"}},
-        {"index stalls past the time-out", "/moregame/main.json", {200, "", CatalogueServer::kStall}},
+        {"index stalls past the time-out", "/moregame/main.json", {200, "", 0, TestHttpServer::Ending::Stall}},
         {"category on another host", "/moregame/main.json", {200, Sample::index("http://127.0.0.2:1/cat.json")}},
         {"category not http", "/moregame/main.json", {200, Sample::index("file:///etc/passwd")}},
         {"catalogue 404", "/cat/puzzle.json", {404, ""}},
@@ -291,7 +298,7 @@ TEST_F(CatalogueTest, BrokenAnswersLeaveItNotReady) {
         {"a picture over 2 MB", "/img/0.png", {200, pics[0] + std::string(2 * 1024 * 1024, '\0')}},
         {"a picture 404", "/icon/1.png", {404, pics[7]}},
         {"a picture empty", "/icon/2.png", {200, ""}},
-        {"a picture stalls", "/img/4.png", {200, pics[4], CatalogueServer::kStall}},
+        {"a picture stalls", "/img/4.png", {200, pics[4], 0, TestHttpServer::Ending::Stall}},
     };
     // Short, so that the stalls run out quickly.
     useNetwork(server.host(), server.host(), "", 400);
@@ -307,7 +314,7 @@ TEST_F(CatalogueTest, BrokenAnswersLeaveItNotReady) {
         EXPECT_FALSE(more()->isMoreViewOk());
         for (const std::string& f : cacheFiles()) {
             // Nothing broken or half-written stays in the cache.
-            const std::string bytes = readFile(h.dataDir() + f);
+            const std::string bytes = readFile(lv::Files::instance().cacheDir() + f);
             bool known = false;
             for (const std::string& p : pics) known = known || bytes == p;
             EXPECT_TRUE(known) << f;
@@ -407,6 +414,73 @@ TEST_F(CatalogueTest, ACorruptCachedPictureIsDeletedAndFetchedAgainLater) {
     EXPECT_TRUE(fs::exists(outside));
 }
 
+// The cache does not grow without end: a fetched catalogue drops the
+// pictures it no longer names (a server that changed its addresses grew the
+// cache by 140 MB a launch), a setup brings the cache within its budget by
+// dropping the pictures used longest ago, and the pictures of an earlier
+// version in the data folder go.
+TEST_F(CatalogueTest, TheCacheDropsWhatTheCatalogueNoLongerNamesAndKeepsToItsBudget) {
+    start();
+    settle();
+    ASSERT_TRUE(more()->catalogueReady);
+    const std::string dropped = more()->cachePath(server.url("/icon/13.png"));
+    ASSERT_TRUE(fs::exists(dropped));
+    Sample fewer;
+    fewer.icons = 12;
+    serve(fewer);
+    start();
+    settle();
+    EXPECT_TRUE(more()->catalogueReady);
+    EXPECT_FALSE(fs::exists(dropped)) << "no longer in the catalogue";
+    EXPECT_EQ(cacheFiles().size(), 18u);
+
+    // Old pictures of other catalogues, and the catalogue's index gone.
+    const std::string old = h.dataDir() + MoreManager::kCacheFolder;
+    fs::create_directories(old);
+    std::ofstream(old + std::string(64, 'a') + ".png") << "an earlier version's picture";
+    std::ofstream(h.dataDir() + "keep.png") << "the player's";
+    long long kept = 0;
+    for (const std::string& f : cacheFiles()) kept += static_cast<long long>(fs::file_size(cached(f.substr(10))));
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = std::string(63, 'b') + std::to_string(i) + ".png";
+        std::ofstream(cached(name)) << std::string(1000, 'x');
+        // Used one after the other, long ago: 0 the longest ago.
+        const fs::file_time_type when = fs::file_time_type::clock::now() - std::chrono::hours(100 - i);
+        fs::last_write_time(cached(name), when);
+    }
+    MoreNetwork net = MoreManager::network();
+    net.cacheBudgetBytes = static_cast<size_t>(kept + 2500);
+    MoreManager::setNetwork(net);
+    server.route("/moregame/main.json", {404, ""});
+    start();
+    settle();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(fs::exists(cached(std::string(63, 'b') + std::to_string(i) + ".png")), i >= 2) << i;
+    EXPECT_FALSE(fs::exists(old)) << "the earlier version's cache in the data folder";
+    EXPECT_TRUE(fs::exists(h.dataDir() + "keep.png"));
+    EXPECT_EQ(more()->cacheDir().rfind(lv::Files::instance().cacheDir(), 0), 0u);
+}
+
+// What is no regular file is never opened: a FIFO in the cache or named as
+// the authorities file froze the running game.
+TEST_F(CatalogueTest, AFifoInTheCacheOrAsTheAuthorityFileHoldsNothing) {
+    fs::create_directories(more()->cacheDir());
+    const std::string fifo = cached(Sha256::hex(server.url("/icon/2.png")) + ".png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    start();
+    settle();
+    EXPECT_TRUE(more()->catalogueReady) << "the FIFO was taken as no picture and replaced";
+    EXPECT_TRUE(fs::is_regular_file(fifo));
+
+    const std::string caFifo = lv::Files::instance().cacheDir() + "authorities.pem";
+    ASSERT_EQ(::mkfifo(caFifo.c_str(), 0600), 0);
+    useNetwork(server.host(), "", caFifo);  // https to a server that is there
+    start();
+    settle();
+    EXPECT_FALSE(more()->catalogueReady);
+    fs::remove(caFifo);
+}
+
 TEST_F(CatalogueTest, WithoutAHostNothingIsAsked) {
     useNetwork("", "");
     start();
@@ -445,7 +519,8 @@ TEST_F(CatalogueTest, HttpsWithTheTestAuthority) {
     fs::create_directories(root / "moregame");
     fs::create_directories(root / "img");
     fs::create_directories(root / "icon");
-    TlsCatalogueServer tls(root);
+    TestHttpServer tls(TestHttpServer::Mode::Tls);
+    tls.serveFolder(root);
     if (!tls.ok()) GTEST_SKIP() << "no openssl to serve https";
     std::ofstream(root / "moregame/main.json") << Sample::index(tls.url("/cat.json"));
     std::ofstream(root / "cat.json") << Sample{}.catalogue(tls.url(""));
@@ -531,12 +606,15 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
         const lv::Rect r = dynamic_cast<Button*>(scene->getChildByTag(tag))->getRect();
         return lv::Vec2{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
     };
+    // The launch may already have shown a screen that sent its notice:
+    // count the scene's own from here.
+    const int notices = h.platform().count(68);
     h.tap(centre(MoreScene::kTagMore));
     EXPECT_EQ(h.platform().count(82), 1);
-    EXPECT_EQ(h.platform().count(68), 0);
+    EXPECT_EQ(h.platform().count(68) - notices, 0);
     h.tap(centre(MoreScene::kTagClose));
     // One notice from leaving, one from the main menu coming up.
-    EXPECT_EQ(h.platform().count(68), 2);
+    EXPECT_EQ(h.platform().count(68) - notices, 2);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 
     // Start and the back key leave the same way.
@@ -551,7 +629,7 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
         h.step();
         EXPECT_EQ(h.sceneName(), MainLayer::kSceneName) << (back ? "back" : "start");
     }
-    EXPECT_EQ(h.platform().count(68), 6);
+    EXPECT_EQ(h.platform().count(68) - notices, 6);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
 #include "tests/harness/Harness.h"
+#include "game/platform/JNICodes.h"
 
 namespace {
 
@@ -33,13 +34,13 @@ protected:
     // The platform layer's start sequence, then the frame that switches.
     void startRace(bool atFinish = false, const char* enemyCountry = "de") {
         GameManager::getInstance()->setGameMode(GameMode::Stage);
-        h.receiveChar(29, "Mina");
-        h.receiveChar(73, "kr");
-        h.receiveChar(74, enemyCountry);
-        h.receiveInt(27, 12);
-        h.receiveInt(28, 3);
-        h.receive(atFinish ? 19 : 20);
-        h.receiveInt(9, kLevel);
+        h.receiveChar(JNIReceive::OPPONENT_NAME, "Mina");
+        h.receiveChar(JNIReceive::COUNTRY, "kr");
+        h.receiveChar(JNIReceive::OPPONENT_COUNTRY, enemyCountry);
+        h.receiveInt(JNIReceive::OPPONENT_WINS, 12);
+        h.receiveInt(JNIReceive::OPPONENT_LOSSES, 3);
+        h.receive(atFinish ? JNIReceive::START_AT_FINISH : JNIReceive::START_AT_START);
+        h.receiveInt(JNIReceive::MATCH_START, kLevel);
         h.step(2);
         scene = h.find<GameScene>();
         race = h.find<RaceLayer>();
@@ -54,13 +55,23 @@ protected:
     RaceLayer* race = nullptr;
 };
 
+// The player's own plate carries the name chosen on the platform's player
+// page, as the opponent's carries theirs.
+TEST_F(RaceScene, ThePlayersPlateShowsTheChosenName) {
+    h.receiveChar(142, "Hana");
+    startRace();
+    EXPECT_NE(h.findText("Hana"), nullptr);
+    EXPECT_EQ(h.findText("YOU"), nullptr);
+    GameManager::getInstance()->setMyName("");
+}
+
 TEST_F(RaceScene, ShowsBothPlayersAndStandsTheOpponentOnThePlayersGoal) {
     startRace(false, "zz");
-    EXPECT_TRUE(h.platform().sent(79));
-    EXPECT_TRUE(h.platform().sent(66));
-    EXPECT_FALSE(h.platform().sent(64));
+    EXPECT_TRUE(h.platform().sent(JNIType::PING));
+    EXPECT_TRUE(h.platform().sent(JNIType::NOTICE_ONLINE_GAME));
+    EXPECT_FALSE(h.platform().sent(JNIType::NOTICE_STAGE_GAME));
     EXPECT_NE(h.findText("Mina"), nullptr);
-    EXPECT_NE(h.findText("YOU"), nullptr);
+    EXPECT_NE(h.findText("YOU"), nullptr);  // no name from the platform yet
     EXPECT_NE(h.findText("W 12"), nullptr);
     EXPECT_NE(h.findText("L 3"), nullptr);
     EXPECT_NE(h.findPicture("flag/kr.png"), nullptr);
@@ -110,7 +121,7 @@ TEST_F(RaceScene, MovesTheOpponentToEachReportedCell) {
     // Direction 0 (and any unknown code) moves without turning.
     const Case cases[] = {{3, 4, 2, 270}, {4, 4, 0, 270}, {4, 5, 1, 0}, {4, 4, 3, 180}, {5, 4, 4, 90}, {6, 4, 9, 90}};
     for (const Case& c : cases) {
-        h.receivePosition(12, c.x, c.y, c.direction);
+        h.receivePosition(JNIReceive::OPPONENT_POSITION, c.x, c.y, c.direction);
         h.step();
         EXPECT_EQ(race->getOpponentFigure()->getPosition(), centre(c.x, c.y));
         EXPECT_EQ(race->getOpponentFigure()->getRotation(), c.rotation) << c.direction;
@@ -155,16 +166,16 @@ TEST_F(RaceScene, ReportsEveryCellThePlayerEntersWithItsDirection) {
 
 TEST_F(RaceScene, PingsEverySecondWhileAnsweredAndEndsAsAWinAtThe31stUnansweredCheck) {
     startRace();
-    const int atStart = h.platform().count(79);
+    const int atStart = h.platform().count(JNIType::PING);
     for (int i = 0; i < 5; ++i) {
         h.stepSeconds(1);
-        h.receive(79);
+        h.receive(JNIReceive::PING_ANSWERED);
     }
-    EXPECT_EQ(h.platform().count(79), atStart + 5);
+    EXPECT_EQ(h.platform().count(JNIType::PING), atStart + 5);
     // From here on no answer: the next check still sends, then 31 count.
     h.stepSeconds(31.5f);
     EXPECT_FALSE(GameManager::getInstance()->isFinishGame());
-    EXPECT_EQ(h.platform().count(79), atStart + 6);
+    EXPECT_EQ(h.platform().count(JNIType::PING), atStart + 6);
     h.stepSeconds(1);
     EXPECT_TRUE(GameManager::getInstance()->isFinishGame());
     EXPECT_TRUE(GameManager::getInstance()->isWin());
@@ -179,11 +190,11 @@ TEST_F(RaceScene, EveryEndOfARaceShowsItsBannerAndCountsTheRecord) {
         bool rematchPossible;
     };
     const Case cases[] = {
-        {"opponent arrived first (14)", [](Harness& h, GameScene*) { h.receive(14); }, false, true},
-        {"opponent gave up (24)", [](Harness& h, GameScene*) { h.receive(24); }, true, true},
-        {"opponent left (13)", [](Harness& h, GameScene*) { h.receive(13); }, true, false},
-        {"connection lost (78)", [](Harness& h, GameScene*) { h.receive(78); }, false, false},
-        {"window minimised (16)", [](Harness& h, GameScene*) { h.receive(16); }, false, true},
+        {"opponent arrived first (14)", [](Harness& h, GameScene*) { h.receive(JNIReceive::OPPONENT_FINISHED); }, false, true},
+        {"opponent gave up (24)", [](Harness& h, GameScene*) { h.receive(JNIReceive::MATCH_WON); }, true, true},
+        {"opponent left (13)", [](Harness& h, GameScene*) { h.receive(JNIReceive::OPPONENT_LEFT); }, true, false},
+        {"connection lost (78)", [](Harness& h, GameScene*) { h.receive(JNIReceive::CONNECTION_LOST); }, false, false},
+        {"window minimised (16)", [](Harness& h, GameScene*) { h.receive(JNIReceive::APP_PAUSED); }, false, true},
         {"reached the goal", [](Harness&, GameScene* s) { s->finishGame(true); }, true, true},
     };
     for (const Case& c : cases) {
@@ -203,7 +214,7 @@ TEST_F(RaceScene, EveryEndOfARaceShowsItsBannerAndCountsTheRecord) {
         EXPECT_EQ(h.findPicture(c.won ? "ingame/lose.png" : "ingame/win.png"), nullptr);
         EXPECT_EQ(PlayerInfo::getInstance()->getWinCount(), wins + (c.won ? 1 : 0));
         EXPECT_EQ(PlayerInfo::getInstance()->getLoseCount(), losses + (c.won ? 0 : 1));
-        EXPECT_EQ(h.platform().sent(15), std::string(c.what) == "reached the goal");
+        EXPECT_EQ(h.platform().sent(JNIType::MATCH_FINISHED), std::string(c.what) == "reached the goal");
         if (c.won) {
             h.stepSeconds(0.7f);
             int sparkles = 0;
@@ -213,22 +224,22 @@ TEST_F(RaceScene, EveryEndOfARaceShowsItsBannerAndCountsTheRecord) {
         }
         // Retry asks for a rematch only while the opponent is still there.
         result->callback_MenuBtn(result->getButton(GameoverLayer::kTagRetry));
-        EXPECT_EQ(h.platform().sent(22), c.rematchPossible);
+        EXPECT_EQ(h.platform().sent(JNIType::REMATCH), c.rematchPossible);
     }
 }
 
 TEST_F(RaceScene, RetryAsksForARematchOnANewMazeAndMenuLeavesTheMatch) {
     startRace();
-    h.receive(14);
+    h.receive(JNIReceive::OPPONENT_FINISHED);
     h.step(2);
     auto* result = h.find<GameoverLayer>();
     ASSERT_NE(result, nullptr);
     result->callback_MenuBtn(result->getButton(GameoverLayer::kTagRetry));
-    EXPECT_TRUE(h.platform().sent(22));
+    EXPECT_TRUE(h.platform().sent(JNIType::REMATCH));
     EXPECT_GE(h.getMapLevel(), 51);
     EXPECT_LE(h.getMapLevel(), 250);
     // The other player's acceptance starts the next match on this screen.
-    h.receiveInt(9, 60);
+    h.receiveInt(JNIReceive::MATCH_START, 60);
     h.step(2);
     GameScene* next = h.find<GameScene>();
     ASSERT_NE(next, nullptr);
@@ -240,7 +251,7 @@ TEST_F(RaceScene, RetryAsksForARematchOnANewMazeAndMenuLeavesTheMatch) {
     result = h.find<GameoverLayer>();
     ASSERT_NE(result, nullptr);
     result->callback_MenuBtn(result->getButton(GameoverLayer::kTagMenu));
-    EXPECT_TRUE(h.platform().sent(10));
+    EXPECT_TRUE(h.platform().sent(JNIType::LEAVE_MATCH));
     h.stepSeconds(0.5f);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 }
@@ -249,9 +260,9 @@ TEST_F(RaceScene, TheRacesTimersEndWithTheScene) {
     startRace();
     h.director().replaceScene(MainLayer::createScene());
     h.step(2);
-    const int pings = h.platform().count(79);
+    const int pings = h.platform().count(JNIType::PING);
     h.stepSeconds(40);
-    EXPECT_EQ(h.platform().count(79), pings);
+    EXPECT_EQ(h.platform().count(JNIType::PING), pings);
     EXPECT_FALSE(GameManager::getInstance()->isFinishGame());
 }
 
@@ -262,7 +273,7 @@ TEST_F(RaceScene, AnInvitationAcceptedDuringAStageGameLeavesThatGameAsItWas) {
     h.step(2);
     GameScene* stage = h.find<GameScene>();
     ASSERT_NE(stage, nullptr);
-    h.receiveChar(76, "Mina");
+    h.receiveChar(JNIReceive::INVITATION, "Mina");
     h.step();
     ASSERT_NE(h.find<ChoicePopup>(), nullptr);
     h.key(SDLK_RETURN);  // yes has the focus
@@ -275,13 +286,13 @@ TEST_F(RaceScene, AnInvitationAcceptedDuringAStageGameLeavesThatGameAsItWas) {
 
     // The race's facts arrive before the switch; the stage game, still up
     // for this frame, ends as a stage game of level 5.
-    h.receive(119);
-    h.receive(19);
-    h.receiveInt(9, kLevel);
+    h.receive(JNIReceive::MATCH_IS_DARK);
+    h.receive(JNIReceive::START_AT_FINISH);
+    h.receiveInt(JNIReceive::MATCH_START, kLevel);
     EXPECT_EQ(h.find<GameScene>(), stage);
     EXPECT_EQ(stage->getRaceLayer(), nullptr);
     stage->finishGame(true);
-    EXPECT_FALSE(h.platform().sent(15));
+    EXPECT_FALSE(h.platform().sent(JNIType::MATCH_FINISHED));
     EXPECT_EQ(PlayerInfo::getInstance()->getClearLevel(), 5);
     EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), kLevel);
     EXPECT_EQ(GameManager::getInstance()->getGameMode(), GameMode::Dark);
@@ -308,7 +319,7 @@ TEST_F(RaceScene, AStageGameEndedWhileTheRaceIsAwaitedIsNoRace) {
         EXPECT_TRUE(PlayStart::startStageGame(5));
         h.stepSeconds(1.5f);
         GameScene* stage = h.find<GameScene>();
-        h.receiveChar(76, "Mina");
+        h.receiveChar(JNIReceive::INVITATION, "Mina");
         h.step();
         h.key(SDLK_RETURN);  // yes has the focus
         EXPECT_TRUE(GameManager::getInstance()->isNetWork());
@@ -330,7 +341,7 @@ TEST_F(RaceScene, AStageGameEndedWhileTheRaceIsAwaitedIsNoRace) {
             // A stage game's retry plays the level again; it asks for no rematch.
             h.tap(at(result->getButton(GameoverLayer::kTagRetry)));
             h.step(2);
-            EXPECT_FALSE(h.platform().sent(10));
+            EXPECT_FALSE(h.platform().sent(JNIType::LEAVE_MATCH));
             EXPECT_NE(h.find<GameScene>(), stage);
         }
     }
@@ -346,7 +357,7 @@ TEST_F(RaceScene, AStageGameEndedWhileTheRaceIsAwaitedIsNoRace) {
     ASSERT_NE(h.find<ChoicePopup>(), nullptr);
     h.key(SDLK_RETURN);
     h.step(2);
-    EXPECT_FALSE(h.platform().sent(23)) << "no give-up";
+    EXPECT_FALSE(h.platform().sent(JNIType::GIVE_UP)) << "no give-up";
     EXPECT_NE(h.find<GameScene>(), stage);
 }
 
@@ -363,10 +374,10 @@ int brightness(Harness& h, lv::Vec2 at) {
 TEST(DarkRace, TheCellsTheOpponentWalkedStayLit) {
     Harness h;  // drawn: the darkness is a picture
     GameManager::getInstance()->setGameMode(GameMode::Stage);
-    h.receiveChar(29, "Mina");
-    h.receive(20);
-    h.receive(119);
-    h.receiveInt(9, kLevel);
+    h.receiveChar(JNIReceive::OPPONENT_NAME, "Mina");
+    h.receive(JNIReceive::START_AT_START);
+    h.receive(JNIReceive::MATCH_IS_DARK);
+    h.receiveInt(JNIReceive::MATCH_START, kLevel);
     h.step(2);
     GameScene* scene = h.find<GameScene>();
     ASSERT_NE(scene, nullptr);
@@ -379,7 +390,7 @@ TEST(DarkRace, TheCellsTheOpponentWalkedStayLit) {
     // One report a frame, as the match service hands them on; the last one
     // far from the first.
     for (int y = 2; y <= 9; ++y) {
-        h.receivePosition(12, 7, y, 1);
+        h.receivePosition(JNIReceive::OPPONENT_POSITION, 7, y, 1);
         h.step();
     }
     h.step(2);

@@ -31,3 +31,18 @@ if(shape GREATER 800 OR shape LESS -800)
   message(FATAL_ERROR "window ${width} x ${height} lost the 480 x 800 shape")
 endif()
 message(STATUS "window ${width} x ${height}")
+
+# The window's class is the desktop entry's id, so that desktops tie the
+# window to its entry and icon (xprop and xwininfo come with x11-utils).
+find_program(XPROP xprop)
+find_program(XWININFO xwininfo)
+if(XPROP AND XWININFO)
+  execute_process(
+    COMMAND "${XVFB_RUN}" -a -s "-screen 0 1024x768x24"
+            bash "${CMAKE_CURRENT_LIST_DIR}/window_class.sh" "${LUMIVALE}" "${WORK}/class-data"
+    OUTPUT_VARIABLE class ERROR_VARIABLE err)
+  if(NOT class MATCHES "WM_CLASS\\(STRING\\) = \"com.quintar.lumivale\", \"com.quintar.lumivale\"")
+    message(FATAL_ERROR "the window's class is not the desktop id: '${class}'\n${err}")
+  endif()
+  message(STATUS "${class}")
+endif()
