@@ -9,11 +9,13 @@
 #include "game/menus/Destinations.h"
 #include "game/menus/HelpScene.h"
 #include "game/menus/KeyBindingsPopup.h"
+#include "game/menus/LanguagePopup.h"
 #include "game/menus/MenuKit.h"
 #include "game/platform/Adapter.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/Fullscreen.h"
+#include "game/ui/GameLanguage.h"
 #include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
 
@@ -47,6 +49,7 @@ constexpr Layout kLayouts[] = {
     {90, 1, 42, 0.62f},
     {76, 0.85f, 40, 0.62f},
     {76, 0.85f, 38, 0.62f},
+    {70, 0.78f, 36, 0.55f},
 };
 
 lv::Vec2 inMenu(float x, float y) { return {x - kCentre.x, y - kCentre.y}; }
@@ -150,7 +153,7 @@ bool SettingPopup::init() {
     if (Destinations::canRate()) column.push_back({"popup/review.png", kBtnRate});
     if (Destinations::hasSocialPage()) column.push_back({"popup/facebook.png", kBtnSocial});
     const bool control = PlayerInfo::getInstance()->isShowControlPopup();
-    constexpr int kRows = 4;
+    constexpr int kRows = 5;
 
     Layout layout = kLayouts[std::size(kLayouts) - 1];
     for (const Layout& l : kLayouts) {
@@ -174,7 +177,8 @@ bool SettingPopup::init() {
         if (tag == kBtnSocial) socialItem_ = item;
     }
 
-    // The rows below: music, effects, fullscreen and the keys.
+    // The rows below: music, effects, fullscreen, the language, then the
+    // keys and the how-to-play screen.
     y -= kTopHeight * topScale_ / 2 + kGap + layout.rowStep / 2;
     volumeRow(0, "SET_MUSIC", y, kBtnMusicDown, kBtnMusicUp);
     y -= layout.rowStep;
@@ -184,6 +188,13 @@ bool SettingPopup::init() {
     rowLabel("SET_FULLSCREEN", y, wideX - kWidePill.width / 2 - 8 - kLabelX);
     fullscreenItem_ = pill("", kBtnFullscreen, inMenu(wideX, y), kWidePill);
     showFullscreen();
+    y -= layout.rowStep;
+    const lv::Size languagePill{kWidePill.width + 50, kWidePill.height};
+    const float languageX = kInnerRight - languagePill.width / 2;
+    rowLabel("SET_LANGUAGE", y, languageX - languagePill.width / 2 - 8 - kLabelX);
+    const std::string chosen = GameLanguage::chosen();
+    pill(chosen.empty() ? GameText::get("SET_SYSTEM") : GameLanguage::of(chosen).name, kBtnLanguage,
+         inMenu(languageX, y), languagePill);
     y -= layout.rowStep;
     // The keys and the how-to-play screen, side by side.
     const float half = (kInnerRight - kLabelX - 12) / 2;
@@ -222,7 +233,8 @@ void SettingPopup::update(float) {
 
 void SettingPopup::onBack() {
     // A popup over this one hears the back key first and keeps it.
-    if (!getChildByTag(kTagConsentPopup) && !getChildByTag(kTagKeysPopup)) close();
+    if (!getChildByTag(kTagConsentPopup) && !getChildByTag(kTagKeysPopup) && !getChildByTag(kTagLanguagePopup))
+        close();
 }
 
 void SettingPopup::callback_optionMenuBtn(lv::MenuItem* sender) {
@@ -284,6 +296,10 @@ void SettingPopup::callback_optionMenuBtn(lv::MenuItem* sender) {
     case kBtnKeys:
         sound->playSound(SOUND_LIST::BUTTON);
         if (lv::Node* keys = KeyBindingsPopup::create()) addChild(keys, 100, kTagKeysPopup);
+        break;
+    case kBtnLanguage:
+        sound->playSound(SOUND_LIST::BUTTON);
+        if (lv::Node* languages = LanguagePopup::create()) addChild(languages, 100, kTagLanguagePopup);
         break;
     case kBtnHelp:
         sound->playSound(SOUND_LIST::BUTTON);

@@ -1,8 +1,8 @@
 // The settings popup of the main menu: sound on and off, rating the game,
 // the social page and the consent popup where each applies, and below them
 // what a desktop player sets: the loudness of the music and of the effects
-// apart, fullscreen on and off, the keys (KeyBindingsPopup), the
-// how-to-play screen, and the touch control once the control question has
+// apart, fullscreen on and off, the language (LanguagePopup), the keys
+// (KeyBindingsPopup), the how-to-play screen, and the touch control once the control question has
 // been seen; the version name at the foot.
 //
 //   addChild(SettingPopup::create(), 100, MainLayer::kPopupSettings);
@@ -42,9 +42,11 @@ public:
         kBtnFullscreen = 224,
         kBtnKeys = 225,
         kBtnHelp = 226,
+        kBtnLanguage = 227,
     };
     static constexpr int kTagConsentPopup = 214;
     static constexpr int kTagKeysPopup = 225;
+    static constexpr int kTagLanguagePopup = 227;
     static constexpr int kTagOptionMenu = 2;
     static constexpr int kTagTick = 3;
     static constexpr int kTagVersion = 10;

@@ -8,7 +8,9 @@
 
 #include "engine/Menu.h"
 #include "game/consent/GdprManager.h"
+#include "game/menus/LanguagePopup.h"
 #include "game/menus/SettingPopup.h"
+#include "game/ui/GameLanguage.h"
 #include "game/ui/SBPopup.h"
 #include "game/ui/FocusNavigator.h"
 #include "game/ui/GameText.h"
@@ -58,7 +60,7 @@ TEST_F(Settings, TheSoundItemFollowsTheSettingOneFrameLater) {
     h.step();
     EXPECT_FALSE(player->isSound());
     EXPECT_EQ(soundItem(popup)->getTag(), SettingPopup::kBtnSoundOff);
-    EXPECT_EQ(popup->getOptionMenu()->getChildrenCount(), 10u);   // sound, rate, social, the rows' buttons
+    EXPECT_EQ(popup->getOptionMenu()->getChildrenCount(), 11u);   // sound, rate, social, the rows' buttons
 }
 
 TEST_F(Settings, TheControlChoiceAppearsOnceTheQuestionWasSeen) {
@@ -105,11 +107,15 @@ TEST_F(Settings, TheOptionColumnHasNoHoleWithoutConsent) {
         GdprManager::getInstance()->gdprApplies = consent;
         lv::RefPtr<SettingPopup> popup(open());
         lv::Menu* items = popup->getOptionMenu();
-        const float rate = items->getChildByTag(SettingPopup::kBtnRate)->getPosition().y;
-        const float social = items->getChildByTag(SettingPopup::kBtnSocial)->getPosition().y;
-        EXPECT_EQ(soundItem(popup.get())->getPosition().y - rate, consent ? 180 : 90);
-        EXPECT_EQ(rate - social, 90);
-        if (consent) EXPECT_EQ(items->getChildByTag(SettingPopup::kBtnConsent)->getPosition().y, rate + 90);
+        // One step between the items of the column, none skipped (a long
+        // column stands closer).
+        std::vector<float> ys = {soundItem(popup.get())->getPosition().y};
+        if (consent) ys.push_back(items->getChildByTag(SettingPopup::kBtnConsent)->getPosition().y);
+        ys.push_back(items->getChildByTag(SettingPopup::kBtnRate)->getPosition().y);
+        ys.push_back(items->getChildByTag(SettingPopup::kBtnSocial)->getPosition().y);
+        const float step = ys[0] - ys[1];
+        EXPECT_EQ(step, consent ? 76 : 90);
+        for (size_t i = 1; i + 1 < ys.size(); ++i) EXPECT_EQ(ys[i] - ys[i + 1], step) << i;
         h.back();
     }
     GdprManager::getInstance()->gdprApplies = false;
@@ -210,6 +216,34 @@ TEST(SettingsWindow, FullscreenSwitchesAndTheNextStartRemembersIt) {
     window.setFullscreen(false);
 }
 
+TEST_F(Settings, ALanguageChosenRebuildsTheMenuInItWithTheSettingsOpen) {
+    SettingPopup* popup = open();
+    EXPECT_NE(h.findText(GameText::get("SET_SYSTEM")), nullptr);
+    h.tap(h.state(popup->getOptionMenu()->getChildByTag(SettingPopup::kBtnLanguage)).worldPosition);
+    auto* languages = h.find<LanguagePopup>();
+    ASSERT_NE(languages, nullptr);
+    ASSERT_NE(languages->button("de"), nullptr);
+    h.tap(h.state(languages->button("de")).worldPosition);
+    h.step();
+    EXPECT_EQ(GameLanguage::chosen(), "de");
+    auto* menu = h.find<MainLayer>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->getChildByTag(MainLayer::kPopupSettings), nullptr) << "the settings come back";
+    EXPECT_EQ(h.find<LanguagePopup>(), nullptr);
+    EXPECT_NE(h.findText("Musik"), nullptr) << "built in German";
+    EXPECT_NE(h.findText("Deutsch"), nullptr);
+    // And back to the system's language, by the keyboard alone.
+    auto* settings = h.find<SettingPopup>();
+    settings->focus().setFocus(settings->getOptionMenu()->getChildByTag(SettingPopup::kBtnLanguage));
+    h.key(SDLK_RETURN);
+    languages = h.find<LanguagePopup>();
+    ASSERT_NE(languages, nullptr);
+    languages->focus().setFocus(languages->button(""));
+    h.key(SDLK_RETURN);
+    h.step();
+    EXPECT_EQ(GameLanguage::chosen(), "");
+}
+
 TEST_F(Settings, TheVersionNameShows) {
     SettingPopup* popup = open();
     auto* version = popup->getChildByTag(SettingPopup::kTagVersion);
@@ -225,7 +259,7 @@ TEST_F(Settings, TheKeyboardReachesEveryOption) {
     for (lv::Node* t : popup->focus().targets()) tags.push_back(t->getTag());
     EXPECT_EQ(tags, (std::vector<int>{S::kBtnClose, S::kBtnSoundOn, S::kBtnRate, S::kBtnSocial, S::kBtnMusicDown,
                                       S::kBtnMusicUp, S::kBtnEffectsDown, S::kBtnEffectsUp, S::kBtnFullscreen,
-                                      S::kBtnKeys, S::kBtnHelp, S::kBtnDrag, S::kBtnPad}));
+                                      S::kBtnLanguage, S::kBtnKeys, S::kBtnHelp, S::kBtnDrag, S::kBtnPad}));
     h.key(SDLK_DOWN);   // the close button
     h.key(SDLK_TAB);    // sound, next in reading order
     h.key(SDLK_RETURN);
