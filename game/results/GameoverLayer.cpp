@@ -317,11 +317,11 @@ void GameoverLayer::drawContinuePopup() {
     continueButton_ = lv::MenuItem::createTinted("ingame/continue_button.png", pressed);
     continueButton_->setTag(kTagContinue);
     continueButton_->setPosition(0, -320);
-    // Centred on the button's lower band, under its own lettering: "FREE"
+    // Centred on the button's lower band, under its own lettering: free
     // while the free continue is left; once it is spent (nothing else
     // grants one on the desktop) the button stays, greyed and idle, and its
     // band says why.
-    const std::string band = free ? "FREE" : GameText::get("CONTINUE_USED");
+    const std::string band = GameText::get(free ? "CONTINUE_FREE" : "CONTINUE_USED");
     for (lv::Node* look : {continueButton_->getNormalImage(), continueButton_->getPressedImage()}) {
         auto* label = lv::Label::createWithSystemFont(band, "", free ? 20 : 16);
         label->setPosition(look->getContentSize().width / 2, look->getContentSize().height * 0.3f);
