@@ -82,7 +82,7 @@ lv::Node* pillLook(const std::string& text, const lv::Size& size, bool on) {
     label->setColor(on ? lv::Color3B::white() : NotePanel::kInk);
     fitPillText(label, text, size);
     label->setPosition(size.width / 2, size.height / 2 + 1);
-    label->setName("text");
+    label->setTag(kPillTextTag);
     look->addChild(label, 1);
     return look;
 }
@@ -103,7 +103,7 @@ lv::MenuItem* pillItem(const std::string& text, const lv::Size& size, lv::MenuIt
 
 void setPillText(lv::MenuItem* pill, const std::string& text) {
     for (lv::Node* look : {pill->getNormalImage(), pill->getPressedImage()})
-        if (auto* label = look ? dynamic_cast<lv::Label*>(look->getChildByName("text")) : nullptr)
+        if (auto* label = look ? dynamic_cast<lv::Label*>(look->getChildByTag(kPillTextTag)) : nullptr)
             fitPillText(label, text, look->getContentSize());
 }
 

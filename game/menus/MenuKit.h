@@ -45,6 +45,8 @@ lv::MenuItem* pillItem(const std::string& text, const lv::Size& size, lv::MenuIt
 // A key cap showing a key's name, as the help screen draws the keys: the
 // pill's wood look, as wide as its words need (at least square).
 lv::Node* keyCap(const std::string& text, float height);
+// The tag of a pill's label in each of its looks.
+constexpr int kPillTextTag = 0x7E47;
 // Changes the words of a pillItem, in both looks.
 void setPillText(lv::MenuItem* pill, const std::string& text);
 // A label in the ink of the game's panels, shrunk to `widest` when longer.

@@ -11,7 +11,7 @@ constexpr float kFontSize = 20;
 
 lv::Node* NotePanel::create(const std::string& text, float widest, lv::Node* icon) {
     auto* label = lv::Label::createWithSystemFont(text, "", kFontSize);
-    label->setName("text");
+    label->setTag(kTagText);
     float iconWidth = 0;
     if (icon) {
         const float height = std::max(icon->getContentSize().height, 1.0f);
@@ -42,6 +42,6 @@ lv::Node* NotePanel::create(const std::string& text, float widest, lv::Node* ico
 }
 
 std::string NotePanel::textOf(const lv::Node* note) {
-    const auto* label = note ? dynamic_cast<const lv::Label*>(note->getChildByName("text")) : nullptr;
+    const auto* label = note ? dynamic_cast<const lv::Label*>(note->getChildByTag(kTagText)) : nullptr;
     return label ? label->getString() : "";
 }

@@ -8,7 +8,7 @@
 //
 // A text wider than `widest` (less the panel's margins) wraps; a short one
 // gets a panel of its own size. The node's opacity cascades, so it fades as
-// one. Its label is the node's child named "text".
+// one. Its label is the node's child with the tag kTagText.
 #pragma once
 
 #include <string>
@@ -19,6 +19,7 @@
 class NotePanel {
 public:
     static constexpr float kPadding = 18;
+    static constexpr int kTagText = 0x7E47;
     // The panel's ink, as the game's dialogs write.
     static constexpr lv::Color3B kInk{74, 46, 22};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/menus/KeyBindingsPopup.h"
+#include "game/menus/MenuKit.h"
 #include "game/menus/SettingPopup.h"
 #include "game/ui/GameText.h"
 #include "tests/game/menus/MenuFixture.h"
@@ -24,7 +25,7 @@ protected:
     }
     void tapOn(const lv::Node* n) { h.tap(h.state(n).worldPosition); }
     static std::string shown(const lv::MenuItem* button) {
-        auto* label = dynamic_cast<lv::Label*>(button->getNormalImage()->getChildByName("text"));
+        auto* label = dynamic_cast<lv::Label*>(button->getNormalImage()->getChildByTag(MenuKit::kPillTextTag));
         return label ? label->getString() : "";
     }
     KeyBindings& bindings = KeyBindings::instance();
