@@ -342,4 +342,32 @@ int Files::removeStaleTemporaries(const std::string& dir) {
     return removed;
 }
 
+std::vector<Files::FileEntry> Files::listFiles(const std::string& dir) {
+    std::vector<FileEntry> files;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return files;
+    const std::string prefix = withSlash(dir);
+    while (struct dirent* e = ::readdir(d)) {
+        struct stat st {};
+        if (::lstat((prefix + e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        files.push_back({e->d_name, static_cast<uint64_t>(st.st_size),
+                         static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+    }
+    ::closedir(d);
+    return files;
+}
+
+bool Files::makeFolder(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return fs::is_directory(dir, ec);
+}
+
+bool Files::removeFile(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode)) return false;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
 }  // namespace lv

@@ -93,6 +93,21 @@ public:
     // returns how many it removed. Run at start, before the files are read.
     static int removeStaleTemporaries(const std::string& dir);
 
+    // A folder of the player's data, kept small by whoever fills it (the
+    // replays): its regular files, each with its size and when it was last
+    // written (nanoseconds since 1970), in no particular order; empty when
+    // the folder cannot be read.
+    struct FileEntry {
+        std::string name;
+        uint64_t size = 0;
+        int64_t modified = 0;
+    };
+    static std::vector<FileEntry> listFiles(const std::string& dir);
+    // Makes the folder and the folders above it; true when it exists.
+    static bool makeFolder(const std::string& dir);
+    // Removes one regular file (never a folder); true when it is gone.
+    static bool removeFile(const std::string& path);
+
 private:
     Files();
     std::vector<std::string> searchPaths_;

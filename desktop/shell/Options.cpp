@@ -149,7 +149,10 @@ const std::vector<OptionRow>& optionTable() {
          .read = word(&ShellOptions::dataDir, "a folder")},
         {.name = "--lang",
          .value = "TAG",
-         .help = "play in this language, e.g. ko, ja, pt-BR, zh-Hans (default: from the locale)",
+         .help = "play in this language, e.g. ko, ja, pt-BR, zh-Hans (default: the one chosen in the game, "
+                 "else LANGUAGE or the locale)",
+         .manual = "Without it the game speaks the language the player chose in its settings, else the first "
+                   "language of LANGUAGE that it has, else that of LC_ALL, LC_MESSAGES or LANG, as gettext does.",
          .maxWords = 1,
          .read = checked(&ShellOptions::lang, isLanguageTag, "a language tag, such as ko or pt-BR", "a language tag")},
         {.name = "--country",
@@ -183,6 +186,15 @@ const std::vector<OptionRow>& optionTable() {
                  "--play time-attack: a time-attack game",
          .maxWords = 2,
          .read = readPlay},
+        {.name = "--replay",
+         .value = "FILE",
+         .help = "play the replay in FILE back up to its result screen (the data folder's replays/ keeps the "
+                 "last game and the best of each level)",
+         .manual = "The player's input is ignored and nothing is recorded. A file the game cannot play (damaged, "
+                   "of another version, on another maze, or no game that could have been played) is refused "
+                   "with its reason and exit status 2; lumivale-levels verify FILE checks one without playing it.",
+         .maxWords = 1,
+         .read = word(&ShellOptions::replay, "a replay file, such as ~/.local/share/lumivale/replays/last.lvr")},
         {.name = "--real-time", .help = "with --headless: run frames at the clock's pace (for two games that "
                                         "race each other)",
          .read = flag(&ShellOptions::realTime)},
@@ -249,6 +261,7 @@ OptionsResult parseOptions(const std::vector<std::string>& given, ShellOptions& 
         return fail((extra[0].size() > 1 && extra[0][0] == '-' ? "unknown option: " : "unexpected argument: ") +
                     extra[0]);
     if (o.raceHostPort && !o.raceJoinHost.empty()) return fail("--race-host and --race-join cannot be used together");
+    if (!o.replay.empty() && !o.playMode.empty()) return fail("--replay and --play cannot be used together");
     out = std::move(o);
     return OptionsResult::Run;
 }

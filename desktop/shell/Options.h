@@ -25,7 +25,7 @@
 
 struct ShellOptions {
     std::string dataDir;        // --data-dir: the player's data folder ("" = the XDG one)
-    std::string lang;           // --lang: language tag answered to the game ("" = from the locale)
+    std::string lang;           // --lang: language tag answered to the game ("" = the player's choice or the locale)
     std::string country;        // --country: two-letter country code ("" = from the locale)
     bool headless = false;      // --headless: SDL's offscreen driver, no window
     int frames = 0;             // --frames: quit after this many frames (0 = run until closed)
@@ -36,6 +36,7 @@ struct ShellOptions {
     std::string report;         // --report: a line per screenshot saying what it shows
     std::string playMode;       // --play MODE [N]: "stage", "dark" or "time-attack" starts that game at once ("" = the menus)
     int playLevel = 0;          // ... its level (stage: 1 .. 1000; dark: 1 .. 600; 0 for time attack)
+    std::string replay;         // --replay FILE: play a replay back up to its result ("" = none)
     int raceHostPort = 0;       // --race-host [PORT]: host a race on this port (0 = not hosting)
     std::string raceJoinHost;   // --race-join HOST[:PORT]: join the race there
     int raceJoinPort = 0;

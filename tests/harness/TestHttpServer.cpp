@@ -57,6 +57,14 @@ void TestHttpServer::route(const std::string& target, Answer answer) {
     routes_[target] = std::move(answer);
 }
 
+void TestHttpServer::release() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+    }
+    stopped_.notify_all();
+}
+
 void TestHttpServer::serveFolder(const fs::path& root) {
     std::lock_guard<std::mutex> lock(mutex_);
     folder_ = root;
@@ -91,6 +99,10 @@ bool TestHttpServer::waitFor(const Answer& a) {
     if (a.ending == Ending::Stall) {
         stopped_.wait(lock, [this] { return stop_.load(); });
         return false;
+    }
+    if (a.ending == Ending::Held) {
+        stopped_.wait(lock, [this] { return stop_ || released_; });
+        if (stop_) return false;
     }
     return !stopped_.wait_for(lock, std::chrono::milliseconds(a.delayMs), [this] { return stop_.load(); });
 }
@@ -146,9 +158,10 @@ void TestHttpServer::startLibrary() {
     const int port = server_->bind_to_any_port("127.0.0.1");
     if (port <= 0) return;
     port_ = port;
-    // The socket listens from bind on: connections wait in its queue until
-    // the server's thread accepts them.
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() does nothing to a server whose thread has not started serving:
+    // wait until it has, so that the destructor can always end it.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void TestHttpServer::startRaw() {
@@ -220,7 +233,11 @@ void TestHttpServer::runRaw() {
                 c.answerAt = Clock::now() + std::chrono::milliseconds(c.answer.delayMs);
         }
         for (auto it = clients.begin(); it != clients.end();) {
-            if (it->second.answerAt && Clock::now() >= *it->second.answerAt) {
+            const bool held = [&] {
+                std::lock_guard<std::mutex> lock(mutex_);
+                return it->second.answer.ending == Ending::Held && !released_;
+            }();
+            if (it->second.answerAt && !held && Clock::now() >= *it->second.answerAt) {
                 send(it->first, it->second.answer);
                 ::close(it->first);
                 it = clients.erase(it);

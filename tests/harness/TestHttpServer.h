@@ -5,6 +5,8 @@
 //   http.route("/slow.png", {200, png, 150});             // answered 150 ms late
 //   http.route("/stuck.png", {200, "", 0, TestHttpServer::Ending::Stall});
 //   http.hits("/moregame/main.json");                     // requests for a path so far
+//   http.route("/late.png", {200, png, 0, TestHttpServer::Ending::Held});
+//   http.release();                                       // held answers go now
 //
 //   TestHttpServer https(TestHttpServer::Mode::Tls);      // HTTPS, in-process
 //   https.serveFolder(folder);                            // files by path
@@ -44,6 +46,7 @@ public:
         Length,  // a Content-Length and the body
         Close,   // the body, ended by closing the connection (Raw mode only)
         Stall,   // the request is read and never answered
+        Held,    // answered, with a Content-Length, once release() is called
     };
     struct Answer {
         int status = 200;
@@ -63,6 +66,9 @@ public:
     bool ok() const { return port_ != 0; }
 
     void route(const std::string& target, Answer answer);
+    // Lets every Held answer go, those waiting and those to come: a test
+    // orders an answer after what it does meanwhile, whatever the clock says.
+    void release();
     // Every file below `root`, by its path, after the routes.
     void serveFolder(const std::filesystem::path& root);
 
@@ -98,6 +104,7 @@ private:
     std::thread thread_;
     int listener_ = -1;
     std::atomic<bool> stop_{false};
+    bool released_ = false;
     std::mutex mutex_;
     std::condition_variable stopped_;
     std::map<std::string, Answer> routes_;

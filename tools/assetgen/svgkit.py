@@ -277,8 +277,11 @@ def fit(s, size, maxw, lang=None, weight="bold", letter=0, maxh=None, max_lines=
         while trial > one_size:
             lines = measure().lines(s, trial, lang, weight, maxw / 0.9)
             if 2 <= len(lines) <= max_lines and len(lines) * trial * LINE <= limit:
-                widest = max(text_width(l, trial, lang, weight, letter) for l in lines)
-                return lines, trial, min(1.0, maxw / widest)
+                widths = [text_width(l, trial, lang, weight, letter) for l in lines]
+                # A lone syllable on a line of its own reads worse than
+                # smaller letters.
+                if min(widths) >= 0.4 * max(widths):
+                    return lines, trial, min(1.0, maxw / max(widths))
             trial *= 0.95
     return best
 
