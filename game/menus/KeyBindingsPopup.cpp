@@ -118,9 +118,9 @@ void KeyBindingsPopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
         return;
     }
     event->stopPropagation();
-    // Only keys that can take an action end the wait; the arrows keep
-    // steering and stay where they are.
-    if (!KeyBindings::canBind(key)) return;
+    // Only keys that can take this action end the wait; the arrows keep
+    // steering and P pausing.
+    if (!KeyBindings::canBind(waitingFor(), key)) return;
     KeyBindings::instance().bind(waitingFor(), key);
     swallowRelease_ = key;
     waiting_ = -1;

@@ -61,6 +61,10 @@ bool KeyBindings::canBind(lv::KeyCode key) {
     }
 }
 
+bool KeyBindings::canBind(GameAction action, lv::KeyCode key) {
+    return canBind(key) && (key != lv::KeyCode::Pause || action == GameAction::Pause);
+}
+
 void KeyBindings::load() {
     auto& settings = lv::Settings::instance();
     auto taken = [this](lv::KeyCode key, int before) {
@@ -72,7 +76,7 @@ void KeyBindings::load() {
     for (int i = 0; i < kActions; ++i) {
         const GameAction a = kAll[static_cast<size_t>(i)];
         const auto stored = static_cast<lv::KeyCode>(settings.getInt(storeKey(a), static_cast<int>(defaultKey(a))));
-        lv::KeyCode key = canBind(stored) && !taken(stored, i) ? stored : defaultKey(a);
+        lv::KeyCode key = canBind(a, stored) && !taken(stored, i) ? stored : defaultKey(a);
         if (taken(key, i)) key = lv::KeyCode::None;
         keys_[static_cast<size_t>(i)] = key;
     }
@@ -86,7 +90,7 @@ void KeyBindings::store() {
 
 lv::KeyCode KeyBindings::key(GameAction action) {
     load();
-    return keys_[static_cast<size_t>(indexOf(action))];
+    return held(action);
 }
 
 std::optional<GameAction> KeyBindings::action(lv::KeyCode key) {
@@ -99,18 +103,28 @@ std::optional<GameAction> KeyBindings::action(lv::KeyCode key) {
     case lv::KeyCode::Left: return GameAction::Left;
     case lv::KeyCode::Down: return GameAction::Down;
     case lv::KeyCode::Right: return GameAction::Right;
-    case lv::KeyCode::Back: return GameAction::Pause;
+    case lv::KeyCode::Back:
+    case lv::KeyCode::Pause: return GameAction::Pause;
     default: return std::nullopt;
     }
 }
 
 bool KeyBindings::bind(GameAction action, lv::KeyCode key) {
-    if (!canBind(key)) return false;
+    if (!canBind(action, key)) return false;
     load();
-    auto& mine = keys_[static_cast<size_t>(indexOf(action))];
-    for (auto& other : keys_)
-        if (&other != &mine && other == key) other = mine;
-    mine = key;
+    const lv::KeyCode old = held(action);
+    for (GameAction other : kAll) {
+        if (other == action || held(other) != key) continue;
+        // The action that had the key takes the old one where it can, else
+        // its default where that is free, else none.
+        lv::KeyCode given = old;
+        if (!canBind(other, given)) given = defaultKey(other);
+        const bool free = std::none_of(kAll.begin(), kAll.end(), [&](GameAction a) {
+            return a != other && a != action && held(a) == given;
+        });
+        keys_[static_cast<size_t>(indexOf(other))] = canBind(other, given) && free && given != key ? given : lv::KeyCode::None;
+    }
+    keys_[static_cast<size_t>(indexOf(action))] = key;
     store();
     return true;
 }

@@ -9,12 +9,15 @@
 //   keys.bind(GameAction::Torch, lv::KeyCode::Space);   // stored at once
 //
 // Besides these, some keys always play and cannot be taken: the arrows
-// steer and the back key pauses (so that no change can leave a game that
-// cannot be steered or left), and a game controller keeps its own buttons.
-// Letters (P and Q arrive as the engine's Pause and Quit codes and count
-// as the letters), Space, Enter, Tab and the Page Up/Down, Home and End
-// keys can be bound. A key takes one action: binding it to another moves
-// the action it had onto the other's old key.
+// steer, and the back key and the Pause key pause (so that no change can
+// leave a game that cannot be steered or left); P, which the engine sends
+// as the Pause key, is the pause's default and can be bound to nothing
+// else; a game controller keeps its own buttons (PlayKeys.h). Letters (Q
+// arrives as the engine's Quit code and counts as the letter), Space,
+// Enter, Tab and the Page Up/Down, Home and End keys can be bound. A key
+// takes one action: binding it to another moves the action it had onto
+// the other's old key (or, where that key cannot take it, its default or
+// none).
 #pragma once
 
 #include <array>
@@ -47,7 +50,9 @@ public:
     void reset();
 
     static lv::KeyCode defaultKey(GameAction action);
+    // Whether a key can take an action at all, and this one.
     static bool canBind(lv::KeyCode key);
+    static bool canBind(GameAction action, lv::KeyCode key);
     // The settings store key of an action ("key_up", ...).
     static const char* storeKey(GameAction action);
     // The text-table key of an action's name ("KEY_UP", ...).
@@ -60,6 +65,7 @@ private:
     KeyBindings() = default;
     void load();
     void store();
+    lv::KeyCode held(GameAction action) const { return keys_[static_cast<size_t>(action)]; }
 
     std::array<lv::KeyCode, kActions> keys_{};
 };

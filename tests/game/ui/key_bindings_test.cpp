@@ -77,6 +77,18 @@ TEST_F(KeyBindingsTest, AChangedKeyTakesItsActionAndIsKept) {
     for (GameAction a : KeyBindings::kAll) EXPECT_EQ(keys.key(a), KeyBindings::defaultKey(a));
 }
 
+TEST_F(KeyBindingsTest, PAlwaysPausesAndTakesNoOtherAction) {
+    EXPECT_FALSE(keys.bind(GameAction::Torch, lv::KeyCode::Pause));
+    EXPECT_EQ(keys.key(GameAction::Torch), letter('t'));
+    // The pause moved elsewhere: P still pauses, and the action that gave
+    // up its key for the pause cannot take P, so it gets its default back.
+    ASSERT_TRUE(keys.bind(GameAction::Hint, letter('k')));
+    ASSERT_TRUE(keys.bind(GameAction::Pause, letter('k')));
+    EXPECT_EQ(keys.action(letter('k')), GameAction::Pause);
+    EXPECT_EQ(keys.action(lv::KeyCode::Pause), GameAction::Pause);
+    EXPECT_EQ(keys.key(GameAction::Hint), letter('h'));
+}
+
 TEST_F(KeyBindingsTest, TheKeysThatAlwaysPlayCannotBeTaken) {
     for (lv::KeyCode key : {lv::KeyCode::Up, lv::KeyCode::Left, lv::KeyCode::Back, lv::KeyCode::None}) {
         EXPECT_FALSE(KeyBindings::canBind(key));
