@@ -1,5 +1,6 @@
 #include "game/menus/SettingPopup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Director.h"
@@ -13,6 +14,7 @@
 #include "game/menus/MenuKit.h"
 #include "game/platform/Adapter.h"
 #include "game/play/GameManager.h"
+#include "game/play/ReplayStore.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/Fullscreen.h"
 #include "game/ui/GameLanguage.h"
@@ -33,8 +35,9 @@ constexpr float kDragX = 165, kPadX = 315;
 constexpr lv::Vec2 kTickOffset{-34, 55};
 // A volume row: the minus button, the steps of the bar, the plus button.
 constexpr float kMinusX = 236, kFirstStepX = 262, kStepStep = 13, kPlusX = 404;
-constexpr lv::Size kSmallPill{40, 34};
-constexpr lv::Size kWidePill{130, 34};
+// The rows' buttons, a little lower than the rows stand apart.
+constexpr float kPillGap = 6;
+constexpr float kSmallPillWidth = 40, kWidePillWidth = 130;
 constexpr float kLabelX = 62;
 
 // The spacing of the upper column and the size of its pictures, the rows'
@@ -50,6 +53,7 @@ constexpr Layout kLayouts[] = {
     {76, 0.85f, 40, 0.62f},
     {76, 0.85f, 38, 0.62f},
     {70, 0.78f, 36, 0.55f},
+    {64, 0.72f, 34, 0.5f},
 };
 
 lv::Vec2 inMenu(float x, float y) { return {x - kCentre.x, y - kCentre.y}; }
@@ -91,9 +95,10 @@ void SettingPopup::rowLabel(const char* key, float y, float widest) {
 }
 
 void SettingPopup::volumeRow(int which, const char* key, float y, int downTag, int upTag) {
-    rowLabel(key, y, kMinusX - kSmallPill.width / 2 - 8 - kLabelX);
-    pill("\u2212", downTag, inMenu(kMinusX, y), kSmallPill);
-    pill("+", upTag, inMenu(kPlusX, y), kSmallPill);
+    rowLabel(key, y, kMinusX - kSmallPillWidth / 2 - 8 - kLabelX);
+    const lv::Size small{kSmallPillWidth, pillHeight_};
+    pill("\u2212", downTag, inMenu(kMinusX, y), small);
+    pill("+", upTag, inMenu(kPlusX, y), small);
     for (int i = 0; i < SoundManager::kVolumeSteps; ++i) {
         auto* step = lv::Sprite::create("ui/level.png");
         step->setPosition(kFirstStepX + kStepStep * static_cast<float>(i), y);
@@ -110,12 +115,23 @@ void SettingPopup::showVolume(int which) {
         steps_[which][i]->setColor(static_cast<int>(i) < level ? lv::Color3B::white() : lv::Color3B::gray());
 }
 
+void SettingPopup::showGhost() {
+    const bool shown = ReplayStore::isGhostShown();
+    const lv::Vec2 at = ghostItem_->getPosition();
+    lv::RefPtr<lv::MenuItem> old(ghostItem_);
+    optionMenu_->removeChild(ghostItem_);
+    ghostItem_ = pill(GameText::get(shown ? "SET_ON" : "SET_OFF"), kBtnGhost, at, {kWidePillWidth, pillHeight_},
+                      shown);
+    keys_.focus().replaced(old.get(), ghostItem_);
+}
+
 void SettingPopup::showFullscreen() {
     fullscreenShown_ = Fullscreen::isOn();
     const lv::Vec2 at = fullscreenItem_ ? fullscreenItem_->getPosition() : lv::Vec2{};
     lv::RefPtr<lv::MenuItem> old(fullscreenItem_);
     if (fullscreenItem_) optionMenu_->removeChild(fullscreenItem_);
-    fullscreenItem_ = pill(GameText::get(fullscreenShown_ ? "SET_ON" : "SET_OFF"), kBtnFullscreen, at, kWidePill,
+    fullscreenItem_ = pill(GameText::get(fullscreenShown_ ? "SET_ON" : "SET_OFF"), kBtnFullscreen, at,
+                           {kWidePillWidth, pillHeight_},
                            fullscreenShown_);
     if (old) keys_.focus().replaced(old.get(), fullscreenItem_);
 }
@@ -153,7 +169,7 @@ bool SettingPopup::init() {
     if (Destinations::canRate()) column.push_back({"popup/review.png", kBtnRate});
     if (Destinations::hasSocialPage()) column.push_back({"popup/facebook.png", kBtnSocial});
     const bool control = PlayerInfo::getInstance()->isShowControlPopup();
-    constexpr int kRows = 5;
+    constexpr int kRows = 6;
 
     Layout layout = kLayouts[std::size(kLayouts) - 1];
     for (const Layout& l : kLayouts) {
@@ -166,6 +182,7 @@ bool SettingPopup::init() {
         }
     }
     topScale_ = layout.topScale;
+    pillHeight_ = std::min(34.0f, layout.rowStep - kPillGap);
     soundAt_ = inMenu(240, kSoundY);
     soundItem_ = optionItem("popup/sound_on.png", kBtnSoundOn, soundAt_, topScale_);
     float y = kSoundY;
@@ -177,19 +194,24 @@ bool SettingPopup::init() {
         if (tag == kBtnSocial) socialItem_ = item;
     }
 
-    // The rows below: music, effects, fullscreen, the language, then the
-    // keys and the how-to-play screen.
+    // The rows below: music, effects, fullscreen, the ghost of the best
+    // run, the language, then the keys and the how-to-play screen.
     y -= kTopHeight * topScale_ / 2 + kGap + layout.rowStep / 2;
     volumeRow(0, "SET_MUSIC", y, kBtnMusicDown, kBtnMusicUp);
     y -= layout.rowStep;
     volumeRow(1, "SET_EFFECTS", y, kBtnEffectsDown, kBtnEffectsUp);
     y -= layout.rowStep;
-    const float wideX = kInnerRight - kWidePill.width / 2;
-    rowLabel("SET_FULLSCREEN", y, wideX - kWidePill.width / 2 - 8 - kLabelX);
-    fullscreenItem_ = pill("", kBtnFullscreen, inMenu(wideX, y), kWidePill);
+    const lv::Size wide{kWidePillWidth, pillHeight_};
+    const float wideX = kInnerRight - wide.width / 2;
+    rowLabel("SET_FULLSCREEN", y, wideX - wide.width / 2 - 8 - kLabelX);
+    fullscreenItem_ = pill("", kBtnFullscreen, inMenu(wideX, y), wide);
     showFullscreen();
     y -= layout.rowStep;
-    const lv::Size languagePill{kWidePill.width + 50, kWidePill.height};
+    rowLabel("SET_GHOST", y, wideX - wide.width / 2 - 8 - kLabelX);
+    ghostItem_ = pill("", kBtnGhost, inMenu(wideX, y), wide);
+    showGhost();
+    y -= layout.rowStep;
+    const lv::Size languagePill{wide.width + 50, wide.height};
     const float languageX = kInnerRight - languagePill.width / 2;
     rowLabel("SET_LANGUAGE", y, languageX - languagePill.width / 2 - 8 - kLabelX);
     const std::string chosen = GameLanguage::chosen();
@@ -198,8 +220,8 @@ bool SettingPopup::init() {
     y -= layout.rowStep;
     // The keys and the how-to-play screen, side by side.
     const float half = (kInnerRight - kLabelX - 12) / 2;
-    pill(GameText::get("SET_KEYS"), kBtnKeys, inMenu(kLabelX + half / 2, y), {half, kWidePill.height});
-    pill(GameText::get("SET_HELP"), kBtnHelp, inMenu(kInnerRight - half / 2, y), {half, kWidePill.height});
+    pill(GameText::get("SET_KEYS"), kBtnKeys, inMenu(kLabelX + half / 2, y), {half, wide.height});
+    pill(GameText::get("SET_HELP"), kBtnHelp, inMenu(kInnerRight - half / 2, y), {half, wide.height});
 
     if (control) {
         const float s = layout.controlScale;
@@ -296,6 +318,11 @@ void SettingPopup::callback_optionMenuBtn(lv::MenuItem* sender) {
     case kBtnKeys:
         sound->playSound(SOUND_LIST::BUTTON);
         if (lv::Node* keys = KeyBindingsPopup::create()) addChild(keys, 100, kTagKeysPopup);
+        break;
+    case kBtnGhost:
+        sound->playSound(SOUND_LIST::BUTTON);
+        ReplayStore::setGhostShown(!ReplayStore::isGhostShown());
+        showGhost();
         break;
     case kBtnLanguage:
         sound->playSound(SOUND_LIST::BUTTON);

@@ -1,7 +1,8 @@
 // The settings popup of the main menu: sound on and off, rating the game,
 // the social page and the consent popup where each applies, and below them
 // what a desktop player sets: the loudness of the music and of the effects
-// apart, fullscreen on and off, the language (LanguagePopup), the keys
+// apart, fullscreen on and off, the ghost of the best run on and off, the
+// language (LanguagePopup), the keys
 // (KeyBindingsPopup), the how-to-play screen, and the touch control once the control question has
 // been seen; the version name at the foot.
 //
@@ -43,6 +44,7 @@ public:
         kBtnKeys = 225,
         kBtnHelp = 226,
         kBtnLanguage = 227,
+        kBtnGhost = 228,
     };
     static constexpr int kTagConsentPopup = 214;
     static constexpr int kTagKeysPopup = 225;
@@ -74,6 +76,7 @@ private:
     void volumeRow(int which, const char* key, float y, int downTag, int upTag);
     void showVolume(int which);
     void showFullscreen();
+    void showGhost();
     void onBack() override;
 
     lv::Menu* optionMenu_ = nullptr;
@@ -82,8 +85,10 @@ private:
     lv::MenuItem* rateItem_ = nullptr;
     lv::MenuItem* socialItem_ = nullptr;
     lv::MenuItem* fullscreenItem_ = nullptr;
+    lv::MenuItem* ghostItem_ = nullptr;
     bool fullscreenShown_ = false;
     float topScale_ = 1;
+    float pillHeight_ = 34;
     lv::Vec2 soundAt_;
     lv::Sprite* tick_ = nullptr;
     lv::Vec2 dragTick_, padTick_;
