@@ -225,13 +225,13 @@ void GameScene::buildDisplay() {
     if (!wallBatch->getTexture())
         wallBatch = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white(), 29);
     mazeBoard_->addChild(wallBatch, 1);
-    const float mazeTop = float(board_.origin + band_->cellsUp * board_.cellSize);
-    const float mazeHeight = float(band_->cellsUp * board_.cellSize);
-    const float o = float(board_.origin);
-    if (o > 0) {
-        addWallSprite(kDesignWidth / 2, o / 2, kDesignWidth, o, wallColour);
-        addWallSprite(o / 2, o + mazeHeight / 2, o, mazeHeight, wallColour);
-        addWallSprite(kDesignWidth - o / 2, o + mazeHeight / 2, o, mazeHeight, wallColour);
+    const float mazeHeight = float(band_->cellsUp) * board_.cellSize;
+    const float mazeTop = board_.origin.y + mazeHeight;
+    const lv::Vec2 o = board_.origin;
+    if (o.x > 0 || o.y > 0) {
+        addWallSprite(kDesignWidth / 2, o.y / 2, kDesignWidth, o.y, wallColour);
+        addWallSprite(o.x / 2, o.y + mazeHeight / 2, o.x, mazeHeight, wallColour);
+        addWallSprite(kDesignWidth - o.x / 2, o.y + mazeHeight / 2, o.x, mazeHeight, wallColour);
     }
     if (mazeTop < kDesignHeight)
         addWallSprite(kDesignWidth / 2, (mazeTop + kDesignHeight) / 2, kDesignWidth, kDesignHeight - mazeTop,
@@ -304,8 +304,8 @@ void GameScene::drawMaze() {
     // Walls are drawn round the cell's exact centre, so that a wall shared
     // by two cells lies on the same line for both even when the cell size
     // is odd.
-    const float half = float(board_.cellSize) / 2;
-    const float length = float(board_.cellSize + wallThickness);
+    const float half = board_.cellSize / 2;
+    const float length = board_.cellSize + float(wallThickness);
     const float thick = float(wallThickness);
     const int before = int(wallBatch->getChildrenCount());
     const Maze& m = rules_->maze();
@@ -332,7 +332,7 @@ void GameScene::setCharacterPosition() {
     if (!rules_->goalCell(gx, gy)) return;
     goalGate = lv::Sprite::create("ingame/gate_r000.png", {0, 0, 39, 39});
     goalGate->setPosition(cellCentre(gx, gy));
-    if (board_.cellSize <= 29) goalGate->setScale(board_.figureScale());
+    if (board_.cellSize < 30) goalGate->setScale(board_.figureScale());
     auto* frames = lv::Animation::create(0.08f);
     for (int i = 0; i < 8; ++i) frames->addFrame(picture("ingame/gate_r%03d.png", i), {0, 0, 39, 39});
     goalGate->runAction(lv::RepeatForever::create(lv::Animate::create(frames)));
@@ -482,7 +482,7 @@ lv::Vec2 GameScene::inSceneSpace(const lv::Node* node) const {
 
 void GameScene::drawDark(float dt) {
     if (!darkLayer_) {
-        darkLayer_ = DarkLayer::create(board_.cellSize, isNetwork());
+        darkLayer_ = DarkLayer::create(int(board_.cellSize + 0.5f), isNetwork());
         if (!darkLayer_) return;
         addChild(darkLayer_, 1, kTagDarkness);
         if (goalGate) darkLayer_->setGoalGate(goalGate->getPosition());
@@ -642,7 +642,7 @@ void GameScene::showGuideArrow() {
     const Character& p = rules_->player();
     if (!guideArrows_ || rules_->isGoal(p.cellX, p.cellY) || !rules_->maze().contains(p.cellX, p.cellY)) return;
     // Where the figure stands once the run is over.
-    guideArrows_->show(rules_->maze().cube(p.cellX, p.cellY), cellCentre(p.cellX, p.cellY), float(board_.cellSize));
+    guideArrows_->show(rules_->maze().cube(p.cellX, p.cellY), cellCentre(p.cellX, p.cellY), board_.cellSize);
 }
 
 const std::array<lv::Sprite*, 4>& GameScene::getControlArrows() const {

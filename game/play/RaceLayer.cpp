@@ -173,9 +173,7 @@ void RaceLayer::receiveEnemyCoordinate(float) {
     GameManager* gm = GameManager::getInstance();
     const int x = gm->getEnemyX();
     const int y = gm->getEnemyY();
-    const int cell = board_.cellSize;
-    const int origin = board_.origin;
-    opponentFigure_->setPosition(float(x * cell + cell / 2 + origin), float(y * cell + cell / 2 + origin));
+    opponentFigure_->setPosition(board_.cellCentre(x, y));
     opponentX_ = x;
     opponentY_ = y;
     float rotation = 0;

@@ -48,7 +48,8 @@ protected:
         ASSERT_NE(race, nullptr);
     }
 
-    lv::Vec2 centre(int x, int y) const { return {float(x * 32 + 16), float(y * 32 + 16)}; }
+    // The opponent stands where the player would on the same cell.
+    lv::Vec2 centre(int x, int y) const { return scene->cellCentre(x, y); }
 
     Harness h;
     GameScene* scene = nullptr;
