@@ -281,7 +281,7 @@ std::string Files::cacheDir() {
     return cacheDir_;
 }
 
-bool Files::writeAtomic(const std::string& path, const void* data, size_t size) {
+bool Files::writeAtomic(const std::string& path, const void* data, size_t size, unsigned mode) {
     std::string tmpl = path + kTempMark + std::to_string(::getpid()) + "-XXXXXX";
     ++writesInFlight;
     struct InFlight {
@@ -302,8 +302,9 @@ bool Files::writeAtomic(const std::string& path, const void* data, size_t size) 
         p += n;
         left -= static_cast<size_t>(n);
     }
-    // mkstemp makes the file 0600; progress files are ordinary user files.
-    ok = ok && ::fchmod(fd, 0644) == 0;
+    // mkstemp makes the file 0600; progress files are ordinary user files,
+    // and a file that holds a secret keeps 0600 from the start.
+    ok = ok && ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;

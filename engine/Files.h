@@ -86,8 +86,10 @@ public:
     // flushes it to disk, renames it over the old file. On failure the old
     // file is untouched, no temporary is left behind, and false is returned.
     // The temporary is named "<path>.tmp-<process id>-XXXXXX", so that one a
-    // killed writer left behind can be told from one being written.
-    static bool writeAtomic(const std::string& path, const void* data, size_t size);
+    // killed writer left behind can be told from one being written. `mode`
+    // is the file's permission (0600 for a file only its owner may read; it
+    // is never readable by others on the way).
+    static bool writeAtomic(const std::string& path, const void* data, size_t size, unsigned mode = 0644);
     // Removes from `dir` the temporaries of writeAtomic whose writer is no
     // longer running (this process's own, when none is being written now);
     // returns how many it removed. Run at start, before the files are read.

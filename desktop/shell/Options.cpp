@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "desktop/online/OnlineClient.h"
 #include "desktop/race/DesktopRace.h"
 #include "desktop/shell/Manual.h"
 
@@ -33,6 +34,11 @@ bool isLanguageTag(const std::string& tag) {
 
 // The country code also names a flag picture, so only the two-letter form
 // is let through.
+bool isServerAddress(const std::string& url) {
+    std::string kept;
+    return OnlineClient::checkServer(url, kept, nullptr);
+}
+
 bool isCountryCode(const std::string& code) {
     return code.size() == 2 && std::isalpha(static_cast<unsigned char>(code[0])) &&
            std::isalpha(static_cast<unsigned char>(code[1]));
@@ -80,6 +86,20 @@ std::string readScreenshotEvery(const std::string& name, const Words& w, ShellOp
     if (!parseCount(w[0], o.screenshotEvery)) return name + ": not a positive number: '" + w[0] + "'";
     if (w.size() < 2 || w[1].empty()) return name + " needs a folder after the number";
     o.screenshotDir = w[1];
+    return "";
+}
+
+// "WxH", each side from 1 to 16384 pixels.
+std::string readSize(const std::string& name, const Words& w, ShellOptions& o) {
+    if (w.empty()) return name + " needs a window size, such as 1280x720";
+    const std::string& text = w[0];
+    const size_t x = text.find_first_of("xX");
+    int width = 0, height = 0;
+    if (x == std::string::npos || !parseCount(text.substr(0, x), width) || !parseCount(text.substr(x + 1), height) ||
+        width > 16384 || height > 16384)
+        return name + ": not a size WIDTHxHEIGHT (1 to 16384 pixels each): '" + text + "'";
+    o.width = width;
+    o.height = height;
     return "";
 }
 
@@ -163,6 +183,13 @@ const std::vector<OptionRow>& optionTable() {
                          "a two-letter country code")},
         {.name = "--headless", .help = "run without a window (SDL's offscreen driver)",
          .read = flag(&ShellOptions::headless)},
+        {.name = "--size",
+         .value = "WxH",
+         .help = "open the window W x H pixels, e.g. 1280x720 (default 480x800; headless too)",
+         .manual = "The game's layout keeps its shape, scaled to fit and centred; the backgrounds fill the rest "
+                   "of the window.",
+         .maxWords = 1,
+         .read = readSize},
         {.name = "--frames", .value = "N", .help = "quit after N frames", .maxWords = 1,
          .read = count(&ShellOptions::frames, "a number of frames")},
         {.name = "--script", .value = "FILE", .help = "play timed input from FILE (see the script files below)",
@@ -204,6 +231,17 @@ const std::vector<OptionRow>& optionTable() {
         {.name = "--race-join", .value = "HOST[:PORT]",
          .help = "join the race hosted at HOST (default port " + std::to_string(kRaceDefaultPort) + ")",
          .maxWords = 1, .read = readRaceJoin},
+        {.name = "--server",
+         .value = "URL",
+         .help = "play online through the games service at URL, an https address (default: the platform "
+                 "setting games_server, else none)",
+         .manual = "The service keeps the player's account, the world leaderboards, the record of online races "
+                   "and pairs players for quick matches and invitations (see lumivale-server). Plain http is "
+                   "taken only for a service on this computer (127.0.0.1, [::1], localhost).",
+         .maxWords = 1,
+         .read = checked(&ShellOptions::server, isServerAddress,
+                         "the address of a games service, such as https://games.example.org",
+                         "an https address (or http on this computer)")},
     };
     return rows;
 }

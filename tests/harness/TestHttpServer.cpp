@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,12 @@ int TestHttpServer::totalHits() {
     return n;
 }
 
+TestHttpServer::Seen TestHttpServer::last(const std::string& target) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = last_.find(target);
+    return it == last_.end() ? Seen{} : it->second;
+}
+
 TestHttpServer::Answer TestHttpServer::lookup(const std::string& target) {
     ++requests_;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -138,6 +145,16 @@ void TestHttpServer::startLibrary() {
         server_ = std::make_unique<httplib::Server>();
     }
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        {
+            Seen seen{req.method, req.body, {}};
+            for (const auto& [name, value] : req.headers) {
+                std::string low = name;
+                for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                seen.headers[low] = value;
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            last_[req.target] = std::move(seen);
+        }
         const Answer a = lookup(req.target);
         if (!waitFor(a)) {
             // Stopping: the connection goes without an answer.
@@ -146,10 +163,15 @@ void TestHttpServer::startLibrary() {
         }
         res.status = a.status;
         if (!a.location.empty()) res.set_header("Location", a.location);
+        for (const auto& [name, value] : a.headers) res.set_header(name.c_str(), value);
         if (a.status != 204) res.set_content(a.body, "application/octet-stream");
         ++answered_;
     };
     server_->Get(".*", handler);
+    server_->Post(".*", handler);
+    server_->Put(".*", handler);
+    server_->Patch(".*", handler);
+    server_->Delete(".*", handler);
     // One request a connection, as the raw mode: a connection kept alive
     // would hold a worker thread while the client fetches many at once. A
     // stalled request holds its worker: enough of them that others go on.

@@ -7,6 +7,7 @@
 //   http.hits("/moregame/main.json");                     // requests for a path so far
 //   http.route("/late.png", {200, png, 0, TestHttpServer::Ending::Held});
 //   http.release();                                       // held answers go now
+//   http.last("/echo").method, .body, .headers["x-thing"] // the latest request for a path
 //
 //   TestHttpServer https(TestHttpServer::Mode::Tls);      // HTTPS, in-process
 //   https.serveFolder(folder);                            // files by path
@@ -54,6 +55,13 @@ public:
         int delayMs = 0;
         Ending ending = Ending::Length;
         std::string location = "";  // sent as Location (for a 302)
+        std::map<std::string, std::string> headers = {};  // further headers of the answer
+    };
+    // A request as it came (Http and Tls modes), header names in lower case.
+    struct Seen {
+        std::string method;
+        std::string body;
+        std::map<std::string, std::string> headers;
     };
 
     explicit TestHttpServer(Mode mode = Mode::Http);
@@ -73,6 +81,8 @@ public:
     void serveFolder(const std::filesystem::path& root);
 
     int hits(const std::string& target);
+    // The latest request for `target` (all empty before the first).
+    Seen last(const std::string& target);
     int totalHits();
     int requests() const { return requests_; }          // whole requests read
     int answered() const { return answered_; }          // answers sent
@@ -109,5 +119,6 @@ private:
     std::condition_variable stopped_;
     std::map<std::string, Answer> routes_;
     std::map<std::string, int> hits_;
+    std::map<std::string, Seen> last_;
     std::atomic<int> requests_{0}, answered_{0}, closedByClient_{0};
 };
