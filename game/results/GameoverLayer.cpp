@@ -102,13 +102,13 @@ bool GameoverLayer::init() {
             drawDarkModeClear();
         } else {
             drawDarkModeGameOver();
-            drawContinuePopup();
+            offerContinue();
         }
     } else if (won) {
         drawStageClear();
     } else {
         drawGameOver();
-        drawContinuePopup();
+        offerContinue();
     }
 
     player->sendAllAchievement();
@@ -294,6 +294,13 @@ void GameoverLayer::drawGameOver() {
 }
 
 // --- The continue offer ------------------------------------------------------
+
+void GameoverLayer::offerContinue() {
+    // A replay goes on by itself where its game did: a continue offered over
+    // it would only spend the player's free continue on a game already played.
+    if (gameScene_ && gameScene_->isReplayPlayback()) return;
+    drawContinuePopup();
+}
 
 void GameoverLayer::drawContinuePopup() {
     scheduleUpdate();

@@ -2,7 +2,7 @@
 // outcome of the game (stars and clear time, game over, the dark-mode points,
 // the time-attack times, the race banner), the buttons to leave, retry, play
 // the next level or share, and after a lost stage or dark game the offer to
-// continue it.
+// continue it (never over a replay played back, which goes on by itself).
 //
 //   auto* result = GameoverLayer::create(this);   // the scene to continue; the
 //   addChild(result, 100, 1);                     // session holds the outcome
@@ -83,6 +83,7 @@ public:
     void drawStarLight(lv::Node* star, const lv::Vec2& position);
     void drawClearTime_Stage();
     void drawGameOver();
+    void offerContinue();
     void drawContinuePopup();
     // The other modes.
     void drawWin();
