@@ -9,6 +9,8 @@
 #include "game/progress/PlayerInfo.h"
 #include "game/results/ResultDigits.h"
 #include "game/results/ResultEffects.h"
+#include "game/ui/GameText.h"
+#include "game/ui/OutlinedText.h"
 
 namespace {
 
@@ -99,6 +101,27 @@ void drawGameOver(lv::Node* layer) {
     count->setPosition(kMovesAt.x + move->getContentSize().width / 2 + 6, kMovesAt.y);
     layer->addChild(count, 2);
     count->runAction(ResultEffects::blink(0.2f, 0.2f));
+}
+
+lv::Node* continueBody() {
+    // The stage offer's picture says "+1 hint", which dark mode never uses:
+    // this one is drawn from the player's texts.
+    auto* body = lv::Node::create();
+    auto* plate = lv::NineSlice::create("mainmenu/popup.png", {0, 0, 48, 48}, {18, 18, 12, 12});
+    plate->setContentSize({380, 116});
+    plate->setColor({214, 210, 245});
+    body->addChild(plate);
+    auto* bulb = lv::Sprite::create("ingame/item_light-bulb.png");
+    bulb->setScale(1.9f);
+    bulb->setPosition(-118, 0);
+    body->addChild(bulb, 1);
+    lv::Node* keep = OutlinedText::create(GameText::get("CONTINUE_KEEP_MAZE"), 26, {255, 244, 214}, 250);
+    keep->setPosition(40, 20);
+    body->addChild(keep, 1, kTagKeepMaze);
+    lv::Node* offer = OutlinedText::create(GameText::get("CONTINUE_OFFER_DARK"), 19, {255, 240, 160}, 272);
+    offer->setPosition(40, -22);
+    body->addChild(offer, 1, kTagOffer);
+    return body;
 }
 
 }  // namespace DarkModeResult

@@ -312,7 +312,7 @@ void GameoverLayer::drawContinuePopup() {
     auto* title = lv::Sprite::create("ingame/continue.png");
     title->setPosition(210, 250);
     panel->addChild(title);
-    auto* body = lv::Sprite::create(dark ? "ingame/continue_full2.png" : "ingame/continue_full.png");
+    lv::Node* body = dark ? DarkModeResult::continueBody() : lv::Sprite::create("ingame/continue_full.png");
     body->setPosition(210, 165);
     panel->addChild(body);
     auto* panelItem = lv::MenuItem::create(panel, nullptr, lv::MenuItem::Callback());

@@ -203,7 +203,22 @@ TEST_F(ModeResultTest, DarkGameOverShowsTheSpentMovesAndTheContinueOffer) {
     lv::Node* moves = h.findText("17/17");
     ASSERT_NE(moves, nullptr);
     ASSERT_NE(layer->getContinueOffer(), nullptr);
-    EXPECT_NE(h.findPicture("ingame/continue_full2.png"), nullptr);
+    // Dark mode has no hint: the offer promises what a dark continue gives.
+    EXPECT_EQ(h.findPicture("ingame/continue_full2.png"), nullptr);
+    EXPECT_EQ(h.findPicture("ingame/continue_full.png"), nullptr);
+    EXPECT_EQ(GameText::get("CONTINUE_OFFER_DARK"), "Runs count from 0, torches stay");
+    lv::Node* bulb = h.findPicture("ingame/item_light-bulb.png");
+    ASSERT_NE(bulb, nullptr);
+    lv::Node* body = bulb->getParent();
+    const lv::Rect plate = FocusNavigator::boxOf(body->getChildren().front());
+    for (int tag : {DarkModeResult::kTagKeepMaze, DarkModeResult::kTagOffer}) {
+        lv::Node* line = body->getChildByTag(tag);
+        ASSERT_NE(line, nullptr) << tag;
+        const lv::Rect box = FocusNavigator::boxOf(line);
+        EXPECT_GT(box.size.width, 100) << tag;
+        EXPECT_TRUE(plate.containsPoint({box.minX(), box.minY()}) && plate.containsPoint({box.maxX(), box.maxY()}))
+            << tag;
+    }
     // The count beside the footprint, the row between "OVER" and the
     // offer's panel (420 x 300 about (240, 170)).
     lv::Node* footprint = h.findPicture("ingame/move.png");
