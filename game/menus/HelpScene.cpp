@@ -79,24 +79,6 @@ lv::Label* wrapped(const std::string& text, float width, float size) {
     return label;
 }
 
-// The caps of a line side by side from x 0, shrunk together when they
-// would reach past `room`.
-lv::Node* capsRow(const std::vector<std::string>& caps, float room) {
-    auto* row = lv::Node::create();
-    float x = 0;
-    for (const std::string& name : caps) {
-        lv::Node* cap = MenuKit::keyCap(name, kCapHeight);
-        cap->setAnchorPoint({0, 0.5f});
-        cap->setPosition(x, 0);
-        row->addChild(cap);
-        x += cap->getContentSize().width + 4;
-    }
-    const float width = std::max(x - 4, 1.0f);
-    row->setScale(width > room ? room / width : 1.0f);
-    row->setContentSize({std::min(width, room), kCapHeight});
-    return row;
-}
-
 }  // namespace
 
 lv::Scene* HelpScene::scene(Next next) {
@@ -230,8 +212,8 @@ void HelpScene::show(lv::InputDevice device) {
             head->setAnchorPoint({0, 0.5f});
             widest = std::max(widest, head->getContentSize().width * head->getScaleX());
         } else {
-            head = capsRow(line.caps, kCapsRoom);
-            widest = std::max(widest, head->getContentSize().width);
+            head = MenuKit::keyCaps(line.caps, kCapHeight, kCapsRoom);
+            widest = std::max(widest, head->getContentSize().width * head->getScaleX());
         }
         heads.push_back(head);
     }

@@ -97,6 +97,22 @@ lv::Node* keyCap(const std::string& text, float height) {
     return pillLook(text, {width, height}, false);
 }
 
+lv::Node* keyCaps(const std::vector<std::string>& names, float height, float room) {
+    auto* row = lv::Node::create();
+    float x = 0;
+    for (const std::string& name : names) {
+        lv::Node* cap = keyCap(name, height);
+        cap->setAnchorPoint({0, 0.5f});
+        cap->setPosition(x, 0);
+        row->addChild(cap);
+        x += cap->getContentSize().width + 4;
+    }
+    const float width = std::max(x - 4, 1.0f);
+    row->setScale(width > room ? room / width : 1.0f);
+    row->setContentSize({width, height});
+    return row;
+}
+
 lv::MenuItem* pillItem(const std::string& text, const lv::Size& size, lv::MenuItem::Callback cb, bool on) {
     lv::Node* pressed = pillLook(text, size, on);
     pressed->setColor(lv::Color3B::gray());

@@ -45,6 +45,10 @@ lv::MenuItem* pillItem(const std::string& text, const lv::Size& size, lv::MenuIt
 // A key cap showing a key's name, as the help screen draws the keys: the
 // pill's wood look, as wide as its words need (at least square).
 lv::Node* keyCap(const std::string& text, float height);
+// Key caps side by side from x 0 of the row, each anchored at its left
+// middle; the row (its content size the caps' own) is scaled down when it
+// would reach past `room`.
+lv::Node* keyCaps(const std::vector<std::string>& names, float height, float room);
 // The tag of a pill's label in each of its looks.
 constexpr int kPillTextTag = 0x7E47;
 // Changes the words of a pillItem, in both looks.

@@ -471,6 +471,7 @@ void GameScene::update(float dt) {
         gm->setInvited(false);
     }
     if (tutorial_ && tutorial_->takeSecondWrongSwipe()) drawGuideLine();
+    if (tutorial_) tutorial_->followControls(controlType == kPadControl);
 
     // The rules take the frame's time where the figure's runs and the
     // clocks always took it: after everything above.
@@ -885,6 +886,7 @@ void GameScene::onFinished(const PlayEvent& e) {
     }
     setTouchable(nullptr, false);
     gm->setFinishGame();
+    if (tutorial_) tutorial_->endControls();
     playerFigure->stopAllActions();
     if (e.win) gm->setWin();
     if (isNetwork()) {
