@@ -14,7 +14,10 @@
 // moved); on the quit-application question Q ends the application.
 //
 // An invitation over a finished race is the rival asking for a rematch, and
-// its text says so. Creating the popup tells the platform layer (69, 71);
+// its text says so; the player who hosted the race is told who joined it
+// instead of being invited. Yes to a race shows "Waiting for the other
+// player…" until it starts (RaceWaitNote); no, or the back key, leaves the
+// race (10), so the other player hears that this one has gone. Creating the popup tells the platform layer (69, 71);
 // its destruction does too (72).
 #pragma once
 

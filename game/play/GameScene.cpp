@@ -169,7 +169,10 @@ bool GameScene::init() {
     guideArrows_ = std::make_unique<GuideArrows>(this, playerFigure->getPosition(), playerFigure->getScale());
     if (isNetwork()) {
         race_ = RaceLayer::create(this, *rules_, board_, playerFigure->getScale());
-        if (race_) addChild(race_, 2);
+        if (race_) {
+            addChild(race_, 2);
+            RaceLayer::markPlayer(playerFigure, goalGate);
+        }
     }
     return true;
 }
@@ -434,6 +437,7 @@ void GameScene::update(float dt) {
 
     if (race_) {
         race_->receiveEnemyCoordinate(dt);
+        race_->keepGatesInView(playerFigure, goalGate);
         // In the dark the opponent carries its own light, and the cells it
         // walked stay lit for this player too.
         if (darkLayer_) setWayMask(race_->getOpponentX(), race_->getOpponentY());

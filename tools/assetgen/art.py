@@ -181,6 +181,11 @@ def figure(body, light, dark):
 add("ingame/1p_bug.png", "play", lambda: figure(ORANGE, ORANGE_L, ORANGE_D))
 add("ingame/2p_bug.png", "play", lambda: figure(CYAN, CYAN_L, CYAN_D))
 
+# In a race the player's figure and goal carry a round mark, the other
+# player's a diamond: told apart by shape as well as by colour.
+add("ingame/mark_you.png", "play", lambda: Svg(14, 14).add(circle(7, 7, 5, WHITE, INK, 2)))
+add("ingame/mark_other.png", "play", lambda: Svg(14, 14).add(poly([(7, 1.2), (12.8, 7), (7, 12.8), (1.2, 7)], WHITE, INK, 2)))
+
 
 def gate(frame, main, light, dark):
     """The goal: a flower-shaped portal whose petals turn and breathe over
