@@ -127,6 +127,7 @@ void setPillText(lv::MenuItem* pill, const std::string& text) {
 
 std::vector<float> spread(int count, float middle, float step) {
     std::vector<float> centres;
+    centres.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) centres.push_back(middle + step * (static_cast<float>(i) - (count - 1) / 2.0f));
     return centres;
 }

@@ -495,7 +495,7 @@ lv::Vec2 GameScene::inSceneSpace(const lv::Node* node) const {
 
 void GameScene::drawDark(float dt) {
     if (!darkLayer_) {
-        darkLayer_ = DarkLayer::create(int(board_.cellSize + 0.5f), isNetwork());
+        darkLayer_ = DarkLayer::create(int(std::lround(board_.cellSize)), isNetwork());
         if (!darkLayer_) return;
         addChild(darkLayer_, 1, kTagDarkness);
         if (goalGate) darkLayer_->setGoalGate(goalGate->getPosition());
