@@ -512,6 +512,8 @@ bool DesktopPlatform::hasDestination(int code) {
     return true;
 }
 
+bool DesktopPlatform::isRaceHost() { return race_ && race_->service().isHost() && !race_->service().isRelayed(); }
+
 std::string DesktopPlatform::gdpr_getCountry() { return country_.empty() ? "null" : country_; }
 
 void DesktopPlatform::gdpr_openUrl(const std::string& url) {

@@ -132,6 +132,9 @@ public:
     std::string gdpr_getCountry() override;
     void gdpr_openUrl(const std::string& url) override;
     bool hasDestination(int requestCode) override;
+    // A race hosted here on the local network (not one the games service's
+    // relay carries).
+    bool isRaceHost() override;
 
     // Delivers the posted answers and ages the toast. The first call also
     // restores the last sign-in and hands back the cloud record.

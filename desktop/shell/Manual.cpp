@@ -127,9 +127,10 @@ std::vector<ManualSection> manualSections(const std::string& dataDir) {
         {.title = "Keys",
          .manualTitle = "KEYS",
          .text = "F11 fullscreen, Escape or Backspace back; in a game the arrow keys or W/A/S/D steer (a game "
-                 "controller's pad or stick too), P, Pause or the controller's Start pauses, H or F (a "
-                 "controller's Y) shows the route with a hint item (Enter never does); in a dark stage T (a "
-                 "controller's X) places a torch where the bug stands and F (Y) uses the flash; R opens the race "
+                 "controller's pad or stick too), P, Pause or the controller's Start pauses, H (a controller's "
+                 "Y) shows the route with a hint item (Enter never does); in a dark stage T (a controller's X) "
+                 "places a torch where the bug stands and F (Y) uses the flash. W/A/S/D, H, P, T and F can be "
+                 "changed in the game's settings; the arrows, Escape and Pause always play. R opens the race "
                  "page (host a race, or join one found on the local network). On the menus the arrows or Tab move the focus and Enter "
                  "or Space press; the mouse wheel, Page Up/Down, Home and End scroll the stage selections."},
         {.title = "Script files",

@@ -29,13 +29,15 @@
 #include "game/ui/SoundManager.h"
 #include "game/ui/Toast.h"
 
-lv::Scene* MainLayer::createScene() {
+lv::Scene* MainLayer::createScene(Open open) {
     auto* scene = lv::Scene::create();
     scene->setName(kSceneName);
     if (auto* layer = MainLayer::create()) {
         const lv::Vec2 s = SafeareaManager::getInstance()->getScreenScale();
         layer->setScale(s.x, s.y);
         scene->addChild(layer);
+        if (open == Open::Settings)
+            if (auto* popup = SettingPopup::create()) layer->addChild(popup, 100, kPopupSettings);
     }
     return scene;
 }

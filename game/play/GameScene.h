@@ -210,8 +210,10 @@ public:
     const Maze& maze() const { return rules_->maze(); }
     const LevelBand& band() const { return *band_; }
     const BoardLayout& board() const { return board_; }
-    int getCellSize() const { return board_.cellSize; }
-    int getMazeOrigin() const { return board_.origin; }
+    // As drawn: the band's, or a little smaller where its maze would not
+    // fit the screen (BoardLayout.h).
+    float getCellSize() const { return board_.cellSize; }
+    lv::Vec2 getMazeOrigin() const { return board_.origin; }
     int getWallThickness() const { return wallThickness; }
     float getSecondsPerCell() const { return secondsPerCell; }
     int getMoveRequest() const { return moveRequest; }
@@ -226,6 +228,7 @@ public:
     float getTimeAttackClock() const { return rules_->timeAttackClock(); }
     lv::Label* getClockLabel() const;
     lv::Label* getClockFractionLabel() const;
+    TimeAttackHud* getTimeAttackHud() const { return timeAttackClock_.get(); }
     const Character* getPlayerCell() const { return &rules_->player(); }
     lv::Sprite* getPlayerFigure() const { return playerFigure; }
     lv::Sprite* getGoalGate() const { return goalGate; }

@@ -151,6 +151,33 @@ TEST_F(ReplayScene, APlayedBackReplayEndsOnTheSameResultAndRecordsNothing) {
     EXPECT_EQ(scene_->getReplay(), nullptr) << "a replay played back is kept again";
 }
 
+TEST_F(ReplayScene, ALostGamePlayedBackOffersNoContinueAndSpendsNone) {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->setContinueFreeCount(1);
+    playCorridors();
+    afterStart();
+    h.stepSeconds(80.5f);   // the clock runs out
+    for (int i = 0; i < 300 && !h.find<GameoverLayer>(); ++i) h.step();
+    ASSERT_NE(h.find<GameoverLayer>(), nullptr);
+    ASSERT_NE(h.find<GameoverLayer>()->getContinueOffer(), nullptr) << "the game itself offers one";
+
+    std::string why;
+    std::shared_ptr<const Replay> r = PlayStart::loadReplay(replays() + "last.lvr", &why);
+    ASSERT_NE(r, nullptr) << why;
+    ASSERT_TRUE(PlayStart::startReplay(r));
+    h.step();
+    scene_ = h.find<GameScene>();
+    ASSERT_TRUE(scene_->isReplayPlayback());
+    for (int i = 0; i < 6000 && !h.find<GameoverLayer>(); ++i) h.step();
+    GameoverLayer* result = h.find<GameoverLayer>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->getContinueOffer(), nullptr);
+    EXPECT_EQ(result->getButton(GameoverLayer::kTagContinue), nullptr);
+    h.stepSeconds(1.0f);
+    EXPECT_EQ(player->getFreeContinueCount(), 1);
+    EXPECT_EQ(h.find<GameoverLayer>(), result);
+}
+
 TEST_F(ReplayScene, UnevenFrameTimesGiveAReplayOfTheSameHundredths) {
     // As a real window's frames come: between 12 and 22 ms.
     serveLevel(2, LevelFile::corridors().bytes());
