@@ -237,6 +237,23 @@ class _Measure:
             out.append(data[line.start_index:line.start_index + line.length].decode("utf-8").strip())
         return [l for l in out if l]
 
+    def balanced_lines(self, s, size, lang, weight, width):
+        """The text in as many lines as a break at width gives, but broken
+        at the narrowest width that still gives that many, so that the lines
+        come out about as long as each other instead of a full line over a
+        last word alone."""
+        lines = self.lines(s, size, lang, weight, width)
+        if len(lines) < 2:
+            return lines
+        lo, hi = width / len(lines), width
+        for _ in range(10):
+            mid = (lo + hi) / 2
+            if len(self.lines(s, size, lang, weight, mid)) == len(lines):
+                hi = mid
+            else:
+                lo = mid
+        return self.lines(s, size, lang, weight, hi)
+
 
 _measure = []
 
@@ -270,12 +287,14 @@ def fit(s, size, maxw, lang=None, weight="bold", letter=0, maxh=None, max_lines=
         return [s], size, maxw / w
     # One line: as large as fits with at most a little condensing.
     one_size = size * maxw / (w * 0.9)
-    best = ([s], one_size, 0.9)
+    # Widths do not shrink quite in step with the size: condense by what the
+    # text really measures at that size.
+    best = ([s], one_size, min(0.9, maxw / text_width(s, one_size, lang, weight, letter)))
     if max_lines >= 2:
         limit = maxh if maxh else size * LINE * max_lines
         trial = size
         while trial > one_size:
-            lines = measure().lines(s, trial, lang, weight, maxw / 0.9)
+            lines = measure().balanced_lines(s, trial, lang, weight, maxw / 0.9)
             if 2 <= len(lines) <= max_lines and len(lines) * trial * LINE <= limit:
                 widths = [text_width(l, trial, lang, weight, letter) for l in lines]
                 # A lone syllable on a line of its own reads worse than

@@ -1,0 +1,65 @@
+"""How the picture builder fits a word or a sentence to its box
+(tools/assetgen/svgkit.py fit): never wider than the box, nothing lost,
+and two lines of about the same length rather than a full line over one
+last word, which used to be refused in favour of much smaller letters."""
+
+import os
+import sys
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "assetgen"))
+
+import svgkit  # noqa: E402
+
+# The help screen's row text: 19 units, 285 wide, two lines within 52.
+SIZE, MAXW, MAXH = 19, 285, 52
+
+
+def fitted(lang, text, size=SIZE, maxw=MAXW, maxh=MAXH, lines=2):
+    rows, got, xs = svgkit.fit(text, size, maxw, lang, "normal", 0, maxh, lines)
+    widths = [svgkit.text_width(r, got, lang, "normal") * xs for r in rows]
+    return rows, got, widths
+
+
+class PictureFitTest(unittest.TestCase):
+    # Texts whose greedy break at the box's width leaves a word or two
+    # alone on the second line.
+    STRANDED = [
+        ("tr", "Süre bitmeden kırmızı çiçekli kapıyı bul."),
+        ("tr", "Üç yıldız için hızlı bitir. İpuçları yolu gösterir."),
+        ("ru", "Жучок сам бежит до следующей развилки."),
+        ("en", "Find the red flower gate before the time is up."),
+        ("zhs", "在黑暗模式中，用灯泡和闪电看清迷宫。"),
+    ]
+
+    def test_two_balanced_lines_at_full_size(self):
+        for lang, text in self.STRANDED:
+            with self.subTest(lang=lang, text=text):
+                rows, size, widths = fitted(lang, text)
+                self.assertEqual(len(rows), 2)
+                self.assertEqual(size, SIZE)
+                self.assertGreaterEqual(min(widths), 0.6 * max(widths), rows)
+
+    def test_never_wider_than_the_box_and_nothing_lost(self):
+        cases = self.STRANDED + [
+            ("en", "Reach the flower"),
+            ("th", "หาประตูดอกไม้สีแดงให้เจอก่อนหมดเวลา"),
+            ("hi", "समय ख़त्म होने से पहले लाल फूल वाला द्वार ढूँढें।"),
+            ("de", "Im Dunkelmodus zeigen dir Glühbirnen und Blitze das Labyrinth, "
+                   "und das ist viel zu lang für zwei Zeilen in diesem Kasten."),
+        ]
+        for lang, text in cases:
+            with self.subTest(lang=lang, text=text):
+                rows, size, widths = fitted(lang, text)
+                self.assertLessEqual(max(widths), MAXW + 0.5)
+                self.assertLessEqual(len(rows) * size * svgkit.LINE, MAXH + 0.01)
+                self.assertEqual("".join(rows).replace(" ", ""), text.replace(" ", ""))
+
+    def test_short_text_keeps_one_line_and_its_size(self):
+        rows, size, _ = fitted("en", "Reach the flower")
+        self.assertEqual((rows, size), (["Reach the flower"], SIZE))
+
+
+if __name__ == "__main__":
+    unittest.main()
