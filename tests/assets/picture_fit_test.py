@@ -3,7 +3,9 @@
 and two lines of about the same length rather than a full line over one
 last word, which used to be refused in favour of much smaller letters."""
 
+import html
 import os
+import re
 import sys
 import unittest
 
@@ -55,6 +57,20 @@ class PictureFitTest(unittest.TestCase):
                 self.assertLessEqual(max(widths), MAXW + 0.5)
                 self.assertLessEqual(len(rows) * size * svgkit.LINE, MAXH + 0.01)
                 self.assertEqual("".join(rows).replace(" ", ""), text.replace(" ", ""))
+
+    def test_paragraph_ends_on_a_full_line(self):
+        # The consent text in Thai: broken greedily, its last line held one
+        # word of two letters.
+        text = ("Lumivale และพันธมิตรใช้ข้อมูลจากอุปกรณ์นี้เพื่อบันทึกความคืบหน้าของคุณ "
+                "จัดการแข่งออนไลน์ และแสดงข้อเสนอ โปรดยอมรับเพื่อเล่นต่อ")
+        svg = svgkit.paragraph(190, 75, 370, 144, text, 19, lang="th")
+        size = float(re.search(r'font-size="([0-9.]+)"', svg).group(1))
+        rows = [html.unescape(r) for r in re.findall(r">([^<]+)</text>", svg)]
+        widths = [svgkit.text_width(r, size, "th", "normal") for r in rows]
+        self.assertGreaterEqual(len(rows), 2)
+        self.assertLessEqual(max(widths), 370 + 0.5)
+        self.assertGreaterEqual(widths[-1], 0.5 * max(widths), rows)
+        self.assertEqual("".join(rows).replace(" ", ""), text.replace(" ", ""))
 
     def test_short_text_keeps_one_line_and_its_size(self):
         rows, size, _ = fitted("en", "Reach the flower")

@@ -360,11 +360,11 @@ def plain_text(x, y, s, size, fill=INK, lang=None, anchor="middle", weight="bold
 
 
 def paragraph(x, y, w, h, s, size, fill=INK, lang=None, weight="normal"):
-    """A text broken into lines to fit a box w x h centred on (x, y),
-    smaller when it needs more lines than the box holds."""
+    """A text broken into lines of about one length to fit a box w x h
+    centred on (x, y), smaller when it needs more lines than the box holds."""
     lang = lang or language()
     while True:
-        rows = measure().lines(s, size, lang, weight, w)
+        rows = measure().balanced_lines(s, size, lang, weight, w)
         if len(rows) * size * 1.4 <= h or size < 8:
             break
         size *= 0.94
