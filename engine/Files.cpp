@@ -281,7 +281,7 @@ std::string Files::cacheDir() {
     return cacheDir_;
 }
 
-bool Files::writeAtomic(const std::string& path, const void* data, size_t size) {
+bool Files::writeAtomic(const std::string& path, const void* data, size_t size, unsigned mode) {
     std::string tmpl = path + kTempMark + std::to_string(::getpid()) + "-XXXXXX";
     ++writesInFlight;
     struct InFlight {
@@ -302,8 +302,9 @@ bool Files::writeAtomic(const std::string& path, const void* data, size_t size) 
         p += n;
         left -= static_cast<size_t>(n);
     }
-    // mkstemp makes the file 0600; progress files are ordinary user files.
-    ok = ok && ::fchmod(fd, 0644) == 0;
+    // mkstemp makes the file 0600; progress files are ordinary user files,
+    // and a file that holds a secret keeps 0600 from the start.
+    ok = ok && ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
@@ -340,6 +341,34 @@ int Files::removeStaleTemporaries(const std::string& dir) {
     }
     ::closedir(d);
     return removed;
+}
+
+std::vector<Files::FileEntry> Files::listFiles(const std::string& dir) {
+    std::vector<FileEntry> files;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return files;
+    const std::string prefix = withSlash(dir);
+    while (struct dirent* e = ::readdir(d)) {
+        struct stat st {};
+        if (::lstat((prefix + e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        files.push_back({e->d_name, static_cast<uint64_t>(st.st_size),
+                         static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+    }
+    ::closedir(d);
+    return files;
+}
+
+bool Files::makeFolder(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return fs::is_directory(dir, ec);
+}
+
+bool Files::removeFile(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode)) return false;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace lv

@@ -86,12 +86,29 @@ public:
     // flushes it to disk, renames it over the old file. On failure the old
     // file is untouched, no temporary is left behind, and false is returned.
     // The temporary is named "<path>.tmp-<process id>-XXXXXX", so that one a
-    // killed writer left behind can be told from one being written.
-    static bool writeAtomic(const std::string& path, const void* data, size_t size);
+    // killed writer left behind can be told from one being written. `mode`
+    // is the file's permission (0600 for a file only its owner may read; it
+    // is never readable by others on the way).
+    static bool writeAtomic(const std::string& path, const void* data, size_t size, unsigned mode = 0644);
     // Removes from `dir` the temporaries of writeAtomic whose writer is no
     // longer running (this process's own, when none is being written now);
     // returns how many it removed. Run at start, before the files are read.
     static int removeStaleTemporaries(const std::string& dir);
+
+    // A folder of the player's data, kept small by whoever fills it (the
+    // replays): its regular files, each with its size and when it was last
+    // written (nanoseconds since 1970), in no particular order; empty when
+    // the folder cannot be read.
+    struct FileEntry {
+        std::string name;
+        uint64_t size = 0;
+        int64_t modified = 0;
+    };
+    static std::vector<FileEntry> listFiles(const std::string& dir);
+    // Makes the folder and the folders above it; true when it exists.
+    static bool makeFolder(const std::string& dir);
+    // Removes one regular file (never a folder); true when it is gone.
+    static bool removeFile(const std::string& path);
 
 private:
     Files();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -14,6 +15,8 @@ namespace lv {
 namespace {
 
 using Failure = HttpResponse::Failure;
+// More header lines than any answer of ours has; the rest are not kept.
+constexpr size_t kMaxHeaders = 64;
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -63,6 +66,9 @@ struct Http::Impl {
         size_t limit = 0;
         bool tooLarge = false;
         std::string body;
+        std::string requestBody;          // curl reads it while the transfer runs
+        curl_slist* requestHeaders = nullptr;
+        std::map<std::string, std::string> headers;
         char errorText[CURL_ERROR_SIZE] = {};
         HttpResponse response;  // filled when the transfer ends
     };
@@ -106,6 +112,28 @@ struct Http::Impl {
         return n;
     }
 
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        std::string line(data, n);
+        // A redirect starts the headers of the next answer afresh.
+        if (line.rfind("HTTP/", 0) == 0) t->headers.clear();
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || t->headers.size() >= kMaxHeaders) return n;
+        std::string name = line.substr(0, colon);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        size_t from = colon + 1, to = line.size();
+        while (from < to && (line[from] == ' ' || line[from] == '\t')) ++from;
+        while (to > from && (line[to - 1] == '\r' || line[to - 1] == '\n' || line[to - 1] == ' ')) --to;
+        t->headers[name] = line.substr(from, to - from);
+        return n;
+    }
+
+    static void freeRequest(Transfer& t) {
+        if (t.requestHeaders) curl_slist_free_all(t.requestHeaders);
+        t.requestHeaders = nullptr;
+    }
+
     bool configure(Transfer& t, const HttpRequest& r) {
         CURL* e = t.easy;
         const bool https = startsWithNoCase(r.url, "https://");
@@ -135,6 +163,20 @@ struct Http::Impl {
         set(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText));
         set(curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<char*>(&t)));
         set(curl_easy_setopt(e, CURLOPT_USERAGENT, "Lumivale/1.0"));
+        set(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::onHeader));
+        set(curl_easy_setopt(e, CURLOPT_HEADERDATA, &t));
+        for (const std::string& h : r.headers) {
+            curl_slist* more = curl_slist_append(t.requestHeaders, h.c_str());
+            if (!more) return false;
+            t.requestHeaders = more;
+        }
+        if (t.requestHeaders) set(curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.requestHeaders));
+        if (r.method != "GET") {
+            t.requestBody = r.body;
+            set(curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.requestBody.data()));
+            set(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.requestBody.size())));
+            if (r.method != "POST") set(curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str()));
+        }
         return ok;
     }
 
@@ -160,6 +202,19 @@ struct Http::Impl {
             fail(std::move(t), Failure::Tls, "the certificate authority file " + r.caFile + " is no regular file");
             return id;
         }
+        static const char* const kMethods[] = {"GET", "POST", "PUT", "PATCH", "DELETE"};
+        if (std::find_if(std::begin(kMethods), std::end(kMethods), [&](const char* m) { return r.method == m; }) ==
+            std::end(kMethods)) {
+            fail(std::move(t), Failure::BadRequest, "the method " + r.method + " is not spoken");
+            return id;
+        }
+        // A line break in a header would make it two headers, or a body.
+        for (const std::string& h : r.headers) {
+            if (h.find_first_of(std::string("\r\n\0", 3)) != std::string::npos || h.find(':') == std::string::npos) {
+                fail(std::move(t), Failure::BadRequest, "a header is not one \"Name: value\" line");
+                return id;
+            }
+        }
         // Bodies are held in memory; a limit past the address space is no limit.
         t->limit = std::min<size_t>(r.maxBodyBytes, static_cast<size_t>(INT64_MAX));
         t->easy = multi ? curl_easy_init() : nullptr;
@@ -170,12 +225,14 @@ struct Http::Impl {
         if (!configure(*t, r)) {
             curl_easy_cleanup(t->easy);
             t->easy = nullptr;
+            freeRequest(*t);
             fail(std::move(t), Failure::BadRequest, "the request was refused by the HTTP library");
             return id;
         }
         if (CURLMcode mc = curl_multi_add_handle(multi, t->easy); mc != CURLM_OK) {
             curl_easy_cleanup(t->easy);
             t->easy = nullptr;
+            freeRequest(*t);
             fail(std::move(t), Failure::Other, curl_multi_strerror(mc));
             return id;
         }
@@ -200,6 +257,7 @@ struct Http::Impl {
         if (r.failure == Failure::None) {
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
             r.body = std::move(t->body);
+            r.headers = std::move(t->headers);
         } else if (r.failure == Failure::TooLarge) {
             r.error = "the body is larger than " + std::to_string(t->limit) + " bytes";
         } else {
@@ -207,6 +265,7 @@ struct Http::Impl {
         }
         curl_easy_cleanup(easy);
         t->easy = nullptr;
+        freeRequest(*t);
         answered.push_back(std::move(t));
     }
 
@@ -219,6 +278,7 @@ struct Http::Impl {
                 curl_multi_remove_handle(multi, t->easy);
                 curl_easy_cleanup(t->easy);
                 t->easy = nullptr;
+                freeRequest(*t);
                 t->response.failure = Failure::Other;
                 t->response.error = curl_multi_strerror(mc);
                 answered.push_back(std::move(t));
@@ -258,6 +318,7 @@ struct Http::Impl {
         if (auto it = running.find(id); it != running.end()) {
             curl_multi_remove_handle(multi, it->second->easy);
             curl_easy_cleanup(it->second->easy);
+            freeRequest(*it->second);
             running.erase(it);
             return true;
         }
@@ -268,6 +329,7 @@ struct Http::Impl {
         for (auto& [id, t] : running) {
             curl_multi_remove_handle(multi, t->easy);
             curl_easy_cleanup(t->easy);
+            freeRequest(*t);
         }
         running.clear();
         answered.clear();
@@ -284,8 +346,12 @@ Http::Http() : impl_(std::make_unique<Impl>()) {}
 
 Http::~Http() = default;
 
+unsigned Http::send(const HttpRequest& request, Callback done) { return impl_->start(request, std::move(done)); }
+
 unsigned Http::get(const HttpRequest& request, Callback done) {
-    return impl_->start(request, std::move(done));
+    HttpRequest r = request;
+    r.method = "GET";
+    return impl_->start(r, std::move(done));
 }
 
 unsigned Http::get(const std::string& url, Callback done) {

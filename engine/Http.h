@@ -1,8 +1,14 @@
-// The HTTP client: asynchronous GET requests driven from the frame loop.
+// The HTTP client: asynchronous requests driven from the frame loop.
 //
 //   auto& http = lv::Http::instance();
 //   unsigned id = http.get("https://example.org/index.json",
 //                          [](const lv::HttpResponse& r) { if (r.ok()) use(r.body); });
+//   lv::HttpRequest post;
+//   post.url = "https://games.example.org/v1/runs";
+//   post.method = "POST";
+//   post.headers = {"Content-Type: application/json", "Authorization: Bearer ..."};
+//   post.body = "{...}";
+//   http.send(post, [](const lv::HttpResponse& r) { ... r.header("retry-after") ... });
 //   ...
 //   http.poll();   // the director calls this once per frame
 //
@@ -19,13 +25,22 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lv {
 
 struct HttpRequest {
     std::string url;
+    // GET, POST, PUT, PATCH or DELETE; any other is refused (BadRequest).
+    std::string method = "GET";
+    // Header lines of the caller's, "Name: value"; a line holding a line
+    // break or a NUL is refused rather than sent as two.
+    std::vector<std::string> headers;
+    // Sent with every method but GET.
+    std::string body;
     long connectTimeoutMs = 10000;
     long timeoutMs = 30000;              // the whole transfer, redirects included
     size_t maxBodyBytes = 8 * 1024 * 1024;
@@ -48,11 +63,18 @@ struct HttpResponse {
     };
     long status = 0;        // the HTTP status; 0 when no answer arrived
     std::string body;       // empty unless an answer arrived
+    // The answer's headers by lower-case name (a repeated one: its last).
+    std::map<std::string, std::string> headers;
     std::string error;      // empty when an answer arrived; otherwise why not
     Failure failure = Failure::None;
 
     // An answer with a 2xx status.
     bool ok() const { return failure == Failure::None && status >= 200 && status < 300; }
+    // The value of a header (by its lower-case name), "" when absent.
+    std::string header(const std::string& lowerName) const {
+        auto it = headers.find(lowerName);
+        return it == headers.end() ? "" : it->second;
+    }
 };
 
 class Http {
@@ -67,7 +89,9 @@ public:
     Http(const Http&) = delete;
     Http& operator=(const Http&) = delete;
 
-    // Starts a GET; returns its id, never 0.
+    // Starts a request; returns its id, never 0.
+    unsigned send(const HttpRequest& request, Callback done);
+    // A GET, whatever the request's method.
     unsigned get(const HttpRequest& request, Callback done);
     unsigned get(const std::string& url, Callback done);
 

@@ -25,15 +25,17 @@ bool splitAddress(const std::string& text, std::string& host, int& port) {
 
 std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/lumivale-server";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/lumivale-server";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/lumivale-server";
     return "lumivale-server";
 }
 
 }  // namespace
 
 int parseServerOptions(int argc, char** argv, ServerOptions& o) {
-    CLI::App app{"lumivale-server: the online games service of Lumivale (sign-in, world leaderboards of verified "
-                 "runs, the cloud record, quick match and invitations, and the race relay)."};
+    CLI::App app{
+        "lumivale-server: the online games service of Lumivale (sign-in, world leaderboards of verified "
+        "runs, the cloud record, quick match and invitations, and the race relay)."};
     app.set_version_flag("--version", std::string("lumivale-server ") + LUMIVALE_VERSION);
     std::string listen = o.listenHost + ":" + std::to_string(o.listenPort);
     std::string relayListen, relayPublic;
@@ -45,31 +47,40 @@ int parseServerOptions(int argc, char** argv, ServerOptions& o) {
     app.add_option("--tls-cert", o.api.tlsCertificate, "TLS certificate chain (PEM) of the API")
         ->check(CLI::ExistingFile);
     app.add_option("--tls-key", o.api.tlsKey, "TLS private key (PEM) of the API")->check(CLI::ExistingFile);
-    app.add_option("--relay-listen", relayListen, "race relay address, HOST:PORT (default: the API's host, port 47811)");
+    app.add_option("--relay-listen", relayListen,
+                   "race relay address, HOST:PORT (default: the API's host, port 47811)");
     app.add_option("--relay-public", relayPublic,
                    "the relay's address as players reach it, HOST:PORT (default: --relay-listen)");
     app.add_option("--db", o.database,
                    "database: sqlite:PATH, or postgresql://... for several processes (default: "
                    "sqlite:DATA_DIR/server.db)")
         ->envname("LUMIVALE_SERVER_DB");
-    app.add_option("--data-dir", o.dataDir, "folder of the default SQLite database (default: "
-                                            "$XDG_DATA_HOME/lumivale-server)");
+    app.add_option("--data-dir", o.dataDir,
+                   "folder of the default SQLite database (default: "
+                   "$XDG_DATA_HOME/lumivale-server)");
     std::string levels;
-    app.add_option("--levels", levels, "the game's level files, for checking race finishes (default: the "
-                                       "installed ones, else the source tree's; \"none\": no check)");
+    app.add_option("--levels", levels,
+                   "the game's level files, for checking race finishes (default: the "
+                   "installed ones, else the source tree's; \"none\": no check)");
     app.add_option("--threads", o.api.threads, "request threads")->capture_default_str()->check(CLI::Range(1, 512));
-    app.add_option("--db-connections", o.dbConnections, "database connections (default: as many as threads, at most 16)")
+    app.add_option("--db-connections", o.dbConnections,
+                   "database connections (default: as many as threads, at most 16)")
         ->check(CLI::Range(1, 512));
     app.add_option("--address-rate", addressRate, "requests a second per client address (bursts of three times)")
-        ->capture_default_str()->check(CLI::PositiveNumber);
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--create-rate", createPerMinute, "new players a minute per address (bursts of 10)")
-        ->capture_default_str()->check(CLI::PositiveNumber);
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--submit-rate", submitRate, "run submissions a second per player (bursts of ten times)")
-        ->capture_default_str()->check(CLI::PositiveNumber);
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--match-rate", matchRate, "matchmaking requests a second per player (bursts of 10)")
-        ->capture_default_str()->check(CLI::PositiveNumber);
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--relay-rate", relayRate, "relay messages a second per connection (bursts of twice)")
-        ->capture_default_str()->check(CLI::PositiveNumber);
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_flag("--public-metrics", o.api.publicMetrics, "answer /metrics to any address, not only loopback");
     app.add_flag("--quiet", o.quiet, "log only warnings and errors");
     try {

@@ -5,13 +5,16 @@
 //
 //   submissions/<store>/<processes>   clients submitting runs as fast as the
 //                                     server answers; submissions a second
-//   relay/<racers>                    racers in pairs, a position every 100 ms
+//   RelayRoundTrips/<racers>                  racers in pairs, a position every 100 ms
 //                                     and a ping every second each; the ping's
 //                                     round trip through the relay
 //
 // The goals: 1000 racers with a 99th-percentile round trip under 20 ms on
 // one process; two processes on one PostgreSQL take at least 1.8 times the
 // submissions of one. Run with scripts/bench server_load_bench.
+// LV_BENCH_CONNECTIONS sets each server's database connections (16): with
+// few, each process is the limit and two take twice one's submissions; with
+// many, one PostgreSQL on the same machine is.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <json/json.h>
@@ -25,6 +28,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -81,7 +85,7 @@ Child forkServer(const std::string& database) {
         o.listenPort = 0;
         o.relay.port = 0;
         o.api.threads = 128;
-        o.dbConnections = 16;
+        o.dbConnections = std::getenv("LV_BENCH_CONNECTIONS") ? std::atoi(std::getenv("LV_BENCH_CONNECTIONS")) : 16;
         o.api.addressRate = o.api.addressBurst = o.api.createRate = o.api.createBurst = 1e9;
         o.api.submitRate = o.api.submitBurst = o.api.matchRate = o.api.matchBurst = 1e9;
         TextReplayVerifier verifier;
@@ -120,12 +124,19 @@ double residentMb(pid_t pid) {
     return 0;
 }
 
+// A new player, asked again when a connection fails as a client would.
 std::string tokenOf(httplib::Client& http) {
-    auto r = http.Post("/v1/players", "{}", "application/json");
-    if (!r || r->status != 201) return "";
-    Json::Value v;
-    Json::Reader().parse(r->body, v);
-    return v["id"].asString() + "." + v["secret"].asString();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        auto r = http.Post("/v1/players", "{}", "application/json");
+        if (!r || r->status != 201) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        Json::Value v;
+        Json::Reader().parse(r->body, v);
+        return v["id"].asString() + "." + v["secret"].asString();
+    }
+    return "";
 }
 
 // A database for one benchmark: an SQLite file, or a PostgreSQL of its own.
@@ -166,6 +177,8 @@ void Submissions(benchmark::State& state, const std::string& kind) {
 
     for (auto _ : state) {
         std::atomic<int64_t> accepted{0}, failed{0};
+        std::mutex why;
+        std::map<int, int64_t> reasons;  // status, or minus the client's error
         std::vector<std::thread> threads;
         const auto start = Clock::now();
         for (int t = 0; t < clients; ++t) {
@@ -176,15 +189,18 @@ void Submissions(benchmark::State& state, const std::string& kind) {
                 httplib::Headers h{{"Authorization", "Bearer " + token}};
                 for (int i = 0; Clock::now() - start < duration; ++i) {
                     // Stage runs over many levels, improving now and then.
-                    const std::string replay = "stage " + std::to_string(1 + (t * 7 + i) % 1000) + " " +
-                                               std::to_string(90000 - i);
-                    const std::string body = "{\"submission\":\"" + randomHex(16) + "\",\"replay\":\"" +
-                                             base64Encode(replay) + "\"}";
+                    const std::string replay =
+                        "stage " + std::to_string(1 + (t * 7 + i) % 1000) + " " + std::to_string(90000 - i);
+                    const std::string body =
+                        "{\"submission\":\"" + randomHex(16) + "\",\"replay\":\"" + base64Encode(replay) + "\"}";
                     auto r = http.Post("/v1/runs", h, body, "application/json");
-                    if (r && r->status == 200)
+                    if (r && r->status == 200) {
                         ++accepted;
-                    else
+                    } else {
                         ++failed;
+                        std::lock_guard<std::mutex> lock(why);
+                        ++reasons[r ? r->status : -static_cast<int>(r.error())];
+                    }
                 }
             });
         }
@@ -193,6 +209,8 @@ void Submissions(benchmark::State& state, const std::string& kind) {
         state.SetIterationTime(seconds);
         state.counters["submissions_per_s"] = static_cast<double>(accepted) / seconds;
         state.counters["failed"] = static_cast<double>(failed);
+        for (const auto& [status, count] : reasons)
+            std::fprintf(stderr, "  answered %d: %lld times\n", status, static_cast<long long>(count));
         double rss = 0;
         for (auto& s : servers) rss = std::max(rss, residentMb(s.pid));
         state.counters["server_rss_mb"] = rss;
@@ -212,11 +230,11 @@ struct Racer {
 
 std::vector<uint8_t> withMatch(uint8_t type, uint32_t match, std::initializer_list<uint8_t> tail) {
     std::vector<uint8_t> b{type, uint8_t(match >> 24), uint8_t(match >> 16), uint8_t(match >> 8), uint8_t(match)};
-    b.insert(b.end(), tail);
+    for (uint8_t t : tail) b.push_back(t);
     return b;
 }
 
-void Relay(benchmark::State& state) {
+void RelayRoundTrips(benchmark::State& state) {
     const int racers = static_cast<int>(state.range(0));
     rlimit files{8192, 8192};
     setrlimit(RLIMIT_NOFILE, &files);
@@ -224,7 +242,7 @@ void Relay(benchmark::State& state) {
     Child server = forkServer(db.url());
     if (server.apiPort <= 0) return state.SkipWithError("the server did not start");
 
-    // Pairs by quick match, each player on the API once.
+    // Pairs by invitation, so that racer p and p + 1 are partners.
     std::vector<std::unique_ptr<Racer>> all(static_cast<size_t>(racers));
     std::vector<std::string> tickets(static_cast<size_t>(racers));
     {
@@ -233,13 +251,15 @@ void Relay(benchmark::State& state) {
             threads.emplace_back([&, t] {
                 httplib::Client http("127.0.0.1", server.apiPort);
                 http.set_keep_alive(true);
-                for (int p = t * 2; p < racers; p += 32) {
+                for (int p = t * 2; p + 1 < racers; p += 32) {
                     const std::string a = tokenOf(http), b = tokenOf(http);
                     httplib::Headers ha{{"Authorization", "Bearer " + a}}, hb{{"Authorization", "Bearer " + b}};
-                    http.Post("/v1/match/quick", ha, "{}", "application/json");
-                    auto joined = http.Post("/v1/match/quick", hb, "{}", "application/json");
+                    auto invite = http.Post("/v1/invites", ha, "{}", "application/json");
+                    Json::Value code, j, h;
+                    if (invite) Json::Reader().parse(invite->body, code);
+                    auto joined = http.Post("/v1/invites/join", hb, "{\"code\":\"" + code["code"].asString() + "\"}",
+                                            "application/json");
                     auto hosted = http.Get("/v1/match", ha);
-                    Json::Value j, h;
                     if (joined) Json::Reader().parse(joined->body, j);
                     if (hosted) Json::Reader().parse(hosted->body, h);
                     tickets[static_cast<size_t>(p)] = h["ticket"].asString();
@@ -249,11 +269,13 @@ void Relay(benchmark::State& state) {
         }
         for (auto& th : threads) th.join();
     }
+    const auto missing = std::count(tickets.begin(), tickets.end(), std::string());
+    if (missing) return state.SkipWithError("some racers were not paired");
 
     std::mutex m;
     std::vector<double> trips;
     std::atomic<int> ready{0}, broken{0};
-    const int threadsCount = 16;
+    const int threadsCount = 8;
     std::vector<std::thread> threads;
     std::atomic<bool> measuring{false}, stop{false};
     for (int t = 0; t < threadsCount; ++t) {
@@ -336,15 +358,24 @@ void Relay(benchmark::State& state) {
     state.counters["rtt_p99_ms"] = pct(0.99);
     state.counters["rtt_max_ms"] = pct(1.0);
     state.counters["pings"] = static_cast<double>(trips.size());
-    state.counters["broken"] = broken;
+    state.counters["broken"] = static_cast<double>(broken.load());
     all.clear();
     stopServer(server);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Submissions, sqlite, std::string("sqlite"))->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(Submissions, postgres, std::string("postgres"))->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(Relay)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Submissions, sqlite, std::string("sqlite"))
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Submissions, postgres, std::string("postgres"))
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(RelayRoundTrips)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

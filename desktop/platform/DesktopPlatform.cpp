@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "desktop/online/OnlineRaceOffers.h"
+#include "desktop/online/OnlineService.h"
 #include "desktop/online/PlayerName.h"
 #include "desktop/platform/DesktopCatalogue.h"
 #include "desktop/platform/PlatformOverlayKeyboardPage.h"
@@ -132,7 +134,59 @@ DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : option
     race_ = std::make_unique<DesktopRace>(DesktopRace::Sources{
         [this] { return profileName(); }, [this] { return country_; },
         [this](const std::string& key) { return store_.getSetting(key); }});
+    startOnline(dir);
 }
+
+void DesktopPlatform::startOnline(const std::string& dataDir) {
+    const std::string server = options_.server.empty() ? store_.getSetting("games_server") : options_.server;
+    if (server.empty()) return;
+    OnlineService::Host host;
+    host.name = [this] { return profileName(); };
+    host.country = [this] { return country_; };
+    host.signedIn = [this] { signIn(); };
+    host.signInFailed = [this] {
+        signedIn_ = false;
+        post([] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, JNIReceive::SIGN_IN_FAILED); });
+    };
+    host.toast = [this](const std::string& text) { showToast(text); };
+    host.cloud = [this](int wins, int losses) {
+        // Kept here too, so the next sign-in without the service hands it back.
+        auto kept = store_.cloud();
+        store_.saveCloud(std::max(wins, kept ? kept->wins : 0), std::max(losses, kept ? kept->losses : 0));
+        post([wins, losses] {
+            Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, wins, losses);
+        });
+    };
+    host.unlocked = [this](int code) {
+        store_.unlockAchievement(code);
+        post([code] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, code); });
+    };
+    host.record = [this](int& wins, int& losses, std::set<int>& achievements) {
+        if (auto kept = store_.cloud()) {
+            wins = kept->wins;
+            losses = kept->losses;
+        }
+        for (const Achievement& a : kAchievements)
+            if (store_.achievement(a.code).unlocked) achievements.insert(a.code);
+    };
+    host.renamed = [this](const std::string& name) { setProfileName(name); };
+    online_ = std::make_unique<OnlineService>(host, store_, OnlineService::Options{server, dataDir, options_.serverCaFile});
+    if (!online_->isUsable()) {
+        online_.reset();
+        return;
+    }
+    onlineRace_ = std::make_unique<OnlineRaceOffers>(*online_, store_, overlayView_, *race_);
+    race_->setOnlineOffers([this](PlatformOverlayRacePage::Content& c, const DesktopRace::Offer& offer) {
+        return onlineRace_->add(c, offer);
+    });
+    // Paired through the service, the players meet in the game's own
+    // invitation, which the page would cover.
+    race_->setOnMet([this] {
+        if (race_->service().isRelayed() && overlayView_.pageName() == "race") overlayView_.close();
+    });
+}
+
+DesktopPlatform::~DesktopPlatform() = default;
 
 std::string DesktopPlatform::profileName() {
     // A name stored by an older game, or edited by hand, counts only when it
@@ -147,8 +201,10 @@ bool DesktopPlatform::setProfileName(const std::string& typed, std::string* whyN
         if (whyNot) *whyNot = problem;
         return false;
     }
+    const bool changed = name != store_.getSetting("profile_name");
     store_.setSetting("profile_name", name);
     Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::PLAYER_NAME, name.c_str());
+    if (changed && online_) online_->nameChanged();
     return true;
 }
 
@@ -160,7 +216,7 @@ void DesktopPlatform::update(float dt) {
         const std::string name = profileName();
         Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::PLAYER_NAME, name.c_str());
         // A games service signs a returning player in again by itself.
-        if (signedIn_) signIn();
+        if (signedIn_) online_ ? online_->signIn() : signIn();
         DesktopCatalogue::start(store_, country_, versionName_);
         overlayView_.setShortcut(kRaceKey, [this] { openRacePage(); });
     }
@@ -171,6 +227,7 @@ void DesktopPlatform::update(float dt) {
     if (windowShown_ && !shown) Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, JNIReceive::APP_PAUSED);
     windowShown_ = shown;
     race_->update();
+    if (online_) online_->update();
     // Answers posted while delivering wait for the next frame.
     size_t n = answers_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -200,6 +257,7 @@ void DesktopPlatform::signIn() {
 
 void DesktopPlatform::signOut() {
     signedIn_ = false;
+    if (online_) online_->signOut();
     store_.setSetting("signed_in", "0");
     post([] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, JNIReceive::SIGNED_OUT); });
 }
@@ -266,7 +324,79 @@ void DesktopPlatform::openProfilePage() {
         };
         overlayView_.push(std::make_unique<PlatformOverlayKeyboardPage>(f));
     };
+    if (online_) addAccountActions(s);
     overlayView_.open(std::make_unique<PlatformOverlayProfilePage>(s));
+}
+
+std::string DesktopPlatform::transferFilePath() {
+    const char* home = options_.getenv ? options_.getenv("HOME") : std::getenv("HOME");
+    std::string dir = home && *home ? home : store_.path().substr(0, store_.path().rfind('/'));
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir + "lumivale-account.txt";
+}
+
+void DesktopPlatform::addAccountActions(PlatformOverlayProfilePage::Source& s) {
+    s.facts = [this] {
+        PlatformOverlayProfilePage::Facts f;
+        f.name = profileName();
+        f.online = online_ != nullptr;
+        f.message = profileMessage_;
+        return f;
+    };
+    s.showCode = [this]() -> std::string {
+        const std::string code = online_->account().transferCode();
+        if (code.empty()) profileMessage_ = OverlayKit::tr("OV_NO_ACCOUNT");
+        return code.empty() ? "" : OnlineAccount::shownCode(code);
+    };
+    s.saveFile = [this] {
+        const std::string code = online_->account().transferCode();
+        if (code.empty()) {
+            profileMessage_ = OverlayKit::tr("OV_NO_ACCOUNT");
+            return;
+        }
+        const std::string path = transferFilePath();
+        profileMessage_ = OnlineAccount::writeTransferFile(path, code, online_->server())
+                              ? OverlayKit::fill(OverlayKit::tr("OV_SAVED_TO"), {{"path", path}})
+                              : OverlayKit::tr("OV_SAVE_FAILED");
+    };
+    // Another computer's account, once the service has taken its code.
+    auto take = [this](const std::string& code) {
+        online_->account().importCode(code, [this](OnlineAccount::Result r, const std::string& name) {
+            using R = OnlineAccount::Result;
+            if (r == R::SignedIn) {
+                if (!name.empty()) setProfileName(name);
+                profileMessage_ = OverlayKit::fill(OverlayKit::tr("OV_LOADED"), {{"name", profileName()}});
+                online_->signIn();
+            } else if (r == R::BadCode) {
+                profileMessage_ = OverlayKit::tr("OV_BAD_CODE");
+            } else {
+                profileMessage_.clear();
+                showToast(OverlayKit::tr("OV_OFFLINE_TOAST"));
+            }
+        });
+    };
+    s.enterCode = [this, take] {
+        PlatformOverlayKeyboardPage::Field f;
+        f.title = OverlayKit::tr("OV_TRANSFER_CODE");
+        f.code = true;
+        f.codeSigns = ".";
+        f.maxLength = 84;
+        f.check = [](const std::string& t) {
+            return OnlineAccount::parseCode(t) ? std::string() : OverlayKit::tr("OV_BAD_CODE");
+        };
+        f.done = [this, take](const std::string& t) {
+            overlayView_.back();
+            take(t);
+        };
+        overlayView_.push(std::make_unique<PlatformOverlayKeyboardPage>(f));
+    };
+    s.loadFile = [this, take] {
+        const std::string path = transferFilePath();
+        if (auto code = OnlineAccount::readTransferFile(path))
+            take(*code);
+        else
+            profileMessage_ = OverlayKit::fill(OverlayKit::tr("OV_NO_FILE"), {{"path", path}});
+    };
 }
 
 std::vector<PlatformOverlayAchievementsPage::Entry> DesktopPlatform::achievementEntries() {
@@ -381,15 +511,24 @@ void DesktopPlatform::request(const PlatformRequest& r) {
         } else if (isNoticeCode(code)) {
             store_.count(code);
         } else if (code == JNIType::SIGN_IN) {
-            signIn();
+            // With a games service the account comes first; it signs in here.
+            online_ ? online_->signIn() : signIn();
         } else if (code == JNIType::SIGN_OUT) {
             signOut();
         } else if (code == JNIType::SHOW_ACHIEVEMENTS) {
             overlayView_.open(std::make_unique<PlatformOverlayAchievementsPage>(
                 [this] { return profileName(); }, [this] { return achievementEntries(); }));
         } else if (code == JNIType::SHOW_LEADERBOARDS) {
+            using Board = PlatformOverlayLeaderboardPage::Board;
             PlatformOverlayLeaderboardPage::Source source;
-            source.view = [this](const PlatformOverlayLeaderboardPage::Board& b) { return localBoard(b); };
+            source.view = [this](const Board& b) { return online_ ? online_->boards().view(b, localBoard(b)) : localBoard(b); };
+            if (online_) {
+                source.load = [this](const Board& b) {
+                    online_->boards().fetch(b, [this](bool reached) {
+                        if (!reached && online_) online_->sayIfOffline();
+                    });
+                };
+            }
             overlayView_.open(
                 std::make_unique<PlatformOverlayLeaderboardPage>([this] { return profileName(); }, source));
         } else if (code == JNIType::OPEN_PROFILE) {
@@ -440,4 +579,5 @@ void DesktopPlatform::request(const PlatformRequest& r) {
     case Form::Position:
         break;
     }
+    if (online_) online_->observe(r);
 }

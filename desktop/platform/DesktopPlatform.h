@@ -61,6 +61,11 @@
 //   DesktopCatalogue.h for its settings).
 // - The race's codes (10, 11, 15, 22, 23, 77, 79, 118, 119) go to its match
 //   service (race(), see desktop/race/DesktopRace.h), which also sees 66.
+// - With a games service (options.server, else the setting "games_server";
+//   see desktop/online/OnlineService.h) 0 signs in through it, 5 shows its
+//   world boards, and what the game sends (56, 104, 115, unlocks) also goes
+//   to it; the race page offers its matches and the player page moves the
+//   account. Without one, all of the above stays on this computer.
 // Every other code, and a listed code in another form, does nothing.
 // Answers other than 73, 80 and 81 are posted and delivered by update(),
 // but for the name (142), which goes to the game as soon as it is chosen.
@@ -81,9 +86,13 @@
 #include "desktop/platform/PlatformOverlay.h"
 #include "desktop/platform/PlatformOverlayAchievementsPage.h"
 #include "desktop/platform/PlatformOverlayLeaderboardPage.h"
+#include "desktop/platform/PlatformOverlayProfilePage.h"
 #include "desktop/platform/PlatformStore.h"
 #include "desktop/race/DesktopRace.h"
 #include "game/platform/PlatformLayer.h"
+
+class OnlineRaceOffers;
+class OnlineService;
 
 struct DesktopPlatformOptions {
     std::string country;
@@ -91,6 +100,11 @@ struct DesktopPlatformOptions {
     std::string dataDir;
     // The version name reported for 81; "" = the build's.
     std::string versionName;
+    // The games service (--server); "" = the setting "games_server", and
+    // none when that is empty too.
+    std::string server;
+    // A certificate authority file to trust for it instead of the system's.
+    std::string serverCaFile;
     // Seams for tests; unset means the process environment, SDL's clipboard
     // and UrlOpener.
     std::function<const char*(const char*)> getenv;
@@ -147,6 +161,8 @@ public:
     PlatformOverlay& overlayView() { return overlayView_; }
     void openRacePage();
     void openProfilePage();
+    // The games service, when one is named; nullptr otherwise.
+    OnlineService* online() { return online_.get(); }
 
     PlatformStore& store() { return store_; }
     // The two-player race: match service, finder and the overlay's race
@@ -163,8 +179,14 @@ public:
 
 private:
     explicit DesktopPlatform(const DesktopPlatformOptions& options);
+    ~DesktopPlatform() override;
 
     void post(std::function<void()> answer);
+    void startOnline(const std::string& dataDir);
+    // The player page's account buttons, with a games service.
+    void addAccountActions(PlatformOverlayProfilePage::Source& source);
+    // Where the transfer file goes: the home folder (else the data folder).
+    std::string transferFilePath();
     void signIn();
     void signOut();
     void unlock(int code);
@@ -191,8 +213,11 @@ private:
     float toastLeft_ = 0.0f;
     // Whether a software centre takes appstream:// addresses, once asked.
     std::optional<bool> softwareCentre_;
-    // Before the overlay: its pages may speak to the race as they go.
+    // Before the overlay: its pages may speak to the race and the service
+    // as they go.
+    std::unique_ptr<OnlineService> online_;
     std::unique_ptr<DesktopRace> race_;
+    std::unique_ptr<OnlineRaceOffers> onlineRace_;
     PlatformOverlay overlayView_;
     std::string profileMessage_;
 };

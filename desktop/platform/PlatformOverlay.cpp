@@ -485,8 +485,8 @@ void PlatformOverlay::rebuildToast() {
     if (words->getContentSize().width > kToastWidest - 2 * kToastPadding)
         words = OverlayKit::paragraph(toast_, kToastSize, OverlayKit::kInk, kToastWidest - 2 * kToastPadding);
     const lv::Size inside = words->getContentSize();
-    lv::Node* panel = OverlayKit::panel(
-        {std::max(inside.width + 2 * kToastPadding, 160.0f), inside.height + 2 * kToastPadding});
+    lv::Node* panel =
+        OverlayKit::panel({std::max(inside.width + 2 * kToastPadding, 160.0f), inside.height + 2 * kToastPadding});
     auto* node = lv::Node::create();
     node->addChild(panel);
     node->addChild(words, 1);

@@ -145,7 +145,7 @@ private:
     std::string focus_;
     bool focusShown_ = false;
     float scroll_ = 0;
-    std::string pressed_;            // held down by a key or a touch
+    std::string pressed_;  // held down by a key or a touch
     bool touchDown_ = false;
     bool dragging_ = false;
     lv::Vec2 touchStart_;

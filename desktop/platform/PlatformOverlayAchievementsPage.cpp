@@ -38,7 +38,8 @@ std::string PlatformOverlayAchievementsPage::title(const Achievement& a) {
     case Q::TotalStars: return OverlayKit::fill(OverlayKit::tr("OV_ACHI_STARS"), {{"n", n}});
     case Q::Wins:
     case Q::WinProgress:
-        return a.threshold == 1 ? OverlayKit::tr("OV_ACHI_WIN_ONE") : OverlayKit::fill(OverlayKit::tr("OV_ACHI_WINS"), {{"n", n}});
+        return a.threshold == 1 ? OverlayKit::tr("OV_ACHI_WIN_ONE")
+                                : OverlayKit::fill(OverlayKit::tr("OV_ACHI_WINS"), {{"n", n}});
     case Q::ClearLevelDarkMode: return OverlayKit::fill(OverlayKit::tr("OV_ACHI_DARK"), {{"n", n}});
     case Q::PerfectCount:
         return a.threshold == 1 ? OverlayKit::tr("OV_ACHI_PERFECT_ONE")
@@ -58,7 +59,8 @@ std::string PlatformOverlayAchievementsPage::progressLine(const Achievement& a, 
     case Q::PerfectCount: key = "OV_PROGRESS_PERFECT"; break;
     }
     const int shown = progress < 0 ? 0 : progress > a.threshold ? a.threshold : progress;
-    return OverlayKit::fill(OverlayKit::tr(key), {{"n", std::to_string(shown)}, {"total", std::to_string(a.threshold)}});
+    return OverlayKit::fill(OverlayKit::tr(key),
+                            {{"n", std::to_string(shown)}, {"total", std::to_string(a.threshold)}});
 }
 
 std::string PlatformOverlayAchievementsPage::picture(const Achievement& a, bool unlocked) {
@@ -78,9 +80,10 @@ void PlatformOverlayAchievementsPage::build(Build& b) {
     const float top = addFrame(b, OverlayKit::tr("OV_ACHIEVEMENTS"), player_);
     int unlocked = 0;
     for (const Entry& e : entries_) unlocked += e.unlocked;
-    lv::Node* summary = OverlayKit::text(OverlayKit::fill(OverlayKit::tr("OV_UNLOCKED_COUNT"),
-                                                          {{"n", std::to_string(unlocked)}, {"total", std::to_string(entries_.size())}}),
-                                         17, OverlayKit::kBrown, 380, false);
+    lv::Node* summary = OverlayKit::text(
+        OverlayKit::fill(OverlayKit::tr("OV_UNLOCKED_COUNT"),
+                         {{"n", std::to_string(unlocked)}, {"total", std::to_string(entries_.size())}}),
+        17, OverlayKit::kBrown, 380, false);
     summary->setPosition(240, top - 6);
     b.root->addChild(summary);
 
@@ -102,7 +105,8 @@ void PlatformOverlayAchievementsPage::build(Build& b) {
             lock->setPosition(82, y - 20);
             b.list->addChild(lock, 2);
         }
-        lv::Node* name = OverlayKit::text(title(*a), 20, e.unlocked ? OverlayKit::kInk : OverlayKit::kBrown, 320, false);
+        lv::Node* name =
+            OverlayKit::text(title(*a), 20, e.unlocked ? OverlayKit::kInk : OverlayKit::kBrown, 320, false);
         name->setAnchorPoint({0, 0.5f});
         name->setPosition(106, y + 15);
         b.list->addChild(name, 1);
@@ -118,7 +122,8 @@ void PlatformOverlayAchievementsPage::build(Build& b) {
             when->setPosition(106, y - 16);
             b.list->addChild(when, 1);
         } else {
-            lv::Node* bar = OverlayKit::progressBar(150, a->threshold > 0 ? static_cast<float>(e.progress) / a->threshold : 0);
+            lv::Node* bar =
+                OverlayKit::progressBar(150, a->threshold > 0 ? static_cast<float>(e.progress) / a->threshold : 0);
             bar->setPosition(106 + 75, y - 16);
             b.list->addChild(bar, 1);
             lv::Node* line = OverlayKit::text(progressLine(*a, e.progress), 15, OverlayKit::kBrown, 150, false);

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kRows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL-", "ZXCVBNM.'_"};
 constexpr float kKeyStep = 42, kRowStep = 54, kFirstRowY = 500, kFirstKeyX = 51;
+constexpr size_t kShownChars = 22;
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -38,7 +39,9 @@ bool PlatformOverlayKeyboardPage::typed(const std::string& text) {
         i += n;
         const unsigned char c = static_cast<unsigned char>(ch[0]);
         if (field_.code) {
-            if (ch.size() != 1 || !std::isalnum(c)) continue;
+            if (ch.size() != 1 ||
+                (!std::isalnum(c) && field_.codeSigns.find(static_cast<char>(c)) == std::string::npos))
+                continue;
             ch[0] = static_cast<char>(std::toupper(c));
         } else if (ch.size() == 1 && (c < 0x20 || c == 0x7F)) {
             continue;
@@ -75,7 +78,8 @@ bool PlatformOverlayKeyboardPage::submit() {
 
 void PlatformOverlayKeyboardPage::type(const std::string& key) {
     std::string k = key;
-    if (!field_.code && !shift_ && k.size() == 1) k[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(k[0])));
+    if (!field_.code && !shift_ && k.size() == 1)
+        k[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(k[0])));
     typed(k);
     // A capital for the first letter, then small ones, as a phone's keyboard does.
     if (!field_.code && shift_ && std::isalpha(static_cast<unsigned char>(key[0]))) shift_ = false;
@@ -87,7 +91,17 @@ void PlatformOverlayKeyboardPage::build(Build& b) {
     field->setPosition(240, 640);
     b.root->addChild(field);
     // The caret shows where the next letter goes.
-    lv::Node* words = OverlayKit::text(field_.text + "|", 28, OverlayKit::kInk, 370, false);
+    // A long code shows its end, where the typing goes on.
+    std::string shown = field_.text;
+    if (length(shown) > kShownChars) {
+        size_t cut = shown.size();
+        for (size_t n = 0; n < kShownChars && cut > 0;) {
+            --cut;
+            if (!isContinuation(static_cast<unsigned char>(shown[cut]))) ++n;
+        }
+        shown = "\u2026" + shown.substr(cut);
+    }
+    lv::Node* words = OverlayKit::text(shown + "|", 28, OverlayKit::kInk, 370, false);
     words->setPosition(240, 640);
     b.root->addChild(words);
     if (!field_.rule.empty()) {
@@ -106,10 +120,13 @@ void PlatformOverlayKeyboardPage::build(Build& b) {
         for (size_t i = 0; row[i]; ++i) {
             const char c = row[i];
             const bool letter = std::isalpha(static_cast<unsigned char>(c));
-            // A code is letters and digits alone.
-            if (field_.code && !letter && !std::isdigit(static_cast<unsigned char>(c))) continue;
+            // A code is letters and digits, and the signs it names.
+            if (field_.code && !letter && !std::isdigit(static_cast<unsigned char>(c)) &&
+                field_.codeSigns.find(c) == std::string::npos)
+                continue;
             std::string shown(1, c);
-            if (!field_.code && !shift_ && letter) shown[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!field_.code && !shift_ && letter)
+                shown[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             auto* cap = lv::Sprite::create("platform/key.png");
             cap->setPosition(kFirstKeyX + kKeyStep * static_cast<float>(i), y);
             b.root->addChild(cap);

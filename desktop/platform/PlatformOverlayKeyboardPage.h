@@ -11,8 +11,9 @@
 //   f.done = [&](const std::string& t) { save(t); overlay.back(); };
 //   overlay.push(std::make_unique<PlatformOverlayKeyboardPage>(f));
 //
-// A code field takes letters and digits only, shown in capitals, and
-// ignores what else is typed (spaces and dashes of a pasted code). Enter
+// A code field takes letters and digits only (and the signs it names),
+// shown in capitals, and ignores what else is typed (spaces and dashes of a
+// pasted code). Enter
 // (with no key of the page in focus) or the Done key hands the text to
 // `done` once `check` has no objection; its objection is shown instead.
 #pragma once
@@ -26,10 +27,11 @@ class PlatformOverlayKeyboardPage : public PlatformOverlayPage {
 public:
     struct Field {
         std::string title;
-        std::string rule;           // a line under the field ("1 to 16 characters")
+        std::string rule;  // a line under the field ("1 to 16 characters")
         std::string text;
-        size_t maxLength = 16;      // characters
-        bool code = false;          // letters and digits only, in capitals
+        size_t maxLength = 16;                                 // characters
+        bool code = false;                                     // letters and digits only, in capitals
+        std::string codeSigns;                                 // further signs a code may hold (".")
         std::function<std::string(const std::string&)> check;  // "" when fine, else why not
         std::function<void(const std::string&)> done;
     };

@@ -75,9 +75,9 @@ void PlatformOverlayLeaderboardPage::addRow(Build& b, const Row& row, float y) {
         medal->setPosition(62, y);
         b.list->addChild(medal, 1);
     }
-    lv::Node* rank = OverlayKit::text(row.rank > 0 ? std::to_string(row.rank) : "-", row.rank <= 3 ? 16 : 17,
-                                      row.rank >= 1 && row.rank <= 3 ? OverlayKit::kInk : OverlayKit::kBrown, 60,
-                                      false);
+    lv::Node* rank =
+        OverlayKit::text(row.rank > 0 ? std::to_string(row.rank) : "-", row.rank <= 3 ? 16 : 17,
+                         row.rank >= 1 && row.rank <= 3 ? OverlayKit::kInk : OverlayKit::kBrown, 60, false);
     rank->setPosition(62, y);
     b.list->addChild(rank, 2);
     auto* flag = lv::Sprite::create(flagPicture(row.country));
@@ -119,8 +119,9 @@ void PlatformOverlayLeaderboardPage::build(Build& b) {
             target.stage += steps[i];
             b.add("stage:" + word, step, [this, target] { choose(target); });
         }
-        lv::Node* which = OverlayKit::text(OverlayKit::fill(OverlayKit::tr("OV_BOARD_STAGE"), {{"n", std::to_string(board_.stage)}}),
-                                           22, OverlayKit::kCream, 160);
+        lv::Node* which =
+            OverlayKit::text(OverlayKit::fill(OverlayKit::tr("OV_BOARD_STAGE"), {{"n", std::to_string(board_.stage)}}),
+                             22, OverlayKit::kCream, 160);
         which->setPosition(240, y + 2);
         b.root->addChild(which);
         y -= 50;
@@ -133,13 +134,14 @@ void PlatformOverlayLeaderboardPage::build(Build& b) {
     case State::Loading: status = OverlayKit::tr("OV_LOADING"); break;
     case State::Offline: status = OverlayKit::tr("OV_OFFLINE"); break;
     case State::Ready:
-        status = view_.myRank > 0 ? OverlayKit::fill(OverlayKit::tr("OV_YOUR_RANK"),
-                                                     {{"rank", std::to_string(view_.myRank)}, {"players", std::to_string(view_.players)}})
-                                  : OverlayKit::tr("OV_NO_RANK");
+        status = view_.myRank > 0
+                     ? OverlayKit::fill(OverlayKit::tr("OV_YOUR_RANK"), {{"rank", std::to_string(view_.myRank)},
+                                                                         {"players", std::to_string(view_.players)}})
+                     : OverlayKit::tr("OV_NO_RANK");
         break;
     }
-    lv::Node* line = OverlayKit::text(status, 17, view_.state == State::Offline ? OverlayKit::kRed : OverlayKit::kBrown,
-                                      410, false);
+    lv::Node* line =
+        OverlayKit::text(status, 17, view_.state == State::Offline ? OverlayKit::kRed : OverlayKit::kBrown, 410, false);
     line->setPosition(240, y + 8);
     b.root->addChild(line);
 

@@ -43,9 +43,9 @@ public:
         std::vector<Row> around;  // the rows around the player, when below the top
         int myRank = 0;           // 0: no score on this board yet
         int players = 0;
-        bool hasMyBest = false;   // this computer's best, for Local and Offline
+        bool hasMyBest = false;  // this computer's best, for Local and Offline
         long myBest = 0;
-        bool ghost = false;       // the best run can be raced as a ghost
+        bool ghost = false;  // the best run can be raced as a ghost
         bool operator==(const View&) const = default;
     };
     struct Source {

@@ -31,17 +31,17 @@ class PlatformOverlayPage {
 public:
     struct Control {
         std::string name;
-        lv::Rect box;            // design space; in the list, relative to its top
+        lv::Rect box;  // design space; in the list, relative to its top
         bool inList = false;
-        bool focusable = true;   // false: a place to tap, like the dimmed area
+        bool focusable = true;  // false: a place to tap, like the dimmed area
         lv::Node* node = nullptr;
         std::function<void()> press;
     };
     struct Build {
-        lv::Node* root = nullptr;   // design space, over the shade
-        lv::Node* list = nullptr;   // the scrolled list's content
-        lv::Rect listArea;          // where the list shows; zero: no list
-        float listHeight = 0;       // the height of its content
+        lv::Node* root = nullptr;  // design space, over the shade
+        lv::Node* list = nullptr;  // the scrolled list's content
+        lv::Rect listArea;         // where the list shows; zero: no list
+        float listHeight = 0;      // the height of its content
         std::vector<Control> controls;
 
         // The control's box is the node's box in its parent's space.

@@ -54,7 +54,7 @@ void PlatformOverlayProfilePage::build(Build& b) {
             lv::Node* codePlate = OverlayKit::plate({400, 130}, true);
             codePlate->setPosition(240, y - 10);
             b.root->addChild(codePlate);
-            lv::Node* code = OverlayKit::text(code_, 28, OverlayKit::kInk, 380, false);
+            lv::Node* code = OverlayKit::paragraph(code_, 20, OverlayKit::kInk, 370);
             code->setPosition(240, y + 18);
             b.root->addChild(code);
             lv::Node* warn = OverlayKit::paragraph(OverlayKit::tr("OV_CODE_SECRET"), 15, OverlayKit::kRed, 370);

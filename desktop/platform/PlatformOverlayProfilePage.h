@@ -22,8 +22,8 @@ class PlatformOverlayProfilePage : public PlatformOverlayPage {
 public:
     struct Facts {
         std::string name;
-        bool online = false;   // a games service is named
-        std::string message;   // what the last action did, "" for nothing
+        bool online = false;  // a games service is named
+        std::string message;  // what the last action did, "" for nothing
         bool operator==(const Facts&) const = default;
     };
     struct Source {

@@ -42,7 +42,6 @@ public:
     void see(const void* sdlEvent);
 
 private:
-
     bool started_ = false;
     bool lastKeyErase_ = false;
     std::vector<Edit> edits_;

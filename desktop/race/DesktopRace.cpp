@@ -88,6 +88,15 @@ bool DesktopRace::join(const std::string& host, uint16_t port, std::string* erro
     return ok;
 }
 
+bool DesktopRace::joinRelay(const std::string& host, uint16_t port, const std::string& ticket, std::string* error) {
+    service_.stop();
+    std::string why;
+    const bool ok = relay_.connect(host, port, ticket, &why);
+    lastError_ = ok ? "" : why;
+    if (error) *error = why;
+    return ok;
+}
+
 void DesktopRace::leave() {
     const bool playing = service_.state() == RaceService::State::Playing;
     if (playing) {
@@ -101,7 +110,19 @@ void DesktopRace::leave() {
 
 void DesktopRace::update() {
     finder_.poll();
+    relay_.poll();
+    if (relay_.state() == RaceRelay::State::Failed) {
+        lastError_ = relay_.failure();
+        relay_.cancel();
+    }
     service_.poll();
+    const RaceService::State now = service_.state();
+    if (now == RaceService::State::Connected && lastState_ != RaceService::State::Connected &&
+        lastState_ != RaceService::State::Playing && onMet_) {
+        auto met = onMet_;
+        met();
+    }
+    lastState_ = now;
 }
 
 void DesktopRace::pageOpened(bool open) {
@@ -130,10 +151,16 @@ PlatformOverlayRacePage::Content DesktopRace::content() {
     const std::string opponent = service_.opponent().name;
     switch (service_.state()) {
     case State::Idle:
+        if (relay_.state() == RaceRelay::State::Connecting) {
+            c.status = tr("OV_RACE_JOINING");
+            offer(tr("OV_CANCEL"), "red", [this] { relay_.cancel(); });
+            return c;
+        }
         // A failure's own words (a refused join, a port in use) say what went wrong.
         c.status = !lastError_.empty() ? lastError_
                    : service_.status() != "Not in a race" ? service_.status()
                                                           : tr("OV_RACE_IDLE");
+        if (onlineOffers_ && onlineOffers_(c, offer)) return c;
         offer(tr("OV_RACE_HOST"), "green", [this] { host(kRaceDefaultPort, nullptr); });
         break;
     case State::Hosting:

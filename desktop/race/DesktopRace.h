@@ -28,6 +28,7 @@
 #include "desktop/platform/PlatformOverlayRacePage.h"
 #include "desktop/race/BridgeRaceLink.h"
 #include "desktop/race/RaceFinder.h"
+#include "desktop/race/RaceRelay.h"
 #include "desktop/race/RaceService.h"
 
 class DesktopRace {
@@ -43,9 +44,22 @@ public:
 
     bool host(uint16_t port, std::string* error);
     bool join(const std::string& host, uint16_t port, std::string* error);
+    // Through the games service's relay, once a pairing names it (the
+    // service's matchmaking, see Matchmaker).
+    bool joinRelay(const std::string& host, uint16_t port, const std::string& ticket, std::string* error);
     // Leaves the race from the page: a match under way is lost here (78)
     // and won there.
     void leave();
+
+    // A choice the page offers: its words, its button's colour, its action.
+    using Offer = std::function<void(std::string text, const char* scheme, std::function<void()> action)>;
+    // The games service's choices (quick match, invitations) on an idle page;
+    // true when they are all the page shows now (waiting for a match).
+    void setOnlineOffers(std::function<bool(PlatformOverlayRacePage::Content&, const Offer&)> offers) {
+        onlineOffers_ = std::move(offers);
+    }
+    // Called when two players have met (the game is then asked to accept).
+    void setOnMet(std::function<void()> onMet) { onMet_ = std::move(onMet); }
     // The address queried when the setting is empty.
     void setDefaultAnnounceAddress(const std::string& address) { defaultAnnounce_ = address; }
 
@@ -58,6 +72,7 @@ public:
 
     RaceService& service() { return service_; }
     RaceFinder& finder() { return finder_; }
+    RaceRelay& relay() { return relay_; }
 
     // "HOST[:PORT]" into its parts; false when the port is not 1 .. 65535
     // or the host is empty.
@@ -85,7 +100,11 @@ private:
     Sources sources_;
     Link link_;
     RaceService service_;
+    RaceRelay relay_{service_};
     RaceFinder finder_;
+    std::function<bool(PlatformOverlayRacePage::Content&, const Offer&)> onlineOffers_;
+    std::function<void()> onMet_;
+    RaceService::State lastState_ = RaceService::State::Idle;
     bool pageOpen_ = false;
     std::vector<std::function<void()>> actions_;
     std::string lastError_;

@@ -23,6 +23,8 @@ constexpr enet_uint32 kLeftOnPurpose = 0x4C454654;
 // not what the other player agreed to.
 constexpr int kRaceLowestLevel = 51;
 constexpr int kRaceHighestLevel = 250;
+// The relay's frame that says the other player of the pairing is gone.
+constexpr uint8_t kRelayGone = 0x85;
 
 // enet_initialize is process-wide; the services count their uses of it.
 std::mutex enetMutex;
@@ -148,6 +150,20 @@ void RaceService::closeHost() {
     peer_ = nullptr;
 }
 
+void RaceService::adoptRelay(ENetHost* host, ENetPeer* relay, bool asHost) {
+    stop();
+    refusal_.clear();
+    host_ = host;
+    host_->maximumPacketSize = kMaxPacket;
+    peer_ = relay;
+    relay_ = true;
+    enet_peer_timeout(peer_, 0, options_.timeoutMinMs, options_.timeoutMaxMs);
+    role_ = asHost ? Role::Host : Role::Join;
+    helloDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.helloTimeoutMs);
+    // Both are there: the joiner greets as it does on connecting to a host.
+    if (!asHost) handleConnect(peer_);
+}
+
 void RaceService::stop() {
     if (host_ && peer_ && session_) {
         sendTo(peer_, RaceMessage::leave());
@@ -156,6 +172,7 @@ void RaceService::stop() {
     }
     closeHost();
     role_ = Role::None;
+    relay_ = false;
     session_ = false;
     playing_ = false;
     positions_.clear();
@@ -164,6 +181,7 @@ void RaceService::stop() {
 void RaceService::abandon() {
     closeHost();
     role_ = Role::None;
+    relay_ = false;
     session_ = false;
     playing_ = false;
     positions_.clear();
@@ -210,9 +228,15 @@ bool RaceService::answerQuery(const uint8_t* data, size_t size, const void* from
 void RaceService::poll() {
     if (!host_) return;
     if (role_ == Role::Host && peer_ && !session_ && std::chrono::steady_clock::now() > helloDeadline_) {
-        // Connected but silent: make room for someone who will speak.
+        // Connected but silent: make room for someone who will speak. A
+        // relay brings no one else: the pairing is over.
         enet_peer_reset(peer_);
         peer_ = nullptr;
+        if (relay_) {
+            abandon();
+            refusal_ = "The other player did not answer";
+            return;
+        }
     }
     if (role_ == Role::Join && greetingAwaited_ && !session_ && std::chrono::steady_clock::now() > helloDeadline_) {
         // A host that connects and never greets is no race to wait for.
@@ -294,6 +318,14 @@ void RaceService::handleDisconnect(ENetPeer* peer) {
     if (peer != peer_) return;
     const bool wasSession = session_;
     peer_ = nullptr;
+    if (relay_) {
+        // The relay went without saying the other player left: this side's
+        // way to the race is lost.
+        abandon();
+        refusal_ = "The connection was lost";
+        if (wasSession) game_.receive(JNIReceive::CONNECTION_LOST);
+        return;
+    }
     if (role_ == Role::Join) {
         if (refusal_.empty()) refusal_ = wasSession ? "The other player left" : "Could not reach the race";
         closeHost();
@@ -319,6 +351,14 @@ void RaceService::endSession(bool toldByPeer) {
 }
 
 void RaceService::handlePacket(ENetPeer* peer, const uint8_t* data, size_t size) {
+    if (relay_ && peer == peer_ && size == 1 && data[0] == kRelayGone) {
+        // The relay's word that the other player left.
+        const bool wasSession = session_;
+        abandon();
+        refusal_ = "The other player left";
+        if (wasSession) endSession(true);
+        return;
+    }
     std::optional<RaceMessage> m = decodeRaceMessage(data, size);
     if (!m || peer != peer_) {
         drop();
@@ -538,7 +578,8 @@ bool RaceService::request(const PlatformRequest& r) {
         return true;
     case JNIType::LEAVE_MATCH: {
         // Leaving the match leaves the race; a host waits for the next player.
-        const bool wasHost = role_ == Role::Host;
+        // A relayed race's host has no port to wait on.
+        const bool wasHost = role_ == Role::Host && !relay_;
         const uint16_t hostedPort = port();
         if (session_) {
             stop();

@@ -113,6 +113,13 @@ public:
     // Port 0 picks a free one (see port()).
     bool host(uint16_t port, std::string* error);
     bool join(const std::string& host, uint16_t port, std::string* error);
+    // Takes over a connection to the games service's relay that has paired
+    // this player (RaceRelay made it): the race then goes on through it as
+    // with a peer on the network, the joiner greeting the host. A relay that
+    // says the other player went is 13; a relay lost without a word is this
+    // side's network lost, 78.
+    void adoptRelay(_ENetHost* host, _ENetPeer* relay, bool asHost);
+    bool isRelayed() const { return relay_; }
     // Leaves the race (the other side gets 13) and stops hosting.
     void stop();
     // Drops everything without a word, as a process that is killed would.
@@ -163,6 +170,7 @@ private:
     RaceGameLink& game_;
     RaceServiceOptions options_;
     Role role_ = Role::None;
+    bool relay_ = false;          // peer_ is the games service's relay
     _ENetHost* host_ = nullptr;
     _ENetPeer* peer_ = nullptr;   // the other player, once connected
     bool session_ = false;        // Hello and Welcome exchanged

@@ -127,10 +127,10 @@ std::vector<ManualSection> manualSections(const std::string& dataDir) {
         {.title = "Keys",
          .manualTitle = "KEYS",
          .text = "F11 fullscreen, Escape or Backspace back; in a game the arrow keys or W/A/S/D steer (a game "
-                 "controller's pad or stick too), P, Pause or the controller's Start pauses, H or Enter (a "
-                 "controller's A) shows the route with a hint item; in a dark stage T (a controller's X) places a "
-                 "torch where the bug stands and F (Y) uses the flash; R opens the race page (host a race, or "
-                 "join one found on the local network). On the menus the arrows or Tab move the focus and Enter "
+                 "controller's pad or stick too), P, Pause or the controller's Start pauses, H or F (a "
+                 "controller's Y) shows the route with a hint item (Enter never does); in a dark stage T (a "
+                 "controller's X) places a torch where the bug stands and F (Y) uses the flash; R opens the race "
+                 "page (host a race, or join one found on the local network). On the menus the arrows or Tab move the focus and Enter "
                  "or Space press; the mouse wheel, Page Up/Down, Home and End scroll the stage selections."},
         {.title = "Script files",
          .manualTitle = "SCRIPTS",
@@ -170,10 +170,13 @@ std::vector<ManualSection> manualSections(const std::string& dataDir) {
          .items = {{"$XDG_DATA_HOME/lumivale/",
                     "The player's data (or the folder given with --data-dir): settings.db (the settings and the "
                     "player's record), leveldata.dat, darkmodedata.dat and darkmodeperfect.dat (the progress of "
-                    "every level) and platform.db (the local profile, achievements and leaderboards). A store "
-                    "proven damaged is moved aside as NAME.broken-TIME and kept, and what still reads of it is "
-                    "salvaged; one that cannot be written or opened now is read as it stands and never written. "
-                    "Either is said in the game and on the command line."},
+                    "every level), platform.db (the local profile, achievements and leaderboards) and replays/ "
+                    "(the replay of the last finished game, last.lvr, and of the best won game of each stage "
+                    "level, dark stage and time-attack maze, stage-0007.lvr, dark-012.lvr, time-attack-0742.lvr, "
+                    "with time-attack.lvr the best of all; at most 16 MiB). A store proven damaged is moved aside "
+                    "as NAME.broken-TIME and kept, and what still reads of it is salvaged; one that cannot be "
+                    "written or opened now is read as it stands and never written. Either is said in the game "
+                    "and on the command line."},
                    {"$XDG_CACHE_HOME/lumivale/catalogue/",
                     "The cross-promotion catalogue's pictures (DIR/cache/catalogue/ with --data-dir), at most "
                     "32 MB; those the catalogue no longer names are removed."},
@@ -183,7 +186,7 @@ std::vector<ManualSection> manualSections(const std::string& dataDir) {
         {.title = "Exit status",
          .manualTitle = "EXIT STATUS",
          .text = "0 on success, 1 when the game cannot start or a screenshot or report cannot be written "
-                 "whole, 2 on a bad command line."},
+                 "whole, 2 on a bad command line or a replay the game cannot play."},
     };
 }
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "desktop/online/OnlineClient.h"
 #include "desktop/race/DesktopRace.h"
 #include "desktop/shell/Manual.h"
 
@@ -33,6 +34,11 @@ bool isLanguageTag(const std::string& tag) {
 
 // The country code also names a flag picture, so only the two-letter form
 // is let through.
+bool isServerAddress(const std::string& url) {
+    std::string kept;
+    return OnlineClient::checkServer(url, kept, nullptr);
+}
+
 bool isCountryCode(const std::string& code) {
     return code.size() == 2 && std::isalpha(static_cast<unsigned char>(code[0])) &&
            std::isalpha(static_cast<unsigned char>(code[1]));
@@ -186,6 +192,15 @@ const std::vector<OptionRow>& optionTable() {
                  "--play time-attack: a time-attack game",
          .maxWords = 2,
          .read = readPlay},
+        {.name = "--replay",
+         .value = "FILE",
+         .help = "play the replay in FILE back up to its result screen (the data folder's replays/ keeps the "
+                 "last game and the best of each level)",
+         .manual = "The player's input is ignored and nothing is recorded. A file the game cannot play (damaged, "
+                   "of another version, on another maze, or no game that could have been played) is refused "
+                   "with its reason and exit status 2; lumivale-levels verify FILE checks one without playing it.",
+         .maxWords = 1,
+         .read = word(&ShellOptions::replay, "a replay file, such as ~/.local/share/lumivale/replays/last.lvr")},
         {.name = "--real-time", .help = "with --headless: run frames at the clock's pace (for two games that "
                                         "race each other)",
          .read = flag(&ShellOptions::realTime)},
@@ -195,6 +210,17 @@ const std::vector<OptionRow>& optionTable() {
         {.name = "--race-join", .value = "HOST[:PORT]",
          .help = "join the race hosted at HOST (default port " + std::to_string(kRaceDefaultPort) + ")",
          .maxWords = 1, .read = readRaceJoin},
+        {.name = "--server",
+         .value = "URL",
+         .help = "play online through the games service at URL, an https address (default: the platform "
+                 "setting games_server, else none)",
+         .manual = "The service keeps the player's account, the world leaderboards, the record of online races "
+                   "and pairs players for quick matches and invitations (see lumivale-server). Plain http is "
+                   "taken only for a service on this computer (127.0.0.1, [::1], localhost).",
+         .maxWords = 1,
+         .read = checked(&ShellOptions::server, isServerAddress,
+                         "the address of a games service, such as https://games.example.org",
+                         "an https address (or http on this computer)")},
     };
     return rows;
 }
@@ -252,6 +278,7 @@ OptionsResult parseOptions(const std::vector<std::string>& given, ShellOptions& 
         return fail((extra[0].size() > 1 && extra[0][0] == '-' ? "unknown option: " : "unexpected argument: ") +
                     extra[0]);
     if (o.raceHostPort && !o.raceJoinHost.empty()) return fail("--race-host and --race-join cannot be used together");
+    if (!o.replay.empty() && !o.playMode.empty()) return fail("--replay and --play cannot be used together");
     out = std::move(o);
     return OptionsResult::Run;
 }

@@ -36,10 +36,12 @@ struct ShellOptions {
     std::string report;         // --report: a line per screenshot saying what it shows
     std::string playMode;       // --play MODE [N]: "stage", "dark" or "time-attack" starts that game at once ("" = the menus)
     int playLevel = 0;          // ... its level (stage: 1 .. 1000; dark: 1 .. 600; 0 for time attack)
+    std::string replay;         // --replay FILE: play a replay back up to its result ("" = none)
     int raceHostPort = 0;       // --race-host [PORT]: host a race on this port (0 = not hosting)
     std::string raceJoinHost;   // --race-join HOST[:PORT]: join the race there
     int raceJoinPort = 0;
     bool realTime = false;      // --real-time: pace headless frames by the clock
+    std::string server;         // --server URL: the games service ("" = the platform setting, else none)
 };
 
 enum class OptionsResult { Run, Help, Version, Error };

@@ -190,6 +190,17 @@ int runShell(const ShellOptions& o) {
     }
     Script script;
     if (!o.script.empty() && !readScript(o.script, script)) return kExitUsage;
+    // A replay is checked before anything starts: one the game cannot play
+    // back is refused with its reason.
+    std::shared_ptr<const Replay> replay;
+    if (!o.replay.empty()) {
+        std::string why;
+        replay = PlayStart::loadReplay(o.replay, &why);
+        if (!replay) {
+            say("--replay: " + why);
+            return kExitUsage;
+        }
+    }
     if (!o.screenshotDir.empty() && !makeFolder(o.screenshotDir)) return kExitStartFailed;
     reportPath = o.report;
     if (!reportPath.empty()) {
@@ -211,6 +222,7 @@ int runShell(const ShellOptions& o) {
     DesktopPlatformOptions platform;
     platform.country = o.country;
     platform.language = o.lang;
+    platform.server = o.server;
     DesktopPlatform* layer = DesktopPlatform::install(platform);
     // A run without a window is a test or a picture: its race page looks
     // for races on this machine only.
@@ -246,6 +258,8 @@ int runShell(const ShellOptions& o) {
                              (o.playMode == "time-attack" && !PlayStart::startTimeAttack());
     if (playRefused)
         say("--play: the terms agreement or the consent comes first; the game starts from the menus");
+    if (replay && !PlayStart::startReplay(replay))
+        say("--replay: the terms agreement or the consent comes first; the game starts from the menus");
 
     std::vector<std::string> pendingShots;
     ScriptPlayer player(script);

@@ -15,7 +15,7 @@
 namespace {
 constexpr float kBoardX = 45;
 constexpr float kBorderWidth = 20;
-constexpr float kItemX = 55;   // the middle of the board and its closing border
+constexpr float kItemX = 55;  // the middle of the board and its closing border
 constexpr lv::Vec2 kSignAt{kItemX, -250};
 // The head of the board: its plate, the name beside the bug, the pencil.
 constexpr lv::Size kHeadSize{300, 150};
@@ -72,8 +72,8 @@ bool GPlusPopup::init() {
     leaderItem_ = item(MenuKit::localized("mainmenu/%s/slide_leader.png"), kBtnLeaderboards, {kItemX, 30});
     achieveItem_ = item(MenuKit::localized("mainmenu/%s/slide_achieve.png"), kBtnAchievements, {kItemX, 110});
     raceItem_ = item(MenuKit::localized("mainmenu/%s/slide_race.png"), kBtnRace, {kItemX, -50});
-    nameItem_ = lv::MenuItem::create(nameLook(false), nameLook(true),
-                                     [this](lv::MenuItem* s) { callback_GPlusPopupBtn(s); });
+    nameItem_ =
+        lv::MenuItem::create(nameLook(false), nameLook(true), [this](lv::MenuItem* s) { callback_GPlusPopupBtn(s); });
     nameItem_->setTag(kBtnName);
     nameItem_->setPosition(kHeadAt);
     itemMenu_->addItem(nameItem_);
@@ -220,10 +220,7 @@ void GPlusPopup::callback_GPlusPopupBtn(lv::MenuItem* sender) {
         SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
         jni->cpp2java(JNIType::SIGN_OUT);
         break;
-    case kBtnBackground:
-        slideOut();
-        break;
-    default:
-        break;
+    case kBtnBackground: slideOut(); break;
+    default: break;
     }
 }

@@ -3,11 +3,7 @@
 #include <cstdio>
 
 #include "engine/Actions.h"
-#include "game/maze/Maze.h"
-#include "game/play/DarkLayer.h"
-#include "game/play/GameManager.h"
-#include "game/play/GameScene.h"
-#include "game/progress/PlayerInfo.h"
+#include "game/rules/DarkScore.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
@@ -30,22 +26,19 @@ const lv::Vec2 kFlashGuideAt{210, 680};
 constexpr int kGuideZ = 6;
 constexpr int kOverlayZ = 10;
 
-lv::KeyCode letter(char c) { return lv::KeyCode(int(lv::KeyCode::A) + (c - 'a')); }
-
 }  // namespace
 
 int DarkItems::points(int moveLimit, int moveCount, int minimalMoves, int torchesUsed, bool flashUnused) {
-    const int counted = moveCount < minimalMoves ? minimalMoves : moveCount;
-    return moveLimit - counted + kTorchPoints * (kTorches - torchesUsed) + (flashUnused ? kFlashPoints : 0);
+    return DarkScore::points(moveLimit, moveCount, minimalMoves, torchesUsed, flashUnused);
 }
 
 bool DarkItems::isPerfect(int moveCount, int minimalMoves, int torchesUsed, bool flashUnused) {
-    return flashUnused && torchesUsed == 0 && moveCount <= minimalMoves;
+    return DarkScore::isPerfect(moveCount, minimalMoves, torchesUsed, flashUnused);
 }
 
-DarkItems* DarkItems::create(GameScene* scene, const lv::Rect& header) {
+DarkItems* DarkItems::create(lv::Node* scene, const lv::Rect& header, const PlayRules& rules) {
     auto* items = new DarkItems();
-    if (items->initWith(scene, header)) {
+    if (items->initWith(scene, header, rules)) {
         items->autorelease();
         return items;
     }
@@ -53,12 +46,13 @@ DarkItems* DarkItems::create(GameScene* scene, const lv::Rect& header) {
     return nullptr;
 }
 
-bool DarkItems::initWith(GameScene* scene, const lv::Rect& header) {
+bool DarkItems::initWith(lv::Node* scene, const lv::Rect& header, const PlayRules& rules) {
     if (!init() || !scene) return false;
     scene_ = scene;
+    rules_ = &rules;
     header_ = header;
-    darkLevel_ = GameManager::getInstance()->getCUrrentLevelDarkMode();
     buildHud();
+    showMoves();
     return true;
 }
 
@@ -111,7 +105,7 @@ void DarkItems::buildHud() {
     badge->setPosition(30, 655);
     addChild(badge, 2);
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%d", darkLevel_);
+    std::snprintf(digits, sizeof digits, "%d", rules_->setup().darkStage);
     for (int i = 0; digits[i]; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "ingame/num%c.png", digits[i]);
@@ -122,17 +116,15 @@ void DarkItems::buildHud() {
     }
 }
 
-void DarkItems::setRoute(const Maze& maze) {
-    moveLimit = maze.moveLimit;
-    minimalMoves = maze.minimalMoves;
-    showMoves();
-    GameManager::getInstance()->setMoveCountLimit(moveLimit);
-}
-
 void DarkItems::showMoves() {
     char text[32];
-    std::snprintf(text, sizeof text, "%d/%d", moveCount, moveLimit);
+    std::snprintf(text, sizeof text, "%d/%d", rules_->moveCount(), rules_->moveLimit());
     moveLabel->setString(text);
+}
+
+lv::Vec2 DarkItems::getTorchPosition(int i) const {
+    const std::array<float, 2> at = rules_->torchPosition(i);
+    return {at[0], at[1]};
 }
 
 // --- Touches ---------------------------------------------------------------------
@@ -151,7 +143,7 @@ lv::Sprite* DarkItems::buttonAt(lv::Vec2 p) const {
 }
 
 bool DarkItems::isTorchButton(const lv::Sprite* s) const {
-    return s && (s->getTag() == kTagTorch || s->getTag() == kTagTorchUsed) && torchesUsed < kTorches;
+    return s && (s->getTag() == kTagTorch || s->getTag() == kTagTorchUsed) && rules_->torchesUsed() < kTorches;
 }
 
 bool DarkItems::darkBtnBegan(lv::Vec2 p) {
@@ -174,17 +166,19 @@ void DarkItems::darkBtnMoved(lv::Vec2 p) {
     if (isTorchButton(pressed_)) torchGhost->setPosition(p);
 }
 
-void DarkItems::darkBtnEnded(lv::Vec2 p) {
+DarkItems::Use DarkItems::darkBtnEnded(lv::Vec2 p) {
+    Use use = Use::None;
     if (lv::Sprite* b = pressed_) {
         pressed_ = nullptr;
         b->setScale(1.0f);
         if (isTorchButton(b)) {
-            if (!header_.containsPoint(p)) torchItem();
+            if (!header_.containsPoint(p)) use = Use::Torch;
         } else if (b->getTag() == kTagFlash && box(b).containsPoint(p)) {
-            flashItem();
+            use = Use::Flash;
         }
     }
     if (torchGhost->isVisible()) torchGhost->setVisible(false);
+    return use;
 }
 
 void DarkItems::darkBtnCancelled() {
@@ -193,70 +187,30 @@ void DarkItems::darkBtnCancelled() {
     torchGhost->setVisible(false);
 }
 
-bool DarkItems::onKey(lv::KeyCode key, lv::Vec2 figure) {
-    if (key == letter('t')) {
-        if (torchesUsed < kTorches) {
-            lastMoved_ = figure;
-            torchItem();
-        }
-        return true;
-    }
-    if (key == letter('f')) {
-        if (flashUnused) flashItem();
-        return true;
-    }
-    return false;
-}
+// --- What the rules made happen ----------------------------------------------------
 
-// --- Items -----------------------------------------------------------------------
-
-void DarkItems::torchItem() {
-    if (torchesUsed >= kTorches) return;
+void DarkItems::torchUsed(int index) {
     SoundManager::Instance()->playSound(SOUND_LIST::DARK_LIGHT_ITEM);
-    placeTorch(lastMoved_);
-    lv::Sprite* icon = torchIcons[std::size_t(torchesUsed)];
-    icon->setColor(lv::Color3B::gray());
-    icon->setTag(kTagTorchUsed);
-    ++torchesUsed;
+    if (index >= 0 && index < kTorches) {
+        lv::Sprite* icon = torchIcons[std::size_t(index)];
+        icon->setColor(lv::Color3B::gray());
+        icon->setTag(kTagTorchUsed);
+    }
     removeTorchItemGuide();
 }
 
-void DarkItems::placeTorch(lv::Vec2 at) {
-    torchPositions[std::size_t(torchesUsed)] = at;
-    if (DarkLayer* dark = scene_->getDarkLayer()) dark->setTorch(torchesUsed, at);
-}
-
-void DarkItems::flashItem() {
-    // A used flash does nothing: the one of a game is spent.
-    if (!flashUnused) return;
+lv::Sprite* DarkItems::flashUsed() {
     SoundManager::Instance()->playSound(SOUND_LIST::DARK_FRESH_ITEM);
-    GameManager::getInstance()->setFlashItemUse();
     flashIcon->setTag(kTagFlashUsed);
     flashIcon->setColor(lv::Color3B::gray());
-    flashUnused = false;
-
     auto* white = lv::Sprite::create("white.png");
     const lv::Size size = white->getContentSize();
     white->setScale(size.width > 0 ? 480 / size.width : 480, size.height > 0 ? 800 / size.height : 800);
     white->setPosition(240, 400);
     scene_->addChild(white, kOverlayZ);
     flashOverlay = lv::RefPtr<lv::Sprite>(white);
-    if (DarkLayer* dark = scene_->getDarkLayer()) {
-        // Lifts the darkness shortly, brings it back later, stops a fade-in
-        // under way and takes the overlay down with the lift.
-        dark->flash(white);
-    } else {
-        white->runAction(lv::Sequence::create(lv::DelayTime::create(DarkLayer::kFlashLift), lv::RemoveSelf::create()));
-    }
     removeFlashItemGuide();
-}
-
-// --- Moves -----------------------------------------------------------------------
-
-void DarkItems::countMove() {
-    ++moveCount;
-    showMoves();
-    if (moveLimit - moveCount == kWarnAtMovesLeft) setBlinkMoveCount();
+    return white;
 }
 
 void DarkItems::setBlinkMoveCount() {
@@ -270,10 +224,20 @@ void DarkItems::setBlinkMoveCount() {
     moveWarning->runAction(lv::RepeatForever::create(lv::Sequence::create(grow, grow->reverse())));
 }
 
+void DarkItems::continueGame() {
+    showMoves();
+    moveLabel->stopAllActions();
+    moveLabel->setOpacity(255);
+    if (moveWarning) {
+        moveWarning->removeFromParent();
+        moveWarning = nullptr;
+    }
+}
+
 // --- Guides ----------------------------------------------------------------------
 
 void DarkItems::drawTorchItemGuide() {
-    if (torchesUsed >= 1 || darkLevel_ > kLastGuidedStage || torchGuideShown) return;
+    if (rules_->torchesUsed() >= 1 || getDarkLevel() > kLastGuidedStage || torchGuideShown) return;
     torchGuideShown = true;
     torchGuide = lv::Sprite::create(kGuide);
     torchGuide->setAnchorPoint({0.5f, 1.0f});
@@ -304,9 +268,9 @@ void DarkItems::removeTorchItemGuide() {
 }
 
 void DarkItems::drawFlashItemGuide() {
-    if (darkLevel_ > kLastGuidedStage) return;
+    if (getDarkLevel() > kLastGuidedStage) return;
     flashGuideShown = true;
-    if (!flashUnused) return;
+    if (!rules_->isFlashUnused()) return;
     flashGuide = lv::Sprite::create(kGuide);
     flashGuide->setAnchorPoint({0.5f, 1.0f});
     flashGuide->setPosition(kFlashGuideAt);
@@ -336,47 +300,4 @@ void DarkItems::removeGuides() {
     flashGuideShown = true;
     removeTorchItemGuide();
     removeFlashItemGuide();
-}
-
-// --- End and continue ------------------------------------------------------------
-
-void DarkItems::finishWin() {
-    GameManager* gm = GameManager::getInstance();
-    PlayerInfo* player = PlayerInfo::getInstance();
-    // Points, perfect mark and clear level are written as one step, so that
-    // a crash leaves all of them as they were or all recorded.
-    PlayerInfo::Batch record(player);
-    gm->setTorchItemCount(torchesUsed);
-    if (moveCount <= minimalMoves) moveCount = minimalMoves;
-    if (isPerfect(moveCount, minimalMoves, torchesUsed, flashUnused)) {
-        player->setDarkModePerfectClear(darkLevel_);
-        player->setPerfect(true);
-    }
-    // Recorded for this game's stage and mode, whatever a race invitation
-    // arriving meanwhile made of the session.
-    const GameMode::Type sessionMode = gm->getGameMode();
-    const int sessionStage = gm->getCUrrentLevelDarkMode();
-    gm->setGameMode(GameMode::Dark);
-    gm->setCurrentLevelDarkMode(darkLevel_);
-    gm->setClearGrade(points(moveLimit, moveCount, minimalMoves, torchesUsed, flashUnused));
-    gm->setGameMode(sessionMode);
-    gm->setCurrentLevelDarkMode(sessionStage);
-    player->setClearLevelDarkMode(darkLevel_);
-}
-
-void DarkItems::continueGame() {
-    moveCount = 0;
-    showMoves();
-    moveLabel->stopAllActions();
-    moveLabel->setOpacity(255);
-    if (moveWarning) {
-        moveWarning->removeFromParent();
-        moveWarning = nullptr;
-    }
-    // The session starts a continued game with fresh items; this game's
-    // used ones stay used, so the result never shows a bonus the points
-    // do not hold.
-    GameManager* gm = GameManager::getInstance();
-    if (!flashUnused) gm->setFlashItemUse();
-    gm->setTorchItemCount(torchesUsed);
 }

@@ -16,13 +16,7 @@
 #include <array>
 #include <climits>
 
-namespace GameMode {
-enum Type : int {
-    Stage = 0,
-    TimeAttack = 1,
-    Dark = 2,
-};
-}  // namespace GameMode
+#include "game/rules/GameMode.h"
 
 // Entry k - 1 is the maze level of dark stage k (stages 1 .. 600).
 extern const std::array<int, 600> darkModeLevelTable;
@@ -45,11 +39,15 @@ public:
     // Stores the grade and records it for the level: stars + 1 in stage mode,
     // the points in dark mode.
     void setClearGrade(int grade);
+    // Stores the grade only (a replay's, which is no result of the player's).
+    void showClearGrade(int grade) { clearGrade_ = grade; }
     int getClearGrade() const { return clearGrade_; }
     void setClearTime(int seconds) { clearTime_ = seconds; }
     int getClearTime() const { return clearTime_; }
     // Stores the time and offers it to the player record as a best time.
     void setTimeAttackClearTime(float seconds);
+    // Stores the time only (a replay's).
+    void showTimeAttackClearTime(float seconds) { timeAttackClearTime_ = seconds; }
     float getTimeAttackClearTime() const { return timeAttackClearTime_; }
     void setGamePlayCount(int count) { gamePlayCount_ = count; }
     int getGamePlayCount() const { return gamePlayCount_; }

@@ -8,31 +8,33 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
-#include "engine/ProgressTo.h"
 #include "engine/Renderer.h"
 #include "game/app/SafeareaManager.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/menus/ControlTypeChoicePopup.h"
+#include "game/platform/JNIManager.h"
 #include "game/play/DarkItems.h"
 #include "game/play/DarkLayer.h"
-#include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
+#include "game/play/GhostFigure.h"
+#include "game/play/GuideArrows.h"
 #include "game/play/PauseLayer.h"
+#include "game/play/PlayKeys.h"
 #include "game/play/RaceLayer.h"
+#include "game/play/ReplayStore.h"
+#include "game/play/StageTimerHud.h"
+#include "game/play/TimeAttackHud.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
+#include "game/rules/StageClock.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
 
-// The star marks of the timer bar before their star is lost.
-const char* const kUnlitStarMarks[3] = {"ingame/ui_timestar000.png", "ingame/ui_timestar100.png",
-                                        "ingame/ui_timestar200.png"};
-
 constexpr float kDesignWidth = 480;
 constexpr float kDesignHeight = 800;
 
-const lv::Color3B kRouteColour{255, 122, 33};
+const lv::Color3B kTrailColour{255, 122, 33};
 
 struct PadPlace {
     float x, y, rotation;
@@ -56,8 +58,10 @@ std::string picture(const char* pattern, T value) {
     return name;
 }
 
-// H uses a hint, as does Enter (a controller's A).
-constexpr lv::KeyCode kHintKey = lv::KeyCode(int(lv::KeyCode::A) + ('h' - 'a'));
+// The replay the next scene built plays back (GameScene::replayScene).
+std::shared_ptr<const Replay> pendingPlayback;
+
+const std::array<lv::Sprite*, 4> kNoSprites{};
 
 }  // namespace
 
@@ -72,6 +76,20 @@ lv::Scene* GameScene::scene() {
     return scene;
 }
 
+lv::Scene* GameScene::replayScene(std::shared_ptr<const Replay> replay) {
+    GameManager* gm = GameManager::getInstance();
+    gm->setNetWork(false);
+    gm->setGameMode(replay->mode);
+    gm->setCurrentLevel(replay->level);
+    if (replay->mode == GameMode::Dark) gm->setCurrentLevelDarkMode(replay->darkStage);
+    if (replay->startAtFinish) gm->setStartFinishPosition();
+    else gm->setStartStartPosition();
+    pendingPlayback = std::move(replay);
+    lv::Scene* s = scene();
+    pendingPlayback.reset();
+    return s;
+}
+
 GameScene* GameScene::create() {
     auto* scene = new GameScene();
     if (scene->init()) {
@@ -82,16 +100,26 @@ GameScene* GameScene::create() {
     return nullptr;
 }
 
-GameScene::GameScene() : maze_(std::make_unique<Maze>()) {
-    JNIManager::Instance()->cpp2java(JNIType::NOTICE_SCREEN);
-}
+GameScene::GameScene() { JNIManager::Instance()->cpp2java(JNIType::NOTICE_SCREEN); }
 
 GameScene::~GameScene() = default;
 
+PlaySetup GameScene::playSetup() const {
+    PlaySetup s;
+    s.mode = facts_.mode;
+    s.level = facts_.level;
+    s.darkStage = facts_.mode == GameMode::Dark ? facts_.darkStage : 0;
+    s.startAtFinish = facts_.startAtFinish;
+    s.race = facts_.network;
+    return s;
+}
+
 bool GameScene::init() {
     if (!lv::Layer::init()) return false;
+    playback_ = std::move(pendingPlayback);
     GameManager* gm = GameManager::getInstance();
-    facts_ = {gm->isNetWork(), gm->getGameMode(), gm->getCurrentLevel(), gm->getStartFinishPosition()};
+    facts_ = {gm->isNetWork(), gm->getGameMode(), gm->getCurrentLevel(), gm->getCUrrentLevelDarkMode(),
+              gm->getStartFinishPosition()};
     if (!isNetwork()) gm->setGamePlayCount(gm->getGamePlayCount() + 1);
     SoundManager::Instance()->playBgm(mode() == GameMode::Dark ? BGM_LIST::DARK_BGM : BGM_LIST::BGM);
 
@@ -110,23 +138,10 @@ bool GameScene::init() {
         jni->cpp2java(JNIType::NOTICE_DARK_GAME);
     }
 
-    // Only the stage game's first level teaches; a dark stage whose maze is
-    // level 1 is played as any other.
-    tutorialMode = gm->getCurrentLevel() == 1 && mode() == GameMode::Stage && !isNetwork();
-    tutorialStep = 0;
-    wrongSwipeCount = 0;
-    timeAttackClock = 0;
-
-    band_ = &levelBand(gm->getCurrentLevel());
-    cellSize = band_->cellSize;
-    mazeOrigin = band_->mazeOrigin;
+    band_ = &levelBand(facts_.level);
+    board_ = BoardLayout(*band_);
     wallThickness = band_->wallThickness;
     secondsPerCell = band_->secondsPerCell;
-    stageTimeLimit = band_->stageTimeLimit;
-    threeStarRatio = band_->threeStarRatio;
-    twoStarRatio = band_->twoStarRatio;
-    elapsedSeconds = 0;
-    maze_->levelFileCounter = 1;
     wallColour = {120, 80, 25};
 
     lv::Director& d = lv::Director::instance();
@@ -135,6 +150,8 @@ bool GameScene::init() {
     keyListener_ = makeKeyboardListener();
     gm->resetGame();
 
+    loadMaze();
+    tutorialMode = rules_->isTutorial();
     buildDisplay();
 
     for (int i = 0; i < 4; ++i) {
@@ -147,21 +164,11 @@ bool GameScene::init() {
     }
 
     initGame(0);
+    makeGhost();
 
-    const float figureScale = playerFigure->getScale();
-    const lv::Vec2 at = playerFigure->getPosition();
-    const lv::Vec2 offsets[4] = {{0, 25}, {25, 0}, {0, -25}, {-25, 0}};
-    for (int i = 0; i < 4; ++i) {
-        auto* arrow = lv::Sprite::create("ingame/control_arrow.png");
-        arrow->setPosition(at + offsets[i]);
-        arrow->setRotation(float(90 * i));
-        arrow->setScale(figureScale);
-        arrow->setOpacity(0);
-        addChild(arrow, 1);
-        controlArrows[i] = arrow;
-    }
+    guideArrows_ = std::make_unique<GuideArrows>(this, playerFigure->getPosition(), playerFigure->getScale());
     if (isNetwork()) {
-        race_ = RaceLayer::create(this, facts_.startAtFinish);
+        race_ = RaceLayer::create(this, *rules_, board_, playerFigure->getScale());
         if (race_) addChild(race_, 2);
     }
     return true;
@@ -202,23 +209,25 @@ void GameScene::buildDisplay() {
     addChild(hudMenu_, 2);
 
     if (mode() == GameMode::Stage && !isNetwork()) {
-        buildStageTimer();
-        buildHintButton();
+        stageTimer_ = std::make_unique<StageTimerHud>(this, *band_);
+        hint_ = std::make_unique<HintItem>(this, [this](lv::MenuItem* item) { callback_MenuBtn(item); });
         buildLevelNumber();
     } else if (mode() == GameMode::TimeAttack && !isNetwork()) {
-        buildTimeAttackClock();
+        timeAttackClock_ = std::make_unique<TimeAttackHud>(this);
     } else if (mode() == GameMode::Dark && !isNetwork()) {
-        darkItems_ = DarkItems::create(this, header->getBoundingBox());
+        darkItems_ = DarkItems::create(this, header->getBoundingBox(), *rules_);
         if (darkItems_) addChild(darkItems_, 2);
     }
+    if (tutorialMode)
+        tutorial_ = std::make_unique<TutorialGuide>(this, [this](bool on) { setTouchable(nullptr, on); });
 
     wallBatch = lv::SpriteBatch::create("white.png", 29);
     if (!wallBatch->getTexture())
         wallBatch = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white(), 29);
     mazeBoard_->addChild(wallBatch, 1);
-    const float mazeTop = float(mazeOrigin + band_->cellsUp * cellSize);
-    const float mazeHeight = float(band_->cellsUp * cellSize);
-    const float o = float(mazeOrigin);
+    const float mazeTop = float(board_.origin + band_->cellsUp * board_.cellSize);
+    const float mazeHeight = float(band_->cellsUp * board_.cellSize);
+    const float o = float(board_.origin);
     if (o > 0) {
         addWallSprite(kDesignWidth / 2, o / 2, kDesignWidth, o, wallColour);
         addWallSprite(o / 2, o + mazeHeight / 2, o, mazeHeight, wallColour);
@@ -229,47 +238,21 @@ void GameScene::buildDisplay() {
                       wallColour);
 
     playerFigure = lv::Sprite::create("ingame/1p_bug.png");
-    if (cellSize <= 29) playerFigure->setScale(float(cellSize) / 30);
+    playerFigure->setScale(board_.figureScale());
     auto* pulse = lv::ScaleBy::create(0.5f, 1.1f);
     playerFigure->runAction(lv::RepeatForever::create(lv::Sequence::create(pulse, pulse->reverse())));
     addChild(playerFigure, 3);
+    playerView_ = FigureView(playerFigure, board_);
 
-    playerTrail = lv::MotionTrail::create(1.0f, 1, 2, kRouteColour, "white.png");
+    playerTrail = lv::MotionTrail::create(1.0f, 1, 2, kTrailColour, "white.png");
     addChild(playerTrail, 1);
-}
-
-void GameScene::buildStageTimer() {
-    auto* barBack = lv::Sprite::create("ingame/ui_time002.png");
-    barBack->setPosition(170, 700);
-    addChild(barBack, 2);
-    clockIcon = lv::Sprite::create("ingame/ui_time000.png");
-    clockIcon->setPosition(30, 700);
-    addChild(clockIcon, 2);
-    timeBar = lv::ProgressBar::create(lv::Sprite::create("ingame/ui_time001.png"));
-    timeBar->setPosition(190, 700);
-    timeBar->setPercentage(99.999f);
-    addChild(timeBar, 2);
-
-    const float barX = timeBar->getPositionX();
-    const float barY = timeBar->getPositionY();
-    const float barWidth = timeBar->getContentSize().width;
-    const lv::Vec2 places[3] = {
-        {barX - barWidth / 2 - 1, barY - 7},
-        {barX + barWidth / 2 - float(int(twoStarRatio * 270)), barY - 13},
-        {barX + barWidth / 2 - float(int(threeStarRatio * 270)), barY - 12},
-    };
-    for (int i = 0; i < 3; ++i) {
-        starMarks[i] = lv::Sprite::create(kUnlitStarMarks[i]);
-        starMarks[i]->setPosition(places[i]);
-        addChild(starMarks[i], 3);
-    }
 }
 
 void GameScene::buildLevelNumber() {
     auto* badge = lv::Sprite::create("ingame/no.png");
     badge->setPosition(30, 663);
     addChild(badge, 2);
-    const std::string digits = std::to_string(GameManager::getInstance()->getCurrentLevel());
+    const std::string digits = std::to_string(facts_.level);
     for (std::size_t i = 0; i < digits.size(); ++i) {
         auto* digit = lv::Sprite::create(picture("ingame/num%c.png", digits[i]));
         digit->setScale(0.7f);
@@ -288,54 +271,47 @@ void GameScene::addWallSprite(float x, float y, float width, float height, const
 }
 
 void GameScene::initGame(int) {
-    loadMaze();
+    // The maze was read into the rules as the scene was built (loadMaze):
+    // the HUD shows what they hold.
     drawMaze();
     moveRequest = 0;
-    playerCell = std::make_unique<Character>(0, 0, true);
     setCharacterPosition();
     controlType = knownControlType(PlayerInfo::getInstance()->getControlType());
     drawStartEffect();
 }
 
 void GameScene::loadMaze() {
-    GameManager* gm = GameManager::getInstance();
-    maze_->resetRoute();
-    maze_->setLevel(gm->getCurrentLevel());
-    maze_->initMaze();
-    maze_->readMapfile(lv::Files::instance().readAll(levelResourcePath(gm->getCurrentLevel())));
-    // A missing or damaged file may name no gate at all; nothing below may
-    // then stand for one.
-    hasStart_ = hasFinish_ = false;
-    for (int x = 0; x < maze_->cellsAcross; ++x)
-        for (int y = 0; y < maze_->cellsUp; ++y) {
-            hasStart_ = hasStart_ || maze_->cube(x, y).isStart;
-            hasFinish_ = hasFinish_ || maze_->cube(x, y).isFinish;
-        }
-    if (hasStart_ && hasFinish_) maze_->searchRoot();
-    if (mode() == GameMode::Dark && !isNetwork()) {
-        gm->setMoveCountLimit(maze_->searchJunction());
-        if (darkItems_) darkItems_->setRoute(*maze_);
-    }
+    const std::vector<uint8_t> level = lv::Files::instance().readAll(levelResourcePath(facts_.level));
+    if (rules_) *rules_ = PlayRules(playSetup(), level);
+    else rules_ = std::make_unique<PlayRules>(playSetup(), level);
+    rules_->setListener([this](const PlayEvent& e) { onPlayEvent(e); });
+    if (playback_) playbackPlayer_ = std::make_unique<ReplayPlayer>(*playback_);
+    if (mode() == GameMode::Dark && !isNetwork()) GameManager::getInstance()->setMoveCountLimit(rules_->moveLimit());
 }
 
-lv::Vec2 GameScene::cellCentre(int x, int y) const {
-    const float half = float(cellSize) / 2;
-    return {float(mazeOrigin + x * cellSize) + half, float(mazeOrigin + y * cellSize) + half};
+void GameScene::makeGhost() {
+    // Beside a stage or time-attack game of the player's own (not the
+    // tutorial, which a hand teaches, nor a replay watched).
+    const PlaySetup setup = playSetup();
+    if (playback_ || setup.isTutorial() || !(setup.isStageGame() || setup.isTimeAttack())) return;
+    if (!ReplayStore::isGhostShown()) return;
+    const std::vector<uint8_t> levelFile = lv::Files::instance().readAll(levelResourcePath(facts_.level));
+    std::optional<Replay> best = ReplayStore().best(setup, levelFile);
+    if (best) ghost_ = GhostFigure::create(this, setup, levelFile, std::move(*best), board_);
 }
 
 void GameScene::drawMaze() {
     // Walls are drawn round the cell's exact centre, so that a wall shared
     // by two cells lies on the same line for both even when the cell size
-    // is odd; the stored centre is the whole-unit one the dark mode paints.
-    const float half = float(cellSize) / 2;
-    const float length = float(cellSize + wallThickness);
+    // is odd.
+    const float half = float(board_.cellSize) / 2;
+    const float length = float(board_.cellSize + wallThickness);
     const float thick = float(wallThickness);
     const int before = int(wallBatch->getChildrenCount());
-    for (int x = 0; x < maze_->cellsAcross; ++x) {
-        for (int y = 0; y < maze_->cellsUp; ++y) {
-            MazeCube& c = maze_->cube(x, y);
-            c.centreX = mazeOrigin + x * cellSize + cellSize / 2;
-            c.centreY = mazeOrigin + y * cellSize + cellSize / 2;
+    const Maze& m = rules_->maze();
+    for (int x = 0; x < m.cellsAcross; ++x) {
+        for (int y = 0; y < m.cellsUp; ++y) {
+            const MazeCube& c = m.cube(x, y);
             const lv::Vec2 at = cellCentre(x, y);
             if (c.wallTop) addWallSprite(at.x, at.y + half, length, thick, wallColour);
             if (c.wallBottom) addWallSprite(at.x, at.y - half, length, thick, wallColour);
@@ -347,26 +323,16 @@ void GameScene::drawMaze() {
 }
 
 void GameScene::setCharacterPosition() {
-    const bool swapped = facts_.startAtFinish;
-    const MazePoint start = maze_->findStart();
-    const MazePoint finish = maze_->findFinish();
-    const MazePoint from = swapped ? finish : start;
-    const MazePoint goal = swapped ? start : finish;
-    const bool hasFrom = swapped ? hasFinish_ : hasStart_;
-    const bool hasGoal = swapped ? hasStart_ : hasFinish_;
-
-    if (hasFrom) {
-        playerCell->cellX = int(from.x);
-        playerCell->cellY = int(from.y);
-    }
-    playerFigure->setPosition(cellCentre(playerCell->cellX, playerCell->cellY));
+    const Character& p = rules_->player();
+    playerFigure->setPosition(cellCentre(p.cellX, p.cellY));
     playerTrail->reset();
     playerTrail->setPosition(playerFigure->getPosition());
 
-    if (!hasGoal) return;
+    int gx = 0, gy = 0;
+    if (!rules_->goalCell(gx, gy)) return;
     goalGate = lv::Sprite::create("ingame/gate_r000.png", {0, 0, 39, 39});
-    goalGate->setPosition(cellCentre(int(goal.x), int(goal.y)));
-    if (cellSize <= 29) goalGate->setScale(float(cellSize) / 30);
+    goalGate->setPosition(cellCentre(gx, gy));
+    if (board_.cellSize <= 29) goalGate->setScale(board_.figureScale());
     auto* frames = lv::Animation::create(0.08f);
     for (int i = 0; i < 8; ++i) frames->addFrame(picture("ingame/gate_r%03d.png", i), {0, 0, 39, 39});
     goalGate->runAction(lv::RepeatForever::create(lv::Animate::create(frames)));
@@ -374,6 +340,8 @@ void GameScene::setCharacterPosition() {
 }
 
 void GameScene::drawStartEffect() {
+    // The slides show the start the rules time: input and the clock begin
+    // as they leave (the rules' Started).
     auto* game = lv::Sprite::create("ingame/game.png");
     const float gameWidth = game->getContentSize().width;
     game->setPosition(-gameWidth, 400);
@@ -383,65 +351,22 @@ void GameScene::drawStartEffect() {
     start->setPosition(kDesignWidth, 340);
     addChild(start, 3);
 
+    const float slide = PlayRules::kStartSlideSeconds;
     game->runAction(lv::Sequence::create(
-        lv::EaseOut::create(lv::MoveTo::create(0.6f, {190, 400}), 6),
-        lv::EaseIn::create(lv::MoveTo::create(0.6f, {kDesignWidth + gameWidth / 2, 400}), 6),
+        lv::EaseOut::create(lv::MoveTo::create(slide, {190, 400}), 6),
+        lv::EaseIn::create(lv::MoveTo::create(slide, {kDesignWidth + gameWidth / 2, 400}), 6),
         lv::RemoveSelf::create()));
     if (mode() == GameMode::Dark) {
         // The darkness starts closing in 1.2 s after the start effect begins.
-        schedule([this](float) { if (darkLayer_) darkLayer_->setDarkFadeIn(0); }, 0, 0, 1.2f,
-                 "darkFadeIn");
+        schedule([this](float) { if (darkLayer_) darkLayer_->setDarkFadeIn(0); }, 0, 0, 2 * slide, "darkFadeIn");
     }
     start->runAction(lv::Sequence::create(
-        lv::EaseOut::create(lv::MoveTo::create(0.6f, {290, 340}), 6),
-        lv::EaseIn::create(lv::MoveTo::create(0.6f, {-startWidth / 2, 340}), 6),
-        lv::CallFunc::create([this] {
-            setTouchable(nullptr, true);
-            if (isNetwork()) return;
-            if (darkItems_) darkItems_->drawTorchItemGuide();
-            if (tutorialMode) drawGuideLine();
-            else setTimer();
-        }),
-        lv::RemoveSelf::create()));
+        lv::EaseOut::create(lv::MoveTo::create(slide, {290, 340}), 6),
+        lv::EaseIn::create(lv::MoveTo::create(slide, {-startWidth / 2, 340}), 6), lv::RemoveSelf::create()));
 }
 
 void GameScene::drawRoad() {
-    mazeBoard_->invalidateRenderCache();
-    const int length = (10 * cellSize + 69) / 10;
-    const float half = float(cellSize) / 2;
-    bool drawn = false;
-    for (int k = 0; k < maze_->routeStack.size(); ++k) {
-        const MazeCell& step = maze_->routeStack.at(k);
-        if (step.routeStep == RouteDirection::None) continue;
-        const lv::Vec2 c = cellCentre(step.cellX, step.cellY);
-        lv::Vec2 at = c;
-        bool vertical = false;
-        switch (step.routeStep) {
-        case RouteDirection::Up: at.y += half; vertical = true; break;
-        case RouteDirection::Right: at.x += half; break;
-        case RouteDirection::Down: at.y -= half; vertical = true; break;
-        case RouteDirection::Left: at.x -= half; break;
-        default: continue;
-        }
-        auto* segment = lv::Sprite::createWithTexture(wallBatch->getTexture());
-        const lv::Size unit = segment->getContentSize();
-        const float w = vertical ? 6.f : float(length);
-        const float h = vertical ? float(length) : 6.f;
-        segment->setScale(w / unit.width, h / unit.height);
-        segment->setPosition(at);
-        segment->setColor(kRouteColour);
-        segment->setOpacity(0);
-        segment->setTag(kTagRouteSegment);
-        wallBatch->addChild(segment);
-        drawn = true;
-        auto blink = lv::Sequence::create(lv::FadeOut::create(0.5f), lv::FadeIn::create(0.5f));
-        segment->runAction(lv::Sequence::create(lv::FadeIn::create(0.3f), lv::DelayTime::create(5),
-                                                lv::Repeat::create(blink, 3), lv::FadeOut::create(0.3f),
-                                                lv::RemoveSelf::create()));
-    }
-    // Every segment would start the same wobble and sparkles on the lens at
-    // the same moment; one set shows the same.
-    if (drawn) drawHintButtonGlint();
+    if (hint_) hint_->drawRoad(rules_->maze(), board_, wallBatch, mazeBoard_);
 }
 
 void GameScene::setTouchable(lv::Node*, bool enabled) {
@@ -459,8 +384,8 @@ void GameScene::setTouchable(lv::Node*, bool enabled) {
 void GameScene::onEnter() {
     lv::Layer::onEnter();
     PlayerInfo* player = PlayerInfo::getInstance();
-    if (facts_.level > 2 && mode() == GameMode::Stage && !player->isShowControlPopup() &&
-        !isNetwork()) {
+    if (facts_.level > 2 && mode() == GameMode::Stage && !player->isShowControlPopup() && !isNetwork() &&
+        !playback_) {
         player->setControlPopup();
         if (auto* popup = ControlTypeChoicePopup::create()) addChild(popup, 100, kTagControlPopup);
     }
@@ -480,6 +405,8 @@ bool GameScene::freezeIfLeaving() {
     return true;
 }
 
+// --- Every frame -------------------------------------------------------------------
+
 void GameScene::update(float dt) {
     if (freezeIfLeaving()) return;
     GameManager* gm = GameManager::getInstance();
@@ -497,7 +424,17 @@ void GameScene::update(float dt) {
     playerTrail->setPosition(playerFigure->getPosition());
     if (mode() == GameMode::Stage && !isNetwork()) changeSearchItemIcon();
 
-    if (!gm->isFinishGame()) moveCharacter(moveRequest, playerFigure, playerCell.get());
+    if (race_) {
+        race_->receiveEnemyCoordinate(dt);
+        // In the dark the opponent carries its own light, and the cells it
+        // walked stay lit for this player too.
+        if (darkLayer_) setWayMask(race_->getOpponentX(), race_->getOpponentY());
+    }
+
+    // A race the session ended (the other side's messages) ends for the
+    // rules too.
+    if (gm->isFinishGame() && !rules_->isFinished()) rules_->endedElsewhere(gm->isWin());
+    if (!gm->isFinishGame() && !playback_) moveCharacter(moveRequest, playerFigure, &rules_->player());
 
     if (gm->isFinishGame()) {
         playerFigure->stopAllActions();
@@ -525,70 +462,16 @@ void GameScene::update(float dt) {
         }
         gm->setInvited(false);
     }
-    if (tutorialMode && wrongSwipeCount >= 2) {
-        wrongSwipeCount = 0;
-        drawGuideLine();
-    }
-}
+    if (tutorial_ && tutorial_->takeSecondWrongSwipe()) drawGuideLine();
 
-float GameScene::facingFor(int direction) {
-    switch (direction) {
-    case RouteDirection::Left: return 270;
-    case RouteDirection::Down: return 180;
-    case RouteDirection::Right: return 90;
-    default: return 0;
-    }
-}
-
-void GameScene::moveCharacter(int& request, lv::Sprite* figure, Character* cell) {
-    if (GameManager::getInstance()->isFinishGame()) {
-        figure->stopAllActions();
-        return;
-    }
-    if (!cell->movable) return;
-    if (request == 0) {
-        cell->movable = true;
-        return;
-    }
-    maze_->findNextJunction(cell->cellX, cell->cellY, request);
-    // A walled way is no move at all: nothing of a run's end may happen, or
-    // it would clear a newer request or count a move that was not made.
-    if (maze_->runLength == 0) {
-        // The tap that asked for it hid the pads; with no run to wait for
-        // they come straight back.
-        if (controlType == kPadControl) showControlPad();
-        return;
-    }
-
-    if (darkItems_) darkItems_->countMove();
-    std::vector<lv::IntervalAction*> steps;
-    steps.reserve(std::size_t(maze_->runLength) * 2 + 2);
-    const float t = secondsPerCell;
-    cell->movable = false;
-    for (int i = 0; i < maze_->runLength; ++i) {
-        const int x = maze_->runCells.x[i];
-        const int y = maze_->runCells.y[i];
-        steps.push_back(lv::Spawn::create(
-            lv::MoveTo::create(t, cellCentre(x, y)),
-            lv::RotateTo::create(t / 2, facingFor(maze_->runCells.arrival[i])),
-            lv::CallFuncN::create([this](lv::Node* n) { callback_makeFootmark(n); })));
-        const lv::Vec2 at{float(x), float(y)};
-        steps.push_back(lv::CallFuncN::create([this, at](lv::Node* n) { changeCharacterInfo(n, at); }));
-    }
-    steps.push_back(lv::CallFuncN::create([this](lv::Node* n) { callback_afterMove(n); }));
-    steps.push_back(lv::CallFuncN::create([this](lv::Node* n) { moveCharacterWraper(n); }));
-    if (tutorialMode) {
-        steps.push_back(lv::CallFunc::create([this] { nextTutorialLevel(); }));
-        steps.push_back(lv::CallFunc::create([this] { drawGuideLine(); }));
-    }
-    figure->runAction(lv::Sequence::create(steps));
-}
-
-void GameScene::changeCharacterInfo(lv::Node*, lv::Vec2 cell) {
-    playerCell->cellX = int(cell.x);
-    playerCell->cellY = int(cell.y);
-    if (mode() == GameMode::Dark) setWayMask(playerCell->cellX, playerCell->cellY);
-    if (race_) race_->sendMyPosition(playerCell->cellX, playerCell->cellY, playerFigure->getRotation());
+    // The rules take the frame's time where the figure's runs and the
+    // clocks always took it: after everything above.
+    const bool clockWasRunning = rules_->isClockRunning();
+    if (playbackPlayer_) playbackPlayer_->step(*rules_);
+    else rules_->advance(dt);
+    if (ghost_ && !rules_->isFinished()) ghost_->advance(dt);
+    if (clockWasRunning && mode() == GameMode::TimeAttack) updateTime_timeattack(dt);
+    playerView_.follow(*rules_);
 }
 
 lv::Vec2 GameScene::inSceneSpace(const lv::Node* node) const {
@@ -599,7 +482,7 @@ lv::Vec2 GameScene::inSceneSpace(const lv::Node* node) const {
 
 void GameScene::drawDark(float dt) {
     if (!darkLayer_) {
-        darkLayer_ = DarkLayer::create(cellSize, isNetwork());
+        darkLayer_ = DarkLayer::create(board_.cellSize, isNetwork());
         if (!darkLayer_) return;
         addChild(darkLayer_, 1, kTagDarkness);
         if (goalGate) darkLayer_->setGoalGate(goalGate->getPosition());
@@ -613,56 +496,166 @@ void GameScene::drawDark(float dt) {
 }
 
 void GameScene::setWayMask(int x, int y) {
-    if (!darkLayer_ || !maze_->contains(x, y)) return;
-    const std::size_t i = std::size_t(y) * std::size_t(maze_->cellsAcross) + std::size_t(x);
-    if (wayPainted_.size() <= i) wayPainted_.resize(std::size_t(maze_->cellsAcross) * std::size_t(maze_->cellsUp));
+    const Maze& m = rules_->maze();
+    if (!darkLayer_ || !m.contains(x, y)) return;
+    const std::size_t i = std::size_t(y) * std::size_t(m.cellsAcross) + std::size_t(x);
+    if (wayPainted_.size() <= i) wayPainted_.resize(std::size_t(m.cellsAcross) * std::size_t(m.cellsUp));
     if (i >= wayPainted_.size() || wayPainted_[i]) return;
     // Marked only once it was really painted.
     if (darkLayer_->setWayMask(cellCentre(x, y))) wayPainted_[i] = true;
 }
 
-void GameScene::callback_makeFootmark(lv::Node*) { SoundManager::Instance()->playSound(SOUND_LIST::CURSOR_MOVE); }
+// --- What the rules report -----------------------------------------------------------
 
-bool GameScene::isGoal(int x, int y) const {
-    if (!maze_->contains(x, y)) return false;
-    const MazeCube& c = maze_->cube(x, y);
-    return facts_.startAtFinish ? c.isStart : c.isFinish;
+void GameScene::onPlayEvent(const PlayEvent& e) {
+    switch (e.type) {
+    case PlayEvent::Started: onStarted(); break;
+    case PlayEvent::RunStarted:
+        runLength_ = e.value;
+        callback_makeFootmark(playerFigure);
+        break;
+    case PlayEvent::CellEntered:
+        changeCharacterInfo(playerFigure, {float(e.x), float(e.y)}, e.direction);
+        // Each cell but the last starts the next step.
+        if (e.index + 1 < runLength_) callback_makeFootmark(playerFigure);
+        break;
+    case PlayEvent::RunEnded:
+        callback_afterMove(playerFigure);
+        moveCharacterWraper(playerFigure);
+        break;
+    case PlayEvent::MoveCounted:
+        if (darkItems_) darkItems_->showMoves();
+        break;
+    case PlayEvent::MovesRunningOut:
+        if (darkItems_) darkItems_->setBlinkMoveCount();
+        break;
+    case PlayEvent::Tick: updateTime_stage(0); break;
+    case PlayEvent::Alarm:
+    case PlayEvent::StarLost: break;   // shown by the second they come with
+    case PlayEvent::TorchPlaced:
+        if (darkItems_) darkItems_->torchUsed(e.index);
+        if (darkLayer_) darkLayer_->setTorch(e.index, {e.px, e.py});
+        break;
+    case PlayEvent::FlashUsed: {
+        GameManager::getInstance()->setFlashItemUse();
+        lv::Sprite* white = darkItems_ ? darkItems_->flashUsed() : nullptr;
+        if (!white) break;
+        // Lifts the darkness shortly, brings it back later, stops a fade-in
+        // under way and takes the overlay down with the lift.
+        if (darkLayer_) darkLayer_->flash(white);
+        else white->runAction(lv::Sequence::create(lv::DelayTime::create(DarkLayer::kFlashLift), lv::RemoveSelf::create()));
+        break;
+    }
+    case PlayEvent::HintUsed: drawRoad(); break;
+    case PlayEvent::TutorialStep:
+        nextTutorialLevel();
+        drawGuideLine();
+        break;
+    case PlayEvent::Finished: onFinished(e); break;
+    case PlayEvent::Continued: onContinued(); break;
+    }
 }
 
+void GameScene::onStarted() {
+    setTouchable(nullptr, true);
+    if (isNetwork()) return;
+    if (darkItems_) darkItems_->drawTorchItemGuide();
+    if (tutorialMode) drawGuideLine();
+    else setTimer();
+}
+
+void GameScene::changeCharacterInfo(lv::Node*, lv::Vec2 cell, int direction) {
+    const int x = int(cell.x), y = int(cell.y);
+    if (mode() == GameMode::Dark) setWayMask(x, y);
+    if (race_) race_->sendMyPosition(x, y, direction);
+}
+
+void GameScene::callback_makeFootmark(lv::Node*) { SoundManager::Instance()->playSound(SOUND_LIST::CURSOR_MOVE); }
+
 void GameScene::callback_afterMove(lv::Node*) {
-    if (freezeIfLeaving()) return;
     if (GameManager::getInstance()->isFinishGame()) {
         playerFigure->stopAllActions();
         return;
     }
-    playerCell->movable = true;
     moveRequest = 0;
     if (controlType == kPadControl) showControlPad();
     showGuideArrow();
-    if (isGoal(playerCell->cellX, playerCell->cellY)) finishGame(true);
-    else if (darkItems_ && darkItems_->isOutOfMoves()) finishGame(false);
 }
 
-void GameScene::moveCharacterWraper(lv::Node*) { moveCharacter(moveRequest, playerFigure, playerCell.get()); }
+void GameScene::moveCharacterWraper(lv::Node*) {
+    // The run's end cleared the request: a new move needs a new input.
+    moveCharacter(moveRequest, playerFigure, &rules_->player());
+}
+
+void GameScene::moveCharacter(int& request, lv::Sprite* figure, const Character* cell) {
+    if (GameManager::getInstance()->isFinishGame()) {
+        figure->stopAllActions();
+        return;
+    }
+    if (!cell->movable || request == 0) return;
+    switch (rules_->move(request)) {
+    case MoveResult::Started: request = rules_->facing(); break;
+    case MoveResult::Busy: break;
+    case MoveResult::Walled:
+        // A walled way is no move at all. The tap that asked for it hid the
+        // pads; with no run to wait for they come straight back.
+        request = 0;
+        if (controlType == kPadControl) showControlPad();
+        break;
+    default: request = 0; break;
+    }
+}
 
 void GameScene::callback_removeSelf(lv::Node* node) {
     if (node->getUserValue() == kEffectSparkle) SoundManager::Instance()->playSound(SOUND_LIST::HINT_ITEM_OUT);
-    if (node->getUserValue() == kEffectWrongSwipe) ++wrongSwipeCount;
     node->removeFromParent(true);
 }
 
 void GameScene::twinkle(lv::Vec2 position) {
-    lv::Node* button = hintButton;
-    if (!button) return;
-    auto* star = lv::Sprite::create("ingame/win_twinkle.png");
-    star->setPosition(position);
-    star->setScale(0.1f);
-    button->addChild(star, 3);
-    auto* glint = lv::Spawn::create(
-        lv::Sequence::create(lv::FadeOut::create(0.3f), lv::FadeIn::create(0.3f)),
-        lv::Sequence::create(lv::ScaleTo::create(0.4f, 0.13f), lv::ScaleTo::create(0.2f, 0.1f)));
-    star->runAction(lv::Sequence::create(lv::Repeat::create(glint, 8),
-                                         lv::CallFuncN::create([this](lv::Node* n) { callback_removeSelf(n); })));
+    if (hint_) hint_->twinkle(position);
+}
+
+// --- Tutorial and guides ---------------------------------------------------------------
+
+bool GameScene::passesTutorial(int direction) {
+    if (rules_->tutorialAllows(direction)) return true;
+    drawXsprite();
+    return false;
+}
+
+void GameScene::nextTutorialLevel() {
+    if (tutorial_) tutorial_->nextTutorialLevel();
+}
+
+void GameScene::drawGuideLine() {
+    // Nothing teaches a finished game, and nothing may turn its input back on.
+    if (!tutorial_ || GameManager::getInstance()->isFinishGame()) return;
+    tutorial_->drawGuideLine(rules_->tutorialStep());
+}
+
+void GameScene::drawXsprite() {
+    if (!tutorial_ || GameManager::getInstance()->isFinishGame()) return;
+    tutorial_->drawXsprite();
+}
+
+void GameScene::showGuideArrow() {
+    const Character& p = rules_->player();
+    if (!guideArrows_ || rules_->isGoal(p.cellX, p.cellY) || !rules_->maze().contains(p.cellX, p.cellY)) return;
+    // Where the figure stands once the run is over.
+    guideArrows_->show(rules_->maze().cube(p.cellX, p.cellY), cellCentre(p.cellX, p.cellY), float(board_.cellSize));
+}
+
+const std::array<lv::Sprite*, 4>& GameScene::getControlArrows() const {
+    return guideArrows_ ? guideArrows_->arrows() : kNoSprites;
+}
+
+void GameScene::changeSearchItemIcon() {
+    if (hint_) hint_->changeSearchItemIcon();
+}
+
+void GameScene::useHint() {
+    if (!hint_ || playback_ || GameManager::getInstance()->isFinishGame()) return;
+    if (hint_->spend(wallBatch)) rules_->useHint();
 }
 
 // --- Controls -------------------------------------------------------------------
@@ -676,31 +669,13 @@ int GameScene::swipeDirection(lv::Vec2 d) {
     return RouteDirection::Down;
 }
 
-int GameScene::keyDirection(lv::KeyCode key) {
-    const int letter = int(key) - int(lv::KeyCode::A);
-    switch (key) {
-    case lv::KeyCode::Up: return RouteDirection::Up;
-    case lv::KeyCode::Left: return RouteDirection::Left;
-    case lv::KeyCode::Down: return RouteDirection::Down;
-    case lv::KeyCode::Right: return RouteDirection::Right;
-    default: break;
-    }
-    switch (letter) {
-    case 'w' - 'a': return RouteDirection::Up;
-    case 'a' - 'a': return RouteDirection::Left;
-    case 's' - 'a': return RouteDirection::Down;
-    case 'd' - 'a': return RouteDirection::Right;
-    default: return 0;
-    }
-}
-
 bool GameScene::hasOverlay() const {
     return getChildByTag(kTagPauseLayer) || getChildByTag(kTagResultLayer) || getChildByTag(kTagConfirmation) ||
            getChildByTag(kTagControlPopup);
 }
 
 void GameScene::onTouchesBegan(const std::vector<lv::Touch*>& touches, lv::Event*) {
-    if (touches.empty()) return;
+    if (touches.empty() || playback_) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     dragAnchor = touchStart = touchLast = p;
     itemTouch_ = darkItems_ && darkItems_->darkBtnBegan(p);
@@ -709,7 +684,7 @@ void GameScene::onTouchesBegan(const std::vector<lv::Touch*>& touches, lv::Event
 }
 
 void GameScene::onTouchesMoved(const std::vector<lv::Touch*>& touches, lv::Event*) {
-    if (touches.empty()) return;
+    if (touches.empty() || playback_) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     touchLast = p;
     if (darkItems_ && !pressedPad) darkItems_->darkBtnMoved(p);
@@ -719,10 +694,16 @@ void GameScene::onTouchesMoved(const std::vector<lv::Touch*>& touches, lv::Event
 }
 
 void GameScene::onTouchesEnded(const std::vector<lv::Touch*>& touches, lv::Event*) {
-    if (touches.empty()) return;
+    if (touches.empty() || playback_) return;
     const lv::Vec2 p = convertTouchToNodeSpace(touches.front());
     moveRequest = 0;
-    if (darkItems_ && !pressedPad) darkItems_->darkBtnEnded(p);
+    if (darkItems_ && !pressedPad) {
+        switch (darkItems_->darkBtnEnded(p)) {
+        case DarkItems::Use::Torch: torchItem(darkItems_->getDropPoint()); break;
+        case DarkItems::Use::Flash: flashItem(); break;
+        case DarkItems::Use::None: break;
+        }
+    }
     if (std::exchange(itemTouch_, false)) return;
     if (controlType == kPadControl) controlEnded(p);
 }
@@ -816,17 +797,31 @@ void GameScene::onKeyPressed(lv::KeyCode, lv::Event* event) { event->stopPropaga
 
 void GameScene::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    if (key == lv::KeyCode::Back || key == lv::KeyCode::Pause) {
+    const PlayAction::Type action = PlayKeys::actionFor(key, mode());
+    if (action == PlayAction::Pause) {
         openPauseLayer();
         return;
     }
-    if (key == kHintKey || key == lv::KeyCode::Enter) {
-        // The lens by key or a controller's A, whenever it could be tapped.
-        if (hintButton && !hasOverlay()) callback_MenuBtn(hintButton);
-        return;
+    // A replay plays its own moves.
+    if (playback_) return;
+    const bool live = touchable_ && !hasOverlay();
+    switch (action) {
+    case PlayAction::Up:
+    case PlayAction::Left:
+    case PlayAction::Down:
+    case PlayAction::Right: requestMove(int(action)); break;
+    case PlayAction::Hint:
+        // The lens, whenever it could be tapped.
+        if (hint_ && !hasOverlay()) callback_MenuBtn(hint_->getButton());
+        break;
+    case PlayAction::Torch:
+        if (darkItems_ && live) torchItem(playerFigure->getPosition());
+        break;
+    case PlayAction::Flash:
+        if (darkItems_ && live) flashItem();
+        break;
+    default: break;
     }
-    if (darkItems_ && touchable_ && !hasOverlay() && darkItems_->onKey(key, playerFigure->getPosition())) return;
-    if (const int direction = keyDirection(key)) requestMove(direction);
 }
 
 void GameScene::openPauseLayer() {
@@ -834,87 +829,140 @@ void GameScene::openPauseLayer() {
     addChild(PauseLayer::create(), 100, kTagPauseLayer);
 }
 
+// --- Dark items -------------------------------------------------------------------
+
+void GameScene::torchItem(lv::Vec2 at) {
+    if (!playback_) rules_->useTorch(at.x, at.y);
+}
+
+void GameScene::flashItem() {
+    if (!playback_) rules_->useFlash();
+}
+
 // --- Clock and end ----------------------------------------------------------------
 
 void GameScene::setTimer() {
-    if (isNetwork() || mode() == GameMode::Dark) return;
-    if (mode() == GameMode::TimeAttack) {
-        schedule(&GameScene::updateTime_timeattack);
-        return;
-    }
-    schedule(&GameScene::updateTime_stage, 1.0f);
-    if (timeBar) timeBar->runAction(lv::ProgressTo::create(float(stageTimeLimit), 0));
+    if (stageTimer_ && rules_->isClockRunning()) stageTimer_->startBar();
 }
 
 void GameScene::updateTime_stage(float) {
-    if (freezeIfLeaving()) return;
-    ++elapsedSeconds;
-    const int s = elapsedSeconds;
-    const int limit = stageTimeLimit;
-    if (s == int(float(limit) * 0.88f) && clockIcon) {
-        SoundManager::Instance()->playSound(SOUND_LIST::INGAME_TIME_ALARM);
-        auto* beat = lv::ScaleBy::create(0.1f, 1.1f);
-        clockIcon->runAction(lv::RepeatForever::create(lv::Sequence::create(beat, beat->reverse())));
-    }
-    if (s == int(threeStarRatio * float(limit)) && starMarks[2]) starMarks[2]->setTexture("ingame/ui_timestar201.png");
-    if (s == int(twoStarRatio * float(limit)) && starMarks[1]) starMarks[1]->setTexture("ingame/ui_timestar101.png");
-    if (s == limit) {
-        if (starMarks[0]) starMarks[0]->setTexture("ingame/ui_timestar001.png");
-        finishGame(false);
-        playerFigure->stopAllActions();
-        if (clockIcon) clockIcon->stopAllActions();
-    }
+    // A frame is shorter than a second, so the clock stands on the second
+    // that just passed.
+    if (!stageTimer_) return;
+    const int s = rules_->elapsedSeconds();
+    if (s == StageClock::alarmSecond(*band_)) stageTimer_->ringAlarm();
+    if (s == StageClock::threeStarSecond(*band_)) stageTimer_->loseMark(2);
+    if (s == StageClock::twoStarSecond(*band_)) stageTimer_->loseMark(1);
+    if (s == band_->stageTimeLimit) stageTimer_->loseMark(0);
+}
+
+void GameScene::updateTime_timeattack(float) {
+    if (timeAttackClock_) timeAttackClock_->show(rules_->timeAttackClock());
 }
 
 void GameScene::finishGame(bool win) {
+    if (GameManager::getInstance()->isFinishGame()) return;
+    rules_->finish(win);
+}
+
+int GameScene::stageGrade(const LevelBand& band, int elapsedSeconds, bool win) {
+    return StageClock::grade(band, elapsedSeconds, win);
+}
+
+void GameScene::onFinished(const PlayEvent& e) {
     GameManager* gm = GameManager::getInstance();
-    if (gm->isFinishGame()) return;
+    if (e.reason == PlayEnd::Elsewhere) {
+        playerFigure->stopAllActions();
+        return;
+    }
     setTouchable(nullptr, false);
     gm->setFinishGame();
     playerFigure->stopAllActions();
-    if (win) gm->setWin();
+    if (e.win) gm->setWin();
     if (isNetwork()) {
         JNIManager::Instance()->cpp2java(JNIType::MATCH_FINISHED);
         return;
     }
-    if (mode() == GameMode::Stage) {
-        // The clear level and the grade are written as one step, so that a
-        // crash leaves both as they were or both recorded.
-        PlayerInfo::Batch record(PlayerInfo::getInstance());
-        if (win) PlayerInfo::getInstance()->setClearLevel(facts_.level);
-        // The grade is recorded for the session's level and mode, which a
-        // race starting under this game may already have changed: record it
-        // for this game's, and leave the race's in place.
-        const int sessionLevel = gm->getCurrentLevel();
-        const GameMode::Type sessionMode = gm->getGameMode();
-        gm->setCurrentLevel(facts_.level);
-        gm->setGameMode(facts_.mode);
-        gm->setClearGrade(stageGrade(*band_, elapsedSeconds, win));
-        gm->setCurrentLevel(sessionLevel);
-        gm->setGameMode(sessionMode);
-        gm->setClearTime(elapsedSeconds);
-        unschedule(&GameScene::updateTime_stage);
-        if (timeBar) timeBar->stopAllActions();
+    if (playback_) {
+        showOutcomeOnly();
+    } else if (mode() == GameMode::Stage) {
+        recordStageResult(e.win);
     } else if (mode() == GameMode::Dark) {
-        if (darkItems_) {
-            darkItems_->removeGuides();   // they would show behind the result
-            if (win) darkItems_->finishWin();
-        }
-    } else if (mode() == GameMode::TimeAttack) {
-        gm->setTimeAttackClearTime(timeAttackClock);
-        unschedule(&GameScene::updateTime_timeattack);
+        if (e.win) recordDarkClear();
+    } else {
+        gm->setTimeAttackClearTime(rules_->timeAttackClock());
+    }
+    if (stageTimer_) {
+        stageTimer_->stop();
+        if (e.reason == PlayEnd::TimeUp) stageTimer_->stopAlarm();
+    }
+    // They would show behind the result.
+    if (darkItems_) darkItems_->removeGuides();
+    keepReplay();
+}
+
+void GameScene::recordStageResult(bool win) {
+    GameManager* gm = GameManager::getInstance();
+    // The clear level and the grade are written as one step, so that a
+    // crash leaves both as they were or both recorded.
+    PlayerInfo::Batch record(PlayerInfo::getInstance());
+    if (win) PlayerInfo::getInstance()->setClearLevel(facts_.level);
+    // The grade is recorded for this game's level and mode, which a race
+    // starting under this game may already have changed in the session:
+    // record it for this game's, and leave the race's in place.
+    const int sessionLevel = gm->getCurrentLevel();
+    const GameMode::Type sessionMode = gm->getGameMode();
+    gm->setCurrentLevel(facts_.level);
+    gm->setGameMode(facts_.mode);
+    gm->setClearGrade(rules_->grade());
+    gm->setCurrentLevel(sessionLevel);
+    gm->setGameMode(sessionMode);
+    gm->setClearTime(rules_->elapsedSeconds());
+}
+
+void GameScene::recordDarkClear() {
+    GameManager* gm = GameManager::getInstance();
+    PlayerInfo* player = PlayerInfo::getInstance();
+    // Points, perfect mark and clear level are written as one step, so that
+    // a crash leaves all of them as they were or all recorded.
+    PlayerInfo::Batch record(player);
+    const int stage = facts_.darkStage;
+    gm->setTorchItemCount(rules_->torchesUsed());
+    if (rules_->isPerfect()) {
+        player->setDarkModePerfectClear(stage);
+        player->setPerfect(true);
+    }
+    // Recorded for this game's stage and mode, whatever a race invitation
+    // arriving meanwhile made of the session.
+    const GameMode::Type sessionMode = gm->getGameMode();
+    const int sessionStage = gm->getCUrrentLevelDarkMode();
+    gm->setGameMode(GameMode::Dark);
+    gm->setCurrentLevelDarkMode(stage);
+    gm->setClearGrade(rules_->points());
+    gm->setGameMode(sessionMode);
+    gm->setCurrentLevelDarkMode(sessionStage);
+    player->setClearLevelDarkMode(stage);
+}
+
+void GameScene::showOutcomeOnly() {
+    GameManager* gm = GameManager::getInstance();
+    const ReplayOutcome o = rules_->outcome();
+    if (mode() == GameMode::Stage) {
+        gm->showClearGrade(o.grade);
+        gm->setClearTime(o.clearSeconds);
+    } else if (mode() == GameMode::Dark) {
+        gm->setTorchItemCount(o.torchesUsed);
+        if (o.won) gm->showClearGrade(o.grade);
+        PlayerInfo::getInstance()->setPerfect(rules_->isPerfect());
+    } else {
+        gm->showTimeAttackClearTime(o.clearTime);
     }
 }
 
-int GameScene::stageGrade(const LevelBand& band, int elapsedSeconds, bool win) {
-    if (!win) return -1;
-    // In single precision, as the marks are placed: 0.22 x 96 = 21.12, so a
-    // clear in second 21 still earns three stars.
-    const float t = float(elapsedSeconds);
-    const float limit = float(band.stageTimeLimit);
-    if (band.threeStarRatio * limit > t) return 2;
-    if (band.twoStarRatio * limit > t) return 1;
-    return 0;
+void GameScene::keepReplay() {
+    if (playback_ || !rules_->isReplayable()) return;
+    replay_ = std::make_unique<Replay>(rules_->replay());
+    ReplayStore().record(*replay_);
 }
 
 void GameScene::setGameoverPopup(float) {
@@ -936,21 +984,45 @@ void GameScene::callback_MenuBtn(lv::MenuItem* sender) {
 }
 
 void GameScene::continueGame() {
-    if (mode() == GameMode::Stage) {
-        playerCell->movable = true;
-        elapsedSeconds = 0;
-        if (timeBar) {
-            timeBar->stopAllActions();
-            timeBar->setPercentage(100);
-        }
-        for (int i = 0; i < 3; ++i)
-            if (starMarks[i]) starMarks[i]->setTexture(kUnlitStarMarks[i]);
-        setTimer();
-        setTouchable(nullptr, true);
-    } else if (mode() == GameMode::Dark) {
-        playerCell->movable = true;
-        if (darkItems_) darkItems_->continueGame();
-        setTouchable(nullptr, true);
+    if (playback_) {
+        // A replay goes on by itself, when its game did; asked from its
+        // result screen, it stays where it ended and gives nothing.
+        GameManager* gm = GameManager::getInstance();
+        gm->setFinishGame();
+        if (rules_->isWon()) gm->setWin();
+        return;
     }
+    rules_->continueGame();
     PlayerInfo::getInstance()->setSearchItem(1);
+}
+
+void GameScene::onContinued() {
+    GameManager* gm = GameManager::getInstance();
+    if (playback_) {
+        // The result layer of the lost game goes, as the player's continue
+        // took it down.
+        gm->resetGame();
+        removeChildByTag(kTagResultLayer);
+    }
+    if (stageTimer_) {
+        stageTimer_->refill();
+        setTimer();
+    }
+    if (darkItems_) {
+        darkItems_->continueGame();
+        // The session starts a continued game with fresh items; this game's
+        // used ones stay used, so the result never shows a bonus the points
+        // do not hold.
+        if (!rules_->isFlashUnused()) gm->setFlashItemUse();
+        gm->setTorchItemCount(rules_->torchesUsed());
+    }
+    setTouchable(nullptr, true);
+}
+
+lv::ProgressBar* GameScene::getTimeBar() const { return stageTimer_ ? stageTimer_->getTimeBar() : nullptr; }
+lv::Sprite* GameScene::getClockIcon() const { return stageTimer_ ? stageTimer_->getClockIcon() : nullptr; }
+lv::Sprite* GameScene::getStarMark(int i) const { return stageTimer_ ? stageTimer_->getStarMark(i) : nullptr; }
+lv::Label* GameScene::getClockLabel() const { return timeAttackClock_ ? timeAttackClock_->getClockLabel() : nullptr; }
+lv::Label* GameScene::getClockFractionLabel() const {
+    return timeAttackClock_ ? timeAttackClock_->getClockFractionLabel() : nullptr;
 }

@@ -1,26 +1,34 @@
-// GameScene: the layer every game is played on. It owns the maze of the
-// current level (read, routed and drawn as tinted wall sprites in one batch),
-// the player's figure and its corridor runs, the controls (drag, pads, keys),
-// the HUD, the stage clock and the one way a game ends, finishGame.
+// GameScene: the layer every game is played on, the view of its rules. The
+// rules (PlayRules: corridor runs, clocks, grades, items, moves, points, the
+// tutorial's filter and the end) are a model of their own; the scene builds
+// the maze's walls, the figure, the gates and the HUD, feeds the rules with
+// the player's input and the frame time, and turns what they report into
+// what the player sees and what the session and the player record keep.
 //
 //   GameManager::getInstance()->setGameMode(GameMode::Stage);
 //   GameManager::getInstance()->setCurrentLevel(7);
 //   lv::Director::instance().replaceScene(GameScene::scene());
 //
 // A frame's update adopts a changed control type, opens the pause layer
-// when the application was paused, keeps the trail on the figure, starts the
-// next corridor run when one is requested and, once the game is finished,
-// opens the result layer. Children found by tag: the pause layer (0), the
+// when the application was paused, keeps the trail on the figure, hands a
+// requested move to the rules and, once the game is finished, opens the
+// result layer; then the rules advance by the frame's time and the figure
+// is placed where they say. Children found by tag: the pause layer (0), the
 // result layer (1), confirmations of other screens (2), the control-type
 // popup (3) and the darkness texture (10000).
 //
-// Level 1 teaches its moves with a hand and refuses others with a mark
-// (Tutorial.cpp); the lens spends a hint item to show the route
-// (HintItem.cpp); time attack runs a clock that counts up (TimeAttack.cpp).
+// The parts of the HUD live beside it (StageTimerHud, HintItem,
+// TimeAttackHud, DarkItems, RaceLayer, TutorialGuide, GuideArrows,
+// GhostFigure); none of them knows the scene.
 //
-// Input is under one switch, setTouchable: off until the start effect ends,
-// off once the game is finished. Keys (arrows, W/A/S/D, and a controller's
-// stick and pad, which the engine turns into arrows) obey it as touches do.
+// Input is under one switch, setTouchable: off until the start is over, off
+// once the game is finished. Keys (PlayKeys: arrows, W/A/S/D, and a
+// controller's stick and pad, which the engine turns into arrows) obey it as
+// touches do.
+//
+// Every finished stage, time-attack and dark game is kept as a replay
+// (ReplayStore); GameScene::replayScene plays one back, with the player's
+// input ignored and nothing recorded.
 #pragma once
 
 #include <array>
@@ -39,13 +47,24 @@
 #include "engine/SpriteBatch.h"
 #include "game/maze/LevelBand.h"
 #include "game/maze/Maze.h"
-#include "game/play/Character.h"
+#include "game/play/BoardLayout.h"
+#include "game/play/FigureView.h"
 #include "game/play/GameManager.h"
+#include "game/play/HintItem.h"
+#include "game/play/TutorialGuide.h"
+#include "game/rules/Character.h"
+#include "game/rules/PlayRules.h"
+#include "game/rules/Replay.h"
+#include "game/rules/ReplayPlayer.h"
 #include "game/ui/SpriteNumber.h"
 
 class DarkItems;
 class DarkLayer;
+class GhostFigure;
+class GuideArrows;
 class RaceLayer;
+class StageTimerHud;
+class TimeAttackHud;
 
 class GameScene : public lv::Layer {
 public:
@@ -55,18 +74,14 @@ public:
     static constexpr int kTagConfirmation = 2;
     static constexpr int kTagControlPopup = 3;
     static constexpr int kTagDarkness = 10000;
-    // Buttons of the HUD's menu, by tag.
+    // Buttons of the HUD, by tag.
     static constexpr int kTagPauseButton = 1;
-    static constexpr int kTagHintButton = 2;
-    // The hint button while the player has no hint item: pressing it only
-    // sounds.
-    static constexpr int kTagHintEmpty = 4;
-    // The hint's route segments among the walls of wallBatch; walls keep
-    // lv::Node::kNoTag, so a child with this tag means the route is shown.
-    static constexpr int kTagRouteSegment = 0;
+    static constexpr int kTagHintButton = HintItem::kTagHintButton;
+    static constexpr int kTagHintEmpty = HintItem::kTagHintEmpty;
+    static constexpr int kTagRouteSegment = HintItem::kTagRouteSegment;
     // User values of short-lived effects that callback_removeSelf ends.
     static constexpr int kEffectSparkle = 1;
-    static constexpr int kEffectWrongSwipe = 2;
+    static constexpr int kEffectWrongSwipe = TutorialGuide::kEffectWrongSwipe;
     // The guide arrows' opacity as they flash.
     static constexpr uint8_t kGuideArrowOpacity = 130;
 
@@ -84,6 +99,9 @@ public:
 
     // A new scene holding one GameScene, scaled by the screen scale.
     static lv::Scene* scene();
+    // A scene that plays `replay` back on its maze, up to its result screen.
+    // The session is set to the replay's game; nothing of it is recorded.
+    static lv::Scene* replayScene(std::shared_ptr<const Replay> replay);
     static GameScene* create();
     ~GameScene() override;
 
@@ -92,18 +110,14 @@ public:
 
     // --- Setting up -----------------------------------------------------------
     void initGame(int unused);
-    // The level file of the current level read into the grid, and its route
-    // found (the first steps of initGame).
+    // The level file of the current level read into the rules (its maze,
+    // route and move limit).
     void loadMaze();
     void drawMaze();
     void setCharacterPosition();
     void drawStartEffect();
     // Shows the route for a few seconds (the hint).
     void drawRoad();
-    // The hint button and its count (stage mode, not a race).
-    void buildHintButton();
-    // The clock and best time of a time-attack game.
-    void buildTimeAttackClock();
     void setTouchable(lv::Node* unused, bool enabled);
 
     // --- Every frame ----------------------------------------------------------
@@ -118,18 +132,20 @@ public:
     DarkItems* getDarkItems() const { return darkItems_; }
 
     // --- Movement ---------------------------------------------------------------
-    // Starts the corridor run that request names when the figure may move;
+    // Hands the requested move to the rules when the figure may move;
     // request is left as the facing after the run's last turn, 0 when the
     // way is walled.
-    void moveCharacter(int& request, lv::Sprite* figure, Character* cell);
-    void changeCharacterInfo(lv::Node* node, lv::Vec2 cell);
+    void moveCharacter(int& request, lv::Sprite* figure, const Character* cell);
+    // The figure has entered a cell of its run.
+    void changeCharacterInfo(lv::Node* node, lv::Vec2 cell, int direction);
     void callback_makeFootmark(lv::Node* node);
+    // The run is over.
     void callback_afterMove(lv::Node* node);
     void moveCharacterWraper(lv::Node* node);
     void callback_removeSelf(lv::Node* node);
     void twinkle(lv::Vec2 position);
     // The clockwise rotation of the figure entering a cell in direction.
-    static float facingFor(int direction);
+    static float facingFor(int direction) { return FigureView::facingFor(direction); }
 
     // --- Controls ---------------------------------------------------------------
     void onTouchesBegan(const std::vector<lv::Touch*>& touches, lv::Event* event) override;
@@ -148,8 +164,6 @@ public:
     // The move a swipe of d names (1 up, 2 left, 3 down, 4 right); 0 when it
     // is shorter than the threshold.
     static int swipeDirection(lv::Vec2 d);
-    // The move a key names, 0 for other keys.
-    static int keyDirection(lv::KeyCode key);
 
     // --- Tutorial and guides ------------------------------------------------------
     // The hand that shows the current step's swipe; input is off while it moves.
@@ -164,10 +178,19 @@ public:
     // Uses a hint item: the route is shown unless it already is or no item is left.
     void useHint();
 
+    // --- Dark items ---------------------------------------------------------------
+    // A torch placed at `at` (scene units), the flash used: when the rules
+    // take them.
+    void torchItem(lv::Vec2 at);
+    void flashItem();
+
     // --- Clock and end ------------------------------------------------------------
+    // Starts what shows the clock: the stage bar drains from now.
     void setTimer();
-    void updateTime_stage(float dt);
-    void updateTime_timeattack(float dt);
+    // A second of the stage clock has passed: its mark or its alarm.
+    void updateTime_stage(float unused);
+    // The time-attack clock shown anew.
+    void updateTime_timeattack(float unused);
     // Ends the game once: a second call, whatever makes it, changes nothing.
     void finishGame(bool win);
     // The clear grade of a stage game: stars minus one (2, 1, 0), -1 lost.
@@ -180,25 +203,27 @@ public:
     void openPauseLayer();
 
     // --- What the scene shows and holds -----------------------------------------
-    const Maze& maze() const { return *maze_; }
+    const PlayRules& rules() const { return *rules_; }
+    const Maze& maze() const { return rules_->maze(); }
     const LevelBand& band() const { return *band_; }
-    int getCellSize() const { return cellSize; }
-    int getMazeOrigin() const { return mazeOrigin; }
+    const BoardLayout& board() const { return board_; }
+    int getCellSize() const { return board_.cellSize; }
+    int getMazeOrigin() const { return board_.origin; }
     int getWallThickness() const { return wallThickness; }
     float getSecondsPerCell() const { return secondsPerCell; }
     int getMoveRequest() const { return moveRequest; }
     int getControlType() const { return controlType; }
     bool isTouchable() const { return touchable_; }
     bool isTutorialMode() const { return tutorialMode; }
-    int getTutorialStep() const { return tutorialStep; }
-    int getWrongSwipeCount() const { return wrongSwipeCount; }
-    lv::MenuItem* getHintButton() const { return hintButton; }
-    SpriteNumber* getHintCountNumber() const { return hintCountNumber; }
-    const std::array<lv::Sprite*, 4>& getControlArrows() const { return controlArrows; }
-    float getTimeAttackClock() const { return timeAttackClock; }
-    lv::Label* getClockLabel() const { return clockLabel; }
-    lv::Label* getClockFractionLabel() const { return clockFractionLabel; }
-    Character* getPlayerCell() const { return playerCell.get(); }
+    int getTutorialStep() const { return rules_->tutorialStep(); }
+    int getWrongSwipeCount() const { return tutorial_ ? tutorial_->getWrongSwipeCount() : 0; }
+    lv::MenuItem* getHintButton() const { return hint_ ? hint_->getButton() : nullptr; }
+    SpriteNumber* getHintCountNumber() const { return hint_ ? hint_->getCountNumber() : nullptr; }
+    const std::array<lv::Sprite*, 4>& getControlArrows() const;
+    float getTimeAttackClock() const { return rules_->timeAttackClock(); }
+    lv::Label* getClockLabel() const;
+    lv::Label* getClockFractionLabel() const;
+    const Character* getPlayerCell() const { return &rules_->player(); }
     lv::Sprite* getPlayerFigure() const { return playerFigure; }
     lv::Sprite* getGoalGate() const { return goalGate; }
     lv::SpriteBatch* getWallBatch() const { return wallBatch; }
@@ -207,14 +232,20 @@ public:
     // The wall sprites drawn for the maze (after the margin strips).
     int getWallSpriteCount() const { return wallSpriteCount_; }
     const std::array<lv::Sprite*, 4>& getControlPads() const { return controlPads; }
-    int getElapsedSeconds() const { return elapsedSeconds; }
-    lv::ProgressBar* getTimeBar() const { return timeBar; }
-    lv::Sprite* getClockIcon() const { return clockIcon; }
-    lv::Sprite* getStarMark(int i) const { return i >= 0 && i < 3 ? starMarks[i] : nullptr; }
+    int getElapsedSeconds() const { return rules_->elapsedSeconds(); }
+    lv::ProgressBar* getTimeBar() const;
+    lv::Sprite* getClockIcon() const;
+    lv::Sprite* getStarMark(int i) const;
     // The centre of cell (x, y) as the figure stands on it.
-    lv::Vec2 cellCentre(int x, int y) const;
+    lv::Vec2 cellCentre(int x, int y) const { return board_.cellCentre(x, y); }
     // The race's part of the scene; nullptr unless built for a network game.
     RaceLayer* getRaceLayer() const { return race_; }
+    // The faded figure of the best earlier run; nullptr when there is none.
+    GhostFigure* getGhost() const { return ghost_.get(); }
+    // This game's replay, kept when it finished by its rules (empty before).
+    const Replay* getReplay() const { return replay_ ? replay_.get() : nullptr; }
+    // The scene plays a replay back.
+    bool isReplayPlayback() const { return playback_ != nullptr; }
 
 private:
     GameScene();
@@ -225,46 +256,54 @@ private:
         bool network = false;
         GameMode::Type mode = GameMode::Stage;
         int level = 1;
+        int darkStage = 1;
         bool startAtFinish = false;
     };
     bool isNetwork() const { return facts_.network; }
     GameMode::Type mode() const { return facts_.mode; }
+    PlaySetup playSetup() const;
     void buildDisplay();
     void addWallSprite(float x, float y, float width, float height, const lv::Color3B& colour);
-    void buildStageTimer();
     void buildLevelNumber();
     void requestMove(int direction);
     bool hasOverlay() const;
-    // Whether the tutorial lets the player move this way now.
-    bool tutorialAllows(int direction) const;
     // The tutorial's filter on every control: true when the move may be
     // requested; a refused one shows the wrong-swipe mark.
     bool passesTutorial(int direction);
-    // Ends the guide hand or the wrong-swipe mark, and gives input back once
-    // neither shows.
-    void endInputHold(lv::Node* node);
-    // The lens's wobble and sparkles as the route appears.
-    void drawHintButtonGlint();
-    bool isGoal(int x, int y) const;
+    // What the rules report, shown.
+    void onPlayEvent(const PlayEvent& e);
+    void onStarted();
+    void onFinished(const PlayEvent& e);
+    void onContinued();
+    // What a finished game leaves in the session and the player record.
+    void recordStageResult(bool win);
+    void recordDarkClear();
+    void keepReplay();
+    // Sets the session's outcome without touching the player record (a
+    // replay played back).
+    void showOutcomeOnly();
+    void makeGhost();
     // Where a node of another layer stands, in this scene's space.
     lv::Vec2 inSceneSpace(const lv::Node* node) const;
     // Freezes the whole scene once a confirmed quit is on its way to the
     // main menu; true when it is.
     bool freezeIfLeaving();
 
-    // Maze and route.
-    std::unique_ptr<Maze> maze_;
+    // The rules, and the replay that feeds them when one is played back.
+    std::unique_ptr<PlayRules> rules_;
+    std::shared_ptr<const Replay> playback_;
+    std::unique_ptr<ReplayPlayer> playbackPlayer_;
+    std::unique_ptr<Replay> replay_;
+    std::unique_ptr<GhostFigure> ghost_;
     const LevelBand* band_ = nullptr;
-    int cellSize = 47;
-    int mazeOrigin = 5;
+    BoardLayout board_;
     int wallThickness = 8;
     float secondsPerCell = 0.1f;
-    bool hasStart_ = false;
-    bool hasFinish_ = false;
 
     // Figures and gates.
-    std::unique_ptr<Character> playerCell;
     lv::Sprite* playerFigure = nullptr;
+    int runLength_ = 0;
+    FigureView playerView_;
     lv::MotionTrail* playerTrail = nullptr;
     lv::Sprite* goalGate = nullptr;
 
@@ -282,7 +321,6 @@ private:
     lv::RefPtr<lv::AllTouchesListener> touchListener_;
     lv::RefPtr<lv::KeyboardListener> keyListener_;
     bool touchable_ = false;
-    std::array<lv::Sprite*, 4> controlArrows{};
 
     // Drawing.
     lv::Node* mazeBoard_ = nullptr;
@@ -291,27 +329,13 @@ private:
     int wallSpriteCount_ = 0;
     lv::Menu* hudMenu_ = nullptr;
 
-    // Stage clock.
-    int stageTimeLimit = 80;
-    float threeStarRatio = 0.24f;
-    float twoStarRatio = 0.5f;
-    int elapsedSeconds = 0;
-    lv::Sprite* clockIcon = nullptr;
-    lv::ProgressBar* timeBar = nullptr;
-    std::array<lv::Sprite*, 3> starMarks{};
-
-    // Time-attack clock.
-    float timeAttackClock = 0;
-    lv::Label* clockLabel = nullptr;
-    lv::Label* clockFractionLabel = nullptr;
-
-    // Tutorial and hint.
+    // The parts of the HUD.
+    std::unique_ptr<StageTimerHud> stageTimer_;
+    std::unique_ptr<TimeAttackHud> timeAttackClock_;
+    std::unique_ptr<HintItem> hint_;
+    std::unique_ptr<TutorialGuide> tutorial_;
+    std::unique_ptr<GuideArrows> guideArrows_;
     bool tutorialMode = false;
-    int tutorialStep = 0;
-    int wrongSwipeCount = 0;
-    lv::MenuItem* hintButton = nullptr;
-    SpriteNumber* hintCountNumber = nullptr;
-    int shownHintCount = 0;
 
     bool breakNoticeSent = false;
 

@@ -1,61 +1,103 @@
-// The hint item of a stage game: the lens button with its count, and the
-// route it shows for a few seconds.
+#include "game/play/HintItem.h"
+
 #include <cmath>
 #include <vector>
 
 #include "engine/Actions.h"
 #include "engine/Menu.h"
 #include "engine/SplineActions.h"
-#include "game/play/GameScene.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/SoundManager.h"
 
-void GameScene::buildHintButton() {
+namespace {
+
+const lv::Color3B kRouteColour{255, 122, 33};
+
+}  // namespace
+
+HintItem::HintItem(lv::Node* scene, std::function<void(lv::MenuItem*)> onPress) {
     auto* normal = lv::Sprite::create("ingame/ui_lens.png");
     auto* pressed = lv::Sprite::create("ingame/ui_lens.png");
     pressed->setScale(0.95f);
-    hintButton = lv::MenuItem::create(normal, pressed, [this](lv::MenuItem* item) { callback_MenuBtn(item); });
-    hintButton->setPosition(140, 280);
-    auto* menu = lv::Menu::create({hintButton});
+    button_ = lv::MenuItem::create(normal, pressed, std::move(onPress));
+    button_->setPosition(140, 280);
+    auto* menu = lv::Menu::create({button_});
     menu->setPosition(240, 400);
-    addChild(menu, 2);
+    scene->addChild(menu, 2);
 
-    shownHintCount = PlayerInfo::getInstance()->getSearchItem();
-    hintCountNumber = SpriteNumber::create(shownHintCount, "ingame/ea0", "png");
-    hintCountNumber->setPosition(380, 658);
-    hintCountNumber->setVisibleNum(shownHintCount > 0);
-    addChild(hintCountNumber, 3);
-    hintButton->setTag(shownHintCount >= 1 ? kTagHintButton : kTagHintEmpty);
+    shown_ = PlayerInfo::getInstance()->getSearchItem();
+    count_ = SpriteNumber::create(shown_, "ingame/ea0", "png");
+    count_->setPosition(380, 658);
+    count_->setVisibleNum(shown_ > 0);
+    scene->addChild(count_, 3);
+    button_->setTag(shown_ >= 1 ? kTagHintButton : kTagHintEmpty);
 }
 
-void GameScene::changeSearchItemIcon() {
-    if (!hintButton || !hintCountNumber) return;
+void HintItem::changeSearchItemIcon() {
     const int n = PlayerInfo::getInstance()->getSearchItem();
-    if (n != shownHintCount) {
-        shownHintCount = n;
-        hintCountNumber->setNum(n);
-        hintCountNumber->setVisibleNum(n > 0);
+    if (n != shown_) {
+        shown_ = n;
+        count_->setNum(n);
+        count_->setVisibleNum(n > 0);
     }
-    hintButton->setTag(n >= 1 ? kTagHintButton : kTagHintEmpty);
+    button_->setTag(n >= 1 ? kTagHintButton : kTagHintEmpty);
 }
 
-void GameScene::useHint() {
-    if (!hintButton || GameManager::getInstance()->isFinishGame()) return;
+bool HintItem::spend(const lv::SpriteBatch* walls) {
     SoundManager* sound = SoundManager::Instance();
     PlayerInfo* player = PlayerInfo::getInstance();
     sound->playSound(SOUND_LIST::BUTTON);
     // With no item left the lens only answers the press: the route stays
     // hidden and the count cannot go below zero.
-    if (player->getSearchItem() < 1) return;
+    if (player->getSearchItem() < 1) return false;
     sound->playSound(SOUND_LIST::USED_ITEM);
     // A second press while the route shows costs nothing.
-    if (wallBatch->getChildByTag(kTagRouteSegment)) return;
+    if (walls->getChildByTag(kTagRouteSegment)) return false;
     player->setSearchItem(-1);
-    drawRoad();
+    return true;
 }
 
-void GameScene::drawHintButtonGlint() {
-    if (!hintButton) return;
+void HintItem::drawRoad(const Maze& maze, const BoardLayout& board, lv::SpriteBatch* walls, lv::Node* mazeBoard) {
+    mazeBoard->invalidateRenderCache();
+    const int cellSize = board.cellSize;
+    const int length = (10 * cellSize + 69) / 10;
+    const float half = float(cellSize) / 2;
+    bool drawn = false;
+    for (int k = 0; k < maze.routeStack.size(); ++k) {
+        const MazeCell& step = maze.routeStack.at(k);
+        if (step.routeStep == RouteDirection::None) continue;
+        const lv::Vec2 c = board.cellCentre(step.cellX, step.cellY);
+        lv::Vec2 at = c;
+        bool vertical = false;
+        switch (step.routeStep) {
+        case RouteDirection::Up: at.y += half; vertical = true; break;
+        case RouteDirection::Right: at.x += half; break;
+        case RouteDirection::Down: at.y -= half; vertical = true; break;
+        case RouteDirection::Left: at.x -= half; break;
+        default: continue;
+        }
+        auto* segment = lv::Sprite::createWithTexture(walls->getTexture());
+        const lv::Size unit = segment->getContentSize();
+        const float w = vertical ? 6.f : float(length);
+        const float h = vertical ? float(length) : 6.f;
+        segment->setScale(w / unit.width, h / unit.height);
+        segment->setPosition(at);
+        segment->setColor(kRouteColour);
+        segment->setOpacity(0);
+        segment->setTag(kTagRouteSegment);
+        walls->addChild(segment);
+        drawn = true;
+        auto blink = lv::Sequence::create(lv::FadeOut::create(0.5f), lv::FadeIn::create(0.5f));
+        segment->runAction(lv::Sequence::create(lv::FadeIn::create(0.3f), lv::DelayTime::create(5),
+                                                lv::Repeat::create(blink, 3), lv::FadeOut::create(0.3f),
+                                                lv::RemoveSelf::create()));
+    }
+    // Every segment would start the same wobble and sparkles on the lens at
+    // the same moment; one set shows the same.
+    if (drawn) drawGlint();
+}
+
+void HintItem::drawGlint() {
     // A small closed circle through nine points that starts and ends where
     // the button stands.
     std::vector<lv::Vec2> circle;
@@ -64,8 +106,19 @@ void GameScene::drawHintButtonGlint() {
         const float a = float(k) * 3.14159265f / 4;
         circle.push_back({kRadius * std::cos(a) - kRadius, kRadius * std::sin(a)});
     }
-    hintButton->runAction(lv::Repeat::create(lv::CardinalSplineBy::create(0.9f, circle, 0, true), 11));
+    button_->runAction(lv::Repeat::create(lv::CardinalSplineBy::create(0.9f, circle, 0, true), 11));
     twinkle({9, 16});
     twinkle({50, 13});
     twinkle({30, 33});
+}
+
+void HintItem::twinkle(lv::Vec2 position) {
+    auto* star = lv::Sprite::create("ingame/win_twinkle.png");
+    star->setPosition(position);
+    star->setScale(0.1f);
+    button_->addChild(star, 3);
+    auto* glint = lv::Spawn::create(
+        lv::Sequence::create(lv::FadeOut::create(0.3f), lv::FadeIn::create(0.3f)),
+        lv::Sequence::create(lv::ScaleTo::create(0.4f, 0.13f), lv::ScaleTo::create(0.2f, 0.1f)));
+    star->runAction(lv::Sequence::create(lv::Repeat::create(glint, 8), lv::RemoveSelf::create()));
 }

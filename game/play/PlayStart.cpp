@@ -4,11 +4,15 @@
 #include <ctime>
 
 #include "engine/Director.h"
+#include "engine/Files.h"
 #include "engine/Scene.h"
 #include "game/consent/AgreeScene.h"
 #include "game/consent/GDPRScene.h"
+#include "game/maze/Maze.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
+#include "game/play/ReplayStore.h"
+#include "game/rules/ReplayCheck.h"
 
 namespace PlayStart {
 
@@ -62,4 +66,27 @@ bool startTimeAttack() {
     return true;
 }
 
+std::shared_ptr<const Replay> loadReplay(const std::string& path, std::string* error) {
+    std::string why;
+    std::optional<Replay> replay = ReplayStore::read(path, &why);
+    if (replay) {
+        const ReplayVerdict v = verifyReplay(*replay, [](int level) -> std::optional<std::vector<std::uint8_t>> {
+            std::vector<std::uint8_t> bytes = lv::Files::instance().readAll(levelResourcePath(level));
+            if (bytes.empty()) return std::nullopt;
+            return bytes;
+        });
+        if (v.valid) return std::make_shared<const Replay>(std::move(*replay));
+        why = v.reason;
+    }
+    if (error) *error = path + ": " + why;
+    return nullptr;
+}
+
+bool startReplay(std::shared_ptr<const Replay> replay) {
+    if (!replay || !mayStart()) return false;
+    lv::Director::instance().replaceScene(GameScene::replayScene(std::move(replay)));
+    return true;
+}
+
 }  // namespace PlayStart
+

@@ -4,7 +4,21 @@
 // rules; leaving it goes to the main menu as always.
 //
 //   if (!PlayStart::startStageGame(7)) ...the terms or the consent come first...
+//
+// A replay (`lumivale --replay FILE`) is read and checked before the game
+// starts, so that a file the game cannot play is refused with its reason,
+// then played back the same way:
+//
+//   std::string why;
+//   std::shared_ptr<const Replay> r = PlayStart::loadReplay(path, &why);
+//   if (!r) ...why: "damaged: ..."...
+//   PlayStart::startReplay(r);
 #pragma once
+
+#include <memory>
+#include <string>
+
+#include "game/rules/Replay.h"
 
 namespace PlayStart {
 
@@ -25,5 +39,15 @@ bool startDarkGame(int stage);
 // Replaces the logo screen with a time-attack game on a maze drawn as the
 // main menu draws it, from the start gate. False under the same conditions.
 bool startTimeAttack();
+
+// The replay in `path`, when it is one this game can play back on its own
+// level files: read within the replay's bounds, made by this version, on
+// this maze, and every input one the game could take. Nothing, with `error`
+// saying why, for anything else.
+std::shared_ptr<const Replay> loadReplay(const std::string& path, std::string* error);
+
+// Replaces the logo screen with the replay played back up to its result
+// screen. False under the same conditions as the games above.
+bool startReplay(std::shared_ptr<const Replay> replay);
 
 }  // namespace PlayStart

@@ -8,9 +8,8 @@
 #include "engine/Files.h"
 #include "engine/Label.h"
 #include "game/platform/JNIManager.h"
-#include "game/play/DarkLayer.h"
 #include "game/play/GameManager.h"
-#include "game/play/GameScene.h"
+#include "game/play/FigureView.h"
 #include "game/progress/PlayerInfo.h"
 
 namespace {
@@ -56,9 +55,9 @@ lv::Sprite* picture(lv::Node* parent, const std::string& file, float x, float y)
 
 }  // namespace
 
-RaceLayer* RaceLayer::create(GameScene* scene, bool startAtFinish) {
+RaceLayer* RaceLayer::create(lv::Node* scene, const PlayRules& rules, const BoardLayout& board, float figureScale) {
     auto* layer = new RaceLayer();
-    if (layer->initWithScene(scene, startAtFinish)) {
+    if (layer->initWithScene(scene, rules, board, figureScale)) {
         layer->autorelease();
         return layer;
     }
@@ -84,18 +83,17 @@ bool RaceLayer::rotationFor(int code, float& rotation) {
     }
 }
 
-bool RaceLayer::initWithScene(GameScene* scene, bool startAtFinish) {
+bool RaceLayer::initWithScene(lv::Node* scene, const PlayRules& rules, const BoardLayout& board, float figureScale) {
     if (!lv::Node::init() || !scene) return false;
-    scene_ = scene;
+    board_ = board;
     buildHud();
 
-    const Maze& maze = scene->maze();
+    const Maze& maze = rules.maze();
+    const bool startAtFinish = rules.setup().startAtFinish;
     const MazePoint start = maze.findStart();
     const MazePoint finish = maze.findFinish();
     const MazePoint mine = startAtFinish ? finish : start;
     const MazePoint goal = startAtFinish ? start : finish;
-    const int cell = scene->getCellSize();
-    const float figureScale = scene->getPlayerFigure() ? scene->getPlayerFigure()->getScale() : 1.0f;
 
     // The opponent starts where this player must arrive.
     GameManager::getInstance()->setEnemyPosition(int(goal.x), int(goal.y), 1);
@@ -111,8 +109,8 @@ bool RaceLayer::initWithScene(GameScene* scene, bool startAtFinish) {
     scene->addChild(opponentFigure_, 2);
 
     opponentGate_ = lv::Sprite::create("ingame/gate_b000.png", {0, 0, 39, 39});
-    opponentGate_->setPosition(scene->cellCentre(int(mine.x), int(mine.y)));
-    if (cell <= 29) opponentGate_->setScale(float(cell) / 30);
+    opponentGate_->setPosition(board.cellCentre(int(mine.x), int(mine.y)));
+    opponentGate_->setScale(board.figureScale());
     auto* frames = lv::Animation::create(0.08f);
     for (int i = 0; i < 8; ++i) frames->addFrame("ingame/gate_b00" + std::to_string(i) + ".png", {0, 0, 39, 39});
     opponentGate_->runAction(lv::RepeatForever::create(lv::Animate::create(frames)));
@@ -122,8 +120,7 @@ bool RaceLayer::initWithScene(GameScene* scene, bool startAtFinish) {
     opponentTrail_->reset();
     opponentTrail_->setPosition(opponentFigure_->getPosition());
 
-    // Both timers are this node's, so they end with the scene that holds it.
-    scheduleUpdate();
+    // The ping is this node's, so it ends with the scene that holds it.
     schedule(&RaceLayer::checkPing, 1.0f);
     return true;
 }
@@ -166,31 +163,24 @@ void RaceLayer::buildHud() {
     picture(this, flagPicture(gm->getEnemyCountry()), 250, 700);
 }
 
-void RaceLayer::sendMyPosition(int cellX, int cellY, float rotation) {
-    JNIManager::Instance()->cpp2javaSendPosition(JNIType::SEND_POSITION, cellX, cellY, directionCode(rotation));
+void RaceLayer::sendMyPosition(int cellX, int cellY, int direction) {
+    // The code of the way the figure faces once it has entered the cell.
+    JNIManager::Instance()->cpp2javaSendPosition(JNIType::SEND_POSITION, cellX, cellY,
+                                                 directionCode(FigureView::facingFor(direction)));
 }
-
-void RaceLayer::update(float dt) { receiveEnemyCoordinate(dt); }
 
 void RaceLayer::receiveEnemyCoordinate(float) {
     GameManager* gm = GameManager::getInstance();
     const int x = gm->getEnemyX();
     const int y = gm->getEnemyY();
-    const int cell = scene_->getCellSize();
-    const int origin = scene_->getMazeOrigin();
+    const int cell = board_.cellSize;
+    const int origin = board_.origin;
     opponentFigure_->setPosition(float(x * cell + cell / 2 + origin), float(y * cell + cell / 2 + origin));
     opponentX_ = x;
     opponentY_ = y;
     float rotation = 0;
     if (rotationFor(gm->getEnemyV(), rotation)) opponentFigure_->setRotation(rotation);
     opponentTrail_->setPosition(opponentFigure_->getPosition());
-    // In the dark the opponent carries its own light, and the cells it
-    // walked stay lit for this player too.
-    if (DarkLayer* dark = scene_->getDarkLayer()) {
-        dark->setOpponentPosition(opponentFigure_->getPosition());
-        dark->setOpponentGate(opponentGate_->getPosition());
-        scene_->setWayMask(x, y);
-    }
 }
 
 void RaceLayer::checkPing(float) {

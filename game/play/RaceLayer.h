@@ -2,31 +2,34 @@
 // one when it is built for a network game, and only then; everything of the
 // opponent lives here and goes with the scene.
 //
-//   race_ = RaceLayer::create(this, startAtFinish);   // in GameScene::init
-//   addChild(race_, 2);
-//   race_->sendMyPosition(x, y, rotation);            // each cell the figure enters
+//   race_ = RaceLayer::create(scene, rules, board, figureScale);   // the scene, built
+//   scene->addChild(race_, 2);
+//   race_->sendMyPosition(x, y, direction);   // each cell the figure enters
+//   race_->receiveEnemyCoordinate(dt);        // every frame
 //
 // It shows both players' badges, names, flags and records, the opponent's
 // figure with its blue trail (standing on this player's goal until the first
-// report) and the opponent's goal gate on this player's start. Every frame
-// it moves the opponent's figure to the last reported cell (in a dark race
-// with its light, and the cell stays lit as walked); every second it
-// pings (request 79) when the last ping was answered, and otherwise counts:
-// 31 checks without an answer end the race as the opponent gone.
+// report) and the opponent's goal gate on this player's start. Each frame
+// the scene has it move the opponent's figure to the last reported cell
+// (in a dark race the scene lights it and keeps its cell lit as walked);
+// every second it pings (request 79) when the last ping was answered, and
+// otherwise counts: 31 checks without an answer end the race as the
+// opponent gone.
 #pragma once
 
 #include "engine/MotionTrail.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
-
-class GameScene;
+#include "game/play/BoardLayout.h"
+#include "game/rules/PlayRules.h"
 
 class RaceLayer : public lv::Node {
 public:
     // Checks without a ping answer after which the opponent counts as gone.
     static constexpr int kPingTimeoutChecks = 31;
 
-    static RaceLayer* create(GameScene* scene, bool startAtFinish);
+    // The opponent's figure, trail and gate go on `scene`, under the HUD.
+    static RaceLayer* create(lv::Node* scene, const PlayRules& rules, const BoardLayout& board, float figureScale);
 
     // The direction code (1 .. 4) the other side turns the figure to for a
     // clockwise rotation in degrees.
@@ -35,7 +38,8 @@ public:
     // code, which leaves the figure as it is.
     static bool rotationFor(int code, float& rotation);
 
-    void sendMyPosition(int cellX, int cellY, float rotation);
+    // The cell the player's figure entered, and the direction it entered in.
+    void sendMyPosition(int cellX, int cellY, int direction);
     void receiveEnemyCoordinate(float dt);
     void checkPing(float dt);
 
@@ -44,15 +48,14 @@ public:
     int getOpponentX() const { return opponentX_; }
     int getOpponentY() const { return opponentY_; }
 
-    void update(float dt) override;
     void onExit() override;
 
 private:
     RaceLayer() = default;
-    bool initWithScene(GameScene* scene, bool startAtFinish);
+    bool initWithScene(lv::Node* scene, const PlayRules& rules, const BoardLayout& board, float figureScale);
     void buildHud();
 
-    GameScene* scene_ = nullptr;
+    BoardLayout board_;
     lv::Sprite* opponentFigure_ = nullptr;
     lv::MotionTrail* opponentTrail_ = nullptr;
     lv::Sprite* opponentGate_ = nullptr;

@@ -1,11 +1,10 @@
-// Tutorial: what level 1 teaches, step by step. Each step accepts one swipe
-// and has a hand that shows it; past the last taught step every swipe goes.
-// The play scene (GameScene::drawGuideLine, passesTutorial) reads this table;
-// the level-1 maze is cleared by exactly the taught moves.
+// Tutorial: what level 1 teaches, step by step: each step accepts one swipe
+// (the rules' filter, PlayRules::tutorialAllows) and has a hand that shows
+// it; past the last taught step every swipe goes. TutorialGuide shows the
+// hand and the wrong-swipe mark.
 //
-//   const int now = scene->getTutorialStep();
-//   const Tutorial::Step& s = Tutorial::step(now);      // the hand's place and motion
-//   if (!Tutorial::accepts(now, RouteDirection::Left)) scene->drawXsprite();
+//   const Tutorial::Step& s = Tutorial::step(rules.tutorialStep());   // the hand's place and motion
+//   if (!Tutorial::accepts(step, RouteDirection::Left)) ...the mark...
 #pragma once
 
 #include "engine/Types.h"

@@ -37,7 +37,8 @@ lv::Node* create(const std::string& utf8, float size, lv::Color3B fill, float ma
     }
     copy(0, 0, fill, 255);
     copy(std::max(0.6f, size * 0.03f), 0, fill, 255);
-    if (maxWidth > 0 && root->getContentSize().width > maxWidth) root->setScale(maxWidth / root->getContentSize().width);
+    if (maxWidth > 0 && root->getContentSize().width > maxWidth)
+        root->setScale(maxWidth / root->getContentSize().width);
     return root;
 }
 

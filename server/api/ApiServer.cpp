@@ -238,8 +238,12 @@ void ApiServer::handle(const httplib::Request& req, httplib::Response& res, bool
     metrics_.countRequest(res.status);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     logEvent("info", "request",
-             {{"method", req.method}, {"path", req.path}, {"status", res.status}, {"ms", ms},
-              {"player", c.player ? c.player->id : int64_t(0)}, {"address", req.remote_addr}});
+             {{"method", req.method},
+              {"path", req.path},
+              {"status", res.status},
+              {"ms", ms},
+              {"player", c.player ? c.player->id : int64_t(0)},
+              {"address", req.remote_addr}});
 }
 
 void ApiServer::routes() {
@@ -541,8 +545,7 @@ void ApiServer::joinInvite(Context& c) {
     std::string code = body["code"].asString();
     for (char& ch : code)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    const bool wellFormed =
-        code.size() == 6 && code.find_first_not_of(kCodeAlphabet) == std::string::npos;
+    const bool wellFormed = code.size() == 6 && code.find_first_not_of(kCodeAlphabet) == std::string::npos;
     std::optional<Pairing> p = wellFormed ? store_.joinInvite(code, c.me().id, options_.relay) : std::nullopt;
     if (!p) throw ApiError{404, "not-found", "no such invitation"};
     MatchState state;

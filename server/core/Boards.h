@@ -17,11 +17,11 @@ std::optional<RunMode> runModeFromName(const std::string& name);
 
 // What the re-play of a replay established; the client's word counts for
 // nothing here.
-struct VerifiedRun {
+struct BoardRun {
     RunMode mode = RunMode::Stage;
-    int level = 0;        // stage level, time-attack maze level, or dark stage 1 .. 600
-    int64_t value = 0;    // clear time in ms, or dark points
-    bool cleared = false; // a lost game is on no board
+    int level = 0;         // stage level, time-attack maze level, or dark stage 1 .. 600
+    int64_t value = 0;     // clear time in ms, or dark points
+    bool cleared = false;  // a lost game is on no board
 };
 
 struct BoardKey {

@@ -31,13 +31,15 @@ void logEvent(const char* level, const char* event, std::initializer_list<LogFie
     line["level"] = level;
     line["event"] = event;
     for (const LogField& f : fields) {
-        std::visit([&](const auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, int64_t>)
-                line[f.name] = Json::Int64(v);
-            else
-                line[f.name] = v;
-        }, f.value);
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, int64_t>)
+                    line[f.name] = Json::Int64(v);
+                else
+                    line[f.name] = v;
+            },
+            f.value);
     }
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";

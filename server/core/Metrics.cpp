@@ -11,8 +11,9 @@ std::string Metrics::render(int64_t queueLength) {
         out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" + name + " " +
                std::to_string(value) + "\n";
     };
-    out += "# HELP lumivale_requests_total HTTP requests answered, by status.\n"
-           "# TYPE lumivale_requests_total counter\n";
+    out +=
+        "# HELP lumivale_requests_total HTTP requests answered, by status.\n"
+        "# TYPE lumivale_requests_total counter\n";
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& [status, count] : requests_)

@@ -1,11 +1,10 @@
 #include "server/core/RaceRoutes.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "game/maze/LevelBand.h"
+#include "game/maze/LevelCheck.h"
 #include "game/maze/Maze.h"
 
 RaceRoutes::RaceRoutes(std::string levelFolder) : folder_(std::move(levelFolder)) {}
@@ -17,12 +16,11 @@ std::optional<int64_t> RaceRoutes::shortestRunMs(int level) {
         if (auto it = known_.find(level); it != known_.end()) return it->second;
     }
     std::optional<int64_t> ms;
-    std::ifstream in(folder_ + "/" + levelFileName(level), std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<std::vector<std::uint8_t>> bytes = folderLevelSource(folder_)(level);
     auto maze = std::make_unique<Maze>();
     maze->setLevel(level);
     maze->initMaze();
-    if (!bytes.empty() && maze->readMapfile(bytes)) {
+    if (bytes && !bytes->empty() && maze->readMapfile(*bytes)) {
         maze->resetRoute();
         maze->searchRoot();
         // The figure stands on the first cell of the route and runs into

@@ -10,7 +10,7 @@
 
 struct Verification {
     bool verified = false;
-    VerifiedRun run;     // when verified
+    BoardRun run;        // when verified
     std::string reason;  // when not: why, for the player and the logs
 };
 

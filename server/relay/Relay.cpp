@@ -222,8 +222,8 @@ void Relay::onPacket(ENetPeer* peer, const uint8_t* data, size_t size) {
     // Every packet spends from the sender's bucket first: a flood is
     // dropped here, before anything else is looked at.
     const auto now = Clock::now();
-    c.tokens = std::min(options_.burst,
-                        c.tokens + std::chrono::duration<double>(now - c.tokensAt).count() * options_.rate);
+    c.tokens =
+        std::min(options_.burst, c.tokens + std::chrono::duration<double>(now - c.tokensAt).count() * options_.rate);
     c.tokensAt = now;
     if (now - c.windowStart > std::chrono::seconds(1)) {
         c.windowStart = now;
@@ -422,7 +422,8 @@ void Relay::sweep(Clock::time_point now) {
     std::vector<Connection*> late;
     std::vector<int> reasons;
     for (auto& [id, c] : connections_) {
-        if (c->state == Connection::State::Fresh && now - c->connectedAt > std::chrono::milliseconds(options_.joinTimeoutMs)) {
+        if (c->state == Connection::State::Fresh &&
+            now - c->connectedAt > std::chrono::milliseconds(options_.joinTimeoutMs)) {
             late.push_back(c.get());
             reasons.push_back(static_cast<int>(RelayRefusal::Malformed));
         } else if (c->state == Connection::State::Joined &&

@@ -22,8 +22,17 @@ enum class RelayRefusal : uint8_t { Ticket = 1, Version = 2, Malformed = 3, TooF
 
 // The race message types the relay reads for results.
 enum class RaceType : uint8_t {
-    Hello = 1, Welcome = 2, Refuse = 3, Accept = 4, Start = 5, Position = 6,
-    Ping = 7, Pong = 8, Finish = 9, GiveUp = 10, Leave = 11,
+    Hello = 1,
+    Welcome = 2,
+    Refuse = 3,
+    Accept = 4,
+    Start = 5,
+    Position = 6,
+    Ping = 7,
+    Pong = 8,
+    Finish = 9,
+    GiveUp = 10,
+    Leave = 11,
 };
 
 struct RelayJoin {

@@ -64,7 +64,8 @@ PostgresConnection::~PostgresConnection() {
 
 bool PostgresConnection::usable() const { return !broken_ && h_ && h_->connection && h_->connection->is_open(); }
 
-template <typename F> auto PostgresConnection::guarded(F&& f) -> decltype(f()) {
+template <typename F>
+auto PostgresConnection::guarded(F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (const pqxx::broken_connection& e) {
@@ -77,9 +78,9 @@ template <typename F> auto PostgresConnection::guarded(F&& f) -> decltype(f()) {
         throw SqlError(e.what(), true);
     } catch (const pqxx::sql_error& e) {
         // Serialisation failures and deadlocks are settled by trying again.
-        const std::string state = e.sqlstate();
-        const bool transient = state == "40001" || state == "40P01" || state.rfind("08", 0) == 0 ||
-                               state == "57P01" || state == "57P02" || state == "57P03";
+        const std::string& state = e.sqlstate();
+        const bool transient = state == "40001" || state == "40P01" || state.rfind("08", 0) == 0 || state == "57P01" ||
+                               state == "57P02" || state == "57P03";
         if (transient && state != "40001" && state != "40P01") broken_ = true;
         throw SqlError(e.what(), transient);
     } catch (const pqxx::failure& e) {

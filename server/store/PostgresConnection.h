@@ -22,7 +22,8 @@ public:
     bool usable() const override;
 
 private:
-    template <typename F> auto guarded(F&& f) -> decltype(f());
+    template <typename F>
+    auto guarded(F&& f) -> decltype(f());
 
     // libpqxx's connection and transaction, kept out of this header.
     struct Handles;

@@ -38,8 +38,7 @@ Pairing readPairing(const SqlRow& r) {
     return p;
 }
 
-const char* kPairingColumns =
-    "id, host_id, join_id, dark, relay_host, relay_port, created_ms, host_used, join_used";
+const char* kPairingColumns = "id, host_id, join_id, dark, relay_host, relay_port, created_ms, host_used, join_used";
 
 // The pairing a player was given and has not used yet, if it is still fresh.
 std::optional<Pairing> freshPairing(SqlConnection& c, int64_t player, int64_t now) {
@@ -52,8 +51,7 @@ std::optional<Pairing> freshPairing(SqlConnection& c, int64_t player, int64_t no
     return readPairing(r.at(0));
 }
 
-Pairing makePairing(SqlConnection& c, int64_t host, int64_t join, bool dark, const RelayAddress& relay,
-                    int64_t now) {
+Pairing makePairing(SqlConnection& c, int64_t host, int64_t join, bool dark, const RelayAddress& relay, int64_t now) {
     c.exec("DELETE FROM match_queue WHERE player_id = $1 OR player_id = $2", {host, join});
     c.exec("DELETE FROM invites WHERE player_id = $1 OR player_id = $2", {host, join});
     SqlResult r = c.exec(std::string("INSERT INTO pairings (host_id, join_id, dark, relay_host, relay_port, "
@@ -67,27 +65,28 @@ Pairing makePairing(SqlConnection& c, int64_t host, int64_t join, bool dark, con
 // kind of race; the one who waited hosts.
 std::optional<Pairing> pairFromQueue(SqlConnection& c, int64_t player, bool dark, const RelayAddress& relay,
                                      int64_t now) {
-    SqlResult other = c.exec("SELECT player_id FROM match_queue WHERE dark = $1 AND player_id <> $2 AND "
-                             "seen_ms > $3 ORDER BY joined_ms, player_id LIMIT 1" +
-                                 lockFreeRow(c),
-                             {dark, player, now - Store::kQueueStaleMs});
+    SqlResult other = c.exec(
+        "SELECT player_id FROM match_queue WHERE dark = $1 AND player_id <> $2 AND "
+        "seen_ms > $3 ORDER BY joined_ms, player_id LIMIT 1" +
+            lockFreeRow(c),
+        {dark, player, now - Store::kQueueStaleMs});
     if (other.empty()) return std::nullopt;
     return makePairing(c, other.at(0).integer(0), player, dark, relay, now);
 }
 
-void putScore(SqlConnection& c, const BoardKey& board, int64_t player, int64_t value,
-              std::optional<int64_t> run, int64_t now) {
+void putScore(SqlConnection& c, const BoardKey& board, int64_t player, int64_t value, std::optional<int64_t> run,
+              int64_t now) {
     const int64_t sortKey = board.ascending ? value : -value;
-    c.exec("INSERT INTO scores (board, player_id, value, sort_key, reached_ms, run_id) "
-           "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (board, player_id) DO UPDATE SET "
-           "value = excluded.value, sort_key = excluded.sort_key, reached_ms = excluded.reached_ms, "
-           "run_id = excluded.run_id",
-           {board.name, player, value, sortKey, now, run ? SqlParam(*run) : SqlParam()});
+    c.exec(
+        "INSERT INTO scores (board, player_id, value, sort_key, reached_ms, run_id) "
+        "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (board, player_id) DO UPDATE SET "
+        "value = excluded.value, sort_key = excluded.sort_key, reached_ms = excluded.reached_ms, "
+        "run_id = excluded.run_id",
+        {board.name, player, value, sortKey, now, run ? SqlParam(*run) : SqlParam()});
 }
 
 std::optional<int64_t> currentScore(SqlConnection& c, const std::string& board, int64_t player) {
-    SqlResult r = c.exec("SELECT value FROM scores WHERE board = $1 AND player_id = $2" + lockRow(c),
-                         {board, player});
+    SqlResult r = c.exec("SELECT value FROM scores WHERE board = $1 AND player_id = $2" + lockRow(c), {board, player});
     if (r.empty()) return std::nullopt;
     return r.at(0).integer(0);
 }
@@ -205,9 +204,10 @@ void SqlStore::migrate() {
 
 NewPlayer SqlStore::createPlayer(const std::string& secretHash, const std::string& name, const std::string& country) {
     return transact([&](SqlConnection& c) {
-        SqlResult r = c.exec("INSERT INTO players (secret_hash, name, country, created_ms) VALUES ($1, $2, $3, $4) "
-                             "RETURNING id",
-                             {secretHash, name, country, nowMs()});
+        SqlResult r = c.exec(
+            "INSERT INTO players (secret_hash, name, country, created_ms) VALUES ($1, $2, $3, $4) "
+            "RETURNING id",
+            {secretHash, name, country, nowMs()});
         NewPlayer p;
         p.id = r.at(0).integer(0);
         p.name = name;
@@ -220,14 +220,17 @@ NewPlayer SqlStore::createPlayer(const std::string& secretHash, const std::strin
 }
 
 std::optional<Player> SqlStore::player(int64_t id) {
-    return transact([&](SqlConnection& c) -> std::optional<Player> {
-        SqlResult r = c.exec("SELECT id, secret_hash, name, country, race_wins, race_losses FROM players "
-                             "WHERE id = $1",
-                             {id});
-        if (r.empty()) return std::nullopt;
-        const SqlRow& row = r.at(0);
-        return Player{row.integer(0), row.text(1), row.text(2), row.text(3), row.integer(4), row.integer(5)};
-    }, false);
+    return transact(
+        [&](SqlConnection& c) -> std::optional<Player> {
+            SqlResult r = c.exec(
+                "SELECT id, secret_hash, name, country, race_wins, race_losses FROM players "
+                "WHERE id = $1",
+                {id});
+            if (r.empty()) return std::nullopt;
+            const SqlRow& row = r.at(0);
+            return Player{row.integer(0), row.text(1), row.text(2), row.text(3), row.integer(4), row.integer(5)};
+        },
+        false);
 }
 
 void SqlStore::updatePlayer(int64_t id, const std::optional<std::string>& name,
@@ -239,29 +242,34 @@ void SqlStore::updatePlayer(int64_t id, const std::optional<std::string>& name,
 }
 
 std::optional<StoredAnswer> SqlStore::submission(int64_t player, const std::string& submission) {
-    return transact([&](SqlConnection& c) -> std::optional<StoredAnswer> {
-        SqlResult r = c.exec("SELECT status, answer, replay_hash FROM submissions WHERE player_id = $1 AND "
-                             "submission = $2 AND status > 0",
-                             {player, submission});
-        if (r.empty()) return std::nullopt;
-        return StoredAnswer{static_cast<int>(r.at(0).integer(0)), r.at(0).text(1), r.at(0).text(2)};
-    }, false);
+    return transact(
+        [&](SqlConnection& c) -> std::optional<StoredAnswer> {
+            SqlResult r = c.exec(
+                "SELECT status, answer, replay_hash FROM submissions WHERE player_id = $1 AND "
+                "submission = $2 AND status > 0",
+                {player, submission});
+            if (r.empty()) return std::nullopt;
+            return StoredAnswer{static_cast<int>(r.at(0).integer(0)), r.at(0).text(1), r.at(0).text(2)};
+        },
+        false);
 }
 
 StoredAnswer SqlStore::recordRun(int64_t player, const std::string& submission, const std::string& replayHash,
-                                 const VerifiedRun& run, const std::string& replay,
+                                 const BoardRun& run, const std::string& replay,
                                  const std::function<std::string(const RunOutcome&)>& render) {
     return transact([&](SqlConnection& c) -> StoredAnswer {
         const int64_t now = nowMs();
         // Claiming the submission first: a concurrent repeat waits here and
         // then finds it taken.
-        SqlResult claim = c.exec("INSERT INTO submissions (player_id, submission, replay_hash, status, answer) "
-                                 "VALUES ($1, $2, $3, 0, '') ON CONFLICT (player_id, submission) DO NOTHING",
-                                 {player, submission, replayHash});
+        SqlResult claim = c.exec(
+            "INSERT INTO submissions (player_id, submission, replay_hash, status, answer) "
+            "VALUES ($1, $2, $3, 0, '') ON CONFLICT (player_id, submission) DO NOTHING",
+            {player, submission, replayHash});
         if (claim.affected == 0) {
-            SqlResult r = c.exec("SELECT status, answer, replay_hash FROM submissions WHERE player_id = $1 AND "
-                                 "submission = $2",
-                                 {player, submission});
+            SqlResult r = c.exec(
+                "SELECT status, answer, replay_hash FROM submissions WHERE player_id = $1 AND "
+                "submission = $2",
+                {player, submission});
             return StoredAnswer{static_cast<int>(r.at(0).integer(0)), r.at(0).text(1), r.at(0).text(2)};
         }
 
@@ -286,9 +294,10 @@ StoredAnswer SqlStore::recordRun(int64_t player, const std::string& submission, 
 
         if (board) {
             if (improves) {
-                c.exec("UPDATE runs SET replay = NULL WHERE id IN (SELECT run_id FROM scores WHERE board = $1 AND "
-                       "player_id = $2)",
-                       {board->name, player});
+                c.exec(
+                    "UPDATE runs SET replay = NULL WHERE id IN (SELECT run_id FROM scores WHERE board = $1 AND "
+                    "player_id = $2)",
+                    {board->name, player});
                 putScore(c, *board, player, run.value, outcome.run, now);
             }
             const int64_t value = improves ? run.value : *previous;
@@ -299,9 +308,10 @@ StoredAnswer SqlStore::recordRun(int64_t player, const std::string& submission, 
                                     {player, run.level});
             const bool better = best.empty() || run.value > best.at(0).integer(0);
             if (better)
-                c.exec("INSERT INTO dark_best (player_id, stage, points) VALUES ($1, $2, $3) "
-                       "ON CONFLICT (player_id, stage) DO UPDATE SET points = excluded.points",
-                       {player, run.level, run.value});
+                c.exec(
+                    "INSERT INTO dark_best (player_id, stage, points) VALUES ($1, $2, $3) "
+                    "ON CONFLICT (player_id, stage) DO UPDATE SET points = excluded.points",
+                    {player, run.level, run.value});
             SqlResult total = c.exec("SELECT COALESCE(SUM(points), 0) FROM dark_best WHERE player_id = $1", {player});
             const int64_t sum = total.at(0).integer(0);
             const BoardKey dark = darkBoard();
@@ -319,95 +329,107 @@ StoredAnswer SqlStore::recordRun(int64_t player, const std::string& submission, 
 StoredAnswer SqlStore::recordRefusal(int64_t player, const std::string& submission, const std::string& replayHash,
                                      int status, const std::string& body) {
     return transact([&](SqlConnection& c) -> StoredAnswer {
-        c.exec("INSERT INTO submissions (player_id, submission, replay_hash, status, answer) "
-               "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (player_id, submission) DO NOTHING",
-               {player, submission, replayHash, status, body});
-        SqlResult r = c.exec("SELECT status, answer, replay_hash FROM submissions WHERE player_id = $1 AND "
-                             "submission = $2",
-                             {player, submission});
+        c.exec(
+            "INSERT INTO submissions (player_id, submission, replay_hash, status, answer) "
+            "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (player_id, submission) DO NOTHING",
+            {player, submission, replayHash, status, body});
+        SqlResult r = c.exec(
+            "SELECT status, answer, replay_hash FROM submissions WHERE player_id = $1 AND "
+            "submission = $2",
+            {player, submission});
         return StoredAnswer{static_cast<int>(r.at(0).integer(0)), r.at(0).text(1), r.at(0).text(2)};
     });
 }
 
 BoardView SqlStore::board(const BoardKey& board, int limit, int64_t me) {
-    return transact([&](SqlConnection& c) {
-        BoardView view;
-        view.players = c.exec("SELECT COUNT(*) FROM scores WHERE board = $1", {board.name}).at(0).integer(0);
-        const std::string from = std::string("SELECT ") + kEntryColumns +
-                                 " FROM scores s JOIN players p ON p.id = s.player_id WHERE s.board = $1";
-        SqlResult top = c.exec(from + " ORDER BY s.sort_key, s.reached_ms, s.player_id LIMIT $2", {board.name, limit});
-        std::vector<int64_t> keys;
-        for (const SqlRow& r : top.rows) {
-            view.top.push_back(readEntry(r));
-            keys.push_back(r.integer(5));
-        }
-        if (!view.top.empty()) rankStretch(view.top, keys, 1);
-
-        SqlResult mine = c.exec("SELECT sort_key, reached_ms FROM scores WHERE board = $1 AND player_id = $2",
-                                {board.name, me});
-        if (!mine.empty()) {
-            const int64_t key = mine.at(0).integer(0), reached = mine.at(0).integer(1);
-            // Ahead of this player: a better key, or the same reached earlier.
-            SqlResult above = c.exec(from + " AND (s.sort_key < $2 OR (s.sort_key = $2 AND (s.reached_ms < $3 OR "
-                                            "(s.reached_ms = $3 AND s.player_id < $4)))) "
-                                            "ORDER BY s.sort_key DESC, s.reached_ms DESC, s.player_id DESC LIMIT 5",
-                                     {board.name, key, reached, me});
-            SqlResult below = c.exec(from + " AND (s.sort_key > $2 OR (s.sort_key = $2 AND (s.reached_ms > $3 OR "
-                                            "(s.reached_ms = $3 AND s.player_id >= $4)))) "
-                                            "ORDER BY s.sort_key, s.reached_ms, s.player_id LIMIT 6",
-                                     {board.name, key, reached, me});
-            std::vector<const SqlRow*> rows;
-            for (auto it = above.rows.rbegin(); it != above.rows.rend(); ++it) rows.push_back(&*it);
-            for (const SqlRow& r : below.rows) rows.push_back(&r);
-            std::vector<int64_t> stretchKeys;
-            for (const SqlRow* r : rows) {
-                view.around.push_back(readEntry(*r));
-                stretchKeys.push_back(r->integer(5));
+    return transact(
+        [&](SqlConnection& c) {
+            BoardView view;
+            view.players = c.exec("SELECT COUNT(*) FROM scores WHERE board = $1", {board.name}).at(0).integer(0);
+            const std::string from = std::string("SELECT ") + kEntryColumns +
+                                     " FROM scores s JOIN players p ON p.id = s.player_id WHERE s.board = $1";
+            SqlResult top =
+                c.exec(from + " ORDER BY s.sort_key, s.reached_ms, s.player_id LIMIT $2", {board.name, limit});
+            std::vector<int64_t> keys;
+            for (const SqlRow& r : top.rows) {
+                view.top.push_back(readEntry(r));
+                keys.push_back(r.integer(5));
             }
-            rankStretch(view.around, stretchKeys, rankOf(c, board.name, stretchKeys.front()));
-            for (const BoardEntry& e : view.around)
-                if (e.player == me) view.me = e;
-        }
-        if (!board.keepsRuns) {
-            for (auto& e : view.top) e.run.reset();
-            for (auto& e : view.around) e.run.reset();
-            if (view.me) view.me->run.reset();
-        }
-        return view;
-    }, false);
+            if (!view.top.empty()) rankStretch(view.top, keys, 1);
+
+            SqlResult mine =
+                c.exec("SELECT sort_key, reached_ms FROM scores WHERE board = $1 AND player_id = $2", {board.name, me});
+            if (!mine.empty()) {
+                const int64_t key = mine.at(0).integer(0), reached = mine.at(0).integer(1);
+                // Ahead of this player: a better key, or the same reached earlier.
+                SqlResult above = c.exec(from +
+                                             " AND (s.sort_key < $2 OR (s.sort_key = $2 AND (s.reached_ms < $3 OR "
+                                             "(s.reached_ms = $3 AND s.player_id < $4)))) "
+                                             "ORDER BY s.sort_key DESC, s.reached_ms DESC, s.player_id DESC LIMIT 5",
+                                         {board.name, key, reached, me});
+                SqlResult below = c.exec(from +
+                                             " AND (s.sort_key > $2 OR (s.sort_key = $2 AND (s.reached_ms > $3 OR "
+                                             "(s.reached_ms = $3 AND s.player_id >= $4)))) "
+                                             "ORDER BY s.sort_key, s.reached_ms, s.player_id LIMIT 6",
+                                         {board.name, key, reached, me});
+                std::vector<const SqlRow*> rows;
+                for (auto it = above.rows.rbegin(); it != above.rows.rend(); ++it) rows.push_back(&*it);
+                for (const SqlRow& r : below.rows) rows.push_back(&r);
+                std::vector<int64_t> stretchKeys;
+                for (const SqlRow* r : rows) {
+                    view.around.push_back(readEntry(*r));
+                    stretchKeys.push_back(r->integer(5));
+                }
+                rankStretch(view.around, stretchKeys, rankOf(c, board.name, stretchKeys.front()));
+                for (const BoardEntry& e : view.around)
+                    if (e.player == me) view.me = e;
+            }
+            if (!board.keepsRuns) {
+                for (auto& e : view.top) e.run.reset();
+                for (auto& e : view.around) e.run.reset();
+                if (view.me) view.me->run.reset();
+            }
+            return view;
+        },
+        false);
 }
 
 std::optional<StoredRun> SqlStore::run(int64_t id) {
-    return transact([&](SqlConnection& c) -> std::optional<StoredRun> {
-        SqlResult r = c.exec("SELECT r.id, r.player_id, p.name, r.mode, r.level, r.value, r.replay FROM runs r "
-                             "JOIN players p ON p.id = r.player_id WHERE r.id = $1 AND r.replay IS NOT NULL",
-                             {id});
-        if (r.empty()) return std::nullopt;
-        const SqlRow& row = r.at(0);
-        StoredRun s;
-        s.run = row.integer(0);
-        s.player = row.integer(1);
-        s.name = row.text(2);
-        s.mode = runModeFromName(row.text(3)).value_or(RunMode::Stage);
-        s.level = static_cast<int>(row.integer(4));
-        s.value = row.integer(5);
-        s.replay = row.text(6);
-        return s;
-    }, false);
+    return transact(
+        [&](SqlConnection& c) -> std::optional<StoredRun> {
+            SqlResult r = c.exec(
+                "SELECT r.id, r.player_id, p.name, r.mode, r.level, r.value, r.replay FROM runs r "
+                "JOIN players p ON p.id = r.player_id WHERE r.id = $1 AND r.replay IS NOT NULL",
+                {id});
+            if (r.empty()) return std::nullopt;
+            const SqlRow& row = r.at(0);
+            StoredRun s;
+            s.run = row.integer(0);
+            s.player = row.integer(1);
+            s.name = row.text(2);
+            s.mode = runModeFromName(row.text(3)).value_or(RunMode::Stage);
+            s.level = static_cast<int>(row.integer(4));
+            s.value = row.integer(5);
+            s.replay = row.text(6);
+            return s;
+        },
+        false);
 }
 
 CloudRecord SqlStore::cloudRecord(int64_t player) {
-    return transact([&](SqlConnection& c) {
-        SqlResult r = c.exec("SELECT cloud_wins, cloud_losses, achievements FROM players WHERE id = $1", {player});
-        if (r.empty()) return CloudRecord{};
-        return CloudRecord{r.at(0).integer(0), r.at(0).integer(1), static_cast<uint32_t>(r.at(0).integer(2))};
-    }, false);
+    return transact(
+        [&](SqlConnection& c) {
+            SqlResult r = c.exec("SELECT cloud_wins, cloud_losses, achievements FROM players WHERE id = $1", {player});
+            if (r.empty()) return CloudRecord{};
+            return CloudRecord{r.at(0).integer(0), r.at(0).integer(1), static_cast<uint32_t>(r.at(0).integer(2))};
+        },
+        false);
 }
 
 CloudRecord SqlStore::mergeCloudRecord(int64_t player, const CloudRecord& record) {
     return transact([&](SqlConnection& c) {
-        SqlResult r = c.exec("SELECT cloud_wins, cloud_losses, achievements FROM players WHERE id = $1" + lockRow(c),
-                             {player});
+        SqlResult r =
+            c.exec("SELECT cloud_wins, cloud_losses, achievements FROM players WHERE id = $1" + lockRow(c), {player});
         if (r.empty()) return CloudRecord{};
         CloudRecord merged{std::max(r.at(0).integer(0), record.wins), std::max(r.at(0).integer(1), record.losses),
                            static_cast<uint32_t>(r.at(0).integer(2)) | record.achievements};
@@ -435,9 +457,10 @@ MatchState SqlStore::quickMatch(int64_t player, bool dark, const RelayAddress& r
             state.pairing = *p;
             return state;
         }
-        c.exec("INSERT INTO match_queue (player_id, dark, joined_ms, seen_ms) VALUES ($1, $2, $3, $3) "
-               "ON CONFLICT (player_id) DO UPDATE SET dark = excluded.dark, seen_ms = excluded.seen_ms",
-               {player, dark, now});
+        c.exec(
+            "INSERT INTO match_queue (player_id, dark, joined_ms, seen_ms) VALUES ($1, $2, $3, $3) "
+            "ON CONFLICT (player_id) DO UPDATE SET dark = excluded.dark, seen_ms = excluded.seen_ms",
+            {player, dark, now});
         state.kind = MatchState::Kind::Waiting;
         return state;
     });
@@ -484,9 +507,10 @@ bool SqlStore::createInvite(int64_t player, const std::string& code, bool dark, 
         const int64_t now = nowMs();
         c.exec("DELETE FROM invites WHERE player_id = $1 OR expires_ms <= $2", {player, now});
         c.exec("DELETE FROM match_queue WHERE player_id = $1", {player});
-        SqlResult r = c.exec("INSERT INTO invites (code, player_id, dark, expires_ms) VALUES ($1, $2, $3, $4) "
-                             "ON CONFLICT (code) DO NOTHING",
-                             {code, player, dark, now + lifeMs});
+        SqlResult r = c.exec(
+            "INSERT INTO invites (code, player_id, dark, expires_ms) VALUES ($1, $2, $3, $4) "
+            "ON CONFLICT (code) DO NOTHING",
+            {code, player, dark, now + lifeMs});
         return r.affected == 1;
     });
 }
@@ -494,44 +518,49 @@ bool SqlStore::createInvite(int64_t player, const std::string& code, bool dark, 
 std::optional<Pairing> SqlStore::joinInvite(const std::string& code, int64_t player, const RelayAddress& relay) {
     return transact([&](SqlConnection& c) -> std::optional<Pairing> {
         const int64_t now = nowMs();
-        SqlResult r = c.exec("SELECT player_id, dark FROM invites WHERE code = $1 AND expires_ms > $2" + lockRow(c),
-                             {code, now});
+        SqlResult r =
+            c.exec("SELECT player_id, dark FROM invites WHERE code = $1 AND expires_ms > $2" + lockRow(c), {code, now});
         if (r.empty() || r.at(0).integer(0) == player) return std::nullopt;
         return makePairing(c, r.at(0).integer(0), player, r.at(0).integer(1) != 0, relay, now);
     });
 }
 
 int64_t SqlStore::queueLength() {
-    return transact([&](SqlConnection& c) {
-        return c.exec("SELECT COUNT(*) FROM match_queue WHERE seen_ms > $1", {nowMs() - kQueueStaleMs})
-            .at(0)
-            .integer(0);
-    }, false);
+    return transact(
+        [&](SqlConnection& c) {
+            return c.exec("SELECT COUNT(*) FROM match_queue WHERE seen_ms > $1", {nowMs() - kQueueStaleMs})
+                .at(0)
+                .integer(0);
+        },
+        false);
 }
 
 std::optional<Pairing> SqlStore::pairing(int64_t id) {
-    return transact([&](SqlConnection& c) -> std::optional<Pairing> {
-        SqlResult r = c.exec(std::string("SELECT ") + kPairingColumns + " FROM pairings WHERE id = $1", {id});
-        if (r.empty()) return std::nullopt;
-        return readPairing(r.at(0));
-    }, false);
+    return transact(
+        [&](SqlConnection& c) -> std::optional<Pairing> {
+            SqlResult r = c.exec(std::string("SELECT ") + kPairingColumns + " FROM pairings WHERE id = $1", {id});
+            if (r.empty()) return std::nullopt;
+            return readPairing(r.at(0));
+        },
+        false);
 }
 
 bool SqlStore::claimTicket(int64_t pairing, bool hostSide) {
     return transact([&](SqlConnection& c) {
         const std::string column = hostSide ? "host_used" : "join_used";
-        SqlResult r = c.exec("UPDATE pairings SET " + column + " = 1 WHERE id = $1 AND " + column +
-                                 " = 0 AND created_ms > $2",
-                             {pairing, nowMs() - kTicketLifeMs});
+        SqlResult r =
+            c.exec("UPDATE pairings SET " + column + " = 1 WHERE id = $1 AND " + column + " = 0 AND created_ms > $2",
+                   {pairing, nowMs() - kTicketLifeMs});
         return r.affected == 1;
     });
 }
 
 void SqlStore::recordRaceResult(int64_t pairing, int64_t match, int64_t winner, int64_t loser) {
     transact([&](SqlConnection& c) {
-        SqlResult r = c.exec("INSERT INTO race_results (pairing_id, match_no, winner_id, loser_id, finished_ms) "
-                             "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (pairing_id, match_no) DO NOTHING",
-                             {pairing, match, winner, loser, nowMs()});
+        SqlResult r = c.exec(
+            "INSERT INTO race_results (pairing_id, match_no, winner_id, loser_id, finished_ms) "
+            "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (pairing_id, match_no) DO NOTHING",
+            {pairing, match, winner, loser, nowMs()});
         if (r.affected != 1) return;
         c.exec("UPDATE players SET race_losses = race_losses + 1 WHERE id = $1", {loser});
         SqlResult wins =

@@ -17,17 +17,16 @@ public:
     SqlStore(std::string url, int connections);
     ~SqlStore() override;
 
-    NewPlayer createPlayer(const std::string& secretHash, const std::string& name,
-                           const std::string& country) override;
+    NewPlayer createPlayer(const std::string& secretHash, const std::string& name, const std::string& country) override;
     std::optional<Player> player(int64_t id) override;
     void updatePlayer(int64_t id, const std::optional<std::string>& name,
                       const std::optional<std::string>& country) override;
     std::optional<StoredAnswer> submission(int64_t player, const std::string& submission) override;
     StoredAnswer recordRun(int64_t player, const std::string& submission, const std::string& replayHash,
-                           const VerifiedRun& run, const std::string& replay,
+                           const BoardRun& run, const std::string& replay,
                            const std::function<std::string(const RunOutcome&)>& render) override;
-    StoredAnswer recordRefusal(int64_t player, const std::string& submission, const std::string& replayHash,
-                               int status, const std::string& body) override;
+    StoredAnswer recordRefusal(int64_t player, const std::string& submission, const std::string& replayHash, int status,
+                               const std::string& body) override;
     BoardView board(const BoardKey& board, int limit, int64_t me) override;
     std::optional<StoredRun> run(int64_t run) override;
     CloudRecord cloudRecord(int64_t player) override;

@@ -22,8 +22,8 @@ bool isTransient(int code) {
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path) {
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -39,7 +39,7 @@ SqliteConnection::SqliteConnection(const std::string& path) {
             sqlite3_free(err);
             sqlite3_close(db_);
             db_ = nullptr;
-            throw SqlError("cannot set up " + path + ": " + why, false);
+            throw SqlError(std::string("cannot set up ").append(path).append(": ").append(why), false);
         }
     }
 }

@@ -138,11 +138,11 @@ public:
     // answer that `render` makes of the outcome; a submission already there
     // (a concurrent repeat) is returned as it stands instead.
     virtual StoredAnswer recordRun(int64_t player, const std::string& submission, const std::string& replayHash,
-                                   const VerifiedRun& run, const std::string& replay,
+                                   const BoardRun& run, const std::string& replay,
                                    const std::function<std::string(const RunOutcome&)>& render) = 0;
     // Remembers a refused submission with its answer; returns the stored one.
-    virtual StoredAnswer recordRefusal(int64_t player, const std::string& submission,
-                                       const std::string& replayHash, int status, const std::string& body) = 0;
+    virtual StoredAnswer recordRefusal(int64_t player, const std::string& submission, const std::string& replayHash,
+                                       int status, const std::string& body) = 0;
 
     virtual BoardView board(const BoardKey& board, int limit, int64_t me) = 0;
     virtual std::optional<StoredRun> run(int64_t run) = 0;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,14 @@ void TestHttpServer::route(const std::string& target, Answer answer) {
     routes_[target] = std::move(answer);
 }
 
+void TestHttpServer::release() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+    }
+    stopped_.notify_all();
+}
+
 void TestHttpServer::serveFolder(const fs::path& root) {
     std::lock_guard<std::mutex> lock(mutex_);
     folder_ = root;
@@ -72,6 +81,12 @@ int TestHttpServer::totalHits() {
     int n = 0;
     for (const auto& [target, count] : hits_) n += count;
     return n;
+}
+
+TestHttpServer::Seen TestHttpServer::last(const std::string& target) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = last_.find(target);
+    return it == last_.end() ? Seen{} : it->second;
 }
 
 TestHttpServer::Answer TestHttpServer::lookup(const std::string& target) {
@@ -91,6 +106,10 @@ bool TestHttpServer::waitFor(const Answer& a) {
     if (a.ending == Ending::Stall) {
         stopped_.wait(lock, [this] { return stop_.load(); });
         return false;
+    }
+    if (a.ending == Ending::Held) {
+        stopped_.wait(lock, [this] { return stop_ || released_; });
+        if (stop_) return false;
     }
     return !stopped_.wait_for(lock, std::chrono::milliseconds(a.delayMs), [this] { return stop_.load(); });
 }
@@ -126,6 +145,16 @@ void TestHttpServer::startLibrary() {
         server_ = std::make_unique<httplib::Server>();
     }
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        {
+            Seen seen{req.method, req.body, {}};
+            for (const auto& [name, value] : req.headers) {
+                std::string low = name;
+                for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                seen.headers[low] = value;
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            last_[req.target] = std::move(seen);
+        }
         const Answer a = lookup(req.target);
         if (!waitFor(a)) {
             // Stopping: the connection goes without an answer.
@@ -134,10 +163,15 @@ void TestHttpServer::startLibrary() {
         }
         res.status = a.status;
         if (!a.location.empty()) res.set_header("Location", a.location);
+        for (const auto& [name, value] : a.headers) res.set_header(name.c_str(), value);
         if (a.status != 204) res.set_content(a.body, "application/octet-stream");
         ++answered_;
     };
     server_->Get(".*", handler);
+    server_->Post(".*", handler);
+    server_->Put(".*", handler);
+    server_->Patch(".*", handler);
+    server_->Delete(".*", handler);
     // One request a connection, as the raw mode: a connection kept alive
     // would hold a worker thread while the client fetches many at once. A
     // stalled request holds its worker: enough of them that others go on.
@@ -146,9 +180,10 @@ void TestHttpServer::startLibrary() {
     const int port = server_->bind_to_any_port("127.0.0.1");
     if (port <= 0) return;
     port_ = port;
-    // The socket listens from bind on: connections wait in its queue until
-    // the server's thread accepts them.
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() does nothing to a server whose thread has not started serving:
+    // wait until it has, so that the destructor can always end it.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void TestHttpServer::startRaw() {
@@ -220,7 +255,11 @@ void TestHttpServer::runRaw() {
                 c.answerAt = Clock::now() + std::chrono::milliseconds(c.answer.delayMs);
         }
         for (auto it = clients.begin(); it != clients.end();) {
-            if (it->second.answerAt && Clock::now() >= *it->second.answerAt) {
+            const bool held = [&] {
+                std::lock_guard<std::mutex> lock(mutex_);
+                return it->second.answer.ending == Ending::Held && !released_;
+            }();
+            if (it->second.answerAt && !held && Clock::now() >= *it->second.answerAt) {
                 send(it->first, it->second.answer);
                 ::close(it->first);
                 it = clients.erase(it);

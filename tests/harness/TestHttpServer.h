@@ -5,6 +5,9 @@
 //   http.route("/slow.png", {200, png, 150});             // answered 150 ms late
 //   http.route("/stuck.png", {200, "", 0, TestHttpServer::Ending::Stall});
 //   http.hits("/moregame/main.json");                     // requests for a path so far
+//   http.route("/late.png", {200, png, 0, TestHttpServer::Ending::Held});
+//   http.release();                                       // held answers go now
+//   http.last("/echo").method, .body, .headers["x-thing"] // the latest request for a path
 //
 //   TestHttpServer https(TestHttpServer::Mode::Tls);      // HTTPS, in-process
 //   https.serveFolder(folder);                            // files by path
@@ -44,6 +47,7 @@ public:
         Length,  // a Content-Length and the body
         Close,   // the body, ended by closing the connection (Raw mode only)
         Stall,   // the request is read and never answered
+        Held,    // answered, with a Content-Length, once release() is called
     };
     struct Answer {
         int status = 200;
@@ -51,6 +55,13 @@ public:
         int delayMs = 0;
         Ending ending = Ending::Length;
         std::string location = "";  // sent as Location (for a 302)
+        std::map<std::string, std::string> headers = {};  // further headers of the answer
+    };
+    // A request as it came (Http and Tls modes), header names in lower case.
+    struct Seen {
+        std::string method;
+        std::string body;
+        std::map<std::string, std::string> headers;
     };
 
     explicit TestHttpServer(Mode mode = Mode::Http);
@@ -63,10 +74,15 @@ public:
     bool ok() const { return port_ != 0; }
 
     void route(const std::string& target, Answer answer);
+    // Lets every Held answer go, those waiting and those to come: a test
+    // orders an answer after what it does meanwhile, whatever the clock says.
+    void release();
     // Every file below `root`, by its path, after the routes.
     void serveFolder(const std::filesystem::path& root);
 
     int hits(const std::string& target);
+    // The latest request for `target` (all empty before the first).
+    Seen last(const std::string& target);
     int totalHits();
     int requests() const { return requests_; }          // whole requests read
     int answered() const { return answered_; }          // answers sent
@@ -98,9 +114,11 @@ private:
     std::thread thread_;
     int listener_ = -1;
     std::atomic<bool> stop_{false};
+    bool released_ = false;
     std::mutex mutex_;
     std::condition_variable stopped_;
     std::map<std::string, Answer> routes_;
     std::map<std::string, int> hits_;
+    std::map<std::string, Seen> last_;
     std::atomic<int> requests_{0}, answered_{0}, closedByClient_{0};
 };

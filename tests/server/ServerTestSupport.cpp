@@ -39,7 +39,8 @@ TestDatabase::TestDatabase(const std::string& backend) : backend_(backend) {
 TestDatabase::~TestDatabase() {
     try {
         if (!folder_.empty()) std::filesystem::remove_all(folder_);
-        if (!name_.empty()) openSqlConnection(postgresUrl("lumivale"))->exec("DROP DATABASE " + name_ + " WITH (FORCE)", {});
+        if (!name_.empty())
+            openSqlConnection(postgresUrl("lumivale"))->exec("DROP DATABASE " + name_ + " WITH (FORCE)", {});
     } catch (const std::exception&) {
         // The fixture's cleanup removes whatever a failed test left.
     }

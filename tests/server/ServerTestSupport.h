@@ -37,10 +37,10 @@ private:
 };
 
 // Skips a postgres case when the binary runs by hand without the fixture.
-#define LV_REQUIRE_BACKEND(backend)                                                            \
-    do {                                                                                       \
-        if ((backend) == "postgres" && TestDatabase::postgresHost().empty())                   \
-            GTEST_SKIP() << "no PostgreSQL: run through ctest (fixture server_postgres)";      \
+#define LV_REQUIRE_BACKEND(backend)                                                       \
+    do {                                                                                  \
+        if ((backend) == "postgres" && TestDatabase::postgresHost().empty())              \
+            GTEST_SKIP() << "no PostgreSQL: run through ctest (fixture server_postgres)"; \
     } while (0)
 
 // temporary: a verifier of a plain-text stand-in for replays ("stage 7

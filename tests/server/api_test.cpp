@@ -51,9 +51,16 @@ TEST_P(ApiTest, OnlyTheRightSecretSignsIn) {
     const std::string id = me["id"].asString(), secret = me["secret"].asString();
     std::string otherSecret = secret;
     otherSecret[0] = otherSecret[0] == 'a' ? 'b' : 'a';
-    for (const std::string& token : {std::string(), id, id + ".", id + "." + otherSecret, "99999." + secret,
-                                     id + "." + secret.substr(0, 63), "0" + id + "." + secret,
-                                     id + "." + secret + "0", "-1." + secret}) {
+    const std::vector<std::string> tokens = {std::string(),
+                                             id,
+                                             id + ".",
+                                             id + "." + otherSecret,
+                                             "99999." + secret,
+                                             id + "." + secret.substr(0, 63),
+                                             "0" + id + "." + secret,
+                                             id + "." + secret + "0",
+                                             "-1." + secret};
+    for (const std::string& token : tokens) {
         ApiClient bad = client();
         bad.signIn(token);
         HttpAnswer a = bad.get("/v1/me");
@@ -71,21 +78,21 @@ TEST_P(ApiTest, OnlyTheRightSecretSignsIn) {
 
 TEST_P(ApiTest, NamesAreValidatedAndStoredComposed) {
     struct Case {
-        std::string json;  // the name as a JSON string
+        std::string json;    // the name as a JSON string
         std::string stored;  // "" when refused
     } cases[] = {
         {R"("  Mina  ")", "Mina"},
-        {R"("e\u0301t\u00e9")", "\xC3\xA9t\xC3\xA9"},          // decomposed é composed
+        {R"("e\u0301t\u00e9")", "\xC3\xA9t\xC3\xA9"},  // decomposed é composed
         {R"("\ud55c\uad6d\uc5b4 \uc774\ub984")", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 \xEC\x9D\xB4\xEB\xA6\x84"},
-        {R"("abcdefghijklmnop")", "abcdefghijklmnop"},         // 16
-        {R"("abcdefghijklmnopq")", ""},                        // 17
+        {R"("abcdefghijklmnop")", "abcdefghijklmnop"},  // 16
+        {R"("abcdefghijklmnopq")", ""},                 // 17
         {R"("")", ""},
         {R"("   ")", ""},
-        {R"("a\u0007b")", ""},                                 // control
-        {R"("ab\u200bcd")", ""},                               // format (zero-width space)
-        {R"("\u202eevil")", ""},                               // format (right-to-left override)
-        {R"("a\u2028b")", ""},                                 // line separator
-        {R"("\ue000")", ""},                                   // private use
+        {R"("a\u0007b")", ""},    // control
+        {R"("ab\u200bcd")", ""},  // format (zero-width space)
+        {R"("\u202eevil")", ""},  // format (right-to-left override)
+        {R"("a\u2028b")", ""},    // line separator
+        {R"("\ue000")", ""},      // private use
     };
     ApiClient c = client();
     c.createPlayer();
@@ -128,10 +135,14 @@ TEST_P(ApiTest, BodiesOfTheWrongShapeAreRefused) {
         {"/v1/runs", R"({"submission":"0123456789ABCDEF0123456789ABCDEF","replay":"AAAA"})", 400},
         {"/v1/runs", R"({"submission":"0123456789abcdef0123456789abcdef","replay":"AA A"})", 400},
         {"/v1/runs", R"({"submission":"0123456789abcdef0123456789abcdef","replay":""})", 400},
-        {"/v1/runs", "{\"submission\":\"0123456789abcdef0123456789abcdef\",\"replay\":\"" +
-                         base64(std::string(2 * 1024 * 1024 + 1, 'x')) + "\"}", 400},
-        {"/v1/runs", "{\"submission\":\"0123456789abcdef0123456789abcdef\",\"replay\":\"" +
-                         base64(std::string(5 * 1024 * 1024 / 2, 'x')) + "\"}", 413},
+        {"/v1/runs",
+         "{\"submission\":\"0123456789abcdef0123456789abcdef\",\"replay\":\"" +
+             base64(std::string(2 * 1024 * 1024 + 1, 'x')) + "\"}",
+         400},
+        {"/v1/runs",
+         "{\"submission\":\"0123456789abcdef0123456789abcdef\",\"replay\":\"" +
+             base64(std::string(5 * 1024 * 1024 / 2, 'x')) + "\"}",
+         413},
     };
     for (const Case& k : cases) {
         HttpAnswer a = k.path == std::string("/v1/me/record") ? c.put(k.path, k.body) : c.post(k.path, k.body);

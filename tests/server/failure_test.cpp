@@ -84,6 +84,7 @@ TEST_P(FailureTest, AKilledServerLosesNoAcknowledgedRun) {
     std::map<std::string, std::string> acknowledged;  // id -> replay
     std::atomic<bool> stop{false};
     std::vector<std::thread> senders;
+    senders.reserve(6);
     for (int t = 0; t < 6; ++t) {
         senders.emplace_back([&, t] {
             ApiClient c(first->port());
@@ -109,7 +110,9 @@ TEST_P(FailureTest, AKilledServerLosesNoAcknowledgedRun) {
     // Everything acknowledged is there; a client's retry of it is a repeat.
     auto c = openSqlConnection(db->url());
     for (const auto& [id, replay] : acknowledged)
-        EXPECT_EQ(c->exec("SELECT COUNT(*) FROM submissions WHERE submission = $1 AND status = 200", {id}).at(0).integer(0), 1)
+        EXPECT_EQ(
+            c->exec("SELECT COUNT(*) FROM submissions WHERE submission = $1 AND status = 200", {id}).at(0).integer(0),
+            1)
             << id;
     ChildServer second(db->url());
     ASSERT_GT(second.port(), 0);
@@ -130,9 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, FailureTest, LV_BOTH_BACKENDS);
 // A PostgreSQL of this test's own, so that stopping it disturbs no other.
 class OwnPostgres {
 public:
-    OwnPostgres() : dir_((fs::current_path() / ("pgr-" + randomHex(3))).string()) {
-        ok_ = run("start");
-    }
+    OwnPostgres() : dir_((fs::current_path() / ("pgr-" + randomHex(3))).string()) { ok_ = run("start"); }
     ~OwnPostgres() { run("stop"); }
     bool run(const std::string& what) {
         return std::system(("bash " LUMIVALE_PG_FIXTURE " " + what + " " + dir_ + " >/dev/null").c_str()) == 0;
@@ -185,7 +186,8 @@ TEST(PostgresFailure, TheServerRidesOutARestartOfItsDatabase) {
 // The executable itself, as an operator runs it.
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> args) : log_(fs::temp_directory_path() / ("lv-srv-" + randomHex(6) + ".log")) {
+    explicit ServerProcess(std::vector<std::string> args)
+        : log_(fs::temp_directory_path() / ("lv-srv-" + randomHex(6) + ".log")) {
         pid_ = fork();
         if (pid_ == 0) {
             FILE* f = std::fopen(log_.c_str(), "w");
@@ -270,12 +272,13 @@ TEST(ServerProcessTest, ServesHttpsWithItsCertificateAndPlainHttpOnlyOnLoopback)
     fs::create_directories(dir);
     const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
     ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
-                           "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null")
+                           "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+                           key + " -out " + cert + " 2>/dev/null")
                               .c_str()),
               0);
     {
-        ServerProcess server({"--data-dir", dir.string(), "--listen", "127.0.0.1:0", "--relay-listen",
-                              "127.0.0.1:0", "--tls-cert", cert, "--tls-key", key});
+        ServerProcess server({"--data-dir", dir.string(), "--listen", "127.0.0.1:0", "--relay-listen", "127.0.0.1:0",
+                              "--tls-cert", cert, "--tls-key", key});
         const int port = server.port();
         ASSERT_GT(port, 0) << server.log();
         httplib::SSLClient https("127.0.0.1", port);

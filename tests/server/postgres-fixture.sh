@@ -14,7 +14,7 @@
 set -euo pipefail
 cmd="$1"
 dir="$2"
-bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
+bin="$(printf '%s\n' /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
 if [ -z "$bin" ] || [ ! -x "$bin/initdb" ]; then
   echo "postgres-fixture: PostgreSQL's server is not installed (Debian package postgresql)" >&2
   exit 1
@@ -26,6 +26,22 @@ as_owner() {
   else
     "$@"
   fi
+}
+
+# Under root the server runs as nobody, which must be able to pass through
+# every folder above DIR (a build tree in a private temporary folder is not):
+# such a folder gets the others' execute bit, nothing more.
+reachable_by_owner() {
+  [ "$(id -u)" -eq 0 ] || return 0
+  local d
+  d="$(dirname "$(realpath -m "$dir")")"
+  while [ "$d" != "/" ]; do
+    if ! runuser -u nobody -- test -x "$d" 2>/dev/null; then
+      echo "postgres-fixture: letting nobody pass through $d (chmod o+x)" >&2
+      chmod o+x "$d"
+    fi
+    d="$(dirname "$d")"
+  done
 }
 
 pg_start() {
@@ -46,6 +62,7 @@ start)
   rm -rf "$dir"
   mkdir -p "$dir"
   chmod 700 "$dir"
+  reachable_by_owner
   [ "$(id -u)" -eq 0 ] && chown nobody "$dir"
   as_owner "$bin/initdb" -D "$dir/data" -U lumivale --auth=trust -E UTF8 --no-locale >"$dir/initdb.log"
   pg_start

@@ -20,9 +20,7 @@ Bytes withMatch(uint8_t type, uint32_t match, std::initializer_list<uint8_t> tai
     b.insert(b.end(), tail);
     return b;
 }
-Bytes startMsg(uint32_t match, int level = 60) {
-    return withMatch(5, match, {uint8_t(level >> 8), uint8_t(level), 0});
-}
+Bytes startMsg(uint32_t match, int level = 60) { return withMatch(5, match, {uint8_t(level >> 8), uint8_t(level), 0}); }
 Bytes finishMsg(uint32_t match) { return withMatch(9, match); }
 Bytes pingMsg(uint32_t match, uint8_t seq) { return withMatch(7, match, {0, 0, 0, seq}); }
 Bytes positionMsg(uint32_t match) { return withMatch(6, match, {0, 3, 0, 7, 4}); }
@@ -35,15 +33,15 @@ TEST(RelayFrame, RaceMessagesPassOnlyInTheirOwnLayout) {
     } cases[] = {
         {helloMsg(), 1},
         {Bytes{1, 0, 1, 4, 'M', 'i', 'n', 'a', 2, 'k', 'r', 0, 0, 0, 1, 0, 0, 0}, 0},  // cut short
-        {Bytes{1, 0, 1, 200, 'M'}, 0},                                                  // name past the end
+        {Bytes{1, 0, 1, 200, 'M'}, 0},                                                 // name past the end
         {Bytes{3, 1, 0, 1}, 3},
-        {Bytes{3, 4, 0, 1}, 0},                                                         // unknown refusal
+        {Bytes{3, 4, 0, 1}, 0},  // unknown refusal
         {withMatch(4, 1, {1, 0, 60, 0, 0, 0, 0, 0, 0, 0, 0}), 4},
-        {withMatch(4, 1, {2, 0, 60, 0, 0, 0, 0, 0, 0, 0, 0}), 0},                       // dark is 0 or 1
+        {withMatch(4, 1, {2, 0, 60, 0, 0, 0, 0, 0, 0, 0, 0}), 0},  // dark is 0 or 1
         {startMsg(1), 5},
-        {withMatch(5, 1, {0x03, 0xE9, 0}), 0},                                          // level 1001
+        {withMatch(5, 1, {0x03, 0xE9, 0}), 0},  // level 1001
         {positionMsg(1), 6},
-        {withMatch(6, 1, {0, 3, 0, 7, 5}), 0},                                          // direction 5
+        {withMatch(6, 1, {0, 3, 0, 7, 5}), 0},  // direction 5
         {pingMsg(1, 1), 7},
         {finishMsg(2), 9},
         {withMatch(10, 2), 10},

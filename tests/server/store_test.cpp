@@ -19,9 +19,11 @@ protected:
         db = std::make_unique<TestDatabase>(GetParam());
         store = openStore(db->url(), 8);
     }
-    int64_t newPlayer(const std::string& name = "") { return store->createPlayer(sha256Hex(randomHex(32)), name, "kr").id; }
+    int64_t newPlayer(const std::string& name = "") {
+        return store->createPlayer(sha256Hex(randomHex(32)), name, "kr").id;
+    }
     StoredAnswer run(int64_t player, RunMode mode, int level, int64_t value, bool cleared = true,
-                     std::string submission = newSubmissionId()) {
+                     const std::string& submission = newSubmissionId()) {
         return store->recordRun(player, submission, sha256Hex(submission), {mode, level, value, cleared}, "bytes",
                                 [](const RunOutcome& o) {
                                     std::string out = std::to_string(o.run);
@@ -42,7 +44,8 @@ TEST_P(StoreTest, MigrationsApplyOnceAndANewerSchemaIsRefused) {
     store = openStore(db->url(), 2);  // opening again migrates nothing away
     ASSERT_TRUE(store->player(p));
     auto c = openSqlConnection(db->url());
-    EXPECT_EQ(c->exec("SELECT COUNT(*), MAX(version) FROM schema_migrations", {}).at(0).integer(1), latestSchemaVersion());
+    EXPECT_EQ(c->exec("SELECT COUNT(*), MAX(version) FROM schema_migrations", {}).at(0).integer(1),
+              latestSchemaVersion());
     EXPECT_EQ(c->exec("SELECT COUNT(*) FROM schema_migrations", {}).at(0).integer(0), latestSchemaVersion());
     c->exec("INSERT INTO schema_migrations (version, applied_ms) VALUES ($1, 0)", {latestSchemaVersion() + 1});
     EXPECT_THROW(openStore(db->url(), 1), SqlError);
@@ -198,8 +201,10 @@ TEST_P(StoreTest, AWaitingPlayerWhoStopsAskingIsNotPaired) {
 TEST_P(StoreTest, ConcurrentSearchesPairEveryoneOnce) {
     constexpr int kPlayers = 24;
     std::vector<int64_t> players;
+    players.reserve(kPlayers);
     for (int i = 0; i < kPlayers; ++i) players.push_back(newPlayer());
     std::vector<std::thread> threads;
+    threads.reserve(kPlayers);
     std::mutex m;
     std::map<int64_t, std::set<int64_t>> seats;  // pairing -> players
     std::atomic<int> failures{0};

@@ -22,6 +22,7 @@
 #include "game/maze/LevelSet.h"
 #include "game/maze/Maze.h"
 #include "game/maze/MazePicture.h"
+#include "tools/lumivale-levels/Verify.h"
 
 namespace {
 
@@ -327,6 +328,11 @@ int buildSet(const Args& args)
     return 0;
 }
 
+int verify(const Args& args)
+{
+    return verifyReplayFile(args.words.size() > 1 ? args.words[1] : "", args.option("--levels").value_or(""));
+}
+
 // One option of a command: its name, what --help calls its words, and
 // whether it may be left out.
 struct CommandOption {
@@ -386,13 +392,15 @@ const Command kCommands[] = {
      "\"generate --level N --count 1 --seed S\" with S = 1000 N + k for the\n"
      "smallest k >= 0 whose maze passes check.",
      buildSet},
+    {"verify", "FILE", {{"--levels", "DIR", true}}, kVerifyHelp, verify},
 };
 
 std::string helpText()
 {
     std::string out = "usage: lumivale-levels COMMAND ...\n\n"
                       "Makes and inspects the maze level files (one byte per cell, column by column\n"
-                      "from the bottom; the size follows from the level number's band).\n\n"
+                      "from the bottom; the size follows from the level number's band), and checks\n"
+                      "replays of games played on them.\n\n"
                       "commands:\n";
     for (const Command& c : kCommands) {
         out += std::string("  ") + c.name;

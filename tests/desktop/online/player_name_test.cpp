@@ -15,21 +15,23 @@ TEST(PlayerName, NormalizedAndCheckedAsTheServiceKeepsIt) {
     const Case cases[] = {
         {"Mina", "Mina", nullptr},
         {"  Mina  ", "Mina", nullptr},
-        {"\u3000\uc218\ubbfc\u3000", "\uc218\ubbfc", nullptr},                  // ideographic spaces trimmed
-        {"Jose\u0301", "Jos\u00e9", nullptr},                                   // composed
+        {"\u3000\uc218\ubbfc\u3000", "\uc218\ubbfc", nullptr},  // ideographic spaces trimmed
+        {"Jose\u0301", "Jos\u00e9", nullptr},                   // composed
         {"Zo\u00eb & Ana-Lu", "Zo\u00eb & Ana-Lu", nullptr},
-        {"\u0e2a\u0e21\u0e0a\u0e32\u0e22", "\u0e2a\u0e21\u0e0a\u0e32\u0e22", nullptr},  // Thai marks are not format characters
-        {"abcdefghijklmnop", "abcdefghijklmnop", nullptr},                       // 16
-        {"abcdefghijklmnopq", "abcdefghijklmnopq", "OV_NAME_LONG"},              // 17
-        {"\uc218\ubbfc\uc218\ubbfc\uc218\ubbfc\uc218\ubbfc\uc218\ubbfc\uc218\ubbfc\uc218\ubbfc\uc218\ubbfc", nullptr, nullptr},
+        {"\u0e2a\u0e21\u0e0a\u0e32\u0e22", "\u0e2a\u0e21\u0e0a\u0e32\u0e22",
+         nullptr},                                                   // Thai marks are not format characters
+        {"abcdefghijklmnop", "abcdefghijklmnop", nullptr},           // 16
+        {"abcdefghijklmnopq", "abcdefghijklmnopq", "OV_NAME_LONG"},  // 17
+        {"\uc218\ubbfc\uc218\ubbfc\uc218\ubbfc\uc218\ubbfc\uc218\ubbfc\uc218\ubbfc\uc218\ubbfc\uc218\ubbfc", nullptr,
+         nullptr},
         {"", "", "OV_NAME_EMPTY"},
         {"    ", "", "OV_NAME_EMPTY"},
-        {"Mi\u200bna", "Mi\u200bna", "OV_NAME_BAD"},    // zero-width space
-        {"Mi\u202ena", "Mi\u202ena", "OV_NAME_BAD"},    // right-to-left override
+        {"Mi\u200bna", "Mi\u200bna", "OV_NAME_BAD"},  // zero-width space
+        {"Mi\u202ena", "Mi\u202ena", "OV_NAME_BAD"},  // right-to-left override
         {"Mi\tna", "Mi\tna", "OV_NAME_BAD"},
-        {"Mi\u2028na", "Mi\u2028na", "OV_NAME_BAD"},    // line separator
-        {"Mi\ue000na", "Mi\ue000na", "OV_NAME_BAD"},    // private use
-        {"\xff\xfe", "", "OV_NAME_EMPTY"},              // not UTF-8
+        {"Mi\u2028na", "Mi\u2028na", "OV_NAME_BAD"},  // line separator
+        {"Mi\ue000na", "Mi\ue000na", "OV_NAME_BAD"},  // private use
+        {"\xff\xfe", "", "OV_NAME_EMPTY"},            // not UTF-8
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -1,7 +1,6 @@
 // The platform layer's overlay: its pages take every input while open, are
 // played with the mouse, the keyboard (a controller's keys are the same) and
 // the wheel, and are drawn over the frame in the game's look.
-#include "tests/game/platform/PlatformFixture.h"
 #include "desktop/platform/DesktopPlatform.h"
 #include "desktop/platform/PlatformOverlayKeyboardPage.h"
 #include "engine/Director.h"
@@ -11,6 +10,7 @@
 #include "engine/Window.h"
 #include "game/platform/JNIManager.h"
 #include "game/ui/StringUtil.h"
+#include "tests/game/platform/PlatformFixture.h"
 
 namespace {
 
@@ -38,7 +38,10 @@ protected:
         keys_->onKeyReleased = [this](lv::KeyCode, lv::Event*) { ++gameKeys_; };
         dispatcher.addFixedListener(keys_, -1);
         touches_ = lv::TouchListener::create();
-        touches_->onTouchBegan = [this](lv::Touch*, lv::Event*) { ++gameTouches_; return true; };
+        touches_->onTouchBegan = [this](lv::Touch*, lv::Event*) {
+            ++gameTouches_;
+            return true;
+        };
         dispatcher.addFixedListener(touches_, -1);
         wheel_ = lv::WheelListener::create();
         wheel_->onWheel = [this](lv::WheelEvent*) { ++gameWheels_; };
@@ -266,7 +269,10 @@ TEST_F(OverlayTest, AFieldKeepsItsLengthAndACodeOnlyItsLettersAndDigits) {
     PlatformOverlayKeyboardPage::Field name;
     name.maxLength = 4;
     PlatformOverlayKeyboardPage nameField(name);
-    nameField.typed("ab\x01\x7f" "c\xC3\xA9" "defg");  // controls dropped, é is one character
+    nameField.typed(
+        "ab\x01\x7f"
+        "c\xC3\xA9"
+        "defg");  // controls dropped, é is one character
     EXPECT_EQ(nameField.text(), "abc\xC3\xA9");
     nameField.erase();
     EXPECT_EQ(nameField.text(), "abc");

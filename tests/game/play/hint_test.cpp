@@ -53,7 +53,12 @@ TEST_F(HintTest, TheLensShowsTheRouteForOneItemAndASecondPressCostsNothing) {
     h.stepSeconds(7.0f);
     EXPECT_EQ(routeSegments(), 0);
     EXPECT_EQ(int(scene_->getWallBatch()->getChildrenCount()), walls);
+    // Enter presses a focused button elsewhere: in a game it spends nothing.
     h.key(SDLK_RETURN);
+    EXPECT_EQ(stored(), 2);
+    EXPECT_EQ(routeSegments(), 0);
+    // F is the controller's Y: the item key of the mode, here the hint.
+    h.key(SDLK_f);
     EXPECT_EQ(stored(), 1);
     EXPECT_EQ(routeSegments(), kRouteSegments);
 }

@@ -90,13 +90,15 @@ protected:
         MoreManager::setNetwork({});
     }
 
+    // Time-outs as long as a loaded machine may need, unless a test means
+    // one to run out.
     void useNetwork(const std::string& host, const std::string& plainHost, const std::string& ca = "",
-                    long timeoutMs = 5000) {
+                    long timeoutMs = 30000) {
         MoreNetwork net;
         net.host = host;
         net.plainHttpHost = plainHost;
         net.caFile = ca;
-        net.connectTimeoutMs = 2000;
+        net.connectTimeoutMs = timeoutMs;
         net.timeoutMs = timeoutMs;
         MoreManager::setNetwork(net);
     }
@@ -116,9 +118,9 @@ protected:
     }
     MoreManager* more() { return MoreManager::getInstance(); }
 
-    // Frames until the client has nothing open (or a few seconds went by).
+    // Frames until the client has nothing open (or a minute went by).
     void settle() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (lv::Http::instance().pendingCount() > 0 && std::chrono::steady_clock::now() < end) {
             h.step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -373,17 +375,23 @@ TEST_F(CatalogueTest, AnAddressSharedByIconsIsFetchedAndCountedOnce) {
 }
 
 TEST_F(CatalogueTest, AnswersOfAnEarlierSetupAreIgnored) {
+    // The icons are answered only once the second setup has begun.
     for (int i = 0; i < 18; ++i)
-        server.route("/icon/" + std::to_string(i) + ".png", {200, gamePictures()[6 + i], 150});
+        server.route("/icon/" + std::to_string(i) + ".png", {200, gamePictures()[6 + i], 0, TestHttpServer::Ending::Held});
     start();
     // Until the icons are asked for.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (server.hits("/icon/0.png") == 0 && std::chrono::steady_clock::now() < end) h.step();
-    ASSERT_EQ(server.hits("/icon/0.png"), 1);
+    auto iconHits = [&] {
+        int n = 0;
+        for (int i = 0; i < 18; ++i) n += server.hits("/icon/" + std::to_string(i) + ".png");
+        return n;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (iconHits() == 0 && std::chrono::steady_clock::now() < end) h.step();
+    ASSERT_GT(iconHits(), 0);
     // A new setup whose index is gone: nothing of the first may count.
     server.route("/moregame/main.json", {404, ""});
     start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server.release();
     settle();
     EXPECT_FALSE(more()->catalogueReady);
     EXPECT_EQ(more()->iconsReady, 0);
@@ -557,6 +565,9 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
     start();
     settle();
     ASSERT_TRUE(more()->catalogueReady);
+    // The download took as many frames as the machine made it: the logo
+    // may have moved on to the help screen meanwhile, which counts a screen.
+    const int screensBefore = h.platform().count(68);
     h.director().replaceScene(MoreScene::createScene());
     h.step();
     ASSERT_EQ(h.sceneName(), MoreScene::kSceneName);
@@ -606,15 +617,12 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
         const lv::Rect r = dynamic_cast<Button*>(scene->getChildByTag(tag))->getRect();
         return lv::Vec2{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
     };
-    // The launch may already have shown a screen that sent its notice:
-    // count the scene's own from here.
-    const int notices = h.platform().count(68);
     h.tap(centre(MoreScene::kTagMore));
     EXPECT_EQ(h.platform().count(82), 1);
-    EXPECT_EQ(h.platform().count(68) - notices, 0);
+    EXPECT_EQ(h.platform().count(68), screensBefore);
     h.tap(centre(MoreScene::kTagClose));
     // One notice from leaving, one from the main menu coming up.
-    EXPECT_EQ(h.platform().count(68) - notices, 2);
+    EXPECT_EQ(h.platform().count(68), screensBefore + 2);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 
     // Start and the back key leave the same way.
@@ -629,7 +637,7 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
         h.step();
         EXPECT_EQ(h.sceneName(), MainLayer::kSceneName) << (back ? "back" : "start");
     }
-    EXPECT_EQ(h.platform().count(68) - notices, 6);
+    EXPECT_EQ(h.platform().count(68), screensBefore + 6);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// Character: where a figure of the play scene stands in the maze and whether
-// it may start a new move. The play scene owns one for the player (and one
-// for the opponent in a race).
+// Character: where a figure stands in the maze and whether it may start a
+// new move. The rules of a game (PlayRules) keep one for the player.
 //
 //   Character cell(0, 0, true);
 //   if (cell.movable) ...start a corridor run, cell.movable = false...

@@ -1,0 +1,145 @@
+// The logic-only frame of a stage game (the engine's no-draw mode, as the
+// headless tests run), at level 1 (10 x 13 cells) and level 1000 (37 x 49,
+// about 3,600 wall sprites), with the figure running along the route:
+//
+//   BM_LogicFrame/1, /1000   one frame of the whole game: input, the play
+//                            scene's update with its rules, timers, actions
+//   BM_RulesFrame/1, /1000   the rules alone advancing a frame (PlayRules)
+//
+// The frame of level 1000 is meant to cost what the frame of level 1 does:
+// nothing a frame does walks the walls.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "desktop/platform/DesktopPlatform.h"
+#include "engine/Director.h"
+#include "engine/Files.h"
+#include "engine/Settings.h"
+#include "game/app/GameApplication.h"
+#include "game/maze/Maze.h"
+#include "game/play/GameScene.h"
+#include "game/play/PlayStart.h"
+#include "game/progress/PlayerInfo.h"
+#include "game/rules/PlayRules.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kFrame = 1.0f / 60;
+
+// The move the route asks for from the figure's cell (0 off the route).
+int routeMove(const Maze& maze, int x, int y) {
+    for (int k = 0; k < maze.routeStack.size(); ++k) {
+        const MazeCell& c = maze.routeStack.at(k);
+        if (c.cellX == x && c.cellY == y) return c.routeStep;
+    }
+    return 0;
+}
+
+// The game launched without drawing, a stage game of `level` on screen past
+// its start.
+struct LogicGame {
+    fs::path dir;
+    GameApplication* app = nullptr;
+    GameScene* scene = nullptr;
+
+    bool up(int level) {
+        dir = fs::temp_directory_path() / ("lumivale-logic-bench-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        lv::Files::instance().setWritableDir(dir.string());
+        PlayerInfo::resetForTests();
+        DesktopPlatformOptions p;
+        p.dataDir = dir.string() + "/";
+        DesktopPlatform::install(p);
+        app = GameApplication::enter();
+        lv::ApplicationOptions o;
+        o.window.headless = true;
+        o.noDraw = true;
+        std::string error;
+        if (!app->start(o, &error)) {
+            std::fprintf(stderr, "launch failed: %s\n", error.c_str());
+            return false;
+        }
+        PlayerInfo::getInstance()->setControlPopup();
+        PlayerInfo::getInstance()->setSound(false);
+        if (!PlayStart::startStageGame(level)) return false;
+        auto& d = lv::Director::instance();
+        for (int i = 0; i < 90; ++i) d.step(kFrame);
+        for (lv::Node* child : d.getRunningScene()->getChildren())
+            if (auto* s = dynamic_cast<GameScene*>(child)) scene = s;
+        return scene != nullptr;
+    }
+    // A frame, with a key towards the route's next cell whenever the figure
+    // stands still.
+    void frame() {
+        const Character* c = scene->getPlayerCell();
+        if (c->movable) {
+            static const lv::KeyCode keys[5] = {lv::KeyCode::None, lv::KeyCode::Up, lv::KeyCode::Left,
+                                                lv::KeyCode::Down, lv::KeyCode::Right};
+            const int move = routeMove(scene->maze(), c->cellX, c->cellY);
+            if (move) scene->onKeyReleased(keys[move], &release_);
+        }
+        lv::Director::instance().step(kFrame);
+    }
+    void down() {
+        GameApplication::leave();
+        DesktopPlatform::uninstall();
+        PlayerInfo::resetForTests();
+        lv::Settings::instance().close();
+        fs::remove_all(dir);
+    }
+
+    lv::Event release_{lv::Event::Type::Keyboard};
+};
+
+void BM_LogicFrame(benchmark::State& state) {
+    LogicGame game;
+    if (!game.up(int(state.range(0)))) {
+        game.down();
+        return state.SkipWithError("the stage game did not start");
+    }
+    for (auto _ : state) {
+        game.frame();
+        // A clear ends the game: a new one carries on.
+        if (GameManager::getInstance()->isFinishGame()) {
+            state.PauseTiming();
+            PlayStart::startStageGame(int(state.range(0)));
+            auto& d = lv::Director::instance();
+            for (int i = 0; i < 90; ++i) d.step(kFrame);
+            for (lv::Node* child : d.getRunningScene()->getChildren())
+                if (auto* s = dynamic_cast<GameScene*>(child)) game.scene = s;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["walls"] = game.scene->getWallSpriteCount();
+    game.down();
+}
+BENCHMARK(BM_LogicFrame)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_RulesFrame(benchmark::State& state) {
+    const int level = int(state.range(0));
+    PlaySetup setup;
+    setup.level = level;
+    const std::vector<std::uint8_t> bytes = lv::Files::instance().readAll(levelResourcePath(level));
+    if (bytes.empty()) return state.SkipWithError("no level file");
+    auto rules = std::make_unique<PlayRules>(setup, bytes);
+    for (auto _ : state) {
+        const Character& c = rules->player();
+        if (c.movable) rules->move(routeMove(rules->maze(), c.cellX, c.cellY));
+        rules->advance(kFrame);
+        if (rules->isFinished()) {
+            state.PauseTiming();
+            rules = std::make_unique<PlayRules>(setup, bytes);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_RulesFrame)->Arg(1)->Arg(1000)->Unit(benchmark::kNanosecond)->MinTime(1.0);
+
+}  // namespace

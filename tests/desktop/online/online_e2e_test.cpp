@@ -1,0 +1,238 @@
+// Two lumivale processes and a real lumivale-server on loopback: the games
+// sign in through the service, quick-match, race through its relay and
+// find the result on the world board; and a server killed mid-race ends the
+// race on both sides as a lost connection, not a hang.
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "desktop/online/OnlineClient.h"
+#include "tests/desktop/race/RaceProcess.h"
+
+namespace {
+
+using namespace raceprocess;
+
+int freeTcpPort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// One lumivale-server on its own SQLite store, plain HTTP on loopback.
+class Server {
+public:
+    explicit Server(const std::string& dir) : dir_(dir) {
+        fs::create_directories(dir_);
+        port_ = freeTcpPort();
+        relay_ = freePort();
+        pid_ = fork();
+        if (pid_ == 0) {
+            const std::string listen = "127.0.0.1:" + std::to_string(port_);
+            const std::string relay = "127.0.0.1:" + std::to_string(relay_);
+            FILE* log = std::fopen((dir_ + "/server.log").c_str(), "w");
+            if (log) {
+                dup2(fileno(log), 1);
+                dup2(fileno(log), 2);
+            }
+            execl(LUMIVALE_SERVER_EXE, LUMIVALE_SERVER_EXE, "--listen", listen.c_str(), "--relay-listen", relay.c_str(),
+                  "--data-dir", dir_.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Server() { kill(); }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+    std::string log() const { return readText(dir_ + "/server.log"); }
+    // Answers the health check.
+    bool up() {
+        lv::HttpResponse got;
+        bool done = false;
+        lv::Http::instance().get(url() + "/healthz", [&](const lv::HttpResponse& r) {
+            got = r;
+            done = true;
+        });
+        while (!done) {
+            lv::Http::instance().poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return got.ok();
+    }
+
+private:
+    std::string dir_;
+    int port_ = 0, relay_ = 0;
+    pid_t pid_ = 0;
+};
+
+// A player of the service whose account the game made and kept.
+struct Account {
+    std::string id, secret;
+};
+Account accountOf(const std::string& dataDir, const std::string& server) {
+    PlatformStore store;
+    store.open(dataDir + "platform.db");
+    const std::string code = store.getSetting("online_account:" + server);
+    const size_t dot = code.find('.');
+    return dot == std::string::npos ? Account{} : Account{code.substr(0, dot), code.substr(dot + 1)};
+}
+
+// GET `path` as the player; the answer's object (null when it failed).
+Json::Value ask(const std::string& server, const Account& who, const std::string& path) {
+    OnlineClient client;
+    client.setServer(server);
+    client.setCredentials(who.id, who.secret);
+    Json::Value out;
+    bool done = false;
+    client.call("GET", path, nullptr, true, [&](const OnlineClient::Answer& a) {
+        out = a.body;
+        done = true;
+    });
+    while (!done) {
+        lv::Http::instance().poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return out;
+}
+
+class OnlineEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("lumivale-online-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        server_ = std::make_unique<Server>(root() + "/server");
+        ASSERT_TRUE(waitFor([&] { return server_->up(); }, std::chrono::seconds(30))) << server_->log();
+    }
+    void TearDown() override {
+        server_.reset();
+        if (HasFailure())
+            std::fprintf(stderr, "The players' folders are kept in %s\n", root_.c_str());
+        else
+            fs::remove_all(root_);
+    }
+    std::string root() const { return root_.string(); }
+    // A player who signed in before: the game signs in through the service
+    // by itself when it starts, making the account.
+    void signedInBefore(Player& p) {
+        PlatformStore store;
+        store.open(p.dir() + "platform.db");
+        store.setSetting("signed_in", "1");
+    }
+    fs::path root_;
+    std::unique_ptr<Server> server_;
+};
+
+// Past the logo and the first start's help screen (back), the race page
+// (R), its first choice, Quick match (the first key shows the focus on it,
+// Enter presses it); then, once the two are paired and meet, the game's
+// invitation, which Enter accepts. The first to ask waits and hosts.
+std::string quickMatch(float askAt, float acceptAt) {
+    std::ostringstream s;
+    s << "wait 3.4s\nkey back\nwait " << askAt << "s\nkey r\nwait 0.5s\nkey down\nkey enter\nwait " << acceptAt
+      << "s\nkey enter\n";
+    return s.str();
+}
+
+TEST_F(OnlineEndToEnd, TwoGamesQuickMatchRaceThroughTheRelayAndTheWinnerIsOnTheBoard) {
+    const std::vector<FigureRun> runs = routeRuns(kLevel);
+    ASSERT_FALSE(runs.empty());
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
+    signedInBefore(hana);
+    signedInBefore(jun);
+    float seconds = 0;
+    std::ostringstream host;
+    host << quickMatch(1.0f, 7.0f) << "wait 9s\nscreenshot " << hana.shot("racing") << "\n"
+         << followTheRoute(runs, seconds) << "wait 2s\nscreenshot " << hana.shot("result") << "\nquit\n";
+    std::ostringstream joiner;
+    joiner << quickMatch(2.5f, 5.0f) << "wait 10s\nscreenshot " << jun.shot("racing") << "\nwait 600s\nquit\n";
+
+    const std::vector<std::string> online = {"--server", server_->url()};
+    hana.start(host.str(), online);
+    jun.start(joiner.str(), {"--server", server_->url(), "--screenshot", jun.shot("result")});
+    EXPECT_EQ(hana.wait(std::chrono::seconds(int(seconds) + 150)), 0) << readText(hana.dir() + "log.txt");
+    auto told = [&] { return readText(jun.trace()).find("\n14\n") != std::string::npos; };
+    EXPECT_TRUE(waitFor(told, std::chrono::seconds(60))) << readText(jun.trace()) << server_->log();
+    EXPECT_TRUE(waitFor([&] { return storedCount(jun.dir(), "loseCount") == 1; }, std::chrono::seconds(60)));
+    jun.kill(SIGTERM);
+    EXPECT_EQ(jun.wait(std::chrono::seconds(30)), 0) << readText(jun.dir() + "log.txt");
+
+    // Both met under the names they chose, through the relay.
+    const std::string hostTrace = readText(hana.trace());
+    EXPECT_NE(hostTrace.find("76 Jun"), std::string::npos) << hostTrace;
+    EXPECT_NE(readText(jun.trace()).find("76 Hana"), std::string::npos);
+    EXPECT_EQ(storedCount(hana.dir(), "winCount"), 1);
+
+    // The service saw the race: the winner tops the race-wins board, which
+    // both see alike; the loser's record holds the loss.
+    const Account hanaAccount = accountOf(hana.dir(), server_->url());
+    const Account junAccount = accountOf(jun.dir(), server_->url());
+    ASSERT_FALSE(hanaAccount.id.empty());
+    ASSERT_FALSE(junAccount.id.empty());
+    for (const Account& who : {hanaAccount, junAccount}) {
+        const Json::Value board = ask(server_->url(), who, "/v1/boards/race-wins");
+        ASSERT_TRUE(board["top"].isArray()) << board.toStyledString();
+        ASSERT_GE(board["top"].size(), 1u);
+        EXPECT_EQ(board["top"][0]["player"].asString(), hanaAccount.id);
+        EXPECT_EQ(board["top"][0]["name"].asString(), "Hana");
+        EXPECT_EQ(board["top"][0]["value"].asInt(), 1);
+        EXPECT_EQ(board["top"][0]["rank"].asInt(), 1);
+    }
+    EXPECT_EQ(ask(server_->url(), junAccount, "/v1/me")["race_losses"].asInt(), 1);
+}
+
+TEST_F(OnlineEndToEnd, AServerKilledMidRaceEndsTheRaceOnBothSidesAsALostConnection) {
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
+    signedInBefore(hana);
+    signedInBefore(jun);
+    // Neither moves: the race is under way when the server goes.
+    hana.start(quickMatch(1.0f, 7.0f) + "wait 600s\nquit\n", {"--server", server_->url()});
+    jun.start(quickMatch(2.5f, 5.0f) + "wait 600s\nquit\n", {"--server", server_->url()});
+    auto started = [&](const Player& p) { return readText(p.trace()).find("\n9 ") != std::string::npos; };
+    ASSERT_TRUE(waitFor([&] { return started(hana) && started(jun); }, std::chrono::seconds(90)))
+        << readText(hana.trace()) << "\n--\n"
+        << readText(jun.trace()) << server_->log();
+    server_->kill();
+    const auto killedAt = Clock::now();
+    auto lost = [&](const Player& p) { return readText(p.trace()).find("\n78\n") != std::string::npos; };
+    EXPECT_TRUE(waitFor([&] { return lost(hana) && lost(jun); }, std::chrono::seconds(30)))
+        << readText(hana.trace()) << "\n--\n"
+        << readText(jun.trace());
+    EXPECT_LT(Clock::now() - killedAt, std::chrono::seconds(15)) << "the relay's silence ends the race soon";
+    // Neither hangs: both end when told.
+    hana.kill(SIGTERM);
+    jun.kill(SIGTERM);
+    EXPECT_EQ(hana.wait(std::chrono::seconds(30)), 0) << readText(hana.dir() + "log.txt");
+    EXPECT_EQ(jun.wait(std::chrono::seconds(30)), 0) << readText(jun.dir() + "log.txt");
+}
+
+TEST_F(OnlineEndToEnd, APlayerWhoVanishesMidRaceLeavesTheOtherTheWinner) {
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
+    signedInBefore(hana);
+    signedInBefore(jun);
+    hana.start(quickMatch(1.0f, 7.0f) + "wait 600s\nquit\n", {"--server", server_->url()});
+    jun.start(quickMatch(2.5f, 5.0f) + "wait 600s\nquit\n", {"--server", server_->url()});
+    auto started = [&](const Player& p) { return readText(p.trace()).find("\n9 ") != std::string::npos; };
+    ASSERT_TRUE(waitFor([&] { return started(hana) && started(jun); }, std::chrono::seconds(90)))
+        << readText(hana.trace()) << "\n--\n"
+        << readText(jun.trace()) << server_->log();
+    // Jun's game is gone without a word: the relay's time-out tells Hana.
+    jun.kill(SIGKILL);
+    auto left = [&] { return readText(hana.trace()).find("\n13\n") != std::string::npos; };
+    EXPECT_TRUE(waitFor(left, std::chrono::seconds(30))) << readText(hana.trace());
+    EXPECT_EQ(readText(hana.trace()).find("\n78\n"), std::string::npos) << "the service is still there";
+    EXPECT_TRUE(waitFor([&] { return storedCount(hana.dir(), "winCount") == 1; }, std::chrono::seconds(60)));
+    hana.kill(SIGTERM);
+    EXPECT_EQ(hana.wait(std::chrono::seconds(30)), 0) << readText(hana.dir() + "log.txt");
+}
+
+}  // namespace

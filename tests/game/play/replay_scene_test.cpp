@@ -1,0 +1,229 @@
+// Replays in the game: what a finished game leaves in the data folder, a
+// replay played back on the play scene to the same result without touching
+// the player's record, uneven frame times, and the ghost of the best run.
+#include "tests/game/play/PlayFixture.h"
+
+#include <bit>
+#include <cmath>
+#include <set>
+
+#include "engine/Director.h"
+#include "game/play/GhostFigure.h"
+#include "game/play/ReplayStore.h"
+#include "game/results/GameoverLayer.h"
+#include "game/rules/ReplayCheck.h"
+#include "game/rules/ReplayFile.h"
+#include "tests/game/play/RoutePlayer.h"
+
+namespace {
+
+class ReplayScene : public PlayTest {
+protected:
+    void SetUp() override {
+        PlayTest::SetUp();
+        ReplayStore::setGhostShown(true);
+    }
+    std::string replays() const { return h.dataDir() + "replays/"; }
+    bool exists(const std::string& name) const { return std::filesystem::exists(replays() + name); }
+    std::optional<Replay> kept(const std::string& name) const { return ReplayStore::read(replays() + name); }
+    // The corridors maze cleared by keys: right, a moment, up.
+    void clearCorridors(int waitFrames = 20) {
+        playCorridors();
+        afterStart();
+        h.key(SDLK_RIGHT);
+        untilStill();
+        h.step(waitFrames);
+        h.key(SDLK_UP);
+        untilStill();
+        ASSERT_TRUE(GameManager::getInstance()->isWin());
+    }
+    LevelSource served(int level, const LevelFile& file) {
+        return [level, bytes = file.bytes()](int l) -> std::optional<std::vector<std::uint8_t>> {
+            if (l == level) return bytes;
+            return std::nullopt;
+        };
+    }
+};
+
+TEST_F(ReplayScene, AClearLeavesTheLastAndTheBestReplayWhichVerifyToItsRecord) {
+    clearCorridors();
+    ASSERT_TRUE(exists("last.lvr"));
+    ASSERT_TRUE(exists("stage-0002.lvr"));
+    const std::optional<Replay> r = kept("stage-0002.lvr");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, *scene_->getReplay());
+    const ReplayVerdict v = verifyReplay(*r, served(2, LevelFile::corridors()));
+    ASSERT_TRUE(v.valid) << v.reason;
+    GameManager* gm = GameManager::getInstance();
+    EXPECT_EQ(v.run.outcome.grade, gm->getClearGrade());
+    EXPECT_EQ(v.run.outcome.clearSeconds, gm->getClearTime());
+    // A slower clear is the last game, not the best.
+    clearCorridors(200);
+    EXPECT_NE(*kept("last.lvr"), *r);
+    EXPECT_EQ(*kept("stage-0002.lvr"), *r);
+}
+
+TEST_F(ReplayScene, ALostGameIsTheLastButNoBestAndNoGameEndedFromOutsideIsKept) {
+    playCorridors();
+    afterStart();
+    h.stepSeconds(80.5f);   // the clock runs out
+    ASSERT_TRUE(GameManager::getInstance()->isFinishGame());
+    ASSERT_TRUE(exists("last.lvr"));
+    EXPECT_FALSE(kept("last.lvr")->outcome.won);
+    EXPECT_FALSE(exists("stage-0002.lvr"));
+
+    std::filesystem::remove(replays() + "last.lvr");
+    playCorridors();
+    afterStart();
+    scene_->finishGame(true);
+    EXPECT_FALSE(exists("last.lvr"));
+    EXPECT_EQ(scene_->getReplay(), nullptr);
+}
+
+TEST_F(ReplayScene, APlayedBackReplayEndsOnTheSameResultAndRecordsNothing) {
+    GameManager* gm = GameManager::getInstance();
+    PlayerInfo* player = PlayerInfo::getInstance();
+    GameManager::getInstance()->setGameMode(GameMode::TimeAttack);
+    serveLevel(600, [] {
+        const LevelBand& b = levelBand(600);
+        LevelFile f(b.cellsAcross, b.cellsUp);
+        f.start(0, 0).finish(5, 0).corridor(0, 0, 4, 5);
+        return f;
+    }().bytes());
+    build(600);
+    afterStart();
+    h.step(17);
+    h.key(SDLK_RIGHT);
+    untilStill();
+    ASSERT_TRUE(gm->isWin());
+    const float clear = gm->getTimeAttackClearTime();
+    ASSERT_EQ(player->getBestTimeAttackTime(), clear);
+    player->setBestTimeAttackTime(0.5f);   // a better best since
+    const std::string best = replays() + "time-attack-0600.lvr";
+    ASSERT_TRUE(std::filesystem::exists(replays() + "time-attack.lvr"));
+
+    std::string why;
+    std::shared_ptr<const Replay> r = PlayStart::loadReplay(best, &why);
+    ASSERT_NE(r, nullptr) << why;
+    gm->setGameMode(GameMode::Stage);
+    gm->showTimeAttackClearTime(0);
+    ASSERT_TRUE(PlayStart::startReplay(r));
+    h.step();
+    scene_ = h.find<GameScene>();
+    ASSERT_TRUE(scene_->isReplayPlayback());
+    EXPECT_EQ(gm->getGameMode(), GameMode::TimeAttack);
+    // The player's keys do nothing to it.
+    h.stepSeconds(1.25f);
+    h.key(SDLK_LEFT);
+    for (int i = 0; i < 600 && !h.find<GameoverLayer>(); ++i) h.step();
+    ASSERT_NE(h.find<GameoverLayer>(), nullptr);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(gm->getTimeAttackClearTime()), std::bit_cast<std::uint32_t>(clear));
+    EXPECT_EQ(scene_->getTimeAttackClock(), clear);
+    EXPECT_EQ(player->getBestTimeAttackTime(), 0.5f);
+    EXPECT_EQ(scene_->getReplay(), nullptr) << "a replay played back is kept again";
+}
+
+TEST_F(ReplayScene, UnevenFrameTimesGiveAReplayOfTheSameHundredths) {
+    // As a real window's frames come: between 12 and 22 ms.
+    serveLevel(2, LevelFile::corridors().bytes());
+    GameManager::getInstance()->setGameMode(GameMode::TimeAttack);
+    build(2);
+    lv::Director& d = h.director();
+    unsigned next = 12345;
+    auto uneven = [&] {
+        next = next * 1103515245u + 12345u;
+        return 0.012f + float((next >> 16) % 1000) * 0.00001f;
+    };
+    for (int i = 0; i < 200 && !scene_->isTouchable(); ++i) d.step(uneven());
+    RoutePlayer route(h, scene_);
+    for (int i = 0; i < 2000 && !GameManager::getInstance()->isFinishGame(); ++i) {
+        const Character* c = scene_->getPlayerCell();
+        if (c->movable) {
+            lv::Event release(lv::Event::Type::Keyboard);
+            const lv::KeyCode keys[5] = {lv::KeyCode::None, lv::KeyCode::Up, lv::KeyCode::Left, lv::KeyCode::Down,
+                                         lv::KeyCode::Right};
+            scene_->onKeyReleased(keys[route.nextMove(c->cellX, c->cellY)], &release);
+        }
+        d.step(uneven());
+    }
+    ASSERT_TRUE(GameManager::getInstance()->isWin());
+    const float clear = GameManager::getInstance()->getTimeAttackClearTime();
+    const std::optional<Replay> r = kept("last.lvr");
+    ASSERT_TRUE(r);
+    EXPECT_GT(std::set<float>(r->frameTimes.begin(), r->frameTimes.end()).size(), 20u);
+    const ReplayVerdict v = verifyReplay(*r, served(2, LevelFile::corridors()));
+    ASSERT_TRUE(v.valid) << v.reason;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(v.run.outcome.clearTime), std::bit_cast<std::uint32_t>(clear));
+    EXPECT_EQ(clockText(v.run.outcome.clearTime), clockText(clear));
+}
+
+TEST_F(ReplayScene, TheGhostRunsTheBestBesideThePlayerAndChangesNothing) {
+    clearCorridors();
+    const Replay best = *scene_->getReplay();
+
+    playCorridors();
+    GhostFigure* ghost = scene_->getGhost();
+    ASSERT_NE(ghost, nullptr);
+    lv::Sprite* sprite = ghost->getSprite();
+    EXPECT_EQ(h.findNamed(GhostFigure::kName), sprite);
+    EXPECT_EQ(sprite->getOpacity(), GhostFigure::kOpacity);
+    EXPECT_NE(sprite->getColor(), scene_->getPlayerFigure()->getColor());
+    EXPECT_LT(sprite->getLocalZOrder(), scene_->getPlayerFigure()->getLocalZOrder());
+    // No trail follows it: the only trail is the player's.
+    EXPECT_EQ(h.findAll<lv::MotionTrail>().size(), 1u);
+    // The ghost runs the best run on the game's clock while the player
+    // stands still, and reaches the goal; the game goes on.
+    for (int i = 0; i < 600 && !ghost->rules().isWon(); ++i) h.step();
+    ASSERT_TRUE(ghost->rules().isWon());
+    EXPECT_EQ(ghost->rules().frame(), best.frameTimes.size());
+    EXPECT_EQ(sprite->getPosition(), scene_->cellCentre(9, 3));
+    GameManager* gm = GameManager::getInstance();
+    EXPECT_FALSE(gm->isFinishGame());
+    EXPECT_EQ(cellAt(), (lv::Vec2{0, 0}));
+    EXPECT_EQ(scene_->getElapsedSeconds(), ghost->rules().elapsedSeconds());
+    h.stepSeconds(1.0f);
+    EXPECT_EQ(sprite->getOpacity(), 0) << "its run over, it fades";
+
+    // Switched off in the settings, it is not there; nor in a dark game.
+    ReplayStore::setGhostShown(false);
+    playCorridors();
+    EXPECT_EQ(scene_->getGhost(), nullptr);
+    ReplayStore::setGhostShown(true);
+    gm->setGameMode(GameMode::Dark);
+    gm->setCurrentLevelDarkMode(5);
+    build(2);
+    EXPECT_EQ(scene_->getGhost(), nullptr);
+}
+
+TEST_F(ReplayScene, AKeptReplayThatThisGameCannotPlayGivesNoGhost) {
+    clearCorridors();
+    const Replay best = *kept("stage-0002.lvr");
+    auto keep = [&](const Replay& r) {
+        const std::vector<std::uint8_t> bytes = encodeReplay(r);
+        ASSERT_TRUE(lv::Files::writeAtomic(replays() + "stage-0002.lvr", bytes.data(), bytes.size()));
+    };
+    // Edited to skip the corridor: no ghost runs through walls for it.
+    Replay skipping = best;
+    skipping.inputs.erase(skipping.inputs.begin());
+    keep(skipping);
+    playCorridors();
+    EXPECT_EQ(scene_->getGhost(), nullptr);
+    // Nor for a replay of another version, or on another maze.
+    Replay older = best;
+    older.gameVersion = "0.9.0";
+    keep(older);
+    playCorridors();
+    EXPECT_EQ(scene_->getGhost(), nullptr);
+    keep(best);
+    serveLevel(2, LevelFile::corridors().open(5, 3, 3).bytes());
+    play(2);
+    EXPECT_EQ(scene_->getGhost(), nullptr);
+    // Such a best is none: the next clear takes its place.
+    Replay foreign = best;
+    foreign.gameVersion = "0.9.0";
+    keep(foreign);
+    clearCorridors(200);
+    EXPECT_EQ(kept("stage-0002.lvr")->gameVersion, replayGameVersion());
+}
+
+}  // namespace
