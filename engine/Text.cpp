@@ -129,10 +129,42 @@ std::string familyFor(const std::string& font) {
 
 struct LayoutPtr {
     PangoLayout* layout = nullptr;
+    int x = 0;   // pixels from the box's left edge to the layout's
     ~LayoutPtr() {
         if (layout) g_object_unref(layout);
     }
 };
+
+int lineWidth(PangoLayoutLine* line) {
+    PangoRectangle logical;
+    pango_layout_line_get_pixel_extents(line, nullptr, &logical);
+    return logical.width;
+}
+
+// A short text that wraps into a few lines but leaves its last one nearly
+// empty (a word, or in Chinese and Japanese a character or two, alone) is
+// wrapped at the narrowest width that still gives that many lines, so that
+// its lines come out about as long as each other; the block keeps its place
+// in the box. Long texts keep the box's full width.
+void balanceShortLastLine(LayoutPtr& out, const TextStyle& style, int boxWidth) {
+    const int lines = pango_layout_get_line_count(out.layout);
+    if (lines < 2 || lines > 4) return;
+    if (lineWidth(pango_layout_get_line_readonly(out.layout, lines - 1)) * 3 >= boxWidth) return;
+    int lo = boxWidth / lines, hi = boxWidth;
+    while (hi - lo > 2) {
+        const int mid = (lo + hi) / 2;
+        pango_layout_set_width(out.layout, mid * PANGO_SCALE);
+        if (pango_layout_get_line_count(out.layout) == lines)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    pango_layout_set_width(out.layout, hi * PANGO_SCALE);
+    const int spare = boxWidth - hi;
+    out.x = style.hAlign == TextStyle::HAlign::Center  ? spare / 2
+            : style.hAlign == TextStyle::HAlign::Right ? spare
+                                                        : 0;
+}
 
 // The text laid out at `pixelSize` pixels a unit of font size; boxWidth > 0
 // wraps and aligns inside that many pixels.
@@ -155,6 +187,7 @@ void makeLayout(LayoutPtr& out, const std::string& utf8, const TextStyle& style,
         pango_layout_set_wrap(out.layout, PANGO_WRAP_WORD_CHAR);
     }
     pango_layout_set_text(out.layout, utf8.data(), int(utf8.size()));
+    if (boxWidth > 0) balanceShortLastLine(out, style, boxWidth);
 }
 
 // The logical rectangle of a layout in whole pixels, growing outwards.
@@ -223,7 +256,7 @@ TextImage renderText(const std::string& utf8, const TextStyle& style, float pixe
     cairo_t* cr = cairo_create(surface);
     // With a box Pango aligns the lines inside its width itself; without one
     // the text's own rectangle starts at the image's corner.
-    double x = boxW > 0 ? 0 : -text.x0;
+    double x = boxW > 0 ? layout.x : -text.x0;
     double y = -text.y0;
     if (style.vAlign == TextStyle::VAlign::Center) y += (imageH - text.height()) / 2;
     if (style.vAlign == TextStyle::VAlign::Bottom) y += imageH - text.height();

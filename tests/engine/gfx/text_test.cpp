@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/engine/gfx/GfxFixture.h"
@@ -236,6 +237,56 @@ TEST_F(TextTest, FontFilesAreTheOnesTheSearchPathsFind) {
     EXPECT_LT(narrow, 0.6f * wide) << "the proportional face was not used";
     files.setSearchPaths(saved);
     fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// Widths of the lines of a shaped text, in design units.
+std::vector<float> lineWidths(const lv::ShapedText& t) {
+    std::vector<float> widths(size_t(std::max(t.lines, 0)), 0.f);
+    for (const lv::ShapedRun& run : t.runs)
+        for (const lv::ShapedGlyph& g : run.glyphs)
+            if (run.line < t.lines) widths[size_t(run.line)] += g.advance;
+    return widths;
+}
+
+// Wrapped greedily, these left their last line with one word or two
+// characters: a popup's question read "...帮助很" over "大！" alone.
+TEST_F(TextTest, NoLastLineHoldsAWordAlone) {
+    struct Case {
+        const char* language;
+        const char* text;
+        TextStyle::HAlign align;
+    } cases[] = {
+        {"zh-cn", "喜欢 Lumivale 吗？请花一点时间为它评分。你的评价对我们帮助很大！", TextStyle::HAlign::Center},
+        {"ja", "ステージは順番に解放されます。次はステージ12をクリアしましょう。", TextStyle::HAlign::Left},
+        {"en", "A friend has invited you to a race. Join now?", TextStyle::HAlign::Right},
+    };
+    for (const Case& c : cases) {
+        lv::setTextLanguage(c.language);
+        TextStyle style;
+        style.size = 24;
+        style.box = {380, 200};
+        style.hAlign = c.align;
+        style.vAlign = TextStyle::VAlign::Center;
+        lv::ShapedText shaped = lv::shapeText(c.text, style);
+        std::vector<float> widths = lineWidths(shaped);
+        ASSERT_GE(widths.size(), 2u) << c.text;
+        const float widest = *std::max_element(widths.begin(), widths.end());
+        EXPECT_LE(widest, 380) << c.text;
+        EXPECT_GE(widths.back(), 0.4f * widest) << c.text;
+        // The narrower lines stay where the alignment puts them in the box.
+        Ink ink = inkOf(lv::renderText(c.text, style));
+        ASSERT_TRUE(ink.any()) << c.text;
+        switch (c.align) {
+        case TextStyle::HAlign::Left: EXPECT_LT(ink.minX, 10) << c.text; break;
+        case TextStyle::HAlign::Center: EXPECT_NEAR((ink.minX + ink.maxX) / 2.f, 190, 8) << c.text; break;
+        case TextStyle::HAlign::Right: EXPECT_GT(ink.maxX, 365) << c.text; break;
+        }
+    }
+    lv::setTextLanguage("en");
 }
 
 }  // namespace
