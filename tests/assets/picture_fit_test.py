@@ -43,6 +43,19 @@ class PictureFitTest(unittest.TestCase):
                 self.assertEqual(size, SIZE)
                 self.assertGreaterEqual(min(widths), 0.6 * max(widths), rows)
 
+    def test_chinese_and_japanese_break_after_their_punctuation(self):
+        # Balanced at any character, these cut ヒント and 灯泡 in two.
+        cases = [
+            ("ja", "はやくクリアすると星3つ。ヒントが道を教えてくれます。", "はやくクリアすると星3つ。"),
+            ("zhs", "在黑暗模式中，用灯泡和闪电看清迷宫。", "在黑暗模式中，"),
+        ]
+        for lang, text, first in cases:
+            with self.subTest(lang=lang):
+                rows, size, widths = fitted(lang, text)
+                self.assertEqual(rows[0], first)
+                self.assertEqual(len(rows), 2)
+                self.assertLessEqual(max(widths), MAXW + 0.5)
+
     def test_never_wider_than_the_box_and_nothing_lost(self):
         cases = self.STRANDED + [
             ("en", "Reach the flower"),

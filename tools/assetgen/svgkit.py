@@ -72,6 +72,10 @@ XML_LANG = {"in": "id", "zhs": "zh-CN", "zht": "zh-TW"}
 # Scripts whose letters must not be spaced apart: spacing would break their
 # clusters or look wrong.
 UNSPACED = {"ko", "ja", "zhs", "zht", "th", "hi"}
+# Languages that break lines between any two characters, and the marks
+# after which a break falls between words.
+CJK = {"ja", "zhs", "zht"}
+CJK_BREAK_AFTER = "、。，！？：；"
 
 # The language being drawn; recipes read their words through art.py's T().
 _language = ["en"]
@@ -245,6 +249,19 @@ class _Measure:
         lines = self.lines(s, size, lang, weight, width)
         if len(lines) < 2:
             return lines
+        if len(lines) == 2 and lang in CJK:
+            # Chinese and Japanese may break between any two characters, but
+            # a break after a comma or a full stop does not cut a word.
+            best, best_ratio = None, 0.4
+            for i, ch in enumerate(s[:-1]):
+                if ch in CJK_BREAK_AFTER:
+                    pair = [s[:i + 1].strip(), s[i + 1:].strip()]
+                    widths = [self.width(p, size, lang, weight) for p in pair]
+                    ratio = min(widths) / max(widths)
+                    if max(widths) <= width and ratio >= best_ratio:
+                        best, best_ratio = pair, ratio
+            if best:
+                return best
         lo, hi = width / len(lines), width
         for _ in range(10):
             mid = (lo + hi) / 2
