@@ -135,6 +135,39 @@ struct LayoutPtr {
     }
 };
 
+bool isHangul(uint32_t c) {
+    return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+}
+
+// Korean is written in words between spaces, and a line breaks between
+// words; the line-breaking rules Pango follows would also break between any
+// two syllables ("번" over "개로"). Runs of Hangul are kept whole.
+void keepKoreanWordsWhole(PangoLayout* layout, const std::string& utf8) {
+    PangoAttrList* attrs = nullptr;
+    size_t runStart = std::string::npos;
+    auto endRun = [&](size_t end) {
+        if (runStart == std::string::npos) return;
+        PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
+        keep->start_index = guint(runStart);
+        keep->end_index = guint(end);
+        if (!attrs) attrs = pango_attr_list_new();
+        pango_attr_list_insert(attrs, keep);
+        runStart = std::string::npos;
+    };
+    for (size_t at = 0; at < utf8.size();) {
+        const gunichar c = g_utf8_get_char_validated(utf8.data() + at, gssize(utf8.size() - at));
+        const bool valid = c != gunichar(-1) && c != gunichar(-2);
+        const bool hangul = valid && isHangul(c);
+        if (hangul && runStart == std::string::npos) runStart = at;
+        if (!hangul) endRun(at);
+        at += valid ? size_t(g_unichar_to_utf8(c, nullptr)) : 1;
+    }
+    endRun(utf8.size());
+    if (!attrs) return;
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+}
+
 int lineWidth(PangoLayoutLine* line) {
     PangoRectangle logical;
     pango_layout_line_get_pixel_extents(line, nullptr, &logical);
@@ -187,6 +220,7 @@ void makeLayout(LayoutPtr& out, const std::string& utf8, const TextStyle& style,
         pango_layout_set_wrap(out.layout, PANGO_WRAP_WORD_CHAR);
     }
     pango_layout_set_text(out.layout, utf8.data(), int(utf8.size()));
+    keepKoreanWordsWhole(out.layout, utf8);
     if (boxWidth > 0) balanceShortLastLine(out, style, boxWidth);
 }
 

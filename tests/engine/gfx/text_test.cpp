@@ -290,3 +290,32 @@ TEST_F(TextTest, NoLastLineHoldsAWordAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Korean breaks between words; the rules Pango follows alone would also
+// break inside one ("번" over "개로").
+TEST_F(TextTest, KoreanLinesBreakBetweenWords) {
+    lv::setTextLanguage("ko");
+    const std::string text = "다크 모드에서는 전구와 번개로 미로를 비춰 보세요. 이 기기의 데이터를 사용합니다.";
+    for (float width : {150.f, 200.f, 260.f}) {
+        TextStyle style;
+        style.size = 24;
+        style.box = {width, 0};
+        lv::ShapedText shaped = lv::shapeText(text, style);
+        EXPECT_GE(shaped.lines, 2) << width;
+        std::vector<int> lineStart(size_t(shaped.lines), int(text.size()));
+        for (const lv::ShapedRun& run : shaped.runs)
+            for (const lv::ShapedGlyph& g : run.glyphs)
+                lineStart[size_t(run.line)] = std::min(lineStart[size_t(run.line)], g.cluster);
+        for (size_t line = 1; line < lineStart.size(); ++line) {
+            const int at = lineStart[line];
+            ASSERT_GT(at, 0);
+            EXPECT_EQ(text[size_t(at) - 1], ' ') << width << ": line " << line << " starts inside a word: "
+                                                  << text.substr(size_t(at));
+        }
+    }
+    lv::setTextLanguage("en");
+}
+
+}  // namespace
