@@ -56,6 +56,13 @@ class PictureFitTest(unittest.TestCase):
                 self.assertEqual(len(rows), 2)
                 self.assertLessEqual(max(widths), MAXW + 0.5)
 
+    def test_korean_breaks_between_words(self):
+        # Pango alone broke 번개로 after its first syllable.
+        text = "다크 모드에서는 전구와 번개로 미로를 비춰 보세요."
+        rows, _, _ = fitted("ko", text)
+        self.assertEqual(len(rows), 2)
+        self.assertEqual(" ".join(rows), text)
+
     def test_never_wider_than_the_box_and_nothing_lost(self):
         cases = self.STRANDED + [
             ("en", "Reach the flower"),

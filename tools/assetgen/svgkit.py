@@ -222,7 +222,28 @@ class _Measure:
             layout.set_width(int(width * P.SCALE))
             layout.set_wrap(P.WrapMode.WORD_CHAR)
         layout.set_text(s, -1)
+        keep = self.korean_words(s)
+        if keep:
+            layout.set_attributes(keep)
         return layout
+
+    def korean_words(self, s):
+        """Korean breaks between words; the rules Pango follows would also
+        break between any two syllables. Runs of Hangul allow no break."""
+        P = self.Pango
+        attrs, start, at = None, None, 0
+        for ch in s + "\0":
+            hangul = "\uac00" <= ch <= "\ud7a3" or "\u1100" <= ch <= "\u11ff" or "\u3130" <= ch <= "\u318f"
+            if hangul and start is None:
+                start = at
+            elif not hangul and start is not None:
+                keep = P.attr_allow_breaks_new(False)
+                keep.start_index, keep.end_index = start, at
+                attrs = attrs or P.AttrList()
+                attrs.insert(keep)
+                start = None
+            at += len(ch.encode("utf-8"))
+        return attrs
 
     def width(self, s, size, lang, weight):
         key = (s, size, lang, weight)
