@@ -2,22 +2,31 @@
 // headless tests run), at level 1 (10 x 13 cells) and level 1000 (37 x 49,
 // about 3,600 wall sprites), with the figure running along the route:
 //
-//   BM_LogicFrame/1, /1000   one frame of the whole game: input, the play
-//                            scene's update with its rules, timers, actions
+//   BM_LogicFrame/1, /1000   one frame of the whole game as the director runs
+//                            it without drawing: input, the play scene's
+//                            update with its rules, timers, actions, and the
+//                            walk over the scene that drawing would be
+//   BM_GameLogic/1, /1000    the same frame's timers and actions alone: the
+//                            play scene's update, its rules and the figure
+//   BM_StillLogic/2, /1000   the same with the figure standing still and the
+//                            clock running: the very same work on either maze
 //   BM_RulesFrame/1, /1000   the rules alone advancing a frame (PlayRules)
 //
 // The frame of level 1000 is meant to cost what the frame of level 1 does:
-// nothing a frame does walks the walls.
+// nothing a frame's logic does walks the walls.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "desktop/platform/DesktopPlatform.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
+#include "engine/Ref.h"
 #include "engine/Settings.h"
 #include "game/app/GameApplication.h"
 #include "game/maze/Maze.h"
@@ -32,14 +41,19 @@ namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60;
 
-// The move the route asks for from the figure's cell (0 off the route).
-int routeMove(const Maze& maze, int x, int y) {
-    for (int k = 0; k < maze.routeStack.size(); ++k) {
-        const MazeCell& c = maze.routeStack.at(k);
-        if (c.cellX == x && c.cellY == y) return c.routeStep;
+// The move the route asks for from each cell (0 off the route), looked up
+// in a table made once, so that choosing a move costs the same on any maze.
+struct RouteMoves {
+    explicit RouteMoves(const Maze& maze) : across(maze.cellsAcross), moves(std::size_t(maze.cellCount()), 0) {
+        for (int k = 0; k < maze.routeStack.size(); ++k) {
+            const MazeCell& c = maze.routeStack.at(k);
+            moves[std::size_t(c.cellY * across + c.cellX)] = c.routeStep;
+        }
     }
-    return 0;
-}
+    int at(int x, int y) const { return moves[std::size_t(y * across + x)]; }
+    int across;
+    std::vector<int> moves;
+};
 
 // The game launched without drawing, a stage game of `level` on screen past
 // its start.
@@ -73,19 +87,35 @@ struct LogicGame {
         for (int i = 0; i < 90; ++i) d.step(kFrame);
         for (lv::Node* child : d.getRunningScene()->getChildren())
             if (auto* s = dynamic_cast<GameScene*>(child)) scene = s;
+        if (scene) route = std::make_unique<RouteMoves>(scene->maze());
         return scene != nullptr;
     }
     // A frame, with a key towards the route's next cell whenever the figure
-    // stands still.
-    void frame() {
+    // stands still: the director's whole step, or its timers and actions.
+    void frame(bool wholeStep, bool moving = true) {
         const Character* c = scene->getPlayerCell();
-        if (c->movable) {
+        if (moving && c->movable) {
             static const lv::KeyCode keys[5] = {lv::KeyCode::None, lv::KeyCode::Up, lv::KeyCode::Left,
                                                 lv::KeyCode::Down, lv::KeyCode::Right};
-            const int move = routeMove(scene->maze(), c->cellX, c->cellY);
-            if (move) scene->onKeyReleased(keys[move], &release_);
+            if (const int move = route->at(c->cellX, c->cellY)) scene->onKeyReleased(keys[move], &release_);
         }
-        lv::Director::instance().step(kFrame);
+        lv::Director& d = lv::Director::instance();
+        if (wholeStep) {
+            d.step(kFrame);
+        } else {
+            d.getScheduler().update(kFrame);
+            d.getActionManager().update(kFrame);
+            lv::AutoreleasePool::instance().drain();
+        }
+    }
+    // A clear ends the game: a new one carries on.
+    void next(int level) {
+        PlayStart::startStageGame(level);
+        auto& d = lv::Director::instance();
+        for (int i = 0; i < 90; ++i) d.step(kFrame);
+        for (lv::Node* child : d.getRunningScene()->getChildren())
+            if (auto* s = dynamic_cast<GameScene*>(child)) scene = s;
+        route = std::make_unique<RouteMoves>(scene->maze());
     }
     void down() {
         GameApplication::leave();
@@ -95,32 +125,37 @@ struct LogicGame {
         fs::remove_all(dir);
     }
 
+    std::unique_ptr<RouteMoves> route;
     lv::Event release_{lv::Event::Type::Keyboard};
 };
 
-void BM_LogicFrame(benchmark::State& state) {
+void logicFrames(benchmark::State& state, bool wholeStep, bool moving = true) {
     LogicGame game;
-    if (!game.up(int(state.range(0)))) {
+    const int level = int(state.range(0));
+    if (!game.up(level)) {
         game.down();
         return state.SkipWithError("the stage game did not start");
     }
     for (auto _ : state) {
-        game.frame();
-        // A clear ends the game: a new one carries on.
+        game.frame(wholeStep, moving);
         if (GameManager::getInstance()->isFinishGame()) {
             state.PauseTiming();
-            PlayStart::startStageGame(int(state.range(0)));
-            auto& d = lv::Director::instance();
-            for (int i = 0; i < 90; ++i) d.step(kFrame);
-            for (lv::Node* child : d.getRunningScene()->getChildren())
-                if (auto* s = dynamic_cast<GameScene*>(child)) game.scene = s;
+            game.next(level);
             state.ResumeTiming();
         }
     }
     state.counters["walls"] = game.scene->getWallSpriteCount();
     game.down();
 }
+
+void BM_LogicFrame(benchmark::State& state) { logicFrames(state, true); }
 BENCHMARK(BM_LogicFrame)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_GameLogic(benchmark::State& state) { logicFrames(state, false); }
+BENCHMARK(BM_GameLogic)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_StillLogic(benchmark::State& state) { logicFrames(state, false, false); }
+BENCHMARK(BM_StillLogic)->Arg(2)->Arg(1000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_RulesFrame(benchmark::State& state) {
     const int level = int(state.range(0));
@@ -129,9 +164,10 @@ void BM_RulesFrame(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = lv::Files::instance().readAll(levelResourcePath(level));
     if (bytes.empty()) return state.SkipWithError("no level file");
     auto rules = std::make_unique<PlayRules>(setup, bytes);
+    const RouteMoves route(rules->maze());
     for (auto _ : state) {
         const Character& c = rules->player();
-        if (c.movable) rules->move(routeMove(rules->maze(), c.cellX, c.cellY));
+        if (c.movable) rules->move(route.at(c.cellX, c.cellY));
         rules->advance(kFrame);
         if (rules->isFinished()) {
             state.PauseTiming();

@@ -4,6 +4,8 @@
 #include "tests/game/play/PlayFixture.h"
 
 #include <bit>
+#include <chrono>
+#include <fstream>
 #include <cmath>
 #include <set>
 
@@ -61,6 +63,31 @@ TEST_F(ReplayScene, AClearLeavesTheLastAndTheBestReplayWhichVerifyToItsRecord) {
     clearCorridors(200);
     EXPECT_NE(*kept("last.lvr"), *r);
     EXPECT_EQ(*kept("stage-0002.lvr"), *r);
+}
+
+TEST_F(ReplayScene, TheReplaysWrittenLongestAgoGoOnceTheFolderIsFull) {
+    // Seventeen old replays of 1 MiB, each written a minute after the last.
+    std::filesystem::create_directories(replays());
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const std::string filler(1u << 20, 'x');
+    for (int i = 0; i < 17; ++i) {
+        const std::string name = replays() + "dark-" + std::to_string(100 + i) + ".lvr";
+        std::ofstream(name, std::ios::binary) << filler;
+        std::filesystem::last_write_time(name, now - std::chrono::minutes(60 - i));
+    }
+    std::ofstream(replays() + "notes.txt") << filler;   // not a replay: never counted, never removed
+    clearCorridors();
+    std::uintmax_t total = 0;
+    for (const auto& e : std::filesystem::directory_iterator(replays()))
+        if (e.path().extension() == ".lvr") total += e.file_size();
+    EXPECT_LE(total, ReplayStore::kBudgetBytes);
+    EXPECT_FALSE(exists("dark-100.lvr"));
+    EXPECT_FALSE(exists("dark-101.lvr"));
+    EXPECT_TRUE(exists("dark-102.lvr"));
+    EXPECT_TRUE(exists("dark-116.lvr"));
+    EXPECT_TRUE(exists("notes.txt"));
+    EXPECT_TRUE(exists("last.lvr"));
+    EXPECT_TRUE(exists("stage-0002.lvr"));
 }
 
 TEST_F(ReplayScene, ALostGameIsTheLastButNoBestAndNoGameEndedFromOutsideIsKept) {
