@@ -174,15 +174,26 @@ int lineWidth(PangoLayoutLine* line) {
     return logical.width;
 }
 
-// A short text that wraps into a few lines but leaves its last one nearly
-// empty (a word, or in Chinese and Japanese a character or two, alone) is
-// wrapped at the narrowest width that still gives that many lines, so that
-// its lines come out about as long as each other; the block keeps its place
-// in the box. Long texts keep the box's full width.
+// Whether a paragraph that wrapped ends on a line under a third of the box:
+// a word, or in Chinese and Japanese a character or two, alone.
+bool endsAParagraphNearlyEmpty(PangoLayout* layout, int boxWidth) {
+    const int lines = pango_layout_get_line_count(layout);
+    for (int i = 1; i < lines; ++i) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+        const bool last = i + 1 == lines || pango_layout_get_line_readonly(layout, i + 1)->is_paragraph_start;
+        if (last && !line->is_paragraph_start && lineWidth(line) * 3 < boxWidth) return true;
+    }
+    return false;
+}
+
+// A short text that wraps into a few lines but leaves a paragraph's last
+// line nearly empty is wrapped at the narrowest width that still gives that
+// many lines, so that its lines come out about as long as each other; the
+// block keeps its place in the box. Long texts keep the box's full width.
 void balanceShortLastLine(LayoutPtr& out, const TextStyle& style, int boxWidth) {
     const int lines = pango_layout_get_line_count(out.layout);
-    if (lines < 2 || lines > 4) return;
-    if (lineWidth(pango_layout_get_line_readonly(out.layout, lines - 1)) * 3 >= boxWidth) return;
+    if (lines < 2 || lines > 5) return;
+    if (!endsAParagraphNearlyEmpty(out.layout, boxWidth)) return;
     int lo = boxWidth / lines, hi = boxWidth;
     while (hi - lo > 2) {
         const int mid = (lo + hi) / 2;
