@@ -43,11 +43,13 @@ class PictureFitTest(unittest.TestCase):
                 self.assertEqual(size, SIZE)
                 self.assertGreaterEqual(min(widths), 0.6 * max(widths), rows)
 
-    def test_chinese_and_japanese_break_after_their_punctuation(self):
-        # Balanced at any character, these cut ヒント and 灯泡 in two.
+    def test_two_lines_break_between_phrases(self):
+        # Balanced at any break, these cut ヒント and 灯泡 in two, and the
+        # Thai one split สามดาว (three stars) rather than at its space.
         cases = [
             ("ja", "はやくクリアすると星3つ。ヒントが道を教えてくれます。", "はやくクリアすると星3つ。"),
             ("zhs", "在黑暗模式中，用灯泡和闪电看清迷宫。", "在黑暗模式中，"),
+            ("th", "ผ่านด่านให้เร็วเพื่อรับสามดาว คำใบ้จะช่วยบอกทาง", "ผ่านด่านให้เร็วเพื่อรับสามดาว"),
         ]
         for lang, text, first in cases:
             with self.subTest(lang=lang):

@@ -72,10 +72,10 @@ XML_LANG = {"in": "id", "zhs": "zh-CN", "zht": "zh-TW"}
 # Scripts whose letters must not be spaced apart: spacing would break their
 # clusters or look wrong.
 UNSPACED = {"ko", "ja", "zhs", "zht", "th", "hi"}
-# Languages that break lines between any two characters, and the marks
-# after which a break falls between words.
-CJK = {"ja", "zhs", "zht"}
-CJK_BREAK_AFTER = "、。，！？：；"
+# Languages whose lines may break inside a phrase (Chinese and Japanese
+# between any two characters, Thai between any two words), and the marks
+# after which a break falls between phrases.
+PHRASE_BREAKS = {"ja": "、。，！？：；", "zhs": "、。，！？：；", "zht": "、。，！？：；", "th": " "}
 
 # The language being drawn; recipes read their words through art.py's T().
 _language = ["en"]
@@ -270,12 +270,12 @@ class _Measure:
         lines = self.lines(s, size, lang, weight, width)
         if len(lines) < 2:
             return lines
-        if len(lines) == 2 and lang in CJK:
-            # Chinese and Japanese may break between any two characters, but
-            # a break after a comma or a full stop does not cut a word.
+        if len(lines) == 2 and lang in PHRASE_BREAKS:
+            # A break after a comma or a full stop (in Thai, at a space)
+            # falls between phrases, not inside one.
             best, best_ratio = None, 0.4
             for i, ch in enumerate(s[:-1]):
-                if ch in CJK_BREAK_AFTER:
+                if ch in PHRASE_BREAKS[lang]:
                     pair = [s[:i + 1].strip(), s[i + 1:].strip()]
                     widths = [self.width(p, size, lang, weight) for p in pair]
                     ratio = min(widths) / max(widths)
