@@ -44,12 +44,15 @@ class PictureFitTest(unittest.TestCase):
                 self.assertGreaterEqual(min(widths), 0.6 * max(widths), rows)
 
     def test_two_lines_break_between_phrases(self):
-        # Balanced at any break, these cut ヒント and 灯泡 in two, and the
-        # Thai one split สามดาว (three stars) rather than at its space.
+        # Balanced at any break, these cut ヒント and 灯泡 in two, the Thai one
+        # split สามดาว (three stars) rather than at its space, and the others
+        # broke inside a sentence rather than between their two.
         cases = [
             ("ja", "はやくクリアすると星3つ。ヒントが道を教えてくれます。", "はやくクリアすると星3つ。"),
             ("zhs", "在黑暗模式中，用灯泡和闪电看清迷宫。", "在黑暗模式中，"),
             ("th", "ผ่านด่านให้เร็วเพื่อรับสามดาว คำใบ้จะช่วยบอกทาง", "ผ่านด่านให้เร็วเพื่อรับสามดาว"),
+            ("hi", "तीन सितारों के लिए जल्दी पूरा करें। संकेत रास्ता दिखाते हैं।", "तीन सितारों के लिए जल्दी पूरा करें।"),
+            ("en", "Clear quickly for three stars. Hints show the way.", "Clear quickly for three stars."),
         ]
         for lang, text, first in cases:
             with self.subTest(lang=lang):

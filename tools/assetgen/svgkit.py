@@ -72,10 +72,11 @@ XML_LANG = {"in": "id", "zhs": "zh-CN", "zht": "zh-TW"}
 # Scripts whose letters must not be spaced apart: spacing would break their
 # clusters or look wrong.
 UNSPACED = {"ko", "ja", "zhs", "zht", "th", "hi"}
-# Languages whose lines may break inside a phrase (Chinese and Japanese
-# between any two characters, Thai between any two words), and the marks
-# after which a break falls between phrases.
-PHRASE_BREAKS = {"ja": "、。，！？：；", "zhs": "、。，！？：；", "zht": "、。，！？：；", "th": " "}
+# The marks after which a line break falls between phrases: punctuation, in
+# Hindi its danda, and in Thai (no punctuation, no spaces between words) the
+# space between phrases.
+PHRASE_BREAKS = {"ja": "、。，！？：；", "zhs": "、。，！？：；", "zht": "、。，！？：；", "th": " ", "hi": "।,!?"}
+PHRASE_BREAKS_ELSEWHERE = ".,!?:;"
 
 # The language being drawn; recipes read their words through art.py's T().
 _language = ["en"]
@@ -270,12 +271,13 @@ class _Measure:
         lines = self.lines(s, size, lang, weight, width)
         if len(lines) < 2:
             return lines
-        if len(lines) == 2 and lang in PHRASE_BREAKS:
-            # A break after a comma or a full stop (in Thai, at a space)
-            # falls between phrases, not inside one.
+        if len(lines) == 2:
+            # Two lines that break after a comma or a full stop (in Thai, at
+            # a space) read as two phrases rather than one cut in two.
             best, best_ratio = None, 0.4
+            marks = PHRASE_BREAKS.get(lang, PHRASE_BREAKS_ELSEWHERE)
             for i, ch in enumerate(s[:-1]):
-                if ch in PHRASE_BREAKS[lang]:
+                if ch in marks and (lang in PHRASE_BREAKS or s[i + 1] == " "):
                     pair = [s[:i + 1].strip(), s[i + 1:].strip()]
                     widths = [self.width(p, size, lang, weight) for p in pair]
                     ratio = min(widths) / max(widths)
