@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-bool BenchGame::launch(const std::string& folder) {
+bool BenchGame::launch(const std::string& folder, bool draw) {
     dir = fs::temp_directory_path() / (folder + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -23,6 +23,7 @@ bool BenchGame::launch(const std::string& folder) {
     app = GameApplication::enter();
     lv::ApplicationOptions o;
     o.window.headless = true;
+    o.noDraw = !draw;
     std::string error;
     if (!app->start(o, &error)) {
         std::fprintf(stderr, "launch failed: %s\n", error.c_str());

@@ -19,6 +19,7 @@ struct BenchGame {
 
     // `folder` names the data folder under the temporary folder (the process
     // id is added); false, with a line on stderr, when the game did not start.
-    bool launch(const std::string& folder);
+    // draw false: no window and no GL context, as logic tests run.
+    bool launch(const std::string& folder, bool draw = true);
     void shutDown();
 };

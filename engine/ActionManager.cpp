@@ -133,6 +133,11 @@ void ActionManager::update(float dt) {
     compact();
 }
 
+bool ActionManager::hasRunningActions() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const Entry& e) { return !e.removed && !e.paused && e.live > 0; });
+}
+
 void ActionManager::compact() {
     bool moved = false;
     for (auto& e : entries_) {

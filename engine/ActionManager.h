@@ -35,12 +35,15 @@ public:
 
     // One frame of dt seconds for every unpaused target.
     void update(float dt);
+    // Whether the next update steps any action (the director waits longer
+    // between frames when none does and nothing else is due).
+    bool hasRunningActions() const;
 
 private:
     struct Entry {
         Node* target = nullptr;
-        std::vector<Action*> actions;   // retained; nullptr once removed
-        std::size_t live = 0;           // non-null actions
+        std::vector<Action*> actions;  // retained; nullptr once removed
+        std::size_t live = 0;          // non-null actions
         bool paused = false;
         bool removed = false;
     };

@@ -80,9 +80,8 @@ void Application::runFrame() {
     std::vector<InputEvent> events;
     window.poll(events);
     for (const InputEvent& e : events) d.handleInputEvent(e);
-    const bool draws = d.isAnimating();
     d.step(d.getFrameInterval());
-    if (draws) window.swap();
+    if (d.wasFrameDrawn()) window.swap();
     Http::instance().poll();
     if (endAfterFrame_) d.end();
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "engine/Renderer.h"
@@ -18,30 +20,55 @@ Director& Director::instance() {
 Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
       actions_(std::make_unique<ActionManager>()),
-      dispatcher_(std::make_unique<EventDispatcher>()) {}
+      dispatcher_(std::make_unique<EventDispatcher>()) {
+    const char* everything = std::getenv("LUMIVALE_DRAW_EVERYTHING");
+    if (everything && std::strcmp(everything, "1") == 0) reuseDrawing_ = false;
+}
 
 // --- Screen -------------------------------------------------------------------
 
 void Director::setDesignResolution(const Size& size, ResolutionPolicy policy) {
     designSize_ = size;
     policy_ = policy;
-    auto& r = Renderer::instance();
-    if (r.hasContext())
-        r.setViewport(static_cast<int>(frameSize_.width), static_cast<int>(frameSize_.height),
-                      designSize_);
+    applyFit();
 }
 
 void Director::setFrameSize(float width, float height) {
     frameSize_ = {width, height};
-    auto& r = Renderer::instance();
-    if (r.hasContext())
-        r.setViewport(static_cast<int>(width), static_cast<int>(height), designSize_);
+    applyFit();
+}
+
+namespace {
+FitMode fitFor(ResolutionPolicy policy) {
+    return policy == ResolutionPolicy::ShowAll ? FitMode::Uniform : FitMode::Stretch;
+}
+}  // namespace
+
+void Director::applyFit() {
+    needsRedraw_ = true;
+    Renderer::instance().setViewport(static_cast<int>(frameSize_.width), static_cast<int>(frameSize_.height),
+                                     designSize_, fitFor(policy_));
+}
+
+Rect Director::getWindowRect() const {
+    return fitScreen(int(frameSize_.width), int(frameSize_.height), designSize_, fitFor(policy_)).window;
+}
+
+float Director::getContentScale() const {
+    const ScreenFit f = fitScreen(int(frameSize_.width), int(frameSize_.height), designSize_, fitFor(policy_));
+    return std::max(f.scaleX, f.scaleY);
 }
 
 Vec2 Director::convertToDesign(const Vec2& p) const {
     if (frameSize_.width <= 0 || frameSize_.height <= 0) return p;
-    return {p.x * designSize_.width / frameSize_.width,
-            designSize_.height - p.y * designSize_.height / frameSize_.height};
+    const ScreenFit f = fitScreen(int(frameSize_.width), int(frameSize_.height), designSize_, fitFor(policy_));
+    return {f.window.minX() + p.x / f.scaleX, f.window.maxY() - p.y / f.scaleY};
+}
+
+Vec2 Director::convertToWindow(const Vec2& d) const {
+    if (frameSize_.width <= 0 || frameSize_.height <= 0) return d;
+    const ScreenFit f = fitScreen(int(frameSize_.width), int(frameSize_.height), designSize_, fitFor(policy_));
+    return {(d.x - f.window.minX()) * f.scaleX, (f.window.maxY() - d.y) * f.scaleY};
 }
 
 // --- Scenes -------------------------------------------------------------------
@@ -53,6 +80,7 @@ void Director::runWithScene(Scene* scene) {
         return;
     }
     running_ = scene;
+    needsRedraw_ = true;
     scene->onEnter();
 }
 
@@ -68,8 +96,9 @@ void Director::replaceScene(Scene* scene) {
 
 // The old scene leaves the stage and lets go of its actions, timers and
 // listeners; the last reference (ours) goes at the end of this call, so its
-// nodes are freed now unless something else still holds them.
-static void retire(RefPtr<Scene> old) {
+// nodes are freed now unless something else still holds them. Taken by
+// value for that, which the copy check cannot see.
+static void retire(RefPtr<Scene> old) {  // NOLINT(performance-unnecessary-value-param)
     if (!old) return;
     if (old->isRunning()) old->onExit();
     old->cleanup();
@@ -82,6 +111,7 @@ void Director::swapScenes() {
         return;
     }
     if (!next_) return;
+    needsRedraw_ = true;
     RefPtr<Scene> old = std::move(running_);
     running_ = std::move(next_);
     retire(std::move(old));
@@ -98,17 +128,39 @@ void Director::draw() {
 }
 
 void Director::step(float dt) {
+    const bool input = !input_.empty();
     dispatchPendingInput();
+    drewFrame_ = false;
     if (animating_) {
         if (!paused_) {
             scheduler_->update(dt);
             actions_->update(dt);
         }
-        draw();
+        if (Renderer::instance().hasContext() && (!reuseDrawing_ || needsRedraw_ || input)) {
+            // Cleared first: whatever changes while the scene is drawn (a lazy
+            // layout) is shown by the next frame.
+            needsRedraw_ = false;
+            draw();
+            drewFrame_ = true;
+        }
         ++frames_;
     }
     swapScenes();
     AutoreleasePool::instance().drain();
+}
+
+void Director::redraw() {
+    if (drewFrame_ || !Renderer::instance().hasContext()) return;
+    draw();
+    drewFrame_ = true;
+}
+
+double Director::idleSeconds() const {
+    constexpr double kLongestWait = 0.2;
+    if (!animating_) return kLongestWait;
+    if (paused_) return kLongestWait;
+    if (actions_->hasRunningActions()) return 0;
+    return std::min(kLongestWait, scheduler_->secondsUntilNextCall());
 }
 
 void Director::mainLoop(Window& window, const LoopOptions& options) {
@@ -123,8 +175,8 @@ void Director::mainLoop(Window& window, const LoopOptions& options) {
         for (const auto& e : events) handleInputEvent(e);
         if (ending_) break;
 
-        const auto interval = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(frameInterval_));
+        const auto interval =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameInterval_));
         float dt = frameInterval_;
         if (!options.fixedStep) {
             auto now = Clock::now();
@@ -133,16 +185,24 @@ void Director::mainLoop(Window& window, const LoopOptions& options) {
             dt = std::min(0.25f, std::chrono::duration<float>(now - last).count());
             last = now;
         }
-        const bool drew = animating_;
         step(dt);
+        const bool drew = drewFrame_;
         ++frame;
         if (options.afterFrame) options.afterFrame(frame);
         if (drew) window.swap();
         if (options.maxFrames > 0 && frame >= options.maxFrames) break;
-        if (!options.fixedStep) {
-            nextFrame += interval;
-            auto now = Clock::now();
-            if (nextFrame < now) nextFrame = now;
+        if (options.fixedStep) continue;
+        auto now = Clock::now();
+        nextFrame += interval;
+        if (nextFrame < now) nextFrame = now;
+        // Nothing to show and nothing due for a while: sleep until the
+        // player does something or the next timer is due.
+        const double idle = (drew || needsRedraw_) ? 0 : idleSeconds();
+        if (idle > frameInterval_) {
+            const auto until = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idle));
+            window.waitForEvent(std::chrono::duration<double>(until - now).count());
+            nextFrame = Clock::now();
+        } else {
             std::this_thread::sleep_until(nextFrame);
         }
     }
@@ -156,59 +216,55 @@ void Director::handleInputEvent(const InputEvent& e) {
     if (windowHandler_ && windowHandler_(e)) return;
     using T = InputEvent::Type;
     switch (e.type) {
-        case T::MouseDown:
-            if (!mouseDown_) {
-                mouseDown_ = true;
-                injectTouchBegan(0, convertToDesign({e.x, e.y}));
-            }
-            break;
-        case T::MouseMove:
-            if (mouseDown_) injectTouchMoved(0, convertToDesign({e.x, e.y}));
-            break;
-        case T::MouseUp:
-            if (mouseDown_) {
-                mouseDown_ = false;
-                injectTouchEnded(0, convertToDesign({e.x, e.y}));
-            }
-            break;
-        case T::MouseWheel: injectWheel(convertToDesign({e.x, e.y}), e.wheel); break;
-        case T::KeyDown: injectKeyPressed(keyCodeFromSdl(e.key)); break;
-        case T::KeyUp: injectKeyReleased(keyCodeFromSdl(e.key)); break;
-        case T::ControllerDown: injectKeyPressed(e.code); break;
-        case T::ControllerUp: injectKeyReleased(e.code); break;
-        case T::Resized:
-            if (e.width > 0 && e.height > 0)
-                setFrameSize(static_cast<float>(e.width), static_cast<float>(e.height));
-            break;
-        case T::Backgrounded: stopAnimation(); break;
-        case T::Foregrounded:
-            stopAnimation();
-            startAnimation();
-            break;
-        case T::Quit: end(); break;
+    case T::MouseDown:
+        if (!mouseDown_) {
+            // The spare space beside the layout is no part of the game:
+            // a press there starts nothing.
+            const Vec2 at = convertToDesign({e.x, e.y});
+            if (!Rect(Vec2(), designSize_).containsPoint(at)) break;
+            mouseDown_ = true;
+            injectTouchBegan(0, at);
+        }
+        break;
+    case T::MouseMove:
+        if (mouseDown_) injectTouchMoved(0, convertToDesign({e.x, e.y}));
+        break;
+    case T::MouseUp:
+        if (mouseDown_) {
+            mouseDown_ = false;
+            injectTouchEnded(0, convertToDesign({e.x, e.y}));
+        }
+        break;
+    case T::MouseWheel: {
+        const Vec2 at = convertToDesign({e.x, e.y});
+        if (Rect(Vec2(), designSize_).containsPoint(at)) injectWheel(at, e.wheel);
+        break;
+    }
+    case T::KeyDown: injectKeyPressed(keyCodeFromSdl(e.key)); break;
+    case T::KeyUp: injectKeyReleased(keyCodeFromSdl(e.key)); break;
+    case T::ControllerDown: injectKeyPressed(e.code); break;
+    case T::ControllerUp: injectKeyReleased(e.code); break;
+    case T::Resized:
+        if (e.width > 0 && e.height > 0) setFrameSize(static_cast<float>(e.width), static_cast<float>(e.height));
+        break;
+    case T::Exposed: needsRedraw_ = true; break;
+    case T::Backgrounded: stopAnimation(); break;
+    case T::Foregrounded:
+        stopAnimation();
+        startAnimation();
+        break;
+    case T::Quit: end(); break;
     }
 }
 
 // --- Input --------------------------------------------------------------------
 
-void Director::injectTouchBegan(int id, const Vec2& at) {
-    input_.push_back({Input::Kind::TouchBegan, id, at});
-}
-void Director::injectTouchMoved(int id, const Vec2& at) {
-    input_.push_back({Input::Kind::TouchMoved, id, at});
-}
-void Director::injectTouchEnded(int id, const Vec2& at) {
-    input_.push_back({Input::Kind::TouchEnded, id, at});
-}
-void Director::injectTouchCancelled(int id, const Vec2& at) {
-    input_.push_back({Input::Kind::TouchCancelled, id, at});
-}
-void Director::injectKeyPressed(KeyCode key) {
-    input_.push_back({Input::Kind::KeyDown, 0, {}, key});
-}
-void Director::injectKeyReleased(KeyCode key) {
-    input_.push_back({Input::Kind::KeyUp, 0, {}, key});
-}
+void Director::injectTouchBegan(int id, const Vec2& at) { input_.push_back({Input::Kind::TouchBegan, id, at}); }
+void Director::injectTouchMoved(int id, const Vec2& at) { input_.push_back({Input::Kind::TouchMoved, id, at}); }
+void Director::injectTouchEnded(int id, const Vec2& at) { input_.push_back({Input::Kind::TouchEnded, id, at}); }
+void Director::injectTouchCancelled(int id, const Vec2& at) { input_.push_back({Input::Kind::TouchCancelled, id, at}); }
+void Director::injectKeyPressed(KeyCode key) { input_.push_back({Input::Kind::KeyDown, 0, {}, key}); }
+void Director::injectKeyReleased(KeyCode key) { input_.push_back({Input::Kind::KeyUp, 0, {}, key}); }
 void Director::injectWheel(const Vec2& at, float notches) {
     input_.push_back({Input::Kind::Wheel, 0, at, KeyCode::None, notches});
 }
@@ -232,8 +288,7 @@ void Director::deliver(const Input& in) {
         dispatcher_->dispatch(ev);
         return;
     }
-    auto it = std::find_if(touches_.begin(), touches_.end(),
-                           [&](const auto& t) { return t->getId() == in.id; });
+    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const auto& t) { return t->getId() == in.id; });
     if (in.kind == K::TouchBegan) {
         // A finger that is already down does not begin again.
         if (it != touches_.end()) return;
@@ -270,6 +325,8 @@ void Director::reset() {
     ending_ = false;
     animating_ = true;
     frames_ = 0;
+    needsRedraw_ = true;
+    drewFrame_ = false;
 }
 
 }  // namespace lv

@@ -19,7 +19,20 @@
 //
 // Exact fit: the design space is stretched over the whole window, each axis
 // on its own, so a window pixel (x, y down) maps to design units (y up) by
-// x * 480 / width and 800 - y * 800 / height.
+// x * 480 / width and 800 - y * 800 / height. Show all: the design space is
+// scaled uniformly, as large as the window allows, and centred; the spare
+// space beside or above it shows the backgrounds that extend into it
+// (Sprite::setExtendsToWindow) and nothing else; a press or a wheel turn
+// there is ignored (a drag that started on the layout follows the pointer
+// out into it).
+//
+// Drawing only what changed: a frame is drawn (and presented) only when
+// something on screen may look different from the last one: a node of the
+// running scene changed (Node's setters report it), input arrived, the scene
+// was replaced, the window changed or setNeedsRedraw() was called. A frame
+// that draws nothing leaves the last picture on screen, and the window's back
+// buffer holds it when headless. Updates, timers and actions still run in
+// every frame.
 #pragma once
 
 #include <deque>
@@ -40,7 +53,7 @@ namespace lv {
 
 class Scene;
 
-enum class ResolutionPolicy { Unknown, ExactFit };
+enum class ResolutionPolicy { Unknown, ExactFit, ShowAll };
 
 struct LoopOptions {
     // Stop after this many frames (0: run until end()).
@@ -49,8 +62,8 @@ struct LoopOptions {
     // (headless runs and scripted input); otherwise frames are paced by the
     // wall clock at the frame interval.
     bool fixedStep = false;
-    // Called after each frame is drawn, before the buffers are swapped, with
-    // the number of frames run so far.
+    // Called after each frame, before the buffers are swapped (a frame that
+    // drew nothing is not presented), with the number of frames run so far.
     std::function<void(long frame)> afterFrame;
 };
 
@@ -65,12 +78,42 @@ public:
     // The window's drawable size in pixels.
     void setFrameSize(float width, float height);
     const Size& getFrameSize() const { return frameSize_; }
-    // The part of the design space on screen: all of it under exact fit.
+    // The part of the design space on screen: all of it under both policies.
     Size getVisibleSize() const { return designSize_; }
     Vec2 getVisibleOrigin() const { return {0, 0}; }
+    // The whole window in design units: the design space and, under show
+    // all, the spare space around it.
+    Rect getWindowRect() const;
+    // Window pixels per design unit (the larger axis under exact fit):
+    // pictures made for the screen, such as text, are made at this scale to
+    // be sharp at the window's own pixel size.
+    float getContentScale() const;
     // A window pixel position (y down) in design units (y up).
     Vec2 convertToDesign(const Vec2& windowPixel) const;
-    void setClearColor(const Color4F& c) { clearColor_ = c; }
+    // The other way: a design point's window pixel (y down).
+    Vec2 convertToWindow(const Vec2& design) const;
+    void setClearColor(const Color4F& c) {
+        clearColor_ = c;
+        needsRedraw_ = true;
+    }
+
+    // --- Drawing only what changed --------------------------------------------
+    // The next frame is drawn even if nothing in the scene changed (what is
+    // drawn over it changed, a picture must be kept).
+    void setNeedsRedraw() { needsRedraw_ = true; }
+    bool needsRedraw() const { return needsRedraw_; }
+    // Whether the last step drew the scene (never without a GL context).
+    bool wasFrameDrawn() const { return drewFrame_; }
+    // Draws the running scene now, as the last step left it, when that step
+    // drew nothing: for a picture of such a frame on a window whose back
+    // buffer went to the screen. The frame then counts as drawn.
+    void redraw();
+    // Off: every frame is drawn in full, whatever changed: no frame is
+    // skipped and no cached picture (Node's render cache, the dark mode's
+    // darkness) is reused, for comparing pictures with the quick way. Off from
+    // the start when the environment sets LUMIVALE_DRAW_EVERYTHING=1.
+    void setReuseDrawing(bool on) { reuseDrawing_ = on; }
+    bool reusesDrawing() const { return reuseDrawing_; }
 
     // --- Time ---------------------------------------------------------------
     void setFrameInterval(float seconds) { frameInterval_ = seconds; }
@@ -102,21 +145,28 @@ public:
     bool isEnding() const { return ending_; }
     // While stopped (the game is in the background), frames do not advance
     // or draw; input is still taken in.
-    void startAnimation() { animating_ = true; }
+    void startAnimation() {
+        if (!animating_) needsRedraw_ = true;
+        animating_ = true;
+    }
     void stopAnimation() { animating_ = false; }
     bool isAnimating() const { return animating_; }
 
     // --- Frames -------------------------------------------------------------
+    // One frame: input, updates, timers and actions; then the scene is drawn
+    // when it may have changed (see wasFrameDrawn). Without a GL context the
+    // scene is never visited: logic frames cost the same whatever is on it.
     void step(float dt);
     // Polls the window, steps and swaps until end() (or maxFrames). Window
-    // events other than input go to the window event handler first.
+    // events other than input go to the window event handler first. After a
+    // frame that drew nothing the loop waits for the next frame, or, when no
+    // update, timer or action is due before then, for the next window event
+    // or the next timer (a fifth of a second at most).
     void mainLoop(Window& window, const LoopOptions& options);
     // Returns true to consume an event before the director handles it
     // (the shell's F11, the application's size, background and foreground
     // hooks).
-    void setWindowEventHandler(std::function<bool(const InputEvent&)> handler) {
-        windowHandler_ = std::move(handler);
-    }
+    void setWindowEventHandler(std::function<bool(const InputEvent&)> handler) { windowHandler_ = std::move(handler); }
     // Turns a raw window event into queued touches and keys (the mouse is
     // finger 0); resize, background, foreground and quit events take their default effect
     // (frame size, stop/start animation, end) unless the handler consumed them.
@@ -159,6 +209,9 @@ private:
     void deliver(const Input& in);
     void swapScenes();
     void draw();
+    void applyFit();
+    // How long the loop may wait for input after a frame that drew nothing.
+    double idleSeconds() const;
 
     Size designSize_{480, 800};
     ResolutionPolicy policy_ = ResolutionPolicy::Unknown;
@@ -166,6 +219,7 @@ private:
     Color4F clearColor_{0, 0, 0, 1};
     float frameInterval_ = 1.0f / 60;
     long frames_ = 0;
+    bool needsRedraw_ = true, drewFrame_ = false, reuseDrawing_ = true;
 
     RefPtr<Scene> running_, next_;
     bool paused_ = false, ending_ = false, animating_ = true;

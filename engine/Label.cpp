@@ -63,9 +63,16 @@ void Label::setAlignment(TextHAlign h, TextVAlign v) {
 }
 
 void Label::render() {
+    renderedScale_ = Renderer::instance().contentScale();
     image_ = renderText(text_, style_);
     contentChanged();
     setContentSize(image_.size);
+}
+
+void Label::visit(Renderer& renderer, const Affine& parentTransform, bool parentChanged) {
+    // Before the transform is made: the new picture may be a little wider.
+    if (isVisible() && renderer.contentScale() != renderedScale_) render();
+    Node::visit(renderer, parentTransform, parentChanged);
 }
 
 void Label::draw(Renderer& renderer, const Affine& transform, bool) {

@@ -57,6 +57,7 @@ public:
     // The rendered text (nullptr for an empty string).
     Texture* getTexture() const { return image_.texture.get(); }
 
+    void visit(Renderer& renderer, const Affine& parentTransform, bool parentChanged) override;
     void draw(Renderer& renderer, const Affine& transform, bool transformChanged) override;
 
 protected:
@@ -65,6 +66,9 @@ protected:
 private:
     void render();
     std::string text_;
+    // The window's pixels per design unit the text was rendered at: on a
+    // window that grew or shrank it is rendered again, sharp at the new size.
+    float renderedScale_ = 0;
     TextStyle style_;
     TextImage image_;
     BlendFunc blend_;

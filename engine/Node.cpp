@@ -25,12 +25,13 @@ bool sameAffine(const Affine& p, const Affine& q) {
 struct Node::RenderCache {
     RefPtr<RenderTarget> target;
     // What the picture was drawn for: the parent transform, the window's
-    // pixels and the design size.
+    // pixels and the window in design units.
     Affine parent;
     int pixelW = 0, pixelH = 0;
-    Size design;
+    Rect window;
     bool valid = false;
     bool building = false;
+    bool opaque = false;
 };
 
 Node::Node() = default;
@@ -87,8 +88,8 @@ void Node::insertChild(Node* child, int z) {
         children_.push_back(child);
         return;
     }
-    auto it = std::upper_bound(children_.begin(), children_.end(), z,
-                               [](int zz, const Node* n) { return zz < n->localZ_; });
+    auto it =
+        std::upper_bound(children_.begin(), children_.end(), z, [](int zz, const Node* n) { return zz < n->localZ_; });
     children_.insert(it, child);
 }
 
@@ -168,6 +169,8 @@ void Node::markTransformDirty() {
 }
 
 void Node::contentChanged() {
+    // The running scene's nodes are drawn: the next frame must show it.
+    if (running_) Director::instance().setNeedsRedraw();
     for (Node* n = this; n; n = n->parent_)
         if (n->cache_) n->cache_->valid = false;
 }
@@ -203,9 +206,7 @@ void Node::setContentSize(const Size& size) {
     markTransformDirty();
 }
 
-Vec2 Node::getAnchorPointInPoints() const {
-    return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
-}
+Vec2 Node::getAnchorPointInPoints() const { return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height}; }
 
 const Affine& Node::getNodeToParentTransform() const {
     if (toParentDirty_) {
@@ -236,17 +237,11 @@ Affine Node::getNodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& world) const {
-    return getWorldToNodeTransform().apply(world);
-}
+Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTransform().apply(world); }
 
-Vec2 Node::convertToWorldSpace(const Vec2& local) const {
-    return getNodeToWorldTransform().apply(local);
-}
+Vec2 Node::convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().apply(local); }
 
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
-    return convertToNodeSpace(touch->getLocation());
-}
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().apply(Rect(0, 0, contentSize_.width, contentSize_.height));
@@ -283,13 +278,11 @@ void Node::setCascadeOpacityEnabled(bool on) {
 
 void Node::setColor(const Color3B& color) {
     color_ = color;
-    updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_
-                                                           : Color3B::white());
+    updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_ : Color3B::white());
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
-    Color3B shown{mul8(color_.r, parentColor.r), mul8(color_.g, parentColor.g),
-                  mul8(color_.b, parentColor.b)};
+    Color3B shown{mul8(color_.r, parentColor.r), mul8(color_.g, parentColor.g), mul8(color_.b, parentColor.b)};
     if (!(shown == displayedColor_)) contentChanged();
     displayedColor_ = shown;
     Color3B passed = cascadeColor_ ? displayedColor_ : Color3B::white();
@@ -299,8 +292,7 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
 void Node::setCascadeColorEnabled(bool on) {
     if (cascadeColor_ == on) return;
     cascadeColor_ = on;
-    updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_
-                                                           : Color3B::white());
+    updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_ : Color3B::white());
 }
 
 // --- Life cycle -------------------------------------------------------------
@@ -362,13 +354,10 @@ Action* Node::runAction(Action* action) {
 void Node::stopAllActions() { Director::instance().getActionManager().removeAllActionsFromTarget(this); }
 
 void Node::stopAction(Action* action) {
-    if (action && action->getOriginalTarget() == this)
-        Director::instance().getActionManager().removeAction(action);
+    if (action && action->getOriginalTarget() == this) Director::instance().getActionManager().removeAction(action);
 }
 
-void Node::stopActionByTag(int tag) {
-    Director::instance().getActionManager().removeActionByTag(tag, this);
-}
+void Node::stopActionByTag(int tag) { Director::instance().getActionManager().removeActionByTag(tag, this); }
 
 Action* Node::getActionByTag(int tag) const {
     return Director::instance().getActionManager().getActionByTag(tag, this);
@@ -381,14 +370,13 @@ std::size_t Node::getNumberOfRunningActions() const {
 // --- Scheduling -------------------------------------------------------------
 
 void Node::scheduleUpdate() {
-    Director::instance().getScheduler().scheduleUpdate([this](float dt) { update(dt); }, this,
-                                                       !running_ || paused_, this);
+    Director::instance().getScheduler().scheduleUpdate([this](float dt) { update(dt); }, this, !running_ || paused_,
+                                                       this);
 }
 
 void Node::unscheduleUpdate() { Director::instance().getScheduler().unscheduleUpdate(this); }
 
-void Node::schedule(Scheduler::Callback cb, float interval, unsigned repeat, float delay,
-                    const std::string& key) {
+void Node::schedule(Scheduler::Callback cb, float interval, unsigned repeat, float delay, const std::string& key) {
     TimerSpec spec;
     spec.interval = interval;
     spec.repeat = repeat;
@@ -398,17 +386,13 @@ void Node::schedule(Scheduler::Callback cb, float interval, unsigned repeat, flo
     Director::instance().getScheduler().schedule(std::move(cb), this, key, spec);
 }
 
-void Node::unschedule(const std::string& key) {
-    Director::instance().getScheduler().unschedule(this, key);
-}
+void Node::unschedule(const std::string& key) { Director::instance().getScheduler().unschedule(this, key); }
 
 bool Node::isScheduled(const std::string& key) const {
     return Director::instance().getScheduler().isScheduled(this, key);
 }
 
-void Node::unscheduleAllCallbacks() {
-    Director::instance().getScheduler().unscheduleAllForTarget(this);
-}
+void Node::unscheduleAllCallbacks() { Director::instance().getScheduler().unscheduleAllForTarget(this); }
 
 // --- Drawing ------------------------------------------------------------------
 
@@ -417,9 +401,8 @@ bool Node::prepareVisit(const Affine& parentTransform, bool parentChanged) {
     // render texture, with its own transform only); the flags alone would
     // then keep that transform for the next frame on screen.
     const Affine& last = visitParent_;
-    bool changed = parentChanged || transformDirty_ || parentTransform.a != last.a ||
-                   parentTransform.b != last.b || parentTransform.c != last.c ||
-                   parentTransform.d != last.d || parentTransform.tx != last.tx ||
+    bool changed = parentChanged || transformDirty_ || parentTransform.a != last.a || parentTransform.b != last.b ||
+                   parentTransform.c != last.c || parentTransform.d != last.d || parentTransform.tx != last.tx ||
                    parentTransform.ty != last.ty;
     if (changed) {
         visitTransform_ = parentTransform * getNodeToParentTransform();
@@ -434,8 +417,7 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform, bool parentC
     if (visitFromCache(renderer, parentTransform, parentChanged)) return;
     bool changed = prepareVisit(parentTransform, parentChanged);
     std::size_t i = 0, n = children_.size();
-    for (; i < n && children_[i]->localZ_ < 0; ++i)
-        children_[i]->visit(renderer, visitTransform_, changed);
+    for (; i < n && children_[i]->localZ_ < 0; ++i) children_[i]->visit(renderer, visitTransform_, changed);
     draw(renderer, visitTransform_, changed);
     for (; i < n; ++i) children_[i]->visit(renderer, visitTransform_, changed);
 }
@@ -452,27 +434,30 @@ void Node::invalidateRenderCache() {
     if (cache_) cache_->valid = false;
 }
 
+void Node::setRenderCacheOpaque(bool opaque) {
+    if (cache_) cache_->opaque = opaque;
+}
+
 bool Node::visitFromCache(Renderer& r, const Affine& parentTransform, bool parentChanged) {
-    if (!cache_ || cache_->building || !r.hasContext() || r.currentTarget()) return false;
+    if (!cache_ || cache_->building || !r.hasContext() || r.currentTarget() || !Director::instance().reusesDrawing())
+        return false;
     RenderCache& c = *cache_;
-    const Size design = r.designSize();
+    const Rect window = r.windowRect();
     const int pw = r.pixelWidth(), ph = r.pixelHeight();
-    const bool sameScreen = c.target && c.target->isCurrent() && c.pixelW == pw &&
-                            c.pixelH == ph && c.design == design;
+    const bool sameScreen = c.target && c.target->isCurrent() && c.pixelW == pw && c.pixelH == ph && c.window == window;
     if (!sameScreen) {
         c.valid = false;
-        RenderTarget* t = RenderTarget::create(int(std::lround(design.width)),
-                                               int(std::lround(design.height)));
+        RenderTarget* t = RenderTarget::createForWindow();
         c.target = t;
         if (!t) return false;
-        t->release();   // held by the cache
+        t->release();  // held by the cache
         t->setPremultipliedAlpha(true);
         t->setBottomRowFirst(true);
         // Shown pixel for pixel.
         t->texture()->setLinearFilter(false);
         c.pixelW = pw;
         c.pixelH = ph;
-        c.design = design;
+        c.window = window;
     }
     if (c.valid && !sameAffine(c.parent, parentTransform)) c.valid = false;
     if (!c.valid) {
@@ -487,14 +472,15 @@ bool Node::visitFromCache(Renderer& r, const Affine& parentTransform, bool paren
         r.popTarget();
         c.building = false;
     }
-    const Size units = c.target->size();
+    const Rect units(c.target->origin(), c.target->size());
     Quad q;
     const Color4B white{255, 255, 255, 255};
-    q.bl = {0, 0, 0, 0, white};
-    q.br = {units.width, 0, 1, 0, white};
-    q.tl = {0, units.height, 0, 1, white};
-    q.tr = {units.width, units.height, 1, 1, white};
-    r.drawQuad(c.target->texture(), q, BlendFunc::premultiplied());
+    q.bl = {units.minX(), units.minY(), 0, 0, white};
+    q.br = {units.maxX(), units.minY(), 1, 0, white};
+    q.tl = {units.minX(), units.maxY(), 0, 1, white};
+    q.tr = {units.maxX(), units.maxY(), 1, 1, white};
+    // The picture covers the spare space too; the design clip is lifted.
+    r.drawExtended(c.target->texture(), q, c.opaque ? BlendFunc{Blend::One, Blend::Zero} : BlendFunc::premultiplied());
     return true;
 }
 

@@ -58,7 +58,9 @@ public:
     // First child with the tag, or nullptr.
     Node* getChildByTag(int tag) const;
     template <class T>
-    T* getChildByTag(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
+    T* getChildByTag(int tag) const {
+        return dynamic_cast<T*>(getChildByTag(tag));
+    }
     // First child with the name, or nullptr.
     Node* getChildByName(const std::string& name) const;
     // Children in draw order: ascending z, equal z in order of addition.
@@ -174,8 +176,7 @@ public:
     // every `interval` seconds (0: every frame), `repeat` more times
     // (Scheduler::kForever: until unscheduled). dt is the time since the
     // previous call. Scheduling an existing key replaces that timer.
-    void schedule(Scheduler::Callback cb, float interval, unsigned repeat, float delay,
-                  const std::string& key);
+    void schedule(Scheduler::Callback cb, float interval, unsigned repeat, float delay, const std::string& key);
     void schedule(Scheduler::Callback cb, float interval, const std::string& key) {
         schedule(std::move(cb), interval, Scheduler::kForever, 0, key);
     }
@@ -190,8 +191,7 @@ public:
     // Member callbacks, keyed by the member itself:
     //   schedule(&GameScene::tick, 1.0f);  unschedule(&GameScene::tick);
     template <class T>
-    void schedule(void (T::*fn)(float), float interval = 0, unsigned repeat = Scheduler::kForever,
-                  float delay = 0) {
+    void schedule(void (T::*fn)(float), float interval = 0, unsigned repeat = Scheduler::kForever, float delay = 0) {
         T* self = static_cast<T*>(this);
         schedule([self, fn](float dt) { (self->*fn)(dt); }, interval, repeat, delay, memberKey(fn));
     }
@@ -200,9 +200,13 @@ public:
         schedule(fn, 0, 0, delay);
     }
     template <class T>
-    void unschedule(void (T::*fn)(float)) { unschedule(memberKey(fn)); }
+    void unschedule(void (T::*fn)(float)) {
+        unschedule(memberKey(fn));
+    }
     template <class T>
-    bool isScheduled(void (T::*fn)(float)) const { return isScheduled(memberKey(fn)); }
+    bool isScheduled(void (T::*fn)(float)) const {
+        return isScheduled(memberKey(fn));
+    }
 
     // Stops (pause) and continues (resume) this node's actions, timers and
     // listeners without removing them.
@@ -231,9 +235,16 @@ public:
     // drawn directly (within rounding); other blend factors only over opaque
     // drawing of the subtree itself. Inside a render target the subtree is
     // drawn directly. A visit override calls visitFromCache() first.
+    // The cache is a picture of the whole window: a background in the
+    // subtree that extends into the spare space (Sprite::setExtendsToWindow)
+    // does so in the cache too.
     void setRenderCache(bool on);
     bool isRenderCacheEnabled() const { return cache_ != nullptr; }
     void invalidateRenderCache();
+    // The subtree covers every pixel it is shown over (an opaque background
+    // under it all): the cache is then shown without blending, which gives
+    // the same picture for less work. Call it after setRenderCache(true).
+    void setRenderCacheOpaque(bool opaque);
     // For visit overrides, after the visibility check: true when the cache
     // drew the subtree (building it first if needed) and the visit is done.
     bool visitFromCache(Renderer& renderer, const Affine& parentTransform, bool parentChanged);
@@ -292,7 +303,7 @@ private:
     mutable bool toParentDirty_ = true;
     bool transformDirty_ = true;
     Affine visitTransform_;
-    Affine visitParent_;   // the parent transform visitTransform_ was made from
+    Affine visitParent_;  // the parent transform visitTransform_ was made from
 
     bool visible_ = true;
     uint8_t opacity_ = 255, displayedOpacity_ = 255;

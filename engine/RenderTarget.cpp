@@ -14,20 +14,33 @@ namespace lv {
 RenderTarget* RenderTarget::create(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
     Renderer& r = Renderer::instance();
-    Size design = r.designSize();
-    int pw = std::max(1, int(std::lround(width * (r.pixelWidth() / design.width))));
-    int ph = std::max(1, int(std::lround(height * (r.pixelHeight() / design.height))));
+    const int pw = std::max(1, int(std::lround(width * r.pixelsPerUnitX())));
+    const int ph = std::max(1, int(std::lround(height * r.pixelsPerUnitY())));
+    return make(Vec2(), Size(float(width), float(height)), pw, ph);
+}
+
+RenderTarget* RenderTarget::createForWindow() {
+    Renderer& r = Renderer::instance();
+    const Rect window = r.windowRect();
+    RenderTarget* t = make(window.origin, window.size, r.pixelWidth(), r.pixelHeight());
+    if (t) t->windowSized_ = true;
+    return t;
+}
+
+RenderTarget* RenderTarget::make(Vec2 origin, Size units, int pw, int ph) {
+    Renderer& r = Renderer::instance();
     // A larger texture would leave the framebuffer incomplete.
     if (int largest = r.maxTextureSize(); largest > 0) {
         pw = std::min(pw, largest);
         ph = std::min(ph, largest);
     }
     auto* t = new RenderTarget();
-    t->size_ = Size(float(width), float(height));
+    t->origin_ = origin;
+    t->size_ = units;
     Texture* tex = Texture::fromRGBA(nullptr, pw, ph);
-    tex->setScale(float(pw) / float(width), float(ph) / float(height));
+    tex->setScale(float(pw) / units.width, float(ph) / units.height);
     t->texture_ = tex;
-    tex->release();   // held by texture_
+    tex->release();  // held by texture_
     if (r.hasContext()) {
         r.flush();
         glGenFramebuffers(1, &t->fbo_);

@@ -20,14 +20,21 @@ namespace lv {
 
 // An offscreen target (a framebuffer object), sized in design units. It has
 // as many pixels as the window shows that much of the design space with
-// (each axis as the window stretches it), so a full-screen target is shown
+// (each axis as the window scales it), so a full-screen target is shown
 // pixel for pixel, but never more along an axis than GL's largest texture.
 class RenderTarget : public Ref {
 public:
     static RenderTarget* create(int width, int height);  // one reference
+    // A picture of the whole window, pixel for pixel: its units are the
+    // window's in design units (origin() is the window's corner, left of and
+    // below (0, 0) when there is spare space), and drawing into it is kept to
+    // the design space and extended the way drawing on the window is.
+    static RenderTarget* createForWindow();  // one reference
     ~RenderTarget() override;
     Texture* texture() const { return texture_.get(); }
     Size size() const { return size_; }
+    Vec2 origin() const { return origin_; }
+    bool isWindowSized() const { return windowSized_; }
     // Clears the whole target to a colour (flushes queued drawing first).
     // Every channel is cleared whatever the colour mask.
     void clear(Color4F color);
@@ -54,8 +61,11 @@ public:
 private:
     friend class Renderer;
     RenderTarget() = default;
+    static RenderTarget* make(Vec2 origin, Size units, int pixelW, int pixelH);
     RefPtr<Texture> texture_;
+    Vec2 origin_;
     Size size_;
+    bool windowSized_ = false;
     unsigned fbo_ = 0;
     bool premultiplied_ = false;
     bool bottomRowFirst_ = false;

@@ -17,7 +17,7 @@ bool RenderTexture::initWithSize(int width, int height) {
     RenderTarget* target = RenderTarget::create(width, height);
     if (!target) return false;
     target_ = target;
-    target->release();   // held by target_
+    target->release();  // held by target_
     target_->clear({0, 0, 0, 0});
     // Shown pixel for pixel over the screen, where nearest sampling gives
     // the same picture as filtering for less work (it is a full-screen pass

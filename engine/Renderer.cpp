@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace lv {
 
@@ -71,17 +72,34 @@ struct Renderer::Impl {
     GLuint program = 0, vbo = 0, ibo = 0;
     GLint projectionLoc = -1, textureLoc = -1;
     GLint maxTextureSize = 0;
-    unsigned context = 0;   // generation of the current context, 0 without one
+    unsigned context = 0;  // generation of the current context, 0 without one
 
-    // The window.
+    // The window: its pixels, the design space it shows and how, and from
+    // those the window in design units and the pixels per unit.
     int pixelW = 480, pixelH = 800;
     Size design{480, 800};
+    FitMode fit = FitMode::Stretch;
+    Rect window{0, 0, 480, 800};
+    float scaleX = 1, scaleY = 1;
+    bool spare = false;
+
+    void computeFit() {
+        const ScreenFit f = fitScreen(pixelW, pixelH, design, fit);
+        window = f.window;
+        scaleX = f.scaleX;
+        scaleY = f.scaleY;
+        spare = f.spare;
+    }
+    // Drawing an extended background: the design clip is widened to the
+    // window along the axes it extends on.
+    bool extending = false;
+    Rect extendClip;
 
     // The framebuffer being drawn to: the window (target == nullptr) or a
     // render target.
     struct Frame {
         RenderTarget* target = nullptr;
-        std::vector<Rect> scissors;   // intersections so far, design units
+        std::vector<Rect> scissors;  // intersections so far, design units
     };
     Frame current;
     std::vector<Frame> saved;
@@ -102,8 +120,11 @@ struct Renderer::Impl {
 
     bool pending() const { return !indices.empty(); }
 
-    // Size of the current framebuffer in design (or target) units and pixels.
-    Size units() const { return current.target ? current.target->size() : design; }
+    // The current framebuffer in design (or target) units, and its pixels.
+    Rect units() const {
+        if (!current.target) return window;
+        return Rect(current.target->origin_, current.target->size());
+    }
     int framePixelW() const { return current.target ? current.target->texture()->width() : pixelW; }
     int framePixelH() const { return current.target ? current.target->texture()->height() : pixelH; }
 
@@ -111,18 +132,52 @@ struct Renderer::Impl {
     // their textures read like pictures, unless they keep the window's order.
     bool upsideDown() const { return current.target && !current.target->bottomRowFirst_; }
 
-    // Design rectangle to framebuffer pixels.
-    PixelRect toPixels(const Rect& r) const {
-        Size u = units();
-        float sx = framePixelW() / u.width, sy = framePixelH() / u.height;
-        float x0 = std::floor(r.minX() * sx + 0.5f), x1 = std::floor(r.maxX() * sx + 0.5f);
+    // The window, or a target that stands for it: drawing is kept to the
+    // design space unless it asks to extend.
+    bool clipsToDesign() const { return spare && (!current.target || current.target->windowSized_); }
+
+    // Design rectangle to framebuffer pixels, every pixel it touches.
+    PixelRect toPixelsOutward(const Rect& r) const {
+        const Rect u = units();
+        const float sx = framePixelW() / u.size.width, sy = framePixelH() / u.size.height;
+        const float x0 = std::floor((r.minX() - u.minX()) * sx), x1 = std::ceil((r.maxX() - u.minX()) * sx);
         float y0, y1;
         if (upsideDown()) {
-            y0 = std::floor((u.height - r.maxY()) * sy + 0.5f);
-            y1 = std::floor((u.height - r.minY()) * sy + 0.5f);
+            y0 = std::floor((u.maxY() - r.maxY()) * sy);
+            y1 = std::ceil((u.maxY() - r.minY()) * sy);
         } else {
-            y0 = std::floor(r.minY() * sy + 0.5f);
-            y1 = std::floor(r.maxY() * sy + 0.5f);
+            y0 = std::floor((r.minY() - u.minY()) * sy);
+            y1 = std::ceil((r.maxY() - u.minY()) * sy);
+        }
+        return {int(x0), int(y0), std::max(0, int(x1 - x0)), std::max(0, int(y1 - y0))};
+    }
+
+    // The clip drawing is kept to now, in framebuffer pixels; false: none.
+    bool clipPixels(PixelRect& out) const {
+        if (!current.scissors.empty()) {
+            out = toPixels(current.scissors.back());
+            return true;
+        }
+        if (clipsToDesign() && !extending) {
+            out = toPixels(Rect(Vec2(), design));
+            return true;
+        }
+        return false;
+    }
+
+    // Design rectangle to framebuffer pixels.
+    PixelRect toPixels(const Rect& r) const {
+        const Rect u = units();
+        float sx = framePixelW() / u.size.width, sy = framePixelH() / u.size.height;
+        float x0 = std::floor((r.minX() - u.minX()) * sx + 0.5f);
+        float x1 = std::floor((r.maxX() - u.minX()) * sx + 0.5f);
+        float y0, y1;
+        if (upsideDown()) {
+            y0 = std::floor((u.maxY() - r.maxY()) * sy + 0.5f);
+            y1 = std::floor((u.maxY() - r.minY()) * sy + 0.5f);
+        } else {
+            y0 = std::floor((r.minY() - u.minY()) * sy + 0.5f);
+            y1 = std::floor((r.maxY() - u.minY()) * sy + 0.5f);
         }
         PixelRect p;
         p.x = int(x0);
@@ -136,9 +191,10 @@ struct Renderer::Impl {
         if (!context) return;
         glBindFramebuffer(GL_FRAMEBUFFER, current.target ? current.target->fbo_ : 0);
         glViewport(0, 0, framePixelW(), framePixelH());
-        Size u = units();
-        float flip = upsideDown() ? -1.f : 1.f;
-        glUniform4f(projectionLoc, 2.f / u.width, flip * 2.f / u.height, -1.f, -flip);
+        const Rect u = units();
+        const float flip = upsideDown() ? -1.f : 1.f;
+        const float ax = 2.f / u.size.width, ay = 2.f / u.size.height;
+        glUniform4f(projectionLoc, ax, flip * ay, -1.f - u.minX() * ax, -flip * (1.f + u.minY() * ay));
         applyScissor();
     }
 
@@ -162,15 +218,41 @@ struct Renderer::Impl {
 
     void applyScissor() {
         if (!context) return;
-        if (current.scissors.empty()) {
+        Rect clip;
+        if (!current.scissors.empty()) {
+            clip = current.scissors.back();
+        } else if (clipsToDesign()) {
+            clip = extending ? extendClip : Rect(Vec2(), design);
+        } else {
             glDisable(GL_SCISSOR_TEST);
             return;
         }
-        PixelRect p = toPixels(current.scissors.back());
+        PixelRect p = toPixels(clip);
         glEnable(GL_SCISSOR_TEST);
         glScissor(p.x, p.y, p.w, p.h);
     }
 };
+
+ScreenFit fitScreen(int pixelW, int pixelH, Size design, FitMode fit) {
+    ScreenFit f;
+    if (design.width <= 0 || design.height <= 0 || pixelW < 1 || pixelH < 1) return f;
+    if (fit == FitMode::Stretch) {
+        f.scaleX = pixelW / design.width;
+        f.scaleY = pixelH / design.height;
+        f.window = Rect(Vec2(), design);
+        return f;
+    }
+    const float s = std::min(pixelW / design.width, pixelH / design.height);
+    f.scaleX = f.scaleY = s;
+    // On whole pixels, so that the design space's pixels are the same
+    // wherever the window puts it.
+    const float offX = std::floor((pixelW - design.width * s) / 2);
+    const float offY = std::floor((pixelH - design.height * s) / 2);
+    f.window = Rect(-offX / s, -offY / s, pixelW / s, pixelH / s);
+    // Less than a pixel to spare is rounding, not space to fill.
+    f.spare = pixelW - design.width * s >= 1 || pixelH - design.height * s >= 1;
+    return f;
+}
 
 static unsigned g_contextGeneration = 0;
 
@@ -229,10 +311,8 @@ bool Renderer::initGL() {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, color)));
     glDisable(GL_DEPTH_TEST);
@@ -266,22 +346,29 @@ void Renderer::shutdownGL() {
     hasContext_ = false;
 }
 
-void Renderer::setViewport(int pixelWidth, int pixelHeight, Size design) {
+void Renderer::setViewport(int pixelWidth, int pixelHeight, Size design, FitMode fit) {
     Impl& m = impl();
     flush();
     m.pixelW = std::max(1, pixelWidth);
     m.pixelH = std::max(1, pixelHeight);
     if (design.width > 0 && design.height > 0) m.design = design;
+    m.fit = fit;
+    m.computeFit();
     if (!m.current.target) m.applyFrame();
 }
 
 Size Renderer::designSize() const { return impl_ ? impl_->design : Size{480, 800}; }
+FitMode Renderer::fitMode() const { return impl_ ? impl_->fit : FitMode::Stretch; }
 int Renderer::pixelWidth() const { return impl_ ? impl_->pixelW : 480; }
 int Renderer::pixelHeight() const { return impl_ ? impl_->pixelH : 800; }
+Rect Renderer::windowRect() const { return impl_ ? impl_->window : Rect(0, 0, 480, 800); }
+bool Renderer::hasSpareSpace() const { return impl_ && impl_->spare; }
+float Renderer::pixelsPerUnitX() const { return impl_ ? impl_->scaleX : 1; }
+float Renderer::pixelsPerUnitY() const { return impl_ ? impl_->scaleY : 1; }
 
 float Renderer::contentScale() const {
     if (!impl_) return 1;
-    return std::max(impl_->pixelW / impl_->design.width, impl_->pixelH / impl_->design.height);
+    return std::max(impl_->scaleX, impl_->scaleY);
 }
 
 void Renderer::beginFrame(Color4F clear) {
@@ -294,8 +381,11 @@ void Renderer::beginFrame(Color4F clear) {
     m.setColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (!hasContext_) return;
     m.applyFrame();
+    // The spare space beside the design space too.
+    glDisable(GL_SCISSOR_TEST);
     glClearColor(clear.r, clear.g, clear.b, clear.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m.applyScissor();
 }
 
 void Renderer::endFrame() { flush(); }
@@ -303,8 +393,8 @@ void Renderer::endFrame() { flush(); }
 void Renderer::drawQuad(Texture* texture, const Quad& quad, BlendFunc blend) {
     Impl& m = impl();
     unsigned name = texture ? texture->glName() : 0;
-    if (m.pending() && (name != m.batchTexture || !(blend == m.batchBlend) ||
-                        m.vertices.size() + 4 > kMaxBatchVertices)) {
+    if (m.pending() &&
+        (name != m.batchTexture || !(blend == m.batchBlend) || m.vertices.size() + 4 > kMaxBatchVertices)) {
         flush();
     }
     m.batchTexture = name;
@@ -314,19 +404,91 @@ void Renderer::drawQuad(Texture* texture, const Quad& quad, BlendFunc blend) {
     m.vertices.push_back(quad.br);
     m.vertices.push_back(quad.tl);
     m.vertices.push_back(quad.tr);
-    const uint16_t idx[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                             uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+    const uint16_t idx[6] = {
+        base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
     m.indices.insert(m.indices.end(), idx, idx + 6);
     ++quads_;
 }
 
-void Renderer::drawTriangleStrip(Texture* texture, const Vertex* vertices, int count,
-                                 BlendFunc blend) {
+namespace {
+
+bool axisAligned(const Quad& q) {
+    return q.bl.y == q.br.y && q.tl.y == q.tr.y && q.bl.x == q.tl.x && q.br.x == q.tr.x && q.bl.x != q.br.x &&
+           q.bl.y != q.tl.y;
+}
+
+// How many copies of a span [lo, hi] it takes to reach `from` below it and
+// `to` above it.
+std::pair<int, int> copiesToCover(float lo, float hi, float from, float to) {
+    const float w = hi - lo;
+    return {std::max(0, int(std::ceil((lo - from) / w - 1e-4f))), std::max(0, int(std::ceil((to - hi) / w - 1e-4f)))};
+}
+
+}  // namespace
+
+void Renderer::drawExtended(Texture* texture, const Quad& quad, BlendFunc blend, bool original) {
+    Impl& m = impl();
+    if (!m.clipsToDesign() || !m.current.scissors.empty() || !axisAligned(quad)) {
+        if (original) drawQuad(texture, quad, blend);
+        return;
+    }
+    // The corners by place: [right][top].
+    const bool flipX = quad.bl.x > quad.br.x, flipY = quad.bl.y > quad.tl.y;
+    Vertex corner[2][2];
+    corner[flipX][flipY] = quad.bl;
+    corner[!flipX][flipY] = quad.br;
+    corner[flipX][!flipY] = quad.tl;
+    corner[!flipX][!flipY] = quad.tr;
+    const float x0 = corner[0][0].x, x1 = corner[1][0].x;
+    const float y0 = corner[0][0].y, y1 = corner[0][1].y;
+    const Rect win = m.window;
+    constexpr float kSlack = 0.01f;
+    // The design space's edges the picture reaches: it goes on past those.
+    const bool left = x0 <= kSlack, right = x1 >= m.design.width - kSlack;
+    const bool down = y0 <= kSlack, top = y1 >= m.design.height - kSlack;
+    if (!left && !right && !down && !top) {
+        if (original) drawQuad(texture, quad, blend);
+        return;
+    }
+    const std::pair<int, int> allAcross = copiesToCover(x0, x1, win.minX(), win.maxX());
+    const std::pair<int, int> allUp = copiesToCover(y0, y1, win.minY(), win.maxY());
+    const std::pair<int, int> across{left ? allAcross.first : 0, right ? allAcross.second : 0};
+    const std::pair<int, int> up{down ? allUp.first : 0, top ? allUp.second : 0};
+    flush();
+    m.extending = true;
+    const float cx0 = left ? win.minX() : 0, cx1 = right ? win.maxX() : m.design.width;
+    const float cy0 = down ? win.minY() : 0, cy1 = top ? win.maxY() : m.design.height;
+    m.extendClip = Rect(cx0, cy0, cx1 - cx0, cy1 - cy0);
+    m.applyScissor();
+    const float w = x1 - x0, h = y1 - y0;
+    for (int j = -up.first; j <= up.second; ++j) {
+        for (int i = -across.first; i <= across.second; ++i) {
+            if (i == 0 && j == 0 && !original) continue;
+            // Every other copy is mirrored, so that neighbours meet on the
+            // same row or column of the picture.
+            const bool mirrorX = (i & 1) != 0, mirrorY = (j & 1) != 0;
+            Vertex v[2][2];
+            for (int cx = 0; cx < 2; ++cx) {
+                for (int cy = 0; cy < 2; ++cy) {
+                    v[cx][cy] = corner[mirrorX ? 1 - cx : cx][mirrorY ? 1 - cy : cy];
+                    v[cx][cy].x = (cx ? x1 : x0) + float(i) * w;
+                    v[cx][cy].y = (cy ? y1 : y0) + float(j) * h;
+                }
+            }
+            drawQuad(texture, {v[0][0], v[1][0], v[0][1], v[1][1]}, blend);
+        }
+    }
+    flush();
+    m.extending = false;
+    m.applyScissor();
+}
+
+void Renderer::drawTriangleStrip(Texture* texture, const Vertex* vertices, int count, BlendFunc blend) {
     if (!vertices || count < 3 || size_t(count) > kMaxBatchVertices) return;
     Impl& m = impl();
     unsigned name = texture ? texture->glName() : 0;
-    if (m.pending() && (name != m.batchTexture || !(blend == m.batchBlend) ||
-                        m.vertices.size() + size_t(count) > kMaxBatchVertices)) {
+    if (m.pending() &&
+        (name != m.batchTexture || !(blend == m.batchBlend) || m.vertices.size() + size_t(count) > kMaxBatchVertices)) {
         flush();
     }
     m.batchTexture = name;
@@ -361,14 +523,33 @@ void Renderer::flush() {
         unsigned name = m.batchTexture;
         if (!name) name = TextureCache::instance().white()->glName();
         glBindTexture(GL_TEXTURE_2D, name);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)),
-                     m.vertices.data(), GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint16_t)),
-                     m.indices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(),
+                     GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint16_t)), m.indices.data(),
+                     GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, GLsizei(m.indices.size()), GL_UNSIGNED_SHORT, nullptr);
     }
     m.vertices.clear();
     m.indices.clear();
+}
+
+void Renderer::fillRect(const Rect& rect, Color4F color) {
+    flush();
+    if (!hasContext_) return;
+    Impl& m = impl();
+    PixelRect p = m.toPixelsOutward(rect);
+    PixelRect clip;
+    if (m.clipPixels(clip)) {
+        const int x0 = std::max(p.x, clip.x), y0 = std::max(p.y, clip.y);
+        const int x1 = std::min(p.x + p.w, clip.x + clip.w), y1 = std::min(p.y + p.h, clip.y + clip.h);
+        p = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    if (p.w <= 0 || p.h <= 0) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(p.x, p.y, p.w, p.h);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m.applyScissor();
 }
 
 unsigned Renderer::contextId() const { return impl_ ? impl_->context : 0; }
@@ -414,10 +595,17 @@ void Renderer::pushScissor(const Rect& rect) {
     Impl& m = impl();
     flush();
     Rect r = rect;
-    if (r.size.width < 0) { r.origin.x += r.size.width; r.size.width = -r.size.width; }
-    if (r.size.height < 0) { r.origin.y += r.size.height; r.size.height = -r.size.height; }
-    if (!m.current.scissors.empty()) {
-        const Rect& o = m.current.scissors.back();
+    if (r.size.width < 0) {
+        r.origin.x += r.size.width;
+        r.size.width = -r.size.width;
+    }
+    if (r.size.height < 0) {
+        r.origin.y += r.size.height;
+        r.size.height = -r.size.height;
+    }
+    const bool nested = !m.current.scissors.empty();
+    if (nested || m.clipsToDesign()) {
+        const Rect o = nested ? m.current.scissors.back() : Rect(Vec2(), m.design);
         float x0 = std::max(r.minX(), o.minX()), x1 = std::min(r.maxX(), o.maxX());
         float y0 = std::max(r.minY(), o.minY()), y1 = std::min(r.maxY(), o.maxY());
         r = Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
@@ -491,8 +679,7 @@ bool Renderer::savePNG(const std::string& path) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!readPixels(rgba, w, h)) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4,
-                                                        SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!s) return false;
     bool ok = IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);

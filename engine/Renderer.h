@@ -8,6 +8,12 @@
 //   r.setColorMask(false, false, false, true);           // flushes first
 //   r.pushTarget(target); ... r.popTarget();             // draw offscreen
 //
+// The design space is laid over the window either stretched (each axis on
+// its own) or uniformly scaled and centred; then the window shows spare
+// space beside or above it, where only drawing that asks for it shows
+// (drawExtended: full-screen backgrounds continuing past the design space);
+// everything else is clipped to the design space.
+//
 // Without a GL context (the no-draw mode of logic tests) every call is
 // accepted and counted but nothing is drawn. Textures carry straight
 // (non-premultiplied) alpha.
@@ -50,9 +56,24 @@ struct BlendFunc {
 
 enum class BlendEquation : uint32_t { Add = 0x8006, Max = 0x8008 };
 
+// How the design space covers the window. Stretch: all of the window, each
+// axis scaled on its own. Uniform: one scale for both axes, as large as fits,
+// centred on whole pixels, with spare space on the longer axis.
+enum class FitMode { Stretch, Uniform };
+
+// A window of pixelW x pixelH showing `design` under `fit`: the whole window
+// in design units (the design space is (0, 0) to its size, the spare space
+// lies around it) and the window pixels per design unit on each axis.
+struct ScreenFit {
+    Rect window{0, 0, 480, 800};
+    float scaleX = 1, scaleY = 1;
+    bool spare = false;  // the window shows more than the design space
+};
+ScreenFit fitScreen(int pixelW, int pixelH, Size design, FitMode fit);
+
 struct Vertex {
-    float x = 0, y = 0;   // design units (or target units inside a render target)
-    float u = 0, v = 0;   // texture coordinates, v = 0 at the top row of the picture
+    float x = 0, y = 0;  // design units (or target units inside a render target)
+    float u = 0, v = 0;  // texture coordinates, v = 0 at the top row of the picture
     Color4B color;
 };
 
@@ -68,24 +89,49 @@ public:
     // Called once the GL context exists (never in no-draw mode).
     bool initGL();
     bool hasContext() const { return hasContext_; }
-    // The window's drawable size in pixels and the design size it shows
-    // (exact fit: both axes stretched independently).
-    void setViewport(int pixelWidth, int pixelHeight, Size design);
+    // The window's drawable size in pixels, the design size it shows and how.
+    void setViewport(int pixelWidth, int pixelHeight, Size design, FitMode fit = FitMode::Stretch);
     Size designSize() const;
+    FitMode fitMode() const;
     int pixelWidth() const;
     int pixelHeight() const;
-    // Pixels per design unit used for text, so that it stays sharp on a
-    // large window (the larger of the two axis scales).
+    // The whole window in design units: the design space, (0, 0) to its
+    // size, and under a uniform fit the spare space around it.
+    Rect windowRect() const;
+    // Whether the window shows more than the design space.
+    bool hasSpareSpace() const;
+    // Window pixels per design unit along each axis.
+    float pixelsPerUnitX() const;
+    float pixelsPerUnitY() const;
+    // Pixels per design unit for pictures made for the window (text), so
+    // that they stay sharp on a large window: the uniform scale, or the
+    // larger of the two axis scales when stretched.
     float contentScale() const;
     // Drops every GL object of the renderer before the context goes away;
     // the renderer is then in no-draw mode until the next initGL().
     void shutdownGL();
 
+    // Clears the window (colour only: no pass uses depth or stencil).
     void beginFrame(Color4F clear = {0, 0, 0, 1});
-    void endFrame();   // flushes
+    void endFrame();  // flushes
 
     void drawQuad(Texture* texture, const Quad& quad, BlendFunc blend);
+    // A full-screen background: on the window (or a target that stands for
+    // it) with spare space and no clipping pushed, an axis-aligned quad goes
+    // on past each edge of the design space it reaches, to the window's edge,
+    // in copies mirrored at each edge, so that the picture continues without
+    // a seam and is never stretched (a background reaches all four edges, a
+    // band along the top the top and both sides). Anywhere else it is
+    // drawQuad. With `original`
+    // false only the copies in the spare space are drawn (nothing at all
+    // where there is none).
+    void drawExtended(Texture* texture, const Quad& quad, BlendFunc blend, bool original = true);
     void drawTriangleStrip(Texture* texture, const Vertex* vertices, int count, BlendFunc blend);
+    // Sets every pixel an axis-aligned rectangle (units of the current
+    // target) touches, rounded outwards, to the colour, inside the clip and
+    // in drawing order: the quickest fill there is (no shading, no blending),
+    // for opaque plain areas. Flushes first.
+    void fillRect(const Rect& rect, Color4F color);
     void flush();
 
     // State changes; each flushes the queued drawing first. Prefer the
@@ -166,9 +212,7 @@ public:
     ColorMaskScope(bool r, bool g, bool b, bool a) : saved_(Renderer::instance().colorMask()) {
         Renderer::instance().setColorMask(r, g, b, a);
     }
-    ~ColorMaskScope() {
-        Renderer::instance().setColorMask(saved_[0], saved_[1], saved_[2], saved_[3]);
-    }
+    ~ColorMaskScope() { Renderer::instance().setColorMask(saved_[0], saved_[1], saved_[2], saved_[3]); }
     ColorMaskScope(const ColorMaskScope&) = delete;
     ColorMaskScope& operator=(const ColorMaskScope&) = delete;
 

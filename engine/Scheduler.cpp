@@ -1,6 +1,7 @@
 #include "engine/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/Action.h"
 #include "engine/Ref.h"
@@ -17,14 +18,12 @@ void Scheduler::forEach(F&& fn) {
 Scheduler::Timer* Scheduler::find(const void* target, const std::string& key, bool isUpdate) {
     Timer* found = nullptr;
     forEach([&](Timer& t) {
-        if (!t.removed && t.target == target && t.isUpdate == isUpdate && (isUpdate || t.key == key))
-            found = &t;
+        if (!t.removed && t.target == target && t.isUpdate == isUpdate && (isUpdate || t.key == key)) found = &t;
     });
     return found;
 }
 
-const Scheduler::Timer* Scheduler::find(const void* target, const std::string& key,
-                                        bool isUpdate) const {
+const Scheduler::Timer* Scheduler::find(const void* target, const std::string& key, bool isUpdate) const {
     return const_cast<Scheduler*>(this)->find(target, key, isUpdate);
 }
 
@@ -37,8 +36,7 @@ void Scheduler::add(Timer t) {
         timers_.push_back(std::move(t));
 }
 
-void Scheduler::schedule(Callback cb, const void* target, const std::string& key,
-                         const TimerSpec& spec) {
+void Scheduler::schedule(Callback cb, const void* target, const std::string& key, const TimerSpec& spec) {
     if (!cb) return;
     if (Timer* old = find(target, key, false)) old->removed = true;
     Timer t;
@@ -79,9 +77,7 @@ bool Scheduler::isScheduled(const void* target, const std::string& key) const {
     return find(target, key, false) != nullptr;
 }
 
-bool Scheduler::isUpdateScheduled(const void* target) const {
-    return find(target, "", true) != nullptr;
-}
+bool Scheduler::isUpdateScheduled(const void* target) const { return find(target, "", true) != nullptr; }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
     forEach([&](Timer& t) {
@@ -99,9 +95,7 @@ void Scheduler::unscheduleAll() {
 
 void Scheduler::pauseTarget(const void* target) { pausedTargets_.insert(target); }
 void Scheduler::resumeTarget(const void* target) { pausedTargets_.erase(target); }
-bool Scheduler::isTargetPaused(const void* target) const {
-    return pausedTargets_.count(target) != 0;
-}
+bool Scheduler::isTargetPaused(const void* target) const { return pausedTargets_.count(target) != 0; }
 
 std::size_t Scheduler::timerCount() const {
     std::size_t n = 0;
@@ -155,6 +149,23 @@ void Scheduler::update(float dt) {
     }
     running_ = false;
     compact();
+}
+
+double Scheduler::secondsUntilNextCall() const {
+    double next = std::numeric_limits<double>::infinity();
+    auto consider = [&](const Timer& t) {
+        if (t.removed || isTargetPaused(t.target)) return;
+        if (t.isUpdate) {
+            next = 0;
+            return;
+        }
+        const double due = t.delayPending ? t.delay : t.interval;
+        next = std::min(next, std::max(0.0, due - t.elapsed));
+    };
+    for (const Timer& t : updates_) consider(t);
+    for (const Timer& t : timers_) consider(t);
+    for (const Timer& t : pending_) consider(t);
+    return next;
 }
 
 void Scheduler::compact() {

@@ -54,11 +54,9 @@ public:
 
     // cb(dt) at the TimerSpec's delay, interval and repeat count. A timer of
     // the same target and key is replaced.
-    void schedule(Callback cb, const void* target, const std::string& key,
-                  const TimerSpec& spec = {});
+    void schedule(Callback cb, const void* target, const std::string& key, const TimerSpec& spec = {});
     // cb(dt) every frame, before the timers; in the order of scheduling.
-    void scheduleUpdate(Callback cb, const void* target, bool paused = false,
-                        Ref* keepAlive = nullptr);
+    void scheduleUpdate(Callback cb, const void* target, bool paused = false, Ref* keepAlive = nullptr);
     void unscheduleUpdate(const void* target);
     void unschedule(const void* target, const std::string& key);
     bool isScheduled(const void* target, const std::string& key) const;
@@ -75,6 +73,11 @@ public:
 
     // One frame: every update, then every due timer.
     void update(float dt);
+    // Seconds until a callback is next due: 0 when one runs every frame
+    // (an update, a timer of interval 0 past its delay), infinity when none
+    // is scheduled or all are paused. The director waits that long between
+    // frames that draw nothing.
+    double secondsUntilNextCall() const;
 
     std::size_t timerCount() const;
 
@@ -85,7 +88,7 @@ private:
         std::string key;
         Ref* keepAlive = nullptr;
         float interval = 0;
-        unsigned callsLeft = 0;   // kForever: no end
+        unsigned callsLeft = 0;  // kForever: no end
         float delay = 0;
         double elapsed = 0;
         bool delayPending = false;
@@ -102,7 +105,7 @@ private:
 
     std::vector<Timer> updates_;
     std::vector<Timer> timers_;
-    std::vector<Timer> pending_;        // added while running callbacks
+    std::vector<Timer> pending_;  // added while running callbacks
     std::unordered_set<const void*> pausedTargets_;
     bool running_ = false;
 };

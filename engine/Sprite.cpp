@@ -195,7 +195,11 @@ bool Sprite::refreshQuad(const Affine& m, bool transformChanged) {
 }
 
 void Sprite::draw(Renderer& renderer, const Affine& transform, bool transformChanged) {
-    if (refreshQuad(transform, transformChanged)) renderer.drawQuad(texture_.get(), quad_, blend_);
+    if (!refreshQuad(transform, transformChanged)) return;
+    if (extends_ || spareOnly_)
+        renderer.drawExtended(texture_.get(), quad_, blend_, !spareOnly_);
+    else
+        renderer.drawQuad(texture_.get(), quad_, blend_);
 }
 
 }  // namespace lv

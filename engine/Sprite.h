@@ -59,6 +59,24 @@ public:
         contentChanged();
     }
     const BlendFunc& getBlendFunc() const { return blend_; }
+    // A full-screen background: where the window shows spare space beside
+    // or above the design space, the picture goes on into it, mirrored at
+    // the design space's edges (Renderer::drawExtended), instead of leaving
+    // a bar there. Off by default: a picture is kept to the design space.
+    void setExtendsToWindow(bool on) {
+        if (on == extends_) return;
+        extends_ = on;
+        contentChanged();
+    }
+    bool extendsToWindow() const { return extends_ || spareOnly_; }
+    // Drawn only in the spare space, as the copies of an extended picture:
+    // a shade that carries on beside the design space what a picture drawn
+    // over it does there (the darkness of the dark mode, without its lights).
+    void setOnlyInSpareSpace(bool on) {
+        if (on == spareOnly_) return;
+        spareOnly_ = on;
+        contentChanged();
+    }
     void setFlippedX(bool on);
     void setFlippedY(bool on);
     bool isFlippedX() const { return flipX_; }
@@ -86,6 +104,7 @@ private:
     std::string file_;
     BlendFunc blend_;
     bool flipX_ = false, flipY_ = false;
+    bool extends_ = false, spareOnly_ = false;
     Quad quad_;
     bool quadDirty_ = true, colorDirty_ = true;
 };

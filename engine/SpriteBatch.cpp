@@ -37,7 +37,9 @@ void SpriteBatch::visit(Renderer& renderer, const Affine& parentTransform, bool 
         if (!child->isVisible()) continue;
         auto* s = static_cast<Sprite*>(child);
         bool childChanged = s->prepareVisit(world, changed);
-        if (s->refreshQuad(s->visitTransform(), childChanged))
+        if (s->extendsToWindow())
+            s->draw(renderer, s->visitTransform(), childChanged);
+        else if (s->refreshQuad(s->visitTransform(), childChanged))
             renderer.drawQuad(s->getTexture(), s->getQuad(), s->getBlendFunc());
     }
 }

@@ -44,7 +44,7 @@ int keepLoaded(struct dl_phdr_info* info, size_t, void*) {
 
 bool haveDisplay() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && *driver) return true;   // the user chose a driver; let SDL judge
+    if (driver && *driver) return true;  // the user chose a driver; let SDL judge
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
@@ -58,8 +58,9 @@ struct Window::Impl {
     bool headless = false;
     bool fullscreen = false;
     bool mouseDown = false;
-    bool backgrounded = false;   // minimised or hidden
-    bool setDriver = false;   // we set SDL_VIDEODRIVER for the headless window
+    bool backgrounded = false;         // minimised or hidden
+    bool setDriver = false;            // we set SDL_VIDEODRIVER for the headless window
+    int reportedW = 0, reportedH = 0;  // the drawable size last reported
     GameControllers controllers;
 };
 
@@ -92,8 +93,9 @@ bool Window::open(const WindowOptions& options, std::string* error) {
             m.setDriver = false;
         }
         if (!haveDisplay()) {
-            return fail("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY "
-                        "is set); use --headless to draw offscreen");
+            return fail(
+                "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                "is set); use --headless to draw offscreen");
         }
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -128,8 +130,7 @@ bool Window::open(const WindowOptions& options, std::string* error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.headless) flags |= SDL_WINDOW_HIDDEN;
-    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, w, h, flags);
+    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!m.window) return fail(std::string("cannot create the window: ") + SDL_GetError());
     m.context = SDL_GL_CreateContext(m.window);
     if (!m.context) {
@@ -142,7 +143,9 @@ bool Window::open(const WindowOptions& options, std::string* error) {
 
     Renderer& r = Renderer::instance();
     if (!r.initGL()) return fail("cannot build the shader program");
-    r.setViewport(pixelWidth(), pixelHeight(), r.designSize());
+    m.reportedW = pixelWidth();
+    m.reportedH = pixelHeight();
+    r.setViewport(m.reportedW, m.reportedH, r.designSize(), r.fitMode());
     // SDL hands controller input only to the window with the keyboard focus,
     // so two instances side by side each follow their own player. A headless
     // window never has the focus, yet scripted runs and tests drive it.
@@ -264,15 +267,11 @@ void Window::poll(std::vector<InputEvent>& out) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                ev.type = InputEvent::Type::Resized;
-                ev.width = pixelWidth();
-                ev.height = pixelHeight();
-                Renderer& r = Renderer::instance();
-                r.setViewport(ev.width, ev.height, r.designSize());
+            case SDL_WINDOWEVENT_SIZE_CHANGED: reportSize(out, true); break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                ev.type = InputEvent::Type::Exposed;
                 out.push_back(ev);
                 break;
-            }
             // The game leaves the foreground when its window can no longer
             // be seen, not when another window takes the keyboard: two
             // players racing with two instances side by side both play on.
@@ -293,14 +292,39 @@ void Window::poll(std::vector<InputEvent>& out) {
                     out.push_back(ev);
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
+    // Without a window manager, going fullscreen (or a resize by another
+    // program) may change the drawable without a word.
+    reportSize(out, false);
+}
+
+void Window::reportSize(std::vector<InputEvent>& out, bool always) {
+    Impl& m = *impl_;
+    InputEvent ev;
+    ev.type = InputEvent::Type::Resized;
+    ev.width = pixelWidth();
+    ev.height = pixelHeight();
+    if (!always && ev.width == m.reportedW && ev.height == m.reportedH) return;
+    m.reportedW = ev.width;
+    m.reportedH = ev.height;
+    Renderer& r = Renderer::instance();
+    r.setViewport(ev.width, ev.height, r.designSize(), r.fitMode());
+    out.push_back(ev);
+}
+
+void Window::waitForEvent(double seconds) {
+    // Rounded up: whatever is due then is due when the wait ends.
+    const int ms = std::max(0, int(std::ceil(seconds * 1000)));
+    if (!isOpen()) {
+        SDL_Delay(Uint32(ms));
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, ms);
 }
 
 void Window::swap() {

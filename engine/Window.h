@@ -21,31 +21,46 @@ namespace lv {
 struct SurfaceAttributes {
     int red = 8, green = 8, blue = 8, alpha = 8;
     int depth = 24, stencil = 8;
-    int multisamples = 0;   // 0: no multisampling
+    int multisamples = 0;  // 0: no multisampling
     constexpr bool operator==(const SurfaceAttributes&) const = default;
 };
 
 struct WindowOptions {
     bool headless = false;
     SurfaceAttributes surface;
-    int width = 480, height = 800;     // initial size in pixels (scaled to fit the screen)
+    int width = 480, height = 800;  // initial size in pixels (a window is made smaller,
+                                    // keeping its shape, to fit the screen)
     std::string title = "Lumivale";
     bool resizable = true;
 };
 
 // Raw input in window pixels, y downwards as SDL reports it. Backgrounded and
-// Foregrounded: the window was minimised or hidden, and came back.
+// Foregrounded: the window was minimised or hidden, and came back. Exposed:
+// what the window showed was lost (uncovered, moved) and must be drawn again.
 // ControllerDown and ControllerUp: a game controller pressed or let go of the
 // engine key in `code` (see GameController.h).
 struct InputEvent {
-    enum class Type { MouseDown, MouseMove, MouseUp, MouseWheel, KeyDown, KeyUp, Resized,
-                      Backgrounded, Foregrounded, Quit, ControllerDown, ControllerUp };
+    enum class Type {
+        MouseDown,
+        MouseMove,
+        MouseUp,
+        MouseWheel,
+        KeyDown,
+        KeyUp,
+        Resized,
+        Backgrounded,
+        Foregrounded,
+        Quit,
+        ControllerDown,
+        ControllerUp,
+        Exposed
+    };
     Type type = Type::Quit;
-    float x = 0, y = 0;   // mouse position in pixels
-    int key = 0;          // SDL keycode
-    int width = 0, height = 0;   // Resized: new drawable size in pixels
-    float wheel = 0;      // MouseWheel: notches, positive rolled away from the player
-    KeyCode code = KeyCode::None;   // ControllerDown, ControllerUp
+    float x = 0, y = 0;            // mouse position in pixels
+    int key = 0;                   // SDL keycode
+    int width = 0, height = 0;     // Resized: new drawable size in pixels
+    float wheel = 0;               // MouseWheel: notches, positive rolled away from the player
+    KeyCode code = KeyCode::None;  // ControllerDown, ControllerUp
 };
 
 class Window {
@@ -58,10 +73,17 @@ public:
     // Drawable size in pixels.
     int pixelWidth() const;
     int pixelHeight() const;
+    // Whatever a window manager does or does not do, the drawable size that
+    // results is reported by the next poll() as a Resized event.
     void setFullscreen(bool on);
     bool isFullscreen() const;
-    // Appends the pending events, game controllers' included.
+    // Appends the pending events, game controllers' included. A drawable
+    // size that changed without an event of its own (no window manager)
+    // is reported as Resized too.
     void poll(std::vector<InputEvent>& out);
+    // Sleeps until an event is pending or the seconds have passed; the
+    // event stays queued for poll().
+    void waitForEvent(double seconds);
     // Game controllers open at the moment.
     std::size_t controllerCount() const;
     // Presents the frame; headless, finishes its drawing and leaves it in
@@ -70,6 +92,9 @@ public:
 
 private:
     Window() = default;
+    // Appends a Resized event with the drawable size, unless `always` is
+    // false and it is the size last reported.
+    void reportSize(std::vector<InputEvent>& out, bool always);
     struct Impl;
     Impl* impl_ = nullptr;
 };

@@ -447,8 +447,12 @@ PlatformOverlayLeaderboardPage::View DesktopPlatform::localBoard(const PlatformO
 }
 
 void DesktopPlatform::afterFrame() {
-    update(lv::Director::instance().getFrameInterval());
-    drawOverlay();
+    lv::Director& d = lv::Director::instance();
+    update(d.getFrameInterval());
+    if (d.wasFrameDrawn()) drawOverlay();
+    const bool shown = overlayView_.isOpen() || !toast_.empty();
+    if (shown || overlayShown_) d.setNeedsRedraw();
+    overlayShown_ = shown;
 }
 
 bool DesktopPlatform::openAddress(const std::string& url) {

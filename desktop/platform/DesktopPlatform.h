@@ -139,7 +139,10 @@ public:
     // Draws the open list and the toast over the frame the director has just
     // drawn.
     void drawOverlay();
-    // update() by the director's frame interval, then drawOverlay().
+    // update() by the director's frame interval, then drawOverlay() if the
+    // director drew this frame (a frame that drew nothing still shows the
+    // last one, overlay and all); while anything is shown over the game, and
+    // on the frame after it goes, the director draws every frame.
     void afterFrame();
 
     const std::string& country() const { return country_; }
@@ -208,6 +211,7 @@ private:
     // Whether the window was shown at the last update: hiding it is the
     // application pause a phone's own layer sends when the app goes away.
     bool windowShown_ = true;
+    bool overlayShown_ = false;   // on the last frame: the overlay's pages or a toast
     std::deque<std::function<void()>> answers_;
     std::string toast_;
     float toastLeft_ = 0.0f;

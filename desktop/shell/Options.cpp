@@ -89,6 +89,20 @@ std::string readScreenshotEvery(const std::string& name, const Words& w, ShellOp
     return "";
 }
 
+// "WxH", each side from 1 to 16384 pixels.
+std::string readSize(const std::string& name, const Words& w, ShellOptions& o) {
+    if (w.empty()) return name + " needs a window size, such as 1280x720";
+    const std::string& text = w[0];
+    const size_t x = text.find_first_of("xX");
+    int width = 0, height = 0;
+    if (x == std::string::npos || !parseCount(text.substr(0, x), width) || !parseCount(text.substr(x + 1), height) ||
+        width > 16384 || height > 16384)
+        return name + ": not a size WIDTHxHEIGHT (1 to 16384 pixels each): '" + text + "'";
+    o.width = width;
+    o.height = height;
+    return "";
+}
+
 std::string readPlay(const std::string& name, const Words& w, ShellOptions& o) {
     if (w.empty()) return name + " needs a mode, such as: --play stage 7, --play dark 5 or --play time-attack";
     const std::string& mode = w[0];
@@ -169,6 +183,13 @@ const std::vector<OptionRow>& optionTable() {
                          "a two-letter country code")},
         {.name = "--headless", .help = "run without a window (SDL's offscreen driver)",
          .read = flag(&ShellOptions::headless)},
+        {.name = "--size",
+         .value = "WxH",
+         .help = "open the window W x H pixels, e.g. 1280x720 (default 480x800; headless too)",
+         .manual = "The game's layout keeps its shape, scaled to fit and centred; the backgrounds fill the rest "
+                   "of the window.",
+         .maxWords = 1,
+         .read = readSize},
         {.name = "--frames", .value = "N", .help = "quit after N frames", .maxWords = 1,
          .read = count(&ShellOptions::frames, "a number of frames")},
         {.name = "--script", .value = "FILE", .help = "play timed input from FILE (see the script files below)",

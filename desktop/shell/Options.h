@@ -42,6 +42,9 @@ struct ShellOptions {
     int raceJoinPort = 0;
     bool realTime = false;      // --real-time: pace headless frames by the clock
     std::string server;         // --server URL: the games service ("" = the platform setting, else none)
+
+    int width = 480;            // --size WxH: the window's size at start, in pixels
+    int height = 800;
 };
 
 enum class OptionsResult { Run, Help, Version, Error };

@@ -240,6 +240,8 @@ int runShell(const ShellOptions& o) {
     GameApplication* app = GameApplication::enter();
     lv::ApplicationOptions run;
     run.window.headless = o.headless;
+    run.window.width = o.width;
+    run.window.height = o.height;
     std::string error;
     if (!app->start(run, &error)) {
         say("cannot start: " + error);
@@ -285,6 +287,13 @@ int runShell(const ShellOptions& o) {
     // game over the network.
     loop.fixedStep = o.headless && !o.realTime;
     loop.afterFrame = [&](long frames) {
+        const bool lastFrame = (o.frames > 0 && frames >= o.frames) || lv::Director::instance().isEnding();
+        const bool shotDue = !pendingShots.empty() ||
+                             (o.screenshotEvery > 0 && frames % o.screenshotEvery == 0) ||
+                             (lastFrame && !o.screenshot.empty());
+        // A frame that drew nothing shows the last picture: headless it is
+        // still in the back buffer, but a window's went to the screen.
+        if (shotDue && !o.headless) lv::Director::instance().redraw();
         // The platform layer's overlay and toast go over the frame before it
         // is kept or shown; its waiting answers reach the game here too.
         if (DesktopPlatform* p = DesktopPlatform::instance()) p->afterFrame();

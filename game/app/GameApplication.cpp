@@ -32,8 +32,10 @@ GameApplication* GameApplication::current() { return g_app; }
 void GameApplication::onBeforeSurfaceCreated() {
     lv::SurfaceAttributes a;
     a.red = a.green = a.blue = a.alpha = 8;
-    a.depth = 24;
-    a.stencil = 8;
+    // No pass tests depth or stencil: buffers for them would only be
+    // allocated and cleared for nothing.
+    a.depth = 0;
+    a.stencil = 0;
     a.multisamples = 0;
     setSurfaceAttributes(a);
 }
@@ -42,7 +44,9 @@ bool GameApplication::onLaunched() {
     if (!hasView() && !createView(kViewName)) return false;
     lv::Director& d = lv::Director::instance();
     d.setFrameInterval(kFrameInterval);
-    d.setDesignResolution({kDesignWidth, kDesignHeight}, lv::ResolutionPolicy::ExactFit);
+    // A desktop window takes any shape: the layout keeps its proportions and
+    // the backgrounds fill the rest.
+    d.setDesignResolution({kDesignWidth, kDesignHeight}, lv::ResolutionPolicy::ShowAll);
 
     // The platform layer answers both inside the call, so the language is
     // known before the first scene is chosen.
@@ -89,6 +93,6 @@ void GameApplication::onScreenSizeChanged(int width, int height) {
     if (frame.width == float(width) && frame.height == float(height)) return;
     d.setFrameSize(float(width), float(height));
     lv::ResolutionPolicy policy = d.getResolutionPolicy();
-    if (policy == lv::ResolutionPolicy::Unknown) policy = lv::ResolutionPolicy::ExactFit;
+    if (policy == lv::ResolutionPolicy::Unknown) policy = lv::ResolutionPolicy::ShowAll;
     d.setDesignResolution({kDesignWidth, kDesignHeight}, policy);
 }

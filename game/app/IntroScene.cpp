@@ -45,6 +45,7 @@ bool IntroScene::init() {
     white->setPosition(240, 400);
     lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
     white->setScale(bg.x, bg.y);
+    white->setExtendsToWindow(true);
     addChild(white, 0, kTagBackground);
 
     // A missing picture is an empty sprite: the white screen stays and the

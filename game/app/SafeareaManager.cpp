@@ -5,3 +5,9 @@ SafeareaManager* SafeareaManager::getInstance() {
     static SafeareaManager* instance = new SafeareaManager();
     return instance;
 }
+
+void SafeareaManager::fitBackground(lv::Sprite* background) const {
+    if (!background) return;
+    background->setScale(bgScale_.x, bgScale_.y);
+    background->setExtendsToWindow(true);
+}

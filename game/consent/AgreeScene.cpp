@@ -63,6 +63,7 @@ bool AgreeScene::init() {
     bg->setPosition(w / 2, h / 2);
     lv::Vec2 bgScale = SafeareaManager::getInstance()->getBgScale();
     bg->setScale(bgScale.x, bgScale.y);
+    bg->setExtendsToWindow(true);
     addChild(bg);
 
     termsView_ = buildTextBox(h / 2 + 250, "agree_content_%d", kTermsLines, kTagTermsPanel);

@@ -39,6 +39,7 @@ bool GDPRScene::init() {
     black->setPosition(w / 2, h / 2);
     lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
     black->setScale(bg.x, bg.y);
+    black->setExtendsToWindow(true);
     addChild(black);
 
     const struct {

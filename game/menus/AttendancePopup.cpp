@@ -80,6 +80,7 @@ bool AttendancePopup::init() {
     auto* ground = lv::Sprite::createSolid({480, 800}, {143, 196, 61});
     ground->setPosition(240, 400);
     ground->setScale(bg.x, bg.y);
+    ground->setExtendsToWindow(true);
     addChild(ground);
 
     // The picture is an item without action: it takes every touch.

@@ -42,6 +42,7 @@ bool HelpScene::init() {
     auto* board = lv::Sprite::create("more/board_v.png");
     board->setPosition(240, 400);
     board->setScale(bg.x, bg.y);
+    board->setExtendsToWindow(true);
     addChild(board, 0);
 
     auto* top = lv::NineSlice::create("more/top.png", {}, {0, 0, 100, 90});

@@ -76,13 +76,11 @@ bool MainLayer::init() {
     SoundManager::Instance()->playBgm(BGM_LIST::TITLE);
     scheduleUpdate();
 
-    auto* ground = lv::Sprite::createSolid({480, 800}, {143, 196, 61});
-    ground->setPosition(240, 400);
-    const lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
-    ground->setScale(bg.x, bg.y);
-    addChild(ground, 0);
+    // The picture is opaque and goes on beyond the layout on a wide window:
+    // no ground colour is needed under it.
     auto* picture = lv::Sprite::create("mainmenu/main_bg.png");
     picture->setPosition(240, 400);
+    SafeareaManager::getInstance()->fitBackground(picture);
     addChild(picture, 0);
 
     auto* title = lv::Sprite::create(MenuKit::localized("mainmenu/%s/title.png"));

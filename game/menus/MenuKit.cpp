@@ -42,6 +42,8 @@ lv::MenuItem* backdrop(lv::MenuItem::Callback cb) {
     item->setOpacity(200);
     const lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
     item->setScale(480 * bg.x, 800 * bg.y);
+    for (lv::Node* look : {item->getNormalImage(), item->getPressedImage()})
+        if (auto* picture = dynamic_cast<lv::Sprite*>(look)) picture->setExtendsToWindow(true);
     return item;
 }
 

@@ -73,6 +73,7 @@ void StageScene_myscrollBase::addBackground(const lv::Color3B& tint) {
     bg->setPosition(240, 400);
     lv::Vec2 s = SafeareaManager::getInstance()->getBgScale();
     bg->setScale(s.x, s.y);
+    bg->setExtendsToWindow(true);
     bg->setColor(tint);
     addChild(bg, 0);
 }
@@ -103,6 +104,7 @@ void StageScene_myscrollBase::addHeader(const char* title, float titleX, const c
                                         int total) {
     auto* tree = lv::Sprite::create("stage/stage_tree.png");
     tree->setPosition(240, 800 - tree->getContentSize().height / 2);
+    tree->setExtendsToWindow(true);
     addChild(tree, 2);
     overlays_.push_back(tree);
 

@@ -207,6 +207,7 @@ lv::Sprite* DarkItems::flashUsed() {
     const lv::Size size = white->getContentSize();
     white->setScale(size.width > 0 ? 480 / size.width : 480, size.height > 0 ? 800 / size.height : 800);
     white->setPosition(240, 400);
+    white->setExtendsToWindow(true);
     scene_->addChild(white, kOverlayZ);
     flashOverlay = lv::RefPtr<lv::Sprite>(white);
     removeFlashItemGuide();

@@ -1,7 +1,10 @@
 #include "game/play/DarkLayer.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/Director.h"
+#include "engine/Quads.h"
 #include "engine/Renderer.h"
 #include "game/app/SafeareaManager.h"
 
@@ -14,6 +17,10 @@ constexpr const char* kBrushPicture = "dark_square.png";
 // Drawn into the darkness, a light leaves colour alone and multiplies the
 // alpha under it by (1 - its own alpha): a soft hole.
 constexpr lv::BlendFunc kCutOut{lv::Blend::Zero, lv::Blend::OneMinusSrcAlpha};
+
+// The side of the squares the darkness is sorted into, lit or plain, in
+// design units.
+constexpr float kTile = 20;
 
 }  // namespace
 
@@ -40,15 +47,13 @@ bool DarkLayer::initWithCells(int cellSize, bool race) {
     if (!Node::init()) return false;
     race_ = race;
     cellSize_ = cellSize;
+    if (!makeTextures()) return false;
     const lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
-    const int w = int(480 * bg.x), h = int(800 * bg.y);
-    darknessTexture = lv::RenderTexture::create(w, h);
-    if (!darknessTexture) return false;
-    darknessTexture->setPosition(240, 400);
-    darknessTexture->getSprite()->setBlendFunc(lv::BlendFunc::alpha());
-    darknessTexture->clear({0, 0, 0, darkAlpha});
-    addChild(darknessTexture);
-    createMaskRenderTexture();
+    spareShade_ = lv::Sprite::createSolid({480 * bg.x, 800 * bg.y}, lv::Color3B::black());
+    spareShade_->setPosition(240, 400);
+    spareShade_->setOnlyInSpareSpace(true);
+    spareShade_->setOpacity(0);
+    addChild(spareShade_);
 
     wayBrush = lv::RefPtr<lv::Sprite>(lv::Sprite::create(kBrushPicture));
     if (wayBrush) {
@@ -66,11 +71,32 @@ bool DarkLayer::initWithCells(int cellSize, bool race) {
     return true;
 }
 
+bool DarkLayer::makeTextures() {
+    const lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
+    const int w = int(480 * bg.x), h = int(800 * bg.y);
+    lv::RenderTexture* fresh = lv::RenderTexture::create(w, h);
+    if (!fresh) return false;
+    fresh->setPosition(240, 400);
+    // Only a picture to draw into: draw() lays it over the maze.
+    fresh->setVisible(false);
+    fresh->clear({0, 0, 0, darkAlpha});
+    if (darknessTexture) removeChild(darknessTexture);
+    darknessTexture = fresh;
+    addChild(darknessTexture);
+    wayMaskTexture.reset();
+    createMaskRenderTexture();
+    for (lv::Vec2 p : painted_) paint(p);
+    const lv::Renderer& r = lv::Renderer::instance();
+    madeX_ = r.pixelsPerUnitX();
+    madeY_ = r.pixelsPerUnitY();
+    drawn_ = {};
+    return true;
+}
+
 void DarkLayer::createMaskRenderTexture() {
     if (wayMaskTexture) return;
     lv::Size size = darknessTexture->getContentSize();
-    wayMaskTexture = lv::RefPtr<lv::RenderTexture>(
-        lv::RenderTexture::create(int(size.width), int(size.height)));
+    wayMaskTexture = lv::RefPtr<lv::RenderTexture>(lv::RenderTexture::create(int(size.width), int(size.height)));
     if (!wayMaskTexture) return;
     wayMaskTexture->setPosition(size.width / 2, size.height / 2);
     wayMaskTexture->clear({0, 0, 0, 0});
@@ -95,7 +121,15 @@ void DarkLayer::setTorch(int index, lv::Vec2 p) {
 
 bool DarkLayer::setWayMask(lv::Vec2 p) {
     if (!wayMaskTexture || !wayBrush) return false;
+    painted_.push_back(p);
+    paint(p);
+    return true;
+}
+
+void DarkLayer::paint(lv::Vec2 p) {
     lv::Renderer& r = lv::Renderer::instance();
+    // Nothing is drawn without a GL context; the square is still kept.
+    if (!r.hasContext() || !wayMaskTexture || !wayBrush) return;
     // Per channel the larger of the square and what is there: a walked cell
     // stays as lit as its brightest painting, however often it is crossed.
     lv::BlendEquationScope max(lv::BlendEquation::Max);
@@ -107,7 +141,6 @@ bool DarkLayer::setWayMask(lv::Vec2 p) {
         r.restoreBlendState();
     }
     wayMaskTexture->end();
-    return true;
 }
 
 void DarkLayer::drawLight(lv::Sprite* light, lv::Vec2 screen) {
@@ -131,21 +164,141 @@ void DarkLayer::drawDark(float dt) {
         }
     }
 
-    darknessTexture->clear({0, 0, 0, darkAlpha});
+    const bool reuse = lv::Director::instance().reusesDrawing();
+    spareShade_->setOpacity(uint8_t(std::lround(std::clamp(darkAlpha, 0.f, 1.f) * 255)));
+
+    Look look;
+    look.alpha = darkAlpha;
+    if (player_) look.player = toScreen(*player_);
+    if (race_) {
+        if (opponent_) look.opponent = toScreen(*opponent_);
+    } else {
+        for (int i = 0; i < kTorches; ++i)
+            if (torches_[size_t(i)]) look.torches[size_t(i)] = toScreen(*torches_[size_t(i)]);
+    }
+    look.goalGate = goalGate_;
+    look.opponentGate = opponentGate_;
+    look.painted = long(painted_.size());
+    lv::Renderer& r = lv::Renderer::instance();
+    if (!r.hasContext()) return;
+    look.pixelsX = r.pixelsPerUnitX();
+    look.pixelsY = r.pixelsPerUnitY();
+    // The window's pixels changed (or its GL context): textures made for
+    // them, the walked path painted again.
+    if (look.pixelsX != madeX_ || look.pixelsY != madeY_ || !darknessTexture->getTarget()->isCurrent())
+        if (!makeTextures()) return;
+    if (reuse && look == drawn_) return;
+    redraw(look);
+    layOut(look);
+    drawn_ = look;
+}
+
+void DarkLayer::layOut(const Look& look) {
+    litRuns_.clear();
+    plainRuns_.clear();
+    const lv::Size size = darknessTexture->getContentSize();
+    // No darkness: the texture is clear all over and laying it over the maze
+    // changes no pixel.
+    if (look.alpha <= 0 && lv::Director::instance().reusesDrawing()) {
+        contentChanged();
+        return;
+    }
+    if (look.alpha < 1 || !lv::Director::instance().reusesDrawing()) {
+        litRuns_.push_back(lv::Rect(lv::Vec2(), size));
+        contentChanged();
+        return;
+    }
+    // Everything that cuts into the darkness, each a unit and a pixel larger
+    // all round, so that no pixel it touches falls in a plain square, nor the
+    // pixel a plain square's edge is rounded out to.
+    std::vector<lv::Rect> cuts;
+    const float pad = 1 + 1 / std::max(0.01f, std::min(look.pixelsX, look.pixelsY));
+    auto cut = [&](const lv::Sprite* s, const std::optional<lv::Vec2>& at) {
+        if (!s || !at) return;
+        const lv::Size c = s->getContentSize();
+        const float w = c.width * std::fabs(s->getScaleX()) + 2 * pad;
+        const float h = c.height * std::fabs(s->getScaleY()) + 2 * pad;
+        cuts.push_back(lv::Rect(at->x - w / 2, at->y - h / 2, w, h));
+    };
+    cut(playerLight.get(), look.player);
+    cut(goalGateLight.get(), look.goalGate);
+    if (race_) {
+        cut(opponentLight.get(), look.opponent);
+        cut(opponentGateLight.get(), look.opponentGate);
+    } else {
+        for (int i = 0; i < kTorches; ++i) cut(torchLights[size_t(i)].get(), look.torches[size_t(i)]);
+    }
+    for (lv::Vec2 p : painted_) cut(wayBrush.get(), toScreen(p));
+
+    const int cols = int(std::ceil(size.width / kTile)), rows = int(std::ceil(size.height / kTile));
+    std::vector<char> lit(size_t(cols) * size_t(rows), 0);
+    for (const lv::Rect& r : cuts) {
+        const int c0 = std::max(0, int(std::floor(r.minX() / kTile))),
+                  c1 = std::min(cols - 1, int(std::floor(r.maxX() / kTile)));
+        const int r0 = std::max(0, int(std::floor(r.minY() / kTile))),
+                  r1 = std::min(rows - 1, int(std::floor(r.maxY() / kTile)));
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x) lit[size_t(y) * size_t(cols) + size_t(x)] = 1;
+    }
+    // Each row in runs of one kind.
+    for (int y = 0; y < rows; ++y) {
+        const float y0 = float(y) * kTile, y1 = std::min(size.height, y0 + kTile);
+        int start = 0;
+        for (int x = 1; x <= cols; ++x) {
+            const char kind = lit[size_t(y) * size_t(cols) + size_t(start)];
+            if (x < cols && lit[size_t(y) * size_t(cols) + size_t(x)] == kind) continue;
+            const float x0 = float(start) * kTile, x1 = std::min(size.width, float(x) * kTile);
+            (kind ? litRuns_ : plainRuns_).push_back(lv::Rect(x0, y0, x1 - x0, y1 - y0));
+            start = x;
+        }
+    }
+    contentChanged();
+}
+
+float DarkLayer::plainShare() const {
+    const lv::Size size = darknessTexture->getContentSize();
+    float plain = 0;
+    for (const lv::Rect& r : plainRuns_) plain += r.size.width * r.size.height;
+    return size.width > 0 && size.height > 0 ? plain / (size.width * size.height) : 0;
+}
+
+void DarkLayer::draw(lv::Renderer& renderer, const lv::Affine& transform, bool) {
+    if (litRuns_.empty() && plainRuns_.empty()) return;
+    const lv::Size size = darknessTexture->getContentSize();
+    // The texture is centred on its node's place.
+    const lv::Vec2 origin = darknessTexture->getPosition() - lv::Vec2(size.width / 2, size.height / 2);
+    lv::Texture* texture = darknessTexture->getTarget()->texture();
+    const lv::Color4B white{255, 255, 255, 255};
+    const lv::Color4F black{0, 0, 0, 1};
+    // Opaque black over whatever is under it: the texture there is black at
+    // full opacity. The lit runs, a unit clear of the plain ones, are black
+    // at their edges too, so a pixel the two share shows the same.
+    for (const lv::Rect& r : plainRuns_) renderer.fillRect(transform.apply(lv::Rect(r.origin + origin, r.size)), black);
+    for (const lv::Rect& r : litRuns_) {
+        const lv::Rect area(r.origin + origin, r.size);
+        // v = 0 is the texture's top row.
+        const lv::TexRect uv{r.minX() / size.width, (size.height - r.maxY()) / size.height, r.maxX() / size.width,
+                             (size.height - r.minY()) / size.height};
+        renderer.drawQuad(texture, lv::quadFor(transform, area, uv, white), lv::BlendFunc::alpha());
+    }
+}
+
+void DarkLayer::redraw(const Look& look) {
+    ++redraws_;
+    darknessTexture->clear({0, 0, 0, look.alpha});
     darknessTexture->begin();
     {
         lv::ColorMaskScope alphaOnly(false, false, false, true);
-        if (player_) drawLight(playerLight.get(), toScreen(*player_));
+        if (look.player) drawLight(playerLight.get(), *look.player);
         if (race_) {
-            if (opponent_) drawLight(opponentLight.get(), toScreen(*opponent_));
-            if (opponentGate_) drawLight(opponentGateLight.get(), *opponentGate_);
+            if (look.opponent) drawLight(opponentLight.get(), *look.opponent);
+            if (look.opponentGate) drawLight(opponentGateLight.get(), *look.opponentGate);
         } else {
             for (int i = 0; i < kTorches; ++i) {
-                if (torches_[size_t(i)])
-                    drawLight(torchLights[size_t(i)].get(), toScreen(*torches_[size_t(i)]));
+                if (look.torches[size_t(i)]) drawLight(torchLights[size_t(i)].get(), *look.torches[size_t(i)]);
             }
         }
-        if (goalGate_) drawLight(goalGateLight.get(), *goalGate_);
+        if (look.goalGate) drawLight(goalGateLight.get(), *look.goalGate);
         if (wayMaskTexture) {
             wayMaskTexture->getSprite()->setBlendFunc(kCutOut);
             lv::Size size = wayMaskTexture->getContentSize();

@@ -1,10 +1,19 @@
-// DarkLayer: the darkness over the maze of a dark-mode game. Every frame a
-// screen-sized render texture is cleared to black at the darkness opacity
-// and the lights are cut out of its alpha (colour writes masked off): the
-// figure's, the goal gate's, each placed torch's, in a race the opponent's
-// and its gate's, and the walked path, which a second texture keeps as the
-// largest alpha of every square painted so far. The texture is laid over the
-// maze with ordinary alpha blending.
+// DarkLayer: the darkness over the maze of a dark-mode game. A screen-sized
+// render texture is cleared to black at the darkness opacity and the lights
+// are cut out of its alpha (colour writes masked off): the figure's, the goal
+// gate's, each placed torch's, in a race the opponent's and its gate's, and
+// the walked path, which a second texture keeps as the largest alpha of every
+// square painted so far. The texture is laid over the maze with ordinary
+// alpha blending; beside the maze, on a window wider or taller than the
+// layout, the darkness goes on as plain black at its opacity.
+//
+// The texture is drawn anew only when what it shows changes (the opacity, a
+// light that moved or was placed, a newly walked square, the window's
+// pixels); otherwise the last one is shown as it is. With no darkness at all
+// (before the fade-in, after a flash) nothing is laid over the maze; in full
+// darkness the parts no light or walked square reaches are laid as plain
+// opaque black, which shows the same pixels for much less work, and only the
+// rest is blended from the texture.
 //
 //   auto* dark = DarkLayer::create(cellSize, isRace);
 //   addChild(dark, 1, GameScene::kTagDarkness);
@@ -26,6 +35,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "engine/Node.h"
 #include "engine/RenderTexture.h"
@@ -63,8 +73,15 @@ public:
     bool setWayMask(lv::Vec2 p);
 
     // --- Every frame ---------------------------------------------------------------
-    // The fade step, then the darkness drawn anew with every light.
+    // The fade step, then the darkness drawn anew with every light if any of
+    // them or the opacity changed.
     void drawDark(float dt);
+    // How many times the darkness texture was drawn (for tests and benchmarks).
+    long redrawCount() const { return redraws_; }
+    // The share of the darkness laid as plain black (0 .. 1).
+    float plainShare() const;
+
+    void draw(lv::Renderer& renderer, const lv::Affine& transform, bool transformChanged) override;
 
     // --- Fading --------------------------------------------------------------------
     // Starts fading in (from the current opacity to full darkness).
@@ -83,24 +100,49 @@ public:
     lv::RenderTexture* getWayMaskTexture() const { return wayMaskTexture.get(); }
 
 private:
+    // What a drawn darkness showed: drawn again only when this changes.
+    struct Look {
+        float alpha = -1;
+        std::optional<lv::Vec2> player, opponent;
+        std::array<std::optional<lv::Vec2>, kTorches> torches;
+        std::optional<lv::Vec2> goalGate, opponentGate;
+        long painted = -1;
+        float pixelsX = 0, pixelsY = 0;
+        bool operator==(const Look&) const = default;
+    };
+
     DarkLayer() = default;
     // Scene position to screen units of the darkness texture.
     lv::Vec2 toScreen(lv::Vec2 p) const;
+    // The two textures at the window's pixels; the walked squares painted
+    // into the new way mask again.
+    bool makeTextures();
     void createMaskRenderTexture();
+    void paint(lv::Vec2 p);
     void drawLight(lv::Sprite* light, lv::Vec2 screen);
+    void redraw(const Look& look);
+    // Splits the texture into rows of runs lit and plain, for draw().
+    void layOut(const Look& look);
     static lv::RefPtr<lv::Sprite> makeLight(float scale);
 
     bool race_ = false;
     int cellSize_ = 0;
-    lv::RenderTexture* darknessTexture = nullptr;     // a child
-    lv::RefPtr<lv::RenderTexture> wayMaskTexture;     // only a source
+    lv::RenderTexture* darknessTexture = nullptr;  // a child
+    lv::RefPtr<lv::RenderTexture> wayMaskTexture;  // only a source
+    lv::Sprite* spareShade_ = nullptr;             // a child: the darkness beside the layout
+    std::vector<lv::Vec2> painted_;                // every walked square, scene positions
+    Look drawn_;
+    long redraws_ = 0;
+    // Texture units: runs laid from the texture, runs laid as plain black.
+    std::vector<lv::Rect> litRuns_, plainRuns_;
+    float madeX_ = 0, madeY_ = 0;  // the window's pixels per unit the textures were made for
     float darkAlpha = 0;
     bool darkFadingIn = false, darkFadingOut = false;
 
     lv::RefPtr<lv::Sprite> playerLight, goalGateLight, opponentLight, opponentGateLight, wayBrush;
     std::array<lv::RefPtr<lv::Sprite>, kTorches> torchLights;
     std::optional<lv::Vec2> player_, opponent_;
-    std::optional<lv::Vec2> goalGate_, opponentGate_;   // screen units
+    std::optional<lv::Vec2> goalGate_, opponentGate_;  // screen units
     std::array<std::optional<lv::Vec2>, kTorches> torches_;
     lv::RefPtr<lv::Node> overlay_;
 };

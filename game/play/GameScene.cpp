@@ -175,25 +175,31 @@ bool GameScene::init() {
 }
 
 void GameScene::buildDisplay() {
-    // The background and the walls change only when the hint's route is
-    // laid over them, so they are drawn once into a texture and shown from
-    // it: one quad a frame instead of a full-screen picture and thousands
-    // of walls. The board stands where the background and the walls would
-    // in the scene (under everything else), so the picture is the same.
+    // The background and the walls never change once built, so they are
+    // drawn once into a texture and shown from it: one opaque quad a frame
+    // instead of a full-screen picture and thousands of walls. The board
+    // stands where the background and the walls would in the scene (under
+    // everything else), so the picture is the same. The hint's route is a
+    // batch of its own right over it: its blinking never draws the walls
+    // again.
     mazeBoard_ = lv::Node::create();
     mazeBoard_->setRenderCache(true);
+    mazeBoard_->setRenderCacheOpaque(true);
     addChild(mazeBoard_, 1);
 
     const lv::Vec2 bgScale = SafeareaManager::getInstance()->getBgScale();
     auto* background = lv::Sprite::create("ingame/background.png");
     background->setPosition(240, 400);
     background->setScale(bgScale.x, bgScale.y);
+    background->setExtendsToWindow(true);
     // The picture is opaque: drawn without blending it costs less.
     background->setBlendFunc({lv::Blend::One, lv::Blend::Zero});
     mazeBoard_->addChild(background, 0);
 
     auto* header = lv::Sprite::create("stage/stage_tree.png");
     header->setPosition(240, kDesignHeight - header->getContentSize().height / 2);
+    // The hedge goes on along a wide window's top, as the ground goes on under it.
+    header->setExtendsToWindow(true);
     addChild(header, 2);
 
     auto* pause = lv::MenuItem::createTinted("ingame/pause.png",
@@ -225,6 +231,8 @@ void GameScene::buildDisplay() {
     if (!wallBatch->getTexture())
         wallBatch = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white(), 29);
     mazeBoard_->addChild(wallBatch, 1);
+    routeBatch_ = lv::SpriteBatch::createWithTexture(wallBatch->getTexture(), 0);
+    addChild(routeBatch_, 1);
     const float mazeTop = float(board_.origin + band_->cellsUp * board_.cellSize);
     const float mazeHeight = float(band_->cellsUp * board_.cellSize);
     const float o = float(board_.origin);
@@ -366,7 +374,7 @@ void GameScene::drawStartEffect() {
 }
 
 void GameScene::drawRoad() {
-    if (hint_) hint_->drawRoad(rules_->maze(), board_, wallBatch, mazeBoard_);
+    if (hint_) hint_->drawRoad(rules_->maze(), board_, routeBatch_);
 }
 
 void GameScene::setTouchable(lv::Node*, bool enabled) {
@@ -655,7 +663,7 @@ void GameScene::changeSearchItemIcon() {
 
 void GameScene::useHint() {
     if (!hint_ || playback_ || GameManager::getInstance()->isFinishGame()) return;
-    if (hint_->spend(wallBatch)) rules_->useHint();
+    if (hint_->spend(routeBatch_)) rules_->useHint();
 }
 
 // --- Controls -------------------------------------------------------------------

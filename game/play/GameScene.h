@@ -227,6 +227,8 @@ public:
     lv::Sprite* getPlayerFigure() const { return playerFigure; }
     lv::Sprite* getGoalGate() const { return goalGate; }
     lv::SpriteBatch* getWallBatch() const { return wallBatch; }
+    // The hint's route, over the board.
+    lv::SpriteBatch* getRouteBatch() const { return routeBatch_; }
     // The background and the walls, drawn from one render cache.
     lv::Node* getMazeBoard() const { return mazeBoard_; }
     // The wall sprites drawn for the maze (after the margin strips).
@@ -325,6 +327,7 @@ private:
     // Drawing.
     lv::Node* mazeBoard_ = nullptr;
     lv::SpriteBatch* wallBatch = nullptr;
+    lv::SpriteBatch* routeBatch_ = nullptr;
     lv::Color3B wallColour{120, 80, 25};
     int wallSpriteCount_ = 0;
     lv::Menu* hudMenu_ = nullptr;

@@ -43,7 +43,7 @@ void HintItem::changeSearchItemIcon() {
     button_->setTag(n >= 1 ? kTagHintButton : kTagHintEmpty);
 }
 
-bool HintItem::spend(const lv::SpriteBatch* walls) {
+bool HintItem::spend(const lv::SpriteBatch* route) {
     SoundManager* sound = SoundManager::Instance();
     PlayerInfo* player = PlayerInfo::getInstance();
     sound->playSound(SOUND_LIST::BUTTON);
@@ -52,13 +52,12 @@ bool HintItem::spend(const lv::SpriteBatch* walls) {
     if (player->getSearchItem() < 1) return false;
     sound->playSound(SOUND_LIST::USED_ITEM);
     // A second press while the route shows costs nothing.
-    if (walls->getChildByTag(kTagRouteSegment)) return false;
+    if (route->getChildByTag(kTagRouteSegment)) return false;
     player->setSearchItem(-1);
     return true;
 }
 
-void HintItem::drawRoad(const Maze& maze, const BoardLayout& board, lv::SpriteBatch* walls, lv::Node* mazeBoard) {
-    mazeBoard->invalidateRenderCache();
+void HintItem::drawRoad(const Maze& maze, const BoardLayout& board, lv::SpriteBatch* route) {
     const int cellSize = board.cellSize;
     const int length = (10 * cellSize + 69) / 10;
     const float half = float(cellSize) / 2;
@@ -76,7 +75,7 @@ void HintItem::drawRoad(const Maze& maze, const BoardLayout& board, lv::SpriteBa
         case RouteDirection::Left: at.x -= half; break;
         default: continue;
         }
-        auto* segment = lv::Sprite::createWithTexture(walls->getTexture());
+        auto* segment = lv::Sprite::createWithTexture(route->getTexture());
         const lv::Size unit = segment->getContentSize();
         const float w = vertical ? 6.f : float(length);
         const float h = vertical ? float(length) : 6.f;
@@ -85,7 +84,7 @@ void HintItem::drawRoad(const Maze& maze, const BoardLayout& board, lv::SpriteBa
         segment->setColor(kRouteColour);
         segment->setOpacity(0);
         segment->setTag(kTagRouteSegment);
-        walls->addChild(segment);
+        route->addChild(segment);
         drawn = true;
         auto blink = lv::Sequence::create(lv::FadeOut::create(0.5f), lv::FadeIn::create(0.5f));
         segment->runAction(lv::Sequence::create(lv::FadeIn::create(0.3f), lv::DelayTime::create(5),

@@ -45,6 +45,7 @@ bool PauseLayer::init() {
     auto* black = lv::Sprite::create("white.png");
     const lv::Size unit = black->getContentSize();
     if (unit.width > 0 && unit.height > 0) black->setScale(480 * bg.x / unit.width, 800 * bg.y / unit.height);
+    black->setExtendsToWindow(true);
     auto* backdropItem = lv::MenuItem::create(black, nullptr, lv::MenuItem::Callback());
     // A menu item passes its tint on to its look.
     backdropItem->setColor({0, 0, 0});

@@ -70,6 +70,7 @@ bool MoreScene::init() {
     const lv::Vec2 bgScale = SafeareaManager::getInstance()->getBgScale();
     bg->setPosition(w / 2, h / 2);
     bg->setScale(w / bgSize.width * bgScale.x, h / bgSize.height * bgScale.y);
+    bg->setExtendsToWindow(true);
     addChild(bg, 0, kTagBackground);
     const float s = std::min(w / bgSize.width, h / bgSize.height);
 

@@ -68,7 +68,9 @@ bool GameoverLayer::init() {
     PlayerInfo* player = PlayerInfo::getInstance();
     const bool won = gm->isWin();
 
-    auto* backdrop = lv::MenuItem::create(lv::Sprite::create("white.png"), nullptr,
+    auto* backdropLook = lv::Sprite::create("white.png");
+    backdropLook->setExtendsToWindow(true);
+    auto* backdrop = lv::MenuItem::create(backdropLook, nullptr,
                                           [this](lv::MenuItem* item) { callback_MenuBtn(item); });
     lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
     backdrop->setScale(480 * bg.x, 800 * bg.y);

@@ -1,9 +1,11 @@
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <vector>
 
 #include "tests/engine/EngineTest.h"
 #include "engine/Actions.h"
+#include "engine/Renderer.h"
 
 using namespace lv;
 using lvtest::EngineTest;
@@ -37,6 +39,78 @@ TEST_F(DirectorTest, ExactFitStretchesEachAxisOnItsOwn) {
     }
     EXPECT_EQ(director().getVisibleSize(), Size(480, 800));
     EXPECT_EQ(director().getResolutionPolicy(), ResolutionPolicy::ExactFit);
+}
+
+TEST_F(DirectorTest, ShowAllScalesUniformlyCentresAndIgnoresPressesBesideTheLayout) {
+    director().setDesignResolution({480, 800}, ResolutionPolicy::ShowAll);
+    struct Case {
+        Size window;
+        Vec2 pixel;
+        Vec2 design;
+    };
+    const std::vector<Case> cases = {
+        {{480, 800}, {0, 0}, {0, 800}},
+        {{960, 1600}, {480, 800}, {240, 400}},
+        // 0.9 pixels a unit, 424 spare pixels on each side.
+        {{1280, 720}, {424, 0}, {0, 800}},
+        {{1280, 720}, {640, 360}, {240, 400}},
+        {{1280, 720}, {856, 720}, {480, 0}},
+        // 1.25 pixels a unit, 300 spare pixels above and below.
+        {{600, 1600}, {300, 300}, {240, 800}},
+        {{600, 1600}, {0, 1300}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        director().setFrameSize(c.window.width, c.window.height);
+        Vec2 d = director().convertToDesign(c.pixel);
+        EXPECT_NEAR(d.x, c.design.x, 1e-3) << c.window.width << "x" << c.window.height;
+        EXPECT_NEAR(d.y, c.design.y, 1e-3) << c.window.width << "x" << c.window.height;
+        Vec2 back = director().convertToWindow(c.design);
+        EXPECT_NEAR(back.x, c.pixel.x, 1e-3);
+        EXPECT_NEAR(back.y, c.pixel.y, 1e-3);
+    }
+    EXPECT_EQ(director().getVisibleSize(), Size(480, 800)) << "all of the layout is on screen";
+
+    director().setFrameSize(1280, 720);
+    std::vector<Vec2> began;
+    auto* l = TouchListener::create();
+    l->onTouchBegan = [&](Touch* t, Event*) {
+        began.push_back(t->getLocation());
+        return true;
+    };
+    director().getEventDispatcher().addFixedListener(l, -1);
+    using T = InputEvent::Type;
+    director().handleInputEvent({T::MouseDown, 200, 360});   // beside the layout
+    director().handleInputEvent({T::MouseUp, 200, 360});
+    director().handleInputEvent({T::MouseDown, 640, 360});
+    director().handleInputEvent({T::MouseUp, 640, 360});
+    frames(1);
+    ASSERT_EQ(began.size(), 1u) << "only the press on the layout";
+    EXPECT_NEAR(began[0].x, 240, 1e-3);
+    EXPECT_NEAR(began[0].y, 400, 1e-3);
+}
+
+TEST_F(DirectorTest, WithoutAGlContextTheSceneIsNeverVisited) {
+    // Logic runs (tests, tools) turn nothing into vertices: a frame's cost
+    // does not depend on what the scene shows.
+    struct Drawn : Node {
+        int* count = nullptr;
+        void draw(Renderer&, const Affine&, bool) override { ++*count; }
+    };
+    ASSERT_FALSE(Renderer::instance().hasContext());
+    int draws = 0;
+    auto* node = new Drawn();
+    node->init();
+    node->count = &draws;
+    node->autorelease();
+    scene->addChild(node);
+    int ticks = 0;
+    node->schedule([&](float) { ++ticks; }, 0, "tick");
+    node->runAction(MoveBy::create(1, {10, 0}));
+    frames(5);
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(ticks, 5);
+    EXPECT_FALSE(director().wasFrameDrawn());
+    EXPECT_EQ(director().getFrameCount(), 5);
 }
 
 TEST_F(DirectorTest, MouseActsAsOneFingerInDesignUnits) {
@@ -179,6 +253,23 @@ TEST_F(DirectorTest, MainLoopRunsHeadlessFramesUntilTheLimitOrTheEnd) {
     EXPECT_EQ(seen.size(), 30u);
     EXPECT_EQ(seen.back(), 30);
     EXPECT_FLOAT_EQ(node->getPositionX(), 30);
+
+    // Paced by the clock with nothing to draw and only a timer ahead, the
+    // loop sleeps until the timer is due rather than running 60 frames a
+    // second (a lower bound on the time only: a busy machine is slower).
+    director().reset();
+    scene = Scene::create();
+    director().runWithScene(scene);
+    int ticks = 0;
+    scene->schedule([&](float) { ++ticks; }, 0.1f, "tick");
+    loop.fixedStep = false;
+    loop.maxFrames = 6;
+    const auto start = std::chrono::steady_clock::now();
+    director().mainLoop(Window::instance(), loop);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took, 0.3) << "six frames at 60 a second would take 0.1 s";
+    EXPECT_GE(ticks, 3);
+    loop.fixedStep = true;
 
     // A quit request from the window ends the loop and the scene.
     SDL_Event quit{};

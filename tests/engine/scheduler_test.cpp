@@ -1,3 +1,4 @@
+#include <limits>
 #include <vector>
 
 #include "tests/engine/EngineTest.h"
@@ -288,6 +289,36 @@ TEST_F(SchedulerTest, NodePauseAndDetachStopItsTimers) {
     ticker->release();
     frames(1);
     EXPECT_EQ(n, 4);
+}
+
+TEST_F(SchedulerTest, TheNextCallAndRunningActionsTellTheLoopHowLongItMayWait) {
+    Scheduler& s = director().getScheduler();
+    ActionManager& a = director().getActionManager();
+    s.unscheduleAll();
+    EXPECT_EQ(s.secondsUntilNextCall(), std::numeric_limits<double>::infinity());
+    EXPECT_FALSE(a.hasRunningActions());
+
+    ticker->schedule([](float) {}, 0.5f, "half");
+    ticker->scheduleOnce([](float) {}, 2.0f, "later");
+    EXPECT_NEAR(s.secondsUntilNextCall(), 0.5, 1e-6);
+    frames(6);
+    EXPECT_NEAR(s.secondsUntilNextCall(), 0.4, 1e-4) << "counted down by the frames run";
+    ticker->pause();
+    EXPECT_EQ(s.secondsUntilNextCall(), std::numeric_limits<double>::infinity()) << "paused";
+    ticker->resume();
+    ticker->schedule([](float) {}, 0, Scheduler::kForever, 0.25f, "delayed every frame");
+    EXPECT_NEAR(s.secondsUntilNextCall(), 0.25, 1e-6) << "its delay first";
+    ticker->scheduleUpdate();
+    EXPECT_EQ(s.secondsUntilNextCall(), 0) << "an update runs every frame";
+    ticker->unscheduleAllCallbacks();
+
+    ticker->runAction(MoveBy::create(0.1f, {1, 0}));
+    EXPECT_TRUE(a.hasRunningActions());
+    ticker->pause();
+    EXPECT_FALSE(a.hasRunningActions()) << "paused with its node";
+    ticker->resume();
+    frames(7);
+    EXPECT_FALSE(a.hasRunningActions()) << "done";
 }
 
 }  // namespace

@@ -140,7 +140,14 @@ TEST_F(SpriteTest, ASceneNodeDrawnIntoATextureKeepsItsPlaceOnScreen) {
     auto* dot = Sprite::createSolid({2, 2});
     dot->setAnchorPoint({0, 0});
     mask->addChild(dot);
-    frames(1);
+    // As the director draws a frame (which it does only with a GL context).
+    auto drawFrame = [&] {
+        auto& r = Renderer::instance();
+        r.beginFrame();
+        scene->visit(r, Affine::identity(), false);
+        r.endFrame();
+    };
+    drawFrame();
     EXPECT_FLOAT_EQ(mask->getQuad().bl.x, 100);
     EXPECT_FLOAT_EQ(dot->getQuad().bl.y, 200);
 
@@ -149,7 +156,7 @@ TEST_F(SpriteTest, ASceneNodeDrawnIntoATextureKeepsItsPlaceOnScreen) {
     target->drawNode(mask);
     EXPECT_FLOAT_EQ(mask->getQuad().bl.x, 0);
 
-    frames(1);   // drawn by the director, nothing moved since the last frame
+    drawFrame();   // nothing moved since the last frame
     EXPECT_FLOAT_EQ(mask->getQuad().bl.x, 100);
     EXPECT_FLOAT_EQ(mask->getQuad().bl.y, 200);
     EXPECT_FLOAT_EQ(dot->getQuad().bl.x, 100);

@@ -625,9 +625,11 @@ def sky_and_hills(s, night=False):
     for cx, cy, k in ((90, 90, 1.0), (380, 150, 0.8), (250, 40, 0.6)):
         out.append(group([ellipse(0, 0, 50, 20, WHITE, opacity=0.85), circle(-18, -10, 20, WHITE, opacity=0.85),
                           circle(14, -14, 24, WHITE, opacity=0.85)], "translate(%g %g) scale(%g)" % (cx, cy, k)))
-    hills = [("M0 420 C120 360 240 390 480 340 L480 800 L0 800 Z", LEAF_L),
-             ("M0 480 C160 430 320 470 480 430 L480 800 L0 800 Z", LEAF),
-             ("M0 600 C140 560 330 610 480 570 L480 800 L0 800 Z", "#76ad34")]
+    # The hills run on past both sides, so that their outlines do not draw
+    # a line down the picture's edges where a wide window shows it mirrored.
+    hills = [("M-10 422 L0 420 C120 360 240 390 480 340 L490 338 L490 810 L-10 810 Z", LEAF_L),
+             ("M-10 482 L0 480 C160 430 320 470 480 430 L490 428 L490 810 L-10 810 Z", LEAF),
+             ("M-10 601 L0 600 C140 560 330 610 480 570 L490 567 L490 810 L-10 810 Z", "#76ad34")]
     for d, c in hills:
         out.append(path(d, c, INK, 3))
     for _ in range(70):

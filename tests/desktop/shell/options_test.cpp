@@ -22,6 +22,8 @@ TEST(Options, NoArgumentsRunsWithDefaults) {
     EXPECT_TRUE(o.dataDir.empty());
     EXPECT_TRUE(o.screenshot.empty());
     EXPECT_EQ(o.screenshotEvery, 0);
+    EXPECT_EQ(o.width, 480);
+    EXPECT_EQ(o.height, 800);
 }
 
 TEST(Options, EveryOptionTogether) {
@@ -29,7 +31,7 @@ TEST(Options, EveryOptionTogether) {
     std::string error;
     ASSERT_EQ(parse({"--headless", "--data-dir", "/tmp/p1", "--lang", "zh-Hans", "--country", "KR",
                      "--frames", "120", "--script", "s.txt", "--screenshot", "intro.png",
-                     "--screenshot-every", "30", "shots", "--"},
+                     "--screenshot-every", "30", "shots", "--size", "1280x720", "--"},
                     o, &error),
               OptionsResult::Run)
         << error;
@@ -42,6 +44,8 @@ TEST(Options, EveryOptionTogether) {
     EXPECT_EQ(o.screenshot, "intro.png");
     EXPECT_EQ(o.screenshotEvery, 30);
     EXPECT_EQ(o.screenshotDir, "shots");
+    EXPECT_EQ(o.width, 1280);
+    EXPECT_EQ(o.height, 720);
 }
 
 TEST(Options, HelpWinsOverTheRest) {
@@ -79,6 +83,12 @@ TEST(Options, BadCommandLinesAreErrorsThatSayWhy) {
         {{"--screenshot-every", "10"}, "folder"},
         {{"--screenshot-every", "x", "dir"}, "positive"},
         {{"--script"}, "--script"},
+        {{"--size"}, "--size"},
+        {{"--size", "1280"}, "WIDTHxHEIGHT"},
+        {{"--size", "0x720"}, "WIDTHxHEIGHT"},
+        {{"--size", "1280x"}, "WIDTHxHEIGHT"},
+        {{"--size", "12x34x5"}, "WIDTHxHEIGHT"},
+        {{"--size", "20000x720"}, "WIDTHxHEIGHT"},
     };
     for (const Case& c : cases) {
         ShellOptions o;
@@ -93,7 +103,7 @@ TEST(Options, BadCommandLinesAreErrorsThatSayWhy) {
 TEST(Options, UsageNamesEveryOptionAndTheScriptCommands) {
     const std::string u = usageText();
     for (const char* word : {"--help", "--version", "--data-dir", "--lang", "--country", "--headless", "--frames",
-                             "--script", "--screenshot ", "--screenshot-every", "wait", "tap", "drag",
+                             "--script", "--screenshot ", "--screenshot-every", "--size", "wait", "tap", "drag",
                              "key", "wheel", "quit"})
         EXPECT_NE(u.find(word), std::string::npos) << word;
 }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,46 @@ TEST_F(ShellRun, HeadlessScreenshotOfTheLogoScreenInTheGivenDataFolder) {
     EXPECT_EQ(p.corner.b, 255);
     // The player's data went to the folder given, nowhere else.
     EXPECT_TRUE(fs::exists(fs::path(data) / "settings.db"));
+}
+
+TEST_F(ShellRun, ALandscapeWindowShowsTheLayoutCentredWithItsBackgroundAround) {
+    const std::string logo = path("logo.png"), help = path("help.png");
+    ASSERT_EQ(run({"--headless", "--size", "1280x720", "--frames", "60", "--screenshot", logo, "--data-dir",
+                   path("player")}),
+              kExitOk);
+    Picture p = load(logo);
+    EXPECT_EQ(p.width, 1280);
+    EXPECT_EQ(p.height, 720);
+    // The logo's white goes on to the window's corners, not black bars.
+    EXPECT_EQ(p.corner.r, 255);
+    EXPECT_EQ(p.corner.b, 255);
+
+    // The help screen's board goes on beside the layout, mirrored at its
+    // edges (the layout is pixels 424 to 855, 0.9 pixels a unit): next to the
+    // edge, between the wooden bars, the board shows on both sides of it.
+    ASSERT_EQ(run({"--headless", "--size", "1280x720", "--frames", "240", "--screenshot", help, "--data-dir",
+                   path("player")}),
+              kExitOk);
+    SDL_Surface* raw = IMG_Load(help.c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    auto at = [&](int x, int y) {
+        const uint8_t* px = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        return std::array<int, 3>{px[0], px[1], px[2]};
+    };
+    int unlike = 0, dark = 0;
+    for (int y = 120; y < 600; y += 20) {
+        const auto a = at(424 - 3, y), b = at(423 + 3, y);
+        for (int i = 0; i < 3; ++i) unlike += std::abs(a[i] - b[i]) > 12;
+        for (int x : {0, 200, 420, 860, 1279}) {
+            const auto c = at(x, y);
+            dark += c[0] + c[1] + c[2] < 60;
+        }
+    }
+    SDL_FreeSurface(s);
+    EXPECT_LE(unlike, 3) << "beside the layout, the board mirrored";
+    EXPECT_EQ(dark, 0) << "no black bars";
 }
 
 TEST_F(ShellRun, EachRunKeepsThePlayerInItsOwnDataFolder) {

@@ -1,6 +1,7 @@
 // The darkness of a dark-mode game on the real GLES2 path: drawn over a white
 // maze floor and read back, its opacity over time, the lights' fall-off, the
 // walked path, torches, a race's lights and the flash.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,5 +164,67 @@ void DarkTest::checkFlash(float flashAt, float darkBefore) {
 TEST_F(DarkTest, FlashAtFullDarknessLiftsItThenItFadesBack) { checkFlash(6.0f, 1.0f); }
 
 TEST_F(DarkTest, FlashDuringTheFirstFadeInLiftsItThenItFadesBack) { checkFlash(2.2f, 0.25f); }
+
+TEST_F(DarkTest, TheDarknessIsDrawnAgainOnlyWhenWhatItShowsChanges) {
+    auto& d = lv::Director::instance();
+    addDark()->setDarkFadeIn(0);
+    dark->setPlayerPosition({240, 400});
+    dark->setGoalGate({420, 720});
+    runUntil(4.5f);
+    ASSERT_FALSE(dark->isFadingIn());
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        long redraws;   // after the next frames
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0},
+        {"the figure standing where it stands", [&] { dark->setPlayerPosition({240, 400}); }, 0},
+        {"the figure moved", [&] { dark->setPlayerPosition({250, 400}); }, 1},
+        {"a walked square", [&] { dark->setWayMask({60, 200}); }, 1},
+        {"a torch placed", [&] { dark->setTorch(1, {380, 150}); }, 1},
+        {"the flash", [&] { dark->setDarkFadeOut(0); }, 1},
+    };
+    for (const Case& c : cases) {
+        const long before = dark->redrawCount();
+        c.change();
+        runUntil(elapsed_ + 0.2f);
+        EXPECT_EQ(dark->redrawCount() - before, c.redraws) << c.what;
+    }
+    // No darkness: nothing is laid over the maze at all.
+    EXPECT_EQ(dark->plainShare(), 0);
+    EXPECT_GT(light(kFarX, kFarY), 250);
+    dark->setDarkFadeIn(0);
+    runUntil(elapsed_ + 4.5f);
+    // Full darkness: what no light reaches is plain black.
+    EXPECT_GT(dark->plainShare(), 0.5f);
+    EXPECT_LT(dark->plainShare(), 0.95f);
+
+    // The picture kept, laid in plain and lit parts, is the picture drawn
+    // anew and laid whole from the texture.
+    const lvtest::Pixels kept = lvtest::readWindow();
+    d.setReuseDrawing(false);
+    d.step(kFrame);
+    d.setReuseDrawing(true);
+    EXPECT_EQ(lvtest::readWindow().rgba, kept.rgba);
+}
+
+TEST_F(DarkTest, ANewWindowSizeRemakesTheDarknessAndKeepsTheWalkedPath) {
+    addDark()->setDarkFadeIn(0);
+    dark->setPlayerPosition({240, 400});
+    ASSERT_TRUE(dark->setWayMask({60, 200}));
+    runUntil(4.5f);
+    lv::Director::instance().setFrameSize(300, 500);
+    runUntil(4.6f);
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(dark->getDarknessTexture()->getTarget()->readPixels(px, w, h));
+    EXPECT_EQ(w, 300) << "the window's own pixels, not the old ones stretched";
+    EXPECT_EQ(h, 500);
+    EXPECT_GT(light(60, 200), 200) << "the walked cell is still lit";
+    EXPECT_LT(light(60, 300), 4);
+    EXPECT_GT(light(240, 400), 235);
+    lv::Director::instance().setFrameSize(480, 800);
+}
 
 }  // namespace

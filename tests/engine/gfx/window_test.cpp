@@ -75,6 +75,7 @@ TEST_F(WindowTest, MouseActsAsOneFingerAndWindowEventsArrive) {
     window(SDL_WINDOWEVENT_FOCUS_GAINED);
     window(SDL_WINDOWEVENT_RESTORED);
     window(SDL_WINDOWEVENT_SHOWN);                    // already back
+    window(SDL_WINDOWEVENT_EXPOSED);                  // what it showed must be drawn again
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);
@@ -88,7 +89,8 @@ TEST_F(WindowTest, MouseActsAsOneFingerAndWindowEventsArrive) {
     } want[] = {
         {Type::MouseDown, 10, 20, 0}, {Type::MouseMove, 30, 40, 0}, {Type::MouseUp, 30, 40, 0},
         {Type::KeyDown, 0, 0, SDLK_ESCAPE}, {Type::KeyUp, 0, 0, SDLK_ESCAPE},
-        {Type::Backgrounded, 0, 0, 0}, {Type::Foregrounded, 0, 0, 0}, {Type::Quit, 0, 0, 0},
+        {Type::Backgrounded, 0, 0, 0}, {Type::Foregrounded, 0, 0, 0}, {Type::Exposed, 0, 0, 0},
+        {Type::Quit, 0, 0, 0},
     };
     ASSERT_EQ(got.size(), std::size(want));
     for (size_t i = 0; i < got.size(); ++i) {
@@ -97,6 +99,34 @@ TEST_F(WindowTest, MouseActsAsOneFingerAndWindowEventsArrive) {
         EXPECT_EQ(got[i].y, want[i].y) << i;
         EXPECT_EQ(got[i].key, want[i].key) << i;
     }
+}
+
+TEST_F(WindowTest, ASizeChangedWithoutAWordIsReportedByTheNextPoll) {
+    // Without a window manager a window may go fullscreen (or be resized)
+    // and no event says so.
+    auto& w = lv::Window::instance();
+    std::vector<lv::InputEvent> got;
+    w.poll(got);
+    SDL_Window* sdl = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(sdl, nullptr);
+    SDL_SetWindowSize(sdl, 500, 600);
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+    got.clear();
+    w.poll(got);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].type, Type::Resized);
+    EXPECT_EQ(got[0].width, 500);
+    EXPECT_EQ(got[0].height, 600);
+    EXPECT_EQ(r.pixelWidth(), 500) << "the renderer follows at once";
+    got.clear();
+    w.poll(got);
+    EXPECT_TRUE(got.empty()) << "once";
+    SDL_SetWindowSize(sdl, 480, 800);
+    got.clear();
+    w.poll(got);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().width, 480);
 }
 
 TEST_F(WindowTest, WithoutADisplayOpeningSaysWhy) {

@@ -60,7 +60,8 @@ TEST(Launch, FitsTheDesignSpaceAndRunsAtSixtyFrames) {
     Harness h(logic());
     lv::Director& d = h.director();
     EXPECT_EQ(d.getDesignSize(), lv::Size(480, 800));
-    EXPECT_EQ(d.getResolutionPolicy(), lv::ResolutionPolicy::ExactFit);
+    // A desktop window of any shape shows the whole layout, never stretched.
+    EXPECT_EQ(d.getResolutionPolicy(), lv::ResolutionPolicy::ShowAll);
     EXPECT_FLOAT_EQ(d.getFrameInterval(), 1.0f / 60);
     // Without a window the launch makes its own drawing view.
     EXPECT_TRUE(h.app().hasView());
@@ -73,9 +74,10 @@ TEST(Launch, OpensOnTheWindowTheShellMadeWithTheSurfaceItAskedFor) {
     EXPECT_EQ(h.director().getFrameSize(), lv::Size(480, 800));
     EXPECT_NE(h.find<IntroScene>(), nullptr);
 
+    // No depth or stencil buffer: no pass uses one.
     const lv::SurfaceAttributes& asked = h.app().surfaceAttributes();
     const std::pair<int, int> want[] = {{asked.red, 8},   {asked.green, 8}, {asked.blue, 8},
-                                        {asked.alpha, 8}, {asked.depth, 24}, {asked.stencil, 8},
+                                        {asked.alpha, 8}, {asked.depth, 0}, {asked.stencil, 0},
                                         {asked.multisamples, 0}};
     for (auto [got, expected] : want) EXPECT_EQ(got, expected);
     // And the surface really has them.

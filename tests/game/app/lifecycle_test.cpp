@@ -47,14 +47,15 @@ TEST(ScreenSize, NewSizeRefitsTheDesignSpace) {
     h.step();
     EXPECT_EQ(d.getFrameSize(), lv::Size(720, 1280));
     EXPECT_EQ(d.getDesignSize(), lv::Size(480, 800));
-    EXPECT_EQ(d.getResolutionPolicy(), lv::ResolutionPolicy::ExactFit);
-    // An unknown policy becomes exact fit.
+    EXPECT_EQ(d.getResolutionPolicy(), lv::ResolutionPolicy::ShowAll);
+    // An unknown policy becomes show all.
     d.setDesignResolution({480, 800}, lv::ResolutionPolicy::Unknown);
     h.app().onScreenSizeChanged(1000, 800);
     EXPECT_EQ(d.getFrameSize(), lv::Size(1000, 800));
-    EXPECT_EQ(d.getResolutionPolicy(), lv::ResolutionPolicy::ExactFit);
-    // Exact fit: each axis on its own.
+    EXPECT_EQ(d.getResolutionPolicy(), lv::ResolutionPolicy::ShowAll);
+    // Uniform and centred: 260 spare pixels on each side.
     EXPECT_EQ(d.convertToDesign({500, 200}), lv::Vec2(240, 600));
+    EXPECT_EQ(d.convertToDesign({260, 800}), lv::Vec2(0, 0));
 }
 
 TEST(ScreenSize, WithoutADrawingViewNothingHappens) {

@@ -14,7 +14,7 @@ class HintTest : public PlayTest {
 protected:
     int routeSegments() const {
         int n = 0;
-        for (lv::Node* child : scene_->getWallBatch()->getChildren())
+        for (lv::Node* child : scene_->getRouteBatch()->getChildren())
             if (child->getTag() == GameScene::kTagRouteSegment) ++n;
         return n;
     }
@@ -41,7 +41,7 @@ TEST_F(HintTest, TheLensShowsTheRouteForOneItemAndASecondPressCostsNothing) {
     EXPECT_EQ(stored(), 2);
     EXPECT_EQ(shownCount(), "ingame/ea02.png");
     EXPECT_EQ(routeSegments(), kRouteSegments);
-    EXPECT_EQ(int(scene_->getWallBatch()->getChildrenCount()), walls + kRouteSegments);
+    EXPECT_EQ(int(scene_->getWallBatch()->getChildrenCount()), walls) << "the walls are left alone";
 
     h.stepSeconds(2.0f);
     h.tap(kLens);

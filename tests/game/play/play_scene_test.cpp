@@ -3,7 +3,10 @@
 // missing or names no gate.
 #include "tests/game/play/PlayFixture.h"
 
+#include <algorithm>
+
 #include "engine/Director.h"
+#include "engine/Renderer.h"
 #include "game/menus/MainLayer.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/platform/JNIManager.h"
@@ -228,6 +231,23 @@ TEST_F(PlaySceneDrawn, TheCachedBoardLooksAsDrawnDirectly) {
     EXPECT_NEAR(cached[0].r, 120, 3);
     EXPECT_NEAR(cached[0].g, 80, 3);
     EXPECT_GT(cached[1].r, 150);
+}
+
+TEST_F(PlaySceneDrawn, TheHintsRouteBlinksOverTheBoardWithoutDrawingTheWallsAgain) {
+    GameScene* s = playCorridors();
+    h.stepSeconds(1.5f);
+    const int walls = int(s->getWallBatch()->getChildrenCount());
+    h.tap({380, 680});   // the lens
+    ASSERT_GT(s->getRouteBatch()->getChildrenCount(), 0u);
+    // Through the fade-in, the time on show and the blink, every frame is
+    // the board's one quad and the route's, never the walls again.
+    int most = 0;
+    for (int frame = 0; frame < 8 * 60; ++frame) {
+        h.step();
+        if (h.director().wasFrameDrawn()) most = std::max(most, lv::Renderer::instance().quadCount());
+    }
+    EXPECT_GT(most, 0);
+    EXPECT_LT(most, walls) << "the walls were drawn again";
 }
 
 }  // namespace
