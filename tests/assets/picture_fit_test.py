@@ -97,6 +97,15 @@ class PictureFitTest(unittest.TestCase):
         self.assertGreaterEqual(widths[-1], 0.5 * max(widths), rows)
         self.assertEqual("".join(rows).replace(" ", ""), text.replace(" ", ""))
 
+    def test_a_word_is_never_broken_between_its_letters(self):
+        # The more-games button, 110 wide: balanced on two lines this read
+        # LAIN over NYA.
+        for lang, word in (("in", "LAINNYA"), ("de", "DUNKELMODUS"), ("ru", "КОНФИДЕНЦИАЛЬНОСТЬ")):
+            with self.subTest(word=word):
+                rows, size, xs = svgkit.fit(word, 26, 76, lang, "bold", 0, 56, 2)
+                self.assertEqual(rows, [word])
+                self.assertLessEqual(svgkit.text_width(word, size, lang, "bold") * xs, 76 + 0.5)
+
     def test_short_text_keeps_one_line_and_its_size(self):
         rows, size, _ = fitted("en", "Reach the flower")
         self.assertEqual((rows, size), (["Reach the flower"], SIZE))

@@ -221,7 +221,10 @@ class _Measure:
         layout.set_font_description(desc)
         if width:
             layout.set_width(int(width * P.SCALE))
-            layout.set_wrap(P.WrapMode.WORD_CHAR)
+            # Between words only: a word too long for the line stays whole
+            # (and the fitting condenses or shrinks it) rather than
+            # breaking between two of its letters.
+            layout.set_wrap(P.WrapMode.WORD)
         layout.set_text(s, -1)
         keep = self.korean_words(s)
         if keep:
@@ -256,7 +259,8 @@ class _Measure:
     def lines(self, s, size, lang, weight, width):
         """The text broken into lines no wider than width where the
         language allows a break (between Thai words, between CJK
-        characters, at spaces elsewhere)."""
+        characters, at spaces elsewhere); a word longer than width stays
+        whole on a line of its own."""
         data = s.encode("utf-8")
         out = []
         for line in self.layout(s, size, lang, weight, width).get_lines_readonly():
@@ -338,8 +342,8 @@ def fit(s, size, maxw, lang=None, weight="bold", letter=0, maxh=None, max_lines=
             if 2 <= len(lines) <= max_lines and len(lines) * trial * LINE <= limit:
                 widths = [text_width(l, trial, lang, weight, letter) for l in lines]
                 # A lone syllable on a line of its own reads worse than
-                # smaller letters.
-                if min(widths) >= 0.4 * max(widths):
+                # smaller letters; so does a word too long for its line.
+                if min(widths) >= 0.4 * max(widths) and max(widths) <= maxw / 0.9 + 0.5:
                     return lines, trial, min(1.0, maxw / max(widths))
             trial *= 0.95
     return best
@@ -405,7 +409,8 @@ def paragraph(x, y, w, h, s, size, fill=INK, lang=None, weight="normal"):
     lang = lang or language()
     while True:
         rows = measure().balanced_lines(s, size, lang, weight, w)
-        if len(rows) * size * 1.4 <= h or size < 8:
+        widest = max(measure().width(r, size, lang, weight) for r in rows)
+        if (len(rows) * size * 1.4 <= h and widest <= w) or size < 8:
             break
         size *= 0.94
     common = ('font-family="%s" font-weight="%s" font-size="%g" xml:lang="%s" fill="%s"'
