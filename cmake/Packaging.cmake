@@ -118,6 +118,8 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/man/lumivale-server.8.gz"
 add_custom_target(lumivale_server_packaging ALL DEPENDS "${CMAKE_BINARY_DIR}/man/lumivale-server.8.gz")
 install(FILES "${CMAKE_BINARY_DIR}/man/lumivale-server.8.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man8" COMPONENT server)
 install(FILES "${LV_PACKAGING}/lumivale-server.service" DESTINATION lib/systemd/system COMPONENT server)
+install(FILES "${CMAKE_BINARY_DIR}/doc/copyright" "${CMAKE_BINARY_DIR}/doc/changelog.gz"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/lumivale-server" COMPONENT server)
 # The level files, for the relay's check of race finishes.
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/leveldata/" DESTINATION "${CMAKE_INSTALL_DATADIR}/lumivale-server/leveldata"
   COMPONENT server)

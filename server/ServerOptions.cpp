@@ -60,8 +60,8 @@ int parseServerOptions(int argc, char** argv, ServerOptions& o) {
                    "$XDG_DATA_HOME/lumivale-server)");
     std::string levels;
     app.add_option("--levels", levels,
-                   "the game's level files, for checking race finishes (default: the "
-                   "installed ones, else the source tree's; \"none\": no check)");
+                   "the game's level files, on which runs are re-played and race finishes checked (default: the "
+                   "installed ones, else the source tree's; \"none\": no runs are taken, every finish counts)");
     app.add_option("--threads", o.api.threads, "request threads")->capture_default_str()->check(CLI::Range(1, 512));
     app.add_option("--db-connections", o.dbConnections,
                    "database connections (default: as many as threads, at most 16)")

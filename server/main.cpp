@@ -1,9 +1,11 @@
 // lumivale-server: the online games service (docs/ONLINE.md).
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include "server/ServerApp.h"
 #include "server/core/Log.h"
+#include "server/core/ReplayVerifier.h"
 
 int main(int argc, char** argv) {
     ServerOptions options;
@@ -19,10 +21,11 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    // temporary: no verifier until the play model's re-play of replays is
-    // on main; runs are answered 503 and kept by the clients meanwhile.
-    RunVerifier* verifier = nullptr;
-    ServerApp app(options, verifier);
+    // Without level files nothing can be re-played: such a server takes no
+    // runs (503) rather than take them on the client's word.
+    std::unique_ptr<ReplayVerifier> verifier;
+    if (!options.relay.levelFolder.empty()) verifier = std::make_unique<ReplayVerifier>(options.relay.levelFolder);
+    ServerApp app(options, verifier.get());
     std::string error;
     if (!app.start(&error)) {
         logEvent("error", "start-failed", {{"why", error}});

@@ -3,8 +3,10 @@
 // (forked from this one, so that each is measured as a process: its memory,
 // its threads, its database connections).
 //
-//   submissions/<store>/<processes>   clients submitting runs as fast as the
-//                                     server answers; submissions a second
+//   Submissions/<store>/processes:N/time_attack:K
+//                                     clients submitting real runs (small
+//                                     stages, or long time-attack games) as
+//                                     fast as the server answers
 //   RelayRoundTrips/<racers>                  racers in pairs, a position every 100 ms
 //                                     and a ping every second each; the ping's
 //                                     round trip through the relay
@@ -28,6 +30,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -36,36 +39,16 @@
 #include "server/ServerApp.h"
 #include "server/core/Base64.h"
 #include "server/core/Log.h"
+#include "server/core/ReplayVerifier.h"
 #include "server/core/Secrets.h"
 #include "server/relay/RelayClient.h"
 #include "server/relay/RelayFrame.h"
+#include "tests/server/RouteReplay.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// temporary: the plain-text stand-in for replays that the tests use, until
-// the play model's re-play verifies real ones; the figures then include the
-// cost of the re-play.
-class TextReplayVerifier : public RunVerifier {
-public:
-    Verification verify(const std::string& replay) override {
-        std::istringstream in(replay);
-        std::string mode;
-        int level = 0;
-        long long value = 0;
-        in >> mode >> level >> value;
-        Verification v;
-        if (!in || !runModeFromName(mode)) {
-            v.reason = "not a replay";
-            return v;
-        }
-        v.verified = true;
-        v.run = {*runModeFromName(mode), level, value, true};
-        return v;
-    }
-};
 
 struct Child {
     pid_t pid = 0;
@@ -88,7 +71,7 @@ Child forkServer(const std::string& database) {
         o.dbConnections = std::getenv("LV_BENCH_CONNECTIONS") ? std::atoi(std::getenv("LV_BENCH_CONNECTIONS")) : 16;
         o.api.addressRate = o.api.addressBurst = o.api.createRate = o.api.createBurst = 1e9;
         o.api.submitRate = o.api.submitBurst = o.api.matchRate = o.api.matchBurst = 1e9;
-        TextReplayVerifier verifier;
+        ReplayVerifier verifier(LUMIVALE_BENCH_LEVELS);
         ServerApp app(o, &verifier);
         std::string error;
         int ports[2] = {-1, -1};
@@ -125,6 +108,19 @@ double residentMb(pid_t pid) {
 }
 
 // A new player, asked again when a connection fails as a client would.
+// CPU seconds a process has used, user and system.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string f;
+    double ticks = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && fields >> f; ++i)
+        if (i >= 14) ticks += std::stod(f);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 std::string tokenOf(httplib::Client& http) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         auto r = http.Post("/v1/players", "{}", "application/json");
@@ -175,7 +171,18 @@ void Submissions(benchmark::State& state, const std::string& kind) {
     for (auto& s : servers)
         if (s.apiPort <= 0) return state.SkipWithError("a server did not start");
 
+    // Real runs, re-played by the server at every submission: forty small
+    // stages (a few seconds each), or forty time-attack mazes of the largest
+    // band (a minute or more each, far more to re-play).
+    const bool timeAttack = state.range(1) == 1;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 40; ++i)
+        bodies.push_back(base64Encode(timeAttack ? routeReplay(GameMode::TimeAttack, 501 + i, LUMIVALE_BENCH_LEVELS)
+                                                 : routeReplay(GameMode::Stage, 2 + i, LUMIVALE_BENCH_LEVELS)));
+
     for (auto _ : state) {
+        double cpuBefore = 0;
+        for (auto& srv : servers) cpuBefore += cpuSeconds(srv.pid);
         std::atomic<int64_t> accepted{0}, failed{0};
         std::mutex why;
         std::map<int, int64_t> reasons;  // status, or minus the client's error
@@ -188,11 +195,8 @@ void Submissions(benchmark::State& state, const std::string& kind) {
                 const std::string token = tokenOf(http);
                 httplib::Headers h{{"Authorization", "Bearer " + token}};
                 for (int i = 0; Clock::now() - start < duration; ++i) {
-                    // Stage runs over many levels, improving now and then.
-                    const std::string replay =
-                        "stage " + std::to_string(1 + (t * 7 + i) % 1000) + " " + std::to_string(90000 - i);
-                    const std::string body =
-                        "{\"submission\":\"" + randomHex(16) + "\",\"replay\":\"" + base64Encode(replay) + "\"}";
+                    const std::string body = "{\"submission\":\"" + randomHex(16) + "\",\"replay\":\"" +
+                                             bodies[static_cast<size_t>(t + i) % bodies.size()] + "\"}";
                     auto r = http.Post("/v1/runs", h, body, "application/json");
                     if (r && r->status == 200) {
                         ++accepted;
@@ -209,6 +213,10 @@ void Submissions(benchmark::State& state, const std::string& kind) {
         state.SetIterationTime(seconds);
         state.counters["submissions_per_s"] = static_cast<double>(accepted) / seconds;
         state.counters["failed"] = static_cast<double>(failed);
+        double cpuAfter = 0;
+        for (auto& srv : servers) cpuAfter += cpuSeconds(srv.pid);
+        // Cores the server processes kept busy between them.
+        state.counters["server_cores"] = (cpuAfter - cpuBefore) / seconds;
         for (const auto& [status, count] : reasons)
             std::fprintf(stderr, "  answered %d: %lld times\n", status, static_cast<long long>(count));
         double rss = 0;
@@ -366,13 +374,14 @@ void RelayRoundTrips(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK_CAPTURE(Submissions, sqlite, std::string("sqlite"))
-    ->Arg(1)
+    ->ArgNames({"processes", "time_attack"})
+    ->ArgsProduct({{1}, {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Submissions, postgres, std::string("postgres"))
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"processes", "time_attack"})
+    ->ArgsProduct({{1, 2}, {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -372,8 +372,7 @@ void ApiServer::submitRun(Context& c) {
     };
     if (auto stored = store_.submission(player, submission)) return answerStored(*stored, true);
     spend(perPlayerSubmit_, std::to_string(player), "too many submissions");
-    // temporary: until the play model's re-play is wired in, a server has no
-    // verifier and takes no runs (the client keeps them and tries later).
+    // A server without level files cannot re-play: the client keeps the run.
     if (!verifier_) throw ApiError{503, "unavailable", "runs cannot be verified on this server"};
 
     Verification v = verifier_->verify(*replay);

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "server/core/Base64.h"
 #include "server/core/Secrets.h"
@@ -46,26 +45,7 @@ TestDatabase::~TestDatabase() {
     }
 }
 
-Verification TextReplayVerifier::verify(const std::string& replay) {
-    std::istringstream in(replay);
-    std::string first;
-    in >> first;
-    Verification v;
-    const bool lost = first == "lost";
-    if (lost) in >> first;
-    std::optional<RunMode> mode = runModeFromName(first);
-    int level = 0;
-    long long value = 0;
-    in >> level;
-    if (!lost) in >> value;
-    if (!mode || !in || level < 1 || level > 1000 || value < 0) {
-        v.reason = "not a replay";
-        return v;
-    }
-    v.verified = true;
-    v.run = {*mode, level, value, !lost};
-    return v;
-}
+std::string testLevels() { return LUMIVALE_TEST_SOURCE_DIR "/assets/leveldata"; }
 
 ApiClient::ApiClient(int port) : http_(std::make_unique<httplib::Client>("127.0.0.1", port)) {
     http_->set_connection_timeout(5, 0);

@@ -1,6 +1,6 @@
 // What the server's tests share: a fresh database of either kind for each
-// test, a run verifier for the tests that do not need real replays, and an
-// HTTP client that speaks the API's JSON.
+// test, the shipped level files, and an HTTP client that speaks the API's
+// JSON.
 //
 // The PostgreSQL is the one the CTest fixture started (server_postgres_start,
 // tests/server/postgres-fixture.sh); its socket folder comes in
@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "server/core/RunVerifier.h"
 #include "server/store/Store.h"
 
 namespace httplib {
@@ -43,14 +42,8 @@ private:
             GTEST_SKIP() << "no PostgreSQL: run through ctest (fixture server_postgres)"; \
     } while (0)
 
-// temporary: a verifier of a plain-text stand-in for replays ("stage 7
-// 15230", "time-attack 734 48210", "dark 12 3400", "lost stage 7"), for the
-// tests of boards and submissions, until they use real replays re-played by
-// the play model. Anything else is refused.
-class TextReplayVerifier : public RunVerifier {
-public:
-    Verification verify(const std::string& replay) override;
-};
+// The level files the game ships, which the tests' servers re-play on.
+std::string testLevels();
 
 struct HttpAnswer {
     int status = 0;

@@ -3,9 +3,12 @@
 // boards, the cloud record, matches, limits.
 #include <httplib.h>
 
+#include "game/maze/DarkStages.h"
 #include "server/ServerApp.h"
 #include "server/core/Log.h"
+#include "server/core/ReplayVerifier.h"
 #include "server/store/SqlConnection.h"
+#include "tests/server/RouteReplay.h"
 #include "tests/server/ServerTestSupport.h"
 
 namespace {
@@ -39,7 +42,7 @@ protected:
     }
     ApiClient client() { return ApiClient(app->apiPort()); }
 
-    TextReplayVerifier verifier;
+    ReplayVerifier verifier{testLevels()};
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<ServerApp> app;
 };
@@ -157,26 +160,33 @@ TEST_P(ApiTest, BodiesOfTheWrongShapeAreRefused) {
     EXPECT_EQ(c.get("/v1/nothing").status, 404);
 }
 
-TEST_P(ApiTest, RunsAreVerifiedRankedAndIdempotent) {
+TEST_P(ApiTest, RunsAreReplayedRankedAndIdempotent) {
     ApiClient a = client(), b = client();
     a.createPlayer(R"({"name":"A"})");
     b.createPlayer(R"({"name":"B"})");
+    // The same route on stage 7, A two seconds slower off the mark.
+    const std::string slow = routeReplay(GameMode::Stage, 7, testLevels(), 0, 120);
+    const std::string quick = routeReplay(GameMode::Stage, 7, testLevels());
     const std::string id = newSubmissionId();
-    HttpAnswer first = a.post("/v1/runs", submissionBody(id, "time-attack 734 48210"));
+    HttpAnswer first = a.post("/v1/runs", submissionBody(id, slow));
     ASSERT_EQ(first.status, 200) << first.text;
     EXPECT_FALSE(first.body["repeat"].asBool());
-    EXPECT_EQ(first.body["mode"].asString(), "time-attack");
-    EXPECT_EQ(first.body["boards"][0]["board"].asString(), "time-attack");
+    EXPECT_EQ(first.body["mode"].asString(), "stage");
+    EXPECT_EQ(first.body["level"].asInt(), 7);
+    EXPECT_EQ(first.body["boards"][0]["board"].asString(), "stage-7");
     EXPECT_EQ(first.body["boards"][0]["rank"].asInt(), 1);
-    HttpAnswer again = a.post("/v1/runs", submissionBody(id, "time-attack 734 48210"));
+    HttpAnswer again = a.post("/v1/runs", submissionBody(id, slow));
     EXPECT_EQ(again.status, 200);
     EXPECT_TRUE(again.body["repeat"].asBool());
     EXPECT_EQ(again.body["run"], first.body["run"]);
-    EXPECT_EQ(a.post("/v1/runs", submissionBody(id, "time-attack 734 100")).status, 409);
+    EXPECT_EQ(a.post("/v1/runs", submissionBody(id, quick)).status, 409);
 
-    HttpAnswer better = b.post("/v1/runs", submissionBody(newSubmissionId(), "time-attack 600 40000"));
+    HttpAnswer better = b.post("/v1/runs", submissionBody(newSubmissionId(), quick));
+    ASSERT_EQ(better.status, 200) << better.text;
     EXPECT_EQ(better.body["boards"][0]["rank"].asInt(), 1);
-    HttpAnswer board = a.get("/v1/boards/time-attack");
+    // Two seconds of waiting, to the frame.
+    EXPECT_NEAR(first.body["value"].asInt() - better.body["value"].asInt(), 2000, 20);
+    HttpAnswer board = a.get("/v1/boards/stage-7");
     ASSERT_EQ(board.status, 200);
     EXPECT_EQ(board.body["players"].asInt(), 2);
     EXPECT_EQ(board.body["top"][0]["name"].asString(), "B");
@@ -186,25 +196,46 @@ TEST_P(ApiTest, RunsAreVerifiedRankedAndIdempotent) {
     // The world's best run comes back with its replay, for a ghost.
     HttpAnswer ghost = a.get("/v1/runs/" + board.body["top"][0]["run"].asString());
     ASSERT_EQ(ghost.status, 200);
-    EXPECT_EQ(ghost.body["replay"].asString(), base64("time-attack 600 40000"));
-    EXPECT_EQ(ghost.body["level"].asInt(), 600);
+    EXPECT_EQ(ghost.body["replay"].asString(), base64(quick));
+    EXPECT_EQ(ghost.body["level"].asInt(), 7);
+
+    // Time attack and dark runs land on their own boards.
+    HttpAnswer timed =
+        a.post("/v1/runs", submissionBody(newSubmissionId(), routeReplay(GameMode::TimeAttack, 600, testLevels())));
+    ASSERT_EQ(timed.status, 200) << timed.text;
+    EXPECT_EQ(timed.body["boards"][0]["board"].asString(), "time-attack");
+    EXPECT_EQ(timed.body["level"].asInt(), 600);
+    HttpAnswer dark =
+        a.post("/v1/runs",
+               submissionBody(newSubmissionId(), routeReplay(GameMode::Dark, kDarkStageLevels[2], testLevels(), 3)));
+    ASSERT_EQ(dark.status, 200) << dark.text;
+    EXPECT_EQ(dark.body["mode"].asString(), "dark");
+    EXPECT_EQ(dark.body["level"].asInt(), 3);
+    EXPECT_EQ(dark.body["boards"][0]["board"].asString(), "dark");
+    EXPECT_GT(dark.body["boards"][0]["value"].asInt(), 0);
 }
 
 TEST_P(ApiTest, AForgedReplayIsRefusedWithAReasonAndCounted) {
     ApiClient a = client();
     a.createPlayer();
+    const std::string real = routeReplay(GameMode::Stage, 7, testLevels());
+    // The same inputs claiming a clear in half a second: only the re-play sees it.
+    const std::string forged = withClaimedTime(real, 0.5f);
     const std::string id = newSubmissionId();
-    HttpAnswer refused = a.post("/v1/runs", submissionBody(id, "stage 7 -5"));
-    ASSERT_EQ(refused.status, 422);
+    HttpAnswer refused = a.post("/v1/runs", submissionBody(id, forged));
+    ASSERT_EQ(refused.status, 422) << refused.text;
     EXPECT_EQ(refused.body["error"].asString(), "replay-refused");
     EXPECT_FALSE(refused.body["reason"].asString().empty());
-    EXPECT_EQ(a.post("/v1/runs", submissionBody(id, "stage 7 -5")).status, 422);  // remembered
-    EXPECT_EQ(app->metrics().runsRefused, 1);
+    EXPECT_EQ(a.post("/v1/runs", submissionBody(id, forged)).status, 422);  // remembered
+    HttpAnswer garbage = a.post("/v1/runs", submissionBody(newSubmissionId(), "stage 7 15230"));
+    EXPECT_EQ(garbage.status, 422);
+    EXPECT_EQ(app->metrics().runsRefused, 2);
     EXPECT_EQ(a.get("/v1/boards/stage-7").body["players"].asInt(), 0);
     httplib::Client http("127.0.0.1", app->apiPort());
     auto metrics = http.Get("/metrics");
     ASSERT_TRUE(metrics);
-    EXPECT_NE(metrics->body.find("lumivale_runs_refused_total 1"), std::string::npos);
+    EXPECT_NE(metrics->body.find("lumivale_runs_refused_total 2"), std::string::npos);
+    EXPECT_EQ(a.post("/v1/runs", submissionBody(newSubmissionId(), real)).status, 200);
 }
 
 TEST_P(ApiTest, TheCloudRecordMergesAcrossMachines) {
@@ -261,17 +292,18 @@ TEST_P(ApiTest, RateLimitsAnswer429WithRetryAfter) {
     o.api.createRate = 0.01;
     o.api.createBurst = 3;
     start(o);
+    const std::string run = routeReplay(GameMode::Stage, 2, testLevels());
     ApiClient a = client();
     a.createPlayer();
-    EXPECT_EQ(a.post("/v1/runs", submissionBody(newSubmissionId(), "stage 1 900")).status, 200);
-    EXPECT_EQ(a.post("/v1/runs", submissionBody(newSubmissionId(), "stage 1 800")).status, 200);
-    HttpAnswer limited = a.post("/v1/runs", submissionBody(newSubmissionId(), "stage 1 700"));
+    EXPECT_EQ(a.post("/v1/runs", submissionBody(newSubmissionId(), run)).status, 200);
+    EXPECT_EQ(a.post("/v1/runs", submissionBody(newSubmissionId(), run)).status, 200);
+    HttpAnswer limited = a.post("/v1/runs", submissionBody(newSubmissionId(), run));
     EXPECT_EQ(limited.status, 429);
     EXPECT_GE(std::stoi(limited.retryAfter), 1);
     // Another player is not held back by the first one's limit.
     ApiClient b = client();
     b.createPlayer();
-    EXPECT_EQ(b.post("/v1/runs", submissionBody(newSubmissionId(), "stage 1 600")).status, 200);
+    EXPECT_EQ(b.post("/v1/runs", submissionBody(newSubmissionId(), run)).status, 200);
     client().createPlayer();
     EXPECT_EQ(client().post("/v1/players", "{}").status, 429);
 }

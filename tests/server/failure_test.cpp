@@ -14,8 +14,10 @@
 
 #include "server/ServerApp.h"
 #include "server/core/Log.h"
+#include "server/core/ReplayVerifier.h"
 #include "server/core/Secrets.h"
 #include "server/store/SqlConnection.h"
+#include "tests/server/RouteReplay.h"
 #include "tests/server/ServerTestSupport.h"
 
 namespace {
@@ -38,7 +40,7 @@ public:
             o.relay.port = 0;
             o.api.addressRate = o.api.addressBurst = o.api.createRate = o.api.createBurst = 100000;
             o.api.submitRate = o.api.submitBurst = 100000;
-            TextReplayVerifier verifier;
+            ReplayVerifier verifier(testLevels());
             ServerApp app(o, &verifier);
             std::string error;
             int port = app.start(&error) ? app.apiPort() : -1;
@@ -80,6 +82,9 @@ TEST_P(FailureTest, AKilledServerLosesNoAcknowledgedRun) {
     setup.createPlayer();
     const std::string token = setup.token();
 
+    // Real runs of a few stages, each sent under many submission ids.
+    std::vector<std::string> runs;
+    for (int level = 2; level <= 7; ++level) runs.push_back(routeReplay(GameMode::Stage, level, testLevels()));
     std::mutex m;
     std::map<std::string, std::string> acknowledged;  // id -> replay
     std::atomic<bool> stop{false};
@@ -91,7 +96,7 @@ TEST_P(FailureTest, AKilledServerLosesNoAcknowledgedRun) {
             c.signIn(token);
             for (int i = 0; !stop; ++i) {
                 const std::string id = newSubmissionId();
-                const std::string replay = "time-attack 600 " + std::to_string(10000 + t * 100000 + i);
+                const std::string& replay = runs[static_cast<size_t>(t + i) % runs.size()];
                 HttpAnswer a = c.post("/v1/runs", submissionBody(id, replay));
                 if (a.status == 0) return;  // the server is gone
                 if (a.status == 200) {
@@ -122,10 +127,14 @@ TEST_P(FailureTest, AKilledServerLosesNoAcknowledgedRun) {
     HttpAnswer again = retry.post("/v1/runs", submissionBody(one, itsReplay));
     EXPECT_EQ(again.status, 200);
     EXPECT_TRUE(again.body["repeat"].asBool());
-    EXPECT_EQ(retry.post("/v1/runs", submissionBody(one, "stage 1 1")).status, 409);
-    HttpAnswer board = retry.get("/v1/boards/time-attack");
-    EXPECT_EQ(board.body["players"].asInt(), 1);
-    EXPECT_EQ(board.body["top"][0]["value"].asInt(), 10000);
+    EXPECT_EQ(retry.post("/v1/runs", submissionBody(one, "another replay")).status, 409);
+    // Every stage whose run was acknowledged has its place.
+    std::set<std::string> stages;
+    for (const auto& [id, replay] : acknowledged) stages.insert(replay);
+    int onBoards = 0;
+    for (int level = 2; level <= 7; ++level)
+        onBoards += retry.get("/v1/boards/stage-" + std::to_string(level)).body["players"].asInt();
+    EXPECT_EQ(onBoards, static_cast<int>(stages.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FailureTest, LV_BOTH_BACKENDS);
@@ -156,18 +165,20 @@ TEST(PostgresFailure, TheServerRidesOutARestartOfItsDatabase) {
     o.listenPort = 0;
     o.relay.port = 0;
     o.api.addressRate = o.api.addressBurst = o.api.submitRate = o.api.submitBurst = 1000;
-    TextReplayVerifier verifier;
+    ReplayVerifier verifier(testLevels());
     ServerApp app(o, &verifier);
     std::string error;
     ASSERT_TRUE(app.start(&error)) << error;
     ApiClient c(app.apiPort());
     c.createPlayer();
+    const std::string slow = routeReplay(GameMode::Stage, 4, testLevels(), 0, 120);
+    const std::string quick = routeReplay(GameMode::Stage, 4, testLevels());
     const std::string before = newSubmissionId();
-    ASSERT_EQ(c.post("/v1/runs", submissionBody(before, "stage 4 5000")).status, 200);
+    ASSERT_EQ(c.post("/v1/runs", submissionBody(before, slow)).status, 200);
 
     ASSERT_TRUE(pg.run("halt"));
     const std::string during = newSubmissionId();
-    EXPECT_EQ(c.post("/v1/runs", submissionBody(during, "stage 4 4000")).status, 503);
+    EXPECT_EQ(c.post("/v1/runs", submissionBody(during, quick)).status, 503);
     EXPECT_EQ(c.get("/v1/me").status, 503);
     httplib::Client http("127.0.0.1", app.apiPort());
     auto health = http.Get("/healthz");
@@ -176,10 +187,10 @@ TEST(PostgresFailure, TheServerRidesOutARestartOfItsDatabase) {
 
     ASSERT_TRUE(pg.run("resume"));
     // The client sends the unanswered run again; the server has reconnected.
-    HttpAnswer retried = c.post("/v1/runs", submissionBody(during, "stage 4 4000"));
+    HttpAnswer retried = c.post("/v1/runs", submissionBody(during, quick));
     EXPECT_EQ(retried.status, 200) << retried.text;
-    EXPECT_TRUE(c.post("/v1/runs", submissionBody(before, "stage 4 5000")).body["repeat"].asBool());
-    EXPECT_EQ(c.get("/v1/boards/stage-4").body["me"]["value"].asInt(), 4000);
+    EXPECT_TRUE(c.post("/v1/runs", submissionBody(before, slow)).body["repeat"].asBool());
+    EXPECT_EQ(c.get("/v1/boards/stage-4").body["me"]["value"], retried.body["value"]);
     EXPECT_EQ(http.Get("/healthz")->status, 200);
 }
 
@@ -256,7 +267,11 @@ TEST(ServerProcessTest, StartsOnItsDefaultsAndNeverLogsASecret) {
     ApiClient wrong(port);
     wrong.signIn(me["id"].asString() + "." + std::string(64, 'f'));
     EXPECT_EQ(wrong.get("/v1/me").status, 401);
-    EXPECT_EQ(c.post("/v1/runs", submissionBody(newSubmissionId(), "stage 1 900")).status, 503);  // no verifier yet
+    // The runs are re-played on the source tree's level files.
+    EXPECT_EQ(c.post("/v1/runs", submissionBody(newSubmissionId(), "stage 1 900")).status, 422);
+    EXPECT_EQ(
+        c.post("/v1/runs", submissionBody(newSubmissionId(), routeReplay(GameMode::Stage, 3, testLevels()))).status,
+        200);
     httplib::Client http("127.0.0.1", port);
     EXPECT_EQ(http.Get("/healthz")->status, 200);
     EXPECT_EQ(server.stop(), 0);

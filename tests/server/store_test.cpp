@@ -267,4 +267,17 @@ TEST_P(StoreTest, ARaceResultCountsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, LV_BOTH_BACKENDS);
 
+TEST(DatabaseName, APasswordNeverReachesTheLogs) {
+    struct Case {
+        const char* url;
+        const char* shown;
+    } cases[] = {
+        {"sqlite:/var/lib/lumivale-server/server.db", "sqlite:/var/lib/lumivale-server/server.db"},
+        {"postgresql://lumivale:s3cret@db.example.org/lumivale", "postgresql://lumivale:***@db.example.org/lumivale"},
+        {"postgresql://lumivale@db.example.org/lumivale", "postgresql://lumivale@db.example.org/lumivale"},
+        {"postgresql:///lumivale?host=/run/pg&password=s3cret", "postgresql:///lumivale?***"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(describeDatabase(c.url), c.shown) << c.url;
+}
+
 }  // namespace

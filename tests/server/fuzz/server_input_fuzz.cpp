@@ -1,5 +1,6 @@
-// What a client sends the server without a verifier in the way: relay
-// frames and race messages, base64 replays, names. None may crash, and what
+// What a client sends the server: relay frames and race messages, base64,
+// names, and replays as the server's verifier takes them (the rules' own
+// replay fuzz target goes deeper into the format). None may crash, and what
 // each accepts must hold what it promises.
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "server/core/Base64.h"
 #include "server/core/PlayerName.h"
+#include "server/core/ReplayVerifier.h"
 #include "server/relay/RelayFrame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,5 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto name = normalisedPlayerName(text)) {
         if (name->empty() || normalisedPlayerName(*name) != name) std::abort();
     }
+    static ReplayVerifier verifier(LUMIVALE_TEST_SOURCE_DIR "/assets/leveldata");
+    const Verification v = verifier.verify(text);
+    if (v.verified ? (v.run.level < 1 || v.run.level > 1000 || v.run.value < 0) : v.reason.empty()) std::abort();
     return 0;
 }
