@@ -857,7 +857,9 @@ def side_handle():
 def dark_unlock():
     s = Svg(340, 200)
     out = [rrect(4, 4, 332, 192, 20, NIGHT, INK, 3)]
-    for x, y in ((30, 30), (300, 40), (60, 170), (310, 160), (170, 22)):
+    # The stars keep clear of the two lines of words, which reach the edges
+    # in the longer languages.
+    for x, y in ((30, 30), (300, 40), (24, 120), (316, 122), (170, 22)):
         out.append(poly(star_points(x, y, 6, 2.5), GOLD_L))
     out.append(circle(110, 80, 34, "#ffe9a8", INK, 3))
     out.append(circle(124, 70, 28, NIGHT))
