@@ -1,7 +1,8 @@
 // Two lumivale processes and a real lumivale-server on loopback: the games
 // sign in through the service, quick-match, race through its relay and
-// find the result on the world board; and a server killed mid-race ends the
-// race on both sides as a lost connection, not a hang.
+// find the result on the world board; a server killed mid-race ends the
+// race on both sides as a lost connection, not a hang; the record follows
+// the account to another computer; runs go on the world boards, verified.
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -281,6 +282,61 @@ TEST_F(OnlineEndToEnd, APlayerWhoVanishesMidRaceLeavesTheOtherTheWinner) {
     EXPECT_TRUE(waitFor([&] { return storedCount(hana.dir(), "winCount") == 1; }, std::chrono::seconds(60)));
     hana.kill(SIGTERM);
     EXPECT_EQ(hana.wait(std::chrono::seconds(30)), 0) << readText(hana.dir() + "log.txt");
+}
+
+// The record and the achievements kept by the service follow the account:
+// a second computer that holds the account's code (as the side panel's
+// import leaves it) gets the wins and losses and the achievements back.
+TEST_F(OnlineEndToEnd, TheRecordAndTheAchievementsFollowTheAccountToAnotherComputer) {
+    // Races played before the service was named: the game's counts, and the
+    // record it handed its platform after each.
+    Player first(root(), "Mina", "FR");
+    signedInBefore(first);
+    lv::Files::instance().setWritableDir(first.dir());
+    lv::Settings& settings = lv::Settings::instance();
+    settings.close();
+    settings.setInt("winCount", 7);
+    settings.setInt("loseCount", 2);
+    settings.close();
+    {
+        PlatformStore store;
+        store.open(first.dir() + "platform.db");
+        store.saveCloud(7, 2);
+        store.unlockAchievement(47);
+    }
+    const std::string script = "wait 3.4s\nkey back\nwait 600s\nquit\n";
+    first.start(script, {"--server", server_->url()});
+    Account mina;
+    auto upThere = [&] {
+        if (mina.id.empty()) mina = accountOf(first.dir(), server_->url());
+        if (mina.id.empty()) return false;
+        const Json::Value record = ask(server_->url(), mina, "/v1/me/record");
+        const Json::Value& won = record["achievements"];
+        return record["wins"].asInt() == 7 && record["losses"].asInt() == 2 && won.isArray() && won.size() == 1 &&
+               won[0].asInt() == 47;
+    };
+    EXPECT_TRUE(waitFor(upThere, std::chrono::seconds(60))) << server_->log();
+    first.kill(SIGTERM);
+    EXPECT_EQ(first.wait(std::chrono::seconds(30)), 0) << readText(first.dir() + "log.txt");
+
+    Player second(root(), "Mina2", "FR");
+    signedInBefore(second);
+    {
+        PlatformStore store;
+        store.open(second.dir() + "platform.db");
+        store.setSetting("online_account:" + server_->url(), mina.id + "." + mina.secret);
+    }
+    second.start(script, {"--server", server_->url()});
+    auto back = [&] {
+        PlatformStore store;
+        store.open(second.dir() + "platform.db");
+        return storedCount(second.dir(), "winCount") == 7 && storedCount(second.dir(), "loseCount") == 2 &&
+               store.achievement(47).unlocked;
+    };
+    EXPECT_TRUE(waitFor(back, std::chrono::seconds(60))) << readText(second.dir() + "log.txt");
+    EXPECT_EQ(accountOf(second.dir(), server_->url()).id, mina.id) << "no new account was made";
+    second.kill(SIGTERM);
+    EXPECT_EQ(second.wait(std::chrono::seconds(30)), 0) << readText(second.dir() + "log.txt");
 }
 
 // The runs the games keep go up with their replays, and the service plays
