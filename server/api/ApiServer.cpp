@@ -375,10 +375,13 @@ void ApiServer::submitRun(Context& c) {
     auto answerStored = [&](const StoredAnswer& stored, bool repeat) {
         if (!sameSecret(stored.replayHash, hash))
             throw ApiError{409, "conflict", "this submission id was used for another replay"};
-        Json::Value v;
-        Json::Reader().parse(stored.body, v);
-        if (stored.status == 200) v["repeat"] = repeat;
-        c.answer(stored.status, v);
+        c.res.status = stored.status;
+        // The stored answer is a JSON object the server wrote itself: an
+        // accepted one gains its "repeat" member without being read again.
+        std::string body = stored.body;
+        if (stored.status == 200 && body.size() >= 2 && body.front() == '{')
+            body.insert(1, std::string("\"repeat\":") + (repeat ? "true" : "false") + (body.size() > 2 ? "," : ""));
+        c.res.set_content(body, "application/json");
     };
     if (auto stored = store_.submission(player, submission)) return answerStored(*stored, true);
     spend(perPlayerSubmit_, std::to_string(player), "too many submissions");
