@@ -27,7 +27,7 @@
 // split evenly over the processes), and they take turns, so that a change in
 // what else the machine runs touches both alike; the figures are the medians
 // of the rounds, each round printed as it ends. A machine with too few cores
-// for that plan runs unpinned and says so (pinned=0).
+// for that plan, or LV_BENCH_PIN=0, runs unpinned and says so (pinned=0).
 //
 // Counters: submissions a second, the 50th and 99th percentiles of a
 // submission's answer time (ms), the cores that the server processes and
@@ -103,10 +103,9 @@ const CpuPlan& cpuPlan() {
         const size_t server = static_cast<size_t>(std::max(1, envInt("LV_BENCH_SERVER_CORES", 2)));
         const size_t postgres = static_cast<size_t>(std::max(1, envInt("LV_BENCH_POSTGRES_CORES", 4)));
         // The clients need at least as much as the two servers.
-        if (mine.size() < 4 * server + postgres) {
+        if (mine.size() < 4 * server + postgres || envInt("LV_BENCH_PIN", 1) == 0) {
             p.clients = mine;
-            std::fprintf(stderr, "server_load_bench: %zu cores, too few to pin; the figures are unpinned\n",
-                         mine.size());
+            std::fprintf(stderr, "server_load_bench: %zu cores, not pinned\n", mine.size());
             return p;
         }
         p.pinned = true;
