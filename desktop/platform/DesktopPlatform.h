@@ -190,6 +190,8 @@ private:
     void addAccountActions(PlatformOverlayProfilePage::Source& source);
     // Where the transfer file goes: the home folder (else the data folder).
     std::string transferFilePath();
+    // Fetches the board's best run and has the game race it as the ghost.
+    void raceWorldBest(const PlatformOverlayLeaderboardPage::Board& board);
     void signIn();
     void signOut();
     void unlock(int code);
@@ -203,6 +205,8 @@ private:
 
     DesktopPlatformOptions options_;
     PlatformStore store_;
+    std::string dataDir_;  // ends with '/'
+
     std::string country_;
     std::string languageTag_;
     std::string versionName_;

@@ -60,6 +60,8 @@ std::string picture(const char* pattern, T value) {
 
 // The replay the next scene built plays back (GameScene::replayScene).
 std::shared_ptr<const Replay> pendingPlayback;
+// The run the next scene built races as its ghost (GameScene::ghostScene).
+std::shared_ptr<const Replay> pendingGhost;
 
 const std::array<lv::Sprite*, 4> kNoSprites{};
 
@@ -90,6 +92,19 @@ lv::Scene* GameScene::replayScene(std::shared_ptr<const Replay> replay) {
     return s;
 }
 
+lv::Scene* GameScene::ghostScene(std::shared_ptr<const Replay> ghost) {
+    GameManager* gm = GameManager::getInstance();
+    gm->setNetWork(false);
+    gm->setGameMode(ghost->mode);
+    gm->setCurrentLevel(ghost->level);
+    if (ghost->startAtFinish) gm->setStartFinishPosition();
+    else gm->setStartStartPosition();
+    pendingGhost = std::move(ghost);
+    lv::Scene* s = scene();
+    pendingGhost.reset();
+    return s;
+}
+
 GameScene* GameScene::create() {
     auto* scene = new GameScene();
     if (scene->init()) {
@@ -117,6 +132,7 @@ PlaySetup GameScene::playSetup() const {
 bool GameScene::init() {
     if (!lv::Layer::init()) return false;
     playback_ = std::move(pendingPlayback);
+    ghostRun_ = std::move(pendingGhost);
     GameManager* gm = GameManager::getInstance();
     facts_ = {gm->isNetWork(), gm->getGameMode(), gm->getCurrentLevel(), gm->getCUrrentLevelDarkMode(),
               gm->getStartFinishPosition()};
@@ -302,9 +318,10 @@ void GameScene::makeGhost() {
     // tutorial, which a hand teaches, nor a replay watched).
     const PlaySetup setup = playSetup();
     if (playback_ || setup.isTutorial() || !(setup.isStageGame() || setup.isTimeAttack())) return;
-    if (!ReplayStore::isGhostShown()) return;
+    // A run the player asked to race shows whatever the ghost switch says.
+    if (!ghostRun_ && !ReplayStore::isGhostShown()) return;
     const std::vector<uint8_t> levelFile = lv::Files::instance().readAll(levelResourcePath(facts_.level));
-    std::optional<Replay> best = ReplayStore().best(setup, levelFile);
+    std::optional<Replay> best = ghostRun_ ? std::optional<Replay>(*ghostRun_) : ReplayStore().best(setup, levelFile);
     if (best) ghost_ = GhostFigure::create(this, setup, levelFile, std::move(*best), board_);
 }
 

@@ -102,6 +102,9 @@ public:
     // A scene that plays `replay` back on its maze, up to its result screen.
     // The session is set to the replay's game; nothing of it is recorded.
     static lv::Scene* replayScene(std::shared_ptr<const Replay> replay);
+    // The game of `ghost` (a stage or time attack), played by the player
+    // with `ghost` as its ghost in place of the player's own best.
+    static lv::Scene* ghostScene(std::shared_ptr<const Replay> ghost);
     static GameScene* create();
     ~GameScene() override;
 
@@ -297,6 +300,8 @@ private:
     std::unique_ptr<ReplayPlayer> playbackPlayer_;
     std::unique_ptr<Replay> replay_;
     std::unique_ptr<GhostFigure> ghost_;
+    // The run to race instead of the player's best (ghostScene).
+    std::shared_ptr<const Replay> ghostRun_;
     const LevelBand* band_ = nullptr;
     BoardLayout board_;
     int wallThickness = 8;

@@ -88,5 +88,26 @@ bool startReplay(std::shared_ptr<const Replay> replay) {
     return true;
 }
 
+bool startWithGhost(std::shared_ptr<const Replay> ghost) {
+    if (!ghost || (ghost->mode != GameMode::Stage && ghost->mode != GameMode::TimeAttack) || !mayStart()) return false;
+    lv::Scene* scene = GameScene::ghostScene(std::move(ghost));
+    if (!scene) return false;
+    lv::Director::instance().replaceScene(scene);
+    return true;
+}
+
+void startWithGhostFile(const std::string& path) {
+    // Never a scene replaced inside an incoming call: on the next frame.
+    lv::Director& director = lv::Director::instance();
+    const void* target = director.getRunningScene();
+    static const int noScene = 0;
+    if (!target) target = &noScene;
+    director.getScheduler().schedule(
+        [path](float) {
+            if (auto ghost = loadReplay(path, nullptr)) startWithGhost(ghost);
+        },
+        target, "startWithGhost", lv::TimerSpec::once());
+}
+
 }  // namespace PlayStart
 

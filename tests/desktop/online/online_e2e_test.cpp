@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 
 #include "desktop/online/OnlineClient.h"
+#include "game/rules/PlayRules.h"
+#include "game/rules/ReplayFile.h"
 #include "tests/desktop/race/RaceProcess.h"
 
 namespace {
@@ -40,8 +42,10 @@ public:
                 dup2(fileno(log), 1);
                 dup2(fileno(log), 2);
             }
+            // The game's own level files: runs are played again on them.
+            const std::string levels = std::string(LUMIVALE_TEST_SOURCE_DIR) + "/assets/leveldata";
             execl(LUMIVALE_SERVER_EXE, LUMIVALE_SERVER_EXE, "--listen", listen.c_str(), "--relay-listen", relay.c_str(),
-                  "--data-dir", dir_.c_str(), static_cast<char*>(nullptr));
+                  "--data-dir", dir_.c_str(), "--levels", levels.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -103,6 +107,34 @@ Json::Value ask(const std::string& server, const Account& who, const std::string
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return out;
+}
+
+// A won game of `setup` played along the maze's route by the rules alone,
+// as the game would have recorded it; `idle` seconds pass before the first
+// move.
+Replay routeGame(const PlaySetup& setup, float idle = 0) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s/assets/leveldata/level%03d.dat", LUMIVALE_TEST_SOURCE_DIR, setup.level);
+    std::ifstream in(name, std::ios::binary);
+    const std::vector<uint8_t> level((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PlayRules rules(setup, level);
+    const float frame = 1.0f / 60;
+    for (int i = 0; i < 1000 && !rules.isStarted(); ++i) rules.advance(frame);
+    for (int i = 0; i < int(idle * 60); ++i) rules.advance(frame);
+    for (const FigureRun& r : routeRuns(setup.level)) {
+        rules.move(r.direction);
+        for (int i = 0; i < 10000 && rules.isRunning(); ++i) rules.advance(frame);
+    }
+    for (int i = 0; i < 10000 && !rules.isFinished(); ++i) rules.advance(frame);
+    EXPECT_TRUE(rules.isWon());
+    return rules.replay();
+}
+
+void writeReplay(const std::string& path, const Replay& replay) {
+    fs::create_directories(fs::path(path).parent_path());
+    const std::vector<uint8_t> bytes = encodeReplay(replay);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class OnlineEndToEnd : public ::testing::Test {
@@ -233,6 +265,71 @@ TEST_F(OnlineEndToEnd, APlayerWhoVanishesMidRaceLeavesTheOtherTheWinner) {
     EXPECT_TRUE(waitFor([&] { return storedCount(hana.dir(), "winCount") == 1; }, std::chrono::seconds(60)));
     hana.kill(SIGTERM);
     EXPECT_EQ(hana.wait(std::chrono::seconds(30)), 0) << readText(hana.dir() + "log.txt");
+}
+
+// The runs the games keep go up with their replays, and the service plays
+// them again: two time-attack clears stand on the world board in the order
+// of their times, each with its rank, and a run whose moves were forged is
+// refused and on no board.
+TEST_F(OnlineEndToEnd, ClearsGoOnTheWorldBoardWithTheirRanksAndAForgedRunIsRefused) {
+    ASSERT_NE(server_->log().find("\"verifier\":true"), std::string::npos) << server_->log();
+    PlaySetup attack;
+    attack.mode = GameMode::TimeAttack;
+    attack.level = 734;
+    const Replay quick = routeGame(attack);
+    const Replay slow = routeGame(attack, 2.0f);
+    ASSERT_GT(slow.outcome.clearTime, quick.outcome.clearTime + 1.5f);
+    PlaySetup stage;
+    stage.mode = GameMode::Stage;
+    stage.level = kLevel;
+    Replay forged = routeGame(stage);
+    // The second move claimed to end one cell short of where the maze sends it.
+    ASSERT_GE(forged.inputs.size(), 2u);
+    forged.inputs[1].toX += forged.inputs[1].toX > 0 ? -1 : 1;
+
+    Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
+    signedInBefore(hana);
+    signedInBefore(jun);
+    writeReplay(hana.dir() + "replays/time-attack.lvr", slow);
+    writeReplay(hana.dir() + "replays/stage-0051.lvr", forged);
+    writeReplay(jun.dir() + "replays/time-attack.lvr", quick);
+    const std::string script = "wait 3.4s\nkey back\nwait 600s\nquit\n";
+    hana.start(script, {"--server", server_->url()});
+    jun.start(script, {"--server", server_->url()});
+    auto sent = [&](Player& p) {
+        const std::string outbox = p.dir() + "outbox/";
+        return !accountOf(p.dir(), server_->url()).id.empty() && fs::exists(outbox) && fs::is_empty(outbox);
+    };
+    EXPECT_TRUE(waitFor([&] { return sent(hana) && sent(jun); }, std::chrono::seconds(60))) << server_->log();
+    for (Player* p : {&hana, &jun}) {
+        p->kill(SIGTERM);
+        EXPECT_EQ(p->wait(std::chrono::seconds(30)), 0) << readText(p->dir() + "log.txt");
+    }
+    EXPECT_NE(readText(hana.dir() + "log.txt").find("refused run"), std::string::npos)
+        << readText(hana.dir() + "log.txt");
+
+    const Account me = accountOf(hana.dir(), server_->url());
+    const Json::Value board = ask(server_->url(), me, "/v1/boards/time-attack");
+    ASSERT_TRUE(board["me"].isObject()) << board.toStyledString();
+    EXPECT_EQ(board["me"]["rank"].asInt(), 2);
+    EXPECT_EQ(board["me"]["value"].asInt(), int(slow.outcome.clearTime * 1000));
+    ASSERT_EQ(board["top"].size(), 2u) << board.toStyledString();
+    EXPECT_EQ(board["top"][0]["name"].asString(), "Jun");
+    EXPECT_EQ(board["top"][0]["value"].asInt(), int(quick.outcome.clearTime * 1000));
+    EXPECT_EQ(board["top"][1]["name"].asString(), "Hana");
+    const Json::Value stageBoard = ask(server_->url(), me, "/v1/boards/stage-" + std::to_string(kLevel));
+    EXPECT_TRUE(stageBoard["me"].isNull()) << "the forged run is on no board";
+    EXPECT_EQ(stageBoard["top"].size(), 0u);
+
+    // The game's own board page shows the same two, Hana's line marked:
+    // past the help and the day's gift (Enter takes it), the menu's board
+    // button (the middle one's place is empty: no catalogue here).
+    const std::string report = hana.dir() + "report.txt";
+    hana.start("wait 3.4s\nkey back\nwait 1s\nkey enter\nwait 1s\ntap 312 150\nwait 3s\nscreenshot " +
+                   hana.shot("board") + "\nquit\n",
+               {"--server", server_->url(), "--report", report});
+    EXPECT_EQ(hana.wait(std::chrono::seconds(60)), 0) << readText(hana.dir() + "log.txt");
+    EXPECT_NE(readText(report).find("overlay=leaderboards"), std::string::npos) << readText(report);
 }
 
 }  // namespace

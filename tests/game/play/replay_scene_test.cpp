@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/Director.h"
+#include "game/platform/JNICodes.h"
 #include "game/play/GhostFigure.h"
 #include "game/play/ReplayStore.h"
 #include "game/results/GameoverLayer.h"
@@ -220,6 +221,38 @@ TEST_F(ReplayScene, TheGhostRunsTheBestBesideThePlayerAndChangesNothing) {
     gm->setCurrentLevelDarkMode(5);
     build(2);
     EXPECT_EQ(scene_->getGhost(), nullptr);
+}
+
+// The world's best run, fetched by the platform into a file (receiveChar
+// 143), starts its game on the next frame with that run as the ghost, in
+// place of the player's own best and whatever the ghost switch says.
+TEST_F(ReplayScene, ARunThePlatformHandsOverIsRacedAsTheGhost) {
+    clearCorridors();
+    Replay world = *scene_->getReplay();
+    std::filesystem::remove(replays() + "stage-0002.lvr");
+    ReplayStore::setGhostShown(false);
+    const std::string file = h.dataDir() + "world-best.lvr";
+    const std::vector<std::uint8_t> bytes = encodeReplay(world);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    // A file the game cannot play changes nothing.
+    const std::string damaged = h.dataDir() + "damaged.lvr";
+    std::ofstream(damaged, std::ios::binary) << "LVRP not a replay";
+    GameScene* before = h.find<GameScene>();
+    h.receiveChar(JNIReceive::WORLD_GHOST, damaged);
+    h.step(2);
+    EXPECT_EQ(h.find<GameScene>(), before);
+
+    h.receiveChar(JNIReceive::WORLD_GHOST, file);
+    EXPECT_EQ(h.find<GameScene>(), before) << "never inside the incoming call";
+    h.step(2);
+    scene_ = h.find<GameScene>();
+    ASSERT_NE(scene_, nullptr);
+    ASSERT_NE(scene_, before);
+    EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), 2);
+    ASSERT_NE(scene_->getGhost(), nullptr);
+    EXPECT_EQ(scene_->getGhost()->replay(), world);
+    ReplayStore::setGhostShown(true);
 }
 
 TEST_F(ReplayScene, AKeptReplayThatThisGameCannotPlayGivesNoGhost) {
