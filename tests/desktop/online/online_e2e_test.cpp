@@ -148,7 +148,8 @@ protected:
     }
     void TearDown() override {
         server_.reset();
-        if (HasFailure())
+        // LV_KEEP_TEST_FOLDERS=1 keeps them to look at the screenshots.
+        if (HasFailure() || std::getenv("LV_KEEP_TEST_FOLDERS"))
             std::fprintf(stderr, "The players' folders are kept in %s\n", root_.c_str());
         else
             fs::remove_all(root_);
@@ -304,7 +305,7 @@ TEST_F(OnlineEndToEnd, TheRecordAndTheAchievementsFollowTheAccountToAnotherCompu
         store.saveCloud(7, 2);
         store.unlockAchievement(47);
     }
-    const std::string script = "wait 3.4s\nkey back\nwait 600s\nquit\n";
+    const std::string script = "until HelpScene\nkey back\nwait 600s\nquit\n";
     first.start(script, {"--server", server_->url()});
     Account mina;
     auto upThere = [&] {
@@ -365,7 +366,7 @@ TEST_F(OnlineEndToEnd, ClearsGoOnTheWorldBoardWithTheirRanksAndAForgedRunIsRefus
     writeReplay(hana.dir() + "replays/time-attack.lvr", slow);
     writeReplay(hana.dir() + "replays/stage-0051.lvr", forged);
     writeReplay(jun.dir() + "replays/time-attack.lvr", quick);
-    const std::string script = "wait 3.4s\nkey back\nwait 600s\nquit\n";
+    const std::string script = "until HelpScene\nkey back\nwait 600s\nquit\n";
     hana.start(script, {"--server", server_->url()});
     jun.start(script, {"--server", server_->url()});
     auto sent = [&](Player& p) {
@@ -397,7 +398,8 @@ TEST_F(OnlineEndToEnd, ClearsGoOnTheWorldBoardWithTheirRanksAndAForgedRunIsRefus
     // past the help and the day's gift (Enter takes it), the menu's board
     // button (the middle one's place is empty: no catalogue here).
     const std::string report = hana.dir() + "report.txt";
-    hana.start("wait 3.4s\nkey back\nwait 1s\nkey enter\nwait 1s\ntap 312 150\nwait 3s\nscreenshot " +
+    hana.start("until HelpScene\nkey back\nuntil AttendancePopup\nwait 0.5s\nkey enter\nwait 1s\ntap 312 150\n"
+               "until overlay=leaderboards\nwait 2s\nscreenshot " +
                    hana.shot("board") + "\nquit\n",
                {"--server", server_->url(), "--report", report});
     EXPECT_EQ(hana.wait(std::chrono::seconds(60)), 0) << readText(hana.dir() + "log.txt");
