@@ -369,11 +369,20 @@ TEST_F(OnlineEndToEnd, ClearsGoOnTheWorldBoardWithTheirRanksAndAForgedRunIsRefus
     const std::string script = "until HelpScene\nkey back\nwait 600s\nquit\n";
     hana.start(script, {"--server", server_->url()});
     jun.start(script, {"--server", server_->url()});
+    // An empty outbox alone says nothing: it is empty too before the game
+    // first looks for runs. Done is when the two clears stand on the board
+    // and Hana's game was told of the forged one.
     auto sent = [&](Player& p) {
         const std::string outbox = p.dir() + "outbox/";
         return !accountOf(p.dir(), server_->url()).id.empty() && fs::exists(outbox) && fs::is_empty(outbox);
     };
-    EXPECT_TRUE(waitFor([&] { return sent(hana) && sent(jun); }, std::chrono::seconds(60))) << server_->log();
+    auto settled = [&] {
+        if (!sent(hana) || !sent(jun)) return false;
+        if (readText(hana.dir() + "log.txt").find("refused run") == std::string::npos) return false;
+        const Json::Value b = ask(server_->url(), accountOf(hana.dir(), server_->url()), "/v1/boards/time-attack");
+        return b["top"].size() == 2u;
+    };
+    EXPECT_TRUE(waitFor(settled, std::chrono::seconds(60))) << server_->log();
     for (Player* p : {&hana, &jun}) {
         p->kill(SIGTERM);
         EXPECT_EQ(p->wait(std::chrono::seconds(30)), 0) << readText(p->dir() + "log.txt");
