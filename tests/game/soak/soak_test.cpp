@@ -140,6 +140,12 @@ TEST_F(Soak, AHundredStageGamesLeaveNothingBehind) {
         // for (kept for tests, and unbounded: a known fault of the engine's).
         h.platform().clear();
         lv::Audio::instance().clearLog();
+        // The mixer decodes the music on its own thread, with buffers that
+        // come and go as it runs (some 25 KiB, seen more often on a loaded
+        // machine): the heap is taken with the music stopped and released.
+        // The next game starts its own.
+        lv::Audio::instance().stopMusic(true);
+        lv::Audio::instance().stopAllEffects();
         if (game >= kWarmUp) {
             nodes.push_back(nodeCount(h.scene()));
             heap.push_back(liveHeapKiB());
@@ -156,11 +162,19 @@ TEST_F(Soak, AHundredStageGamesLeaveNothingBehind) {
 
     // Game i and game i + 90 are the same game on the same screen.
     const std::size_t last = std::size_t(kGames) - kCompared;
-    for (std::size_t i = 0; i < kCompared; ++i) {
-        EXPECT_EQ(nodes[last + i], nodes[i]) << "game " << i;
-        // A few KiB either way are the allocator's own bookkeeping.
-        EXPECT_LE(heap[last + i], heap[i] + 16) << "game " << i;
-    }
+    for (std::size_t i = 0; i < kCompared; ++i) EXPECT_EQ(nodes[last + i], nodes[i]) << "game " << i;
+    // The heap of one game of the cycle, in its first three rounds and in
+    // its last three: the least of each, since a game's heap at the result
+    // now and then holds some 25 KiB that are gone by the next round (seen
+    // at the first game of the cycle). A few KiB either way are the
+    // allocator's own bookkeeping; anything kept per game adds up over the
+    // seventy games between.
+    static_assert(kCompared == std::size_t(kCycleLength) && kGames >= 6 * kCycleLength);
+    auto least = [&](std::size_t from, std::size_t i) {
+        return std::min({heap[from + i], heap[from + kCompared + i], heap[from + 2 * kCompared + i]});
+    };
+    for (std::size_t i = 0; i < kCompared; ++i)
+        EXPECT_LE(least(last - 2 * kCompared, i), least(0, i) + 16) << "game " << i;
     const double firstRss = mean(resident, 0, kCompared);
     const double lastRss = mean(resident, last, kCompared);
     std::printf("live heap: first ten %.0f KiB, last ten %.0f KiB; resident: first ten %.0f KiB, last ten %.0f KiB\n",
