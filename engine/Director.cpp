@@ -270,6 +270,8 @@ void Director::injectWheel(const Vec2& at, float notches) {
 }
 
 void Director::dispatchPendingInput() {
+    // Most frames bring none, and an empty queue allocates when made.
+    if (input_.empty()) return;
     // Listeners may inject more input; that waits for the next frame.
     std::deque<Input> batch;
     batch.swap(input_);
