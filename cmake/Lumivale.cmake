@@ -1,5 +1,9 @@
 # Helpers shared by the project's CMake files.
 
+# How long each fuzz target's test may run at most, in seconds (it stops
+# sooner once it has made 20000 runs); CI's preset gives each a shorter share.
+set(LUMIVALE_FUZZ_SECONDS 60 CACHE STRING "The longest bounded run of each fuzz target's test, in seconds")
+
 # lumivale_add_fuzzer(NAME SOURCES... LIBS ... CORPUS dir)
 # Builds a libFuzzer target with clang and registers a short bounded run of it
 # over its seed corpus as a CTest test, so that every test run exercises it.
@@ -16,7 +20,7 @@ function(lumivale_add_fuzzer name)
   # the build tree and read the committed seeds from the second.
   set(work "${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus")
   file(MAKE_DIRECTORY "${work}")
-  add_test(NAME fuzz_${name} COMMAND ${name} -runs=20000 -max_total_time=60 "${work}" ${F_CORPUS})
+  add_test(NAME fuzz_${name} COMMAND ${name} -runs=20000 -max_total_time=${LUMIVALE_FUZZ_SECONDS} "${work}" ${F_CORPUS})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
 endfunction()
 

@@ -217,6 +217,7 @@ void Audio::playMusic(const std::string& file, bool loop) {
         }
         impl_->musicPath = path;
     }
+    Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
     if (Mix_PlayMusic(impl_->music, loop ? -1 : 0) != 0) {
         SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: cannot play %s: %s", path.c_str(),
                     Mix_GetError());
@@ -235,8 +236,13 @@ void Audio::stopMusic(bool releaseData) {
 
 bool Audio::isMusicPlaying() const { return impl_->open && Mix_PlayingMusic() != 0; }
 
+void Audio::setMusicVolume(float volume) {
+    musicVolume_ = volume == volume ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+    if (impl_->open) Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+}
+
 unsigned Audio::playEffect(const std::string& file, float pitch, float pan, float gain) {
-    record({Channel::Effect, file, false});
+    record({Channel::Effect, file, false, gain == gain ? std::clamp(gain, 0.0f, 1.0f) : 1.0f});
     if (!impl_->ensureOpen()) return 0;
     const std::string path = Files::instance().fullPath(file);
     if (path.empty()) {

@@ -31,6 +31,7 @@ public:
         Channel channel;
         std::string file;   // the name as given
         bool loop = false;
+        float gain = 1.0f;  // an effect's, as played (within 0 to 1)
     };
 
     static Audio& instance();
@@ -38,6 +39,10 @@ public:
     void playMusic(const std::string& file, bool loop = true);
     void stopMusic(bool releaseData = false);
     bool isMusicPlaying() const;
+    // The music channel's loudness, 0 (silent) to 1 (full, the default);
+    // kept across tracks and for a device opened later.
+    void setMusicVolume(float volume);
+    float musicVolume() const { return musicVolume_; }
 
     // Returns an id for the effect (0 when it could not be played).
     unsigned playEffect(const std::string& file, float pitch = 1.0f, float pan = 0.0f,
@@ -65,6 +70,7 @@ private:
     Audio();
     void record(Played played);
     std::vector<Played> log_;
+    float musicVolume_ = 1.0f;
     struct Impl;
     Impl* impl_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/InputDevice.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 
@@ -215,6 +216,9 @@ void Director::mainLoop(Window& window, const LoopOptions& options) {
 void Director::handleInputEvent(const InputEvent& e) {
     if (windowHandler_ && windowHandler_(e)) return;
     using T = InputEvent::Type;
+    // A press of the mouse is noted where every touch comes in.
+    if (e.type == T::KeyDown) noteInputDevice(InputDevice::Keyboard);
+    if (e.type == T::ControllerDown) noteInputDevice(InputDevice::Controller);
     switch (e.type) {
     case T::MouseDown:
         if (!mouseDown_) {
@@ -259,13 +263,18 @@ void Director::handleInputEvent(const InputEvent& e) {
 
 // --- Input --------------------------------------------------------------------
 
-void Director::injectTouchBegan(int id, const Vec2& at) { input_.push_back({Input::Kind::TouchBegan, id, at}); }
+void Director::injectTouchBegan(int id, const Vec2& at) {
+    // On the desktop every finger is the mouse.
+    noteInputDevice(InputDevice::Mouse);
+    input_.push_back({Input::Kind::TouchBegan, id, at});
+}
 void Director::injectTouchMoved(int id, const Vec2& at) { input_.push_back({Input::Kind::TouchMoved, id, at}); }
 void Director::injectTouchEnded(int id, const Vec2& at) { input_.push_back({Input::Kind::TouchEnded, id, at}); }
 void Director::injectTouchCancelled(int id, const Vec2& at) { input_.push_back({Input::Kind::TouchCancelled, id, at}); }
 void Director::injectKeyPressed(KeyCode key) { input_.push_back({Input::Kind::KeyDown, 0, {}, key}); }
 void Director::injectKeyReleased(KeyCode key) { input_.push_back({Input::Kind::KeyUp, 0, {}, key}); }
 void Director::injectWheel(const Vec2& at, float notches) {
+    noteInputDevice(InputDevice::Mouse);
     input_.push_back({Input::Kind::Wheel, 0, at, KeyCode::None, notches});
 }
 

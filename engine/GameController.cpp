@@ -10,11 +10,10 @@ namespace lv {
 
 namespace {
 
-// X and Y stand for two letters, so that a controller reaches what a
-// keyboard player does with them (the dark stages' torch and flash).
-constexpr KeyCode letter(char c) { return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (c - 'a')); }
-constexpr KeyCode kXKey = letter('t');
-constexpr KeyCode kYKey = letter('f');
+// X and Y send keys of their own: the game gives them fixed meanings,
+// whatever the player does with the keyboard's keys.
+constexpr KeyCode kXKey = KeyCode::PadX;
+constexpr KeyCode kYKey = KeyCode::PadY;
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 //   A                   KeyCode::Enter
 //   B                   KeyCode::Back
 //   Start               KeyCode::Pause
-//   X, Y                the letters T and F (the game's torch and flash keys)
+//   X, Y                KeyCode::PadX / PadY (keys no keyboard sends)
 //
 // Each key goes down once when the first of its sources is pressed and up
 // when the last one is let go (the d-pad and the stick, or two controllers,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <deque>
 #include <iterator>
@@ -70,12 +71,15 @@ struct Http::Impl {
         curl_slist* requestHeaders = nullptr;
         std::map<std::string, std::string> headers;
         char errorText[CURL_ERROR_SIZE] = {};
+        long timeoutMs = 0;
+        std::chrono::steady_clock::time_point deadline;  // on the client's clock
         HttpResponse response;  // filled when the transfer ends
     };
 
     CURLM* multi = nullptr;
     unsigned nextId = 1;
     bool polling = false;
+    Clock clock;
     std::map<unsigned, std::unique_ptr<Transfer>> running;
     std::deque<std::unique_ptr<Transfer>> answered;    // complete, waiting for poll()
     std::deque<std::unique_ptr<Transfer>> delivering;  // being answered by this poll()
@@ -87,6 +91,10 @@ struct Http::Impl {
     ~Impl() {
         dropAll();
         if (multi) curl_multi_cleanup(multi);
+    }
+
+    std::chrono::steady_clock::time_point now() const {
+        return clock ? clock() : std::chrono::steady_clock::now();
     }
 
     unsigned takeId() {
@@ -150,8 +158,8 @@ struct Http::Impl {
         set(curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)));
         if (!r.caFile.empty()) set(curl_easy_setopt(e, CURLOPT_CAINFO, r.caFile.c_str()));
         // curl reads 0 as "no time-out": a caller's 0 means as short as possible.
+        // The total time-out is the client's own (see expire()).
         set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, r.connectTimeoutMs)));
-        set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, r.timeoutMs)));
         // Time-outs without signals: the game's thread must never get SIGALRM.
         set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
         // The limit applies to the decoded body, so a compressed answer cannot
@@ -236,8 +244,31 @@ struct Http::Impl {
             fail(std::move(t), Failure::Other, curl_multi_strerror(mc));
             return id;
         }
+        t->timeoutMs = std::max(1L, r.timeoutMs);
+        t->deadline = now() + std::chrono::milliseconds(t->timeoutMs);
         running.emplace(id, std::move(t));
         return id;
+    }
+
+    // Ends every transfer whose total time-out has run out on the client's
+    // clock, as curl's own time-out would have.
+    void expire() {
+        const auto at = now();
+        for (auto it = running.begin(); it != running.end();) {
+            if (at < it->second->deadline) {
+                ++it;
+                continue;
+            }
+            std::unique_ptr<Transfer> t = std::move(it->second);
+            it = running.erase(it);
+            curl_multi_remove_handle(multi, t->easy);
+            curl_easy_cleanup(t->easy);
+            t->easy = nullptr;
+            freeRequest(*t);
+            t->response.failure = Failure::Timeout;
+            t->response.error = "no whole answer within " + std::to_string(t->timeoutMs) + " ms";
+            answered.push_back(std::move(t));
+        }
     }
 
     void finish(CURL* easy, CURLcode code) {
@@ -290,6 +321,7 @@ struct Http::Impl {
         while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
             if (m->msg == CURLMSG_DONE) finish(m->easy_handle, m->data.result);
         }
+        expire();
     }
 
     void deliver() {
@@ -376,5 +408,7 @@ bool Http::cancel(unsigned id) { return impl_->drop(id); }
 void Http::cancelAll() { impl_->dropAll(); }
 
 size_t Http::pendingCount() const { return impl_->running.size() + impl_->answered.size() + impl_->delivering.size(); }
+
+void Http::setClock(Clock clock) { impl_->clock = std::move(clock); }
 
 }  // namespace lv

@@ -20,9 +20,12 @@
 // verifies the certificate and the host name, against the system's
 // certificate authorities or the bundle a request names (a test's own
 // authority), and speaks TLS 1.2 or later. Each request has a connect and a
-// total time-out and a limit on the size of its body.
+// total time-out and a limit on the size of its body. The total time-out is
+// kept by the client itself, on its clock (steady_clock unless a test sets
+// one), and runs out at the first poll() past it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -107,6 +110,12 @@ public:
 
     // Requests started and neither answered nor cancelled.
     size_t pendingCount() const;
+
+    // The clock the total time-outs are kept on; an empty one is
+    // steady_clock. A test sets its own, so that a time-out runs out when
+    // the test moves it on and never because the machine was slow.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void setClock(Clock clock);
 
 private:
     struct Impl;

@@ -10,7 +10,9 @@
 //   Enter, Space, and the letters A..Z (but P) for debugging aids
 //
 // A game controller gives the same keys (GameController.h): the d-pad and
-// the left stick the arrows, A Enter, B Back, Start Pause.
+// the left stick the arrows, A Enter, B Back, Start Pause; its X and Y give
+// keys of their own (PadX, PadY), which no keyboard key sends, so that a
+// player's change of the keyboard's keys leaves the controller as it is.
 //
 // Any other key arrives as KeyCode::None and is still dispatched.
 #pragma once
@@ -35,6 +37,8 @@ enum class KeyCode : int {
     Tab = 61,
     A = 100,   // A..Z are 100..125
     Z = 125,
+    PadX = 130,
+    PadY = 131,
 };
 
 // The engine key for an SDL key code (SDL_Keycode value).

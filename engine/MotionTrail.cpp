@@ -96,7 +96,7 @@ void MotionTrail::draw(Renderer& renderer, const Affine& transform, bool) {
         }
         Vec2 normal = Vec2{-along.y, along.x} * (half * stretch);
         float life = 1 - points_[i].age / fade_;
-        auto alpha = uint8_t(std::clamp(life * opacity, 0.f, 1.f) * 255 + 0.5f);
+        auto alpha = uint8_t(std::lround(std::clamp(life * opacity, 0.f, 1.f) * 255));
         Color4B col{c.r, c.g, c.b, alpha};
         float v = n > 1 ? float(i) / float(n - 1) : 0;
         Vec2 p = toTarget.apply(points_[i].at + normal);

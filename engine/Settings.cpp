@@ -3,9 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -37,7 +38,7 @@ struct Value {
             case Type::Int: return i == o.i;
             // Bitwise, so that 0.0 and -0.0 (or two NaNs) are told apart
             // as the store would keep them.
-            case Type::Float: return std::memcmp(&f, &o.f, sizeof f) == 0;
+            case Type::Float: return std::bit_cast<std::uint64_t>(f) == std::bit_cast<std::uint64_t>(o.f);
             case Type::String: return s == o.s;
         }
         return false;
@@ -126,7 +127,7 @@ std::unordered_map<std::string, Value> readableRows(sqlite3* db, const Columns& 
     const std::string filter = " WHERE typeof(key) = 'text' AND length(value) <= " + std::to_string(kMaxValueBytes) +
                                " LIMIT " + std::to_string(kMaxSalvagedRows);
     for (const std::string& order : {std::string(), std::string("INDEXED BY sqlite_autoindex_settings_1")}) {
-        lv::SqliteStatement st(db, select + order + filter);
+        lv::SqliteStatement st(db, std::string(select).append(order).append(filter));
         while (st.row() && out.size() < static_cast<size_t>(kMaxSalvagedRows)) {
             if (st.columnType(0) != SQLITE_TEXT) continue;
             int type = st.columnType(2) == SQLITE_INTEGER ? st.integer(2) : -1;

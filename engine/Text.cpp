@@ -129,10 +129,86 @@ std::string familyFor(const std::string& font) {
 
 struct LayoutPtr {
     PangoLayout* layout = nullptr;
+    int x = 0;   // pixels from the box's left edge to the layout's
     ~LayoutPtr() {
         if (layout) g_object_unref(layout);
     }
 };
+
+bool isHangul(uint32_t c) {
+    return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+}
+
+// Korean is written in words between spaces, and a line breaks between
+// words; the line-breaking rules Pango follows would also break between any
+// two syllables ("번" over "개로"). Runs of Hangul are kept whole.
+void keepKoreanWordsWhole(PangoLayout* layout, const std::string& utf8) {
+    PangoAttrList* attrs = nullptr;
+    size_t runStart = std::string::npos;
+    auto endRun = [&](size_t end) {
+        if (runStart == std::string::npos) return;
+        PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
+        keep->start_index = guint(runStart);
+        keep->end_index = guint(end);
+        if (!attrs) attrs = pango_attr_list_new();
+        pango_attr_list_insert(attrs, keep);
+        runStart = std::string::npos;
+    };
+    for (size_t at = 0; at < utf8.size();) {
+        const gunichar c = g_utf8_get_char_validated(utf8.data() + at, gssize(utf8.size() - at));
+        const bool valid = c != gunichar(-1) && c != gunichar(-2);
+        const bool hangul = valid && isHangul(c);
+        if (hangul && runStart == std::string::npos) runStart = at;
+        if (!hangul) endRun(at);
+        at += valid ? size_t(g_unichar_to_utf8(c, nullptr)) : 1;
+    }
+    endRun(utf8.size());
+    if (!attrs) return;
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+}
+
+int lineWidth(PangoLayoutLine* line) {
+    PangoRectangle logical;
+    pango_layout_line_get_pixel_extents(line, nullptr, &logical);
+    return logical.width;
+}
+
+// Whether a paragraph that wrapped ends on a line under a third of the box:
+// a word, or in Chinese and Japanese a character or two, alone.
+bool endsAParagraphNearlyEmpty(PangoLayout* layout, int boxWidth) {
+    const int lines = pango_layout_get_line_count(layout);
+    for (int i = 1; i < lines; ++i) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+        const bool last = i + 1 == lines || pango_layout_get_line_readonly(layout, i + 1)->is_paragraph_start;
+        if (last && !line->is_paragraph_start && lineWidth(line) * 3 < boxWidth) return true;
+    }
+    return false;
+}
+
+// A short text that wraps into a few lines but leaves a paragraph's last
+// line nearly empty is wrapped at the narrowest width that still gives that
+// many lines, so that its lines come out about as long as each other; the
+// block keeps its place in the box. Long texts keep the box's full width.
+void balanceShortLastLine(LayoutPtr& out, const TextStyle& style, int boxWidth) {
+    const int lines = pango_layout_get_line_count(out.layout);
+    if (lines < 2 || lines > 5) return;
+    if (!endsAParagraphNearlyEmpty(out.layout, boxWidth)) return;
+    int lo = boxWidth / lines, hi = boxWidth;
+    while (hi - lo > 2) {
+        const int mid = (lo + hi) / 2;
+        pango_layout_set_width(out.layout, mid * PANGO_SCALE);
+        if (pango_layout_get_line_count(out.layout) == lines)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    pango_layout_set_width(out.layout, hi * PANGO_SCALE);
+    const int spare = boxWidth - hi;
+    out.x = style.hAlign == TextStyle::HAlign::Center  ? spare / 2
+            : style.hAlign == TextStyle::HAlign::Right ? spare
+                                                        : 0;
+}
 
 // The text laid out at `pixelSize` pixels a unit of font size; boxWidth > 0
 // wraps and aligns inside that many pixels.
@@ -155,6 +231,8 @@ void makeLayout(LayoutPtr& out, const std::string& utf8, const TextStyle& style,
         pango_layout_set_wrap(out.layout, PANGO_WRAP_WORD_CHAR);
     }
     pango_layout_set_text(out.layout, utf8.data(), int(utf8.size()));
+    keepKoreanWordsWhole(out.layout, utf8);
+    if (boxWidth > 0) balanceShortLastLine(out, style, boxWidth);
 }
 
 // The logical rectangle of a layout in whole pixels, growing outwards.
@@ -223,7 +301,7 @@ TextImage renderText(const std::string& utf8, const TextStyle& style, float pixe
     cairo_t* cr = cairo_create(surface);
     // With a box Pango aligns the lines inside its width itself; without one
     // the text's own rectangle starts at the image's corner.
-    double x = boxW > 0 ? 0 : -text.x0;
+    double x = boxW > 0 ? layout.x : -text.x0;
     double y = -text.y0;
     if (style.vAlign == TextStyle::VAlign::Center) y += (imageH - text.height()) / 2;
     if (style.vAlign == TextStyle::VAlign::Bottom) y += imageH - text.height();

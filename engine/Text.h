@@ -13,7 +13,9 @@
 // ligatures), faces that lack a character fall back to one that has it
 // (fontconfig), and lines break where the language allows (between Thai
 // words, never inside a cluster). A word longer than the box's width breaks
-// between characters rather than running past the box.
+// between characters rather than running past the box. A text of a few lines
+// whose last line would hold little more than a word (or a character or two
+// of Chinese or Japanese) is broken into lines of about one length instead.
 //
 // Faces come from fontconfig for the text language: the system font is
 // fontconfig's sans-serif face for it, then whatever covers the rest, so Han

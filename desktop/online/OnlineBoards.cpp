@@ -2,11 +2,16 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "desktop/online/PlayerName.h"
 
 namespace {
 
 using Row = PlatformOverlayLeaderboardPage::Row;
+// A replay of at most 256 KiB, in base64.
+constexpr size_t kMaxReplayText = (256u << 10) / 3 * 4 + 4;
 
 // A name from the service, as safe to show as one typed here: valid UTF-8,
 // no control or invisible characters, at most kNameRoom bytes (cut between
@@ -97,7 +102,7 @@ void OnlineBoards::fetch(const Board& board, std::function<void(bool reached)> d
     Known& k = boards_[n];
     if (k.loading) return;
     k.loading = true;
-    k.request = client_.call("GET", "/v1/boards/" + n, nullptr, true, [this, n, done](const OnlineClient::Answer& a) {
+    k.request = client_.call("GET", "/v1/boards/" + n, nullptr, true, [this, n, done = std::move(done)](const OnlineClient::Answer& a) {
         Known& known = boards_[n];
         known.loading = false;
         known.request = 0;
@@ -138,6 +143,26 @@ OnlineBoards::View OnlineBoards::view(const Board& board, const View& local) con
 std::string OnlineBoards::bestRun(const Board& board) const {
     auto it = boards_.find(name(board));
     return it == boards_.end() ? "" : it->second.bestRun;
+}
+
+void OnlineBoards::fetchRun(const std::string& run,
+                            std::function<void(std::optional<std::vector<uint8_t>>, bool)> done) {
+    // The id goes into the address: digits only, as the service hands them out.
+    const bool digits = !run.empty() && run.size() <= 19 &&
+                        std::all_of(run.begin(), run.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    if (!digits) return done(std::nullopt, true);
+    client_.call("GET", "/v1/runs/" + run, nullptr, true, [done = std::move(done)](const OnlineClient::Answer& a) {
+        if (a.kind != OnlineClient::Answer::Kind::Ok)
+            return done(std::nullopt, a.kind != OnlineClient::Answer::Kind::Offline);
+        const Json::Value& replay = a.body["replay"];
+        if (!replay.isString() || replay.asString().size() > kMaxReplayText) return done(std::nullopt, true);
+        gsize size = 0;
+        guchar* bytes = g_base64_decode(replay.asString().c_str(), &size);
+        std::vector<uint8_t> out(bytes, bytes + size);
+        g_free(bytes);
+        if (out.empty()) return done(std::nullopt, true);
+        done(std::move(out), true);
+    });
 }
 
 void OnlineBoards::clear() {

@@ -15,7 +15,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/online/OnlineClient.h"
 #include "desktop/platform/PlatformOverlayLeaderboardPage.h"
@@ -36,6 +38,10 @@ public:
     View view(const Board& board, const View& local) const;
     // The stored run behind the board's best value, "" when none.
     std::string bestRun(const Board& board) const;
+    // The replay of a stored run (GET /v1/runs/RUN), for a ghost; nothing
+    // when the service did not give one (`reached` says whether it answered).
+    void fetchRun(const std::string& run,
+                  std::function<void(std::optional<std::vector<uint8_t>> replay, bool reached)> done);
     void clear();
 
     // "time-attack", "dark", "race-wins", "stage-7".

@@ -116,6 +116,14 @@ void OnlineService::pushRecord() {
 
 void OnlineService::scanReplays() {
     if (!signedIn_) return;
+    // Screens come and go quickly; the folder is looked at a few times a minute at most.
+    const auto now = std::chrono::steady_clock::now();
+    if (lastScan_ != std::chrono::steady_clock::time_point{} && now - lastScan_ < kScanEvery) {
+        scanPending_ = true;  // looked at once the time is up
+        return;
+    }
+    lastScan_ = now;
+    scanPending_ = false;
     for (const ReplayScanner::Run& run : scanner_.changed()) {
         // Remembered as sent once the outbox holds it on disk; a full
         // outbox leaves it for the next look.
@@ -126,15 +134,19 @@ void OnlineService::scanReplays() {
 void OnlineService::observe(const PlatformRequest& r) {
     if (!isUsable() || !signedIn_) return;
     using Form = PlatformRequest::Form;
-    if (r.form == Form::Integer2 && r.code == JNIType::CLOUD_RECORD) {
+    // The record goes up when it changed: a race's result, an achievement.
+    if ((r.form == Form::Integer2 && r.code == JNIType::CLOUD_RECORD) ||
+        (r.form == Form::Plain && achievementByCode(r.code))) {
         pushRecord();
     } else if (r.form == Form::Integer &&
                (r.code == JNIType::BEST_TIME || r.code == JNIType::DARK_POINTS || r.code == JNIType::ACHI_1000WIN)) {
         // Sent after every game while signed in: the time to look for new runs.
         scanReplays();
         if (r.code == JNIType::ACHI_1000WIN) pushRecord();
-    } else if (r.form == Form::Plain && achievementByCode(r.code)) {
-        pushRecord();
+    } else if (r.form == Form::Plain && (r.code == JNIType::NOTICE_SCREEN || r.code == JNIType::NOTICE_GAME_SCREEN)) {
+        // A screen after a game: a stage cleared by a new player sends none
+        // of the totals above, and its run is there to go all the same.
+        scanReplays();
     }
 }
 
@@ -143,6 +155,7 @@ void OnlineService::update() {
     outbox_.poll();
     cloud_.poll();
     matchmaker_.poll();
+    if (scanPending_ && std::chrono::steady_clock::now() - lastScan_ >= kScanEvery) scanReplays();
     if (nameUnsent_ && client_.isReachable()) {
         nameUnsent_ = false;
         nameChanged();

@@ -20,15 +20,17 @@
 //   signed in all the same; one without is told the service is offline and
 //   stays signed out (receive 3).
 // - 56 and every unlock send the record up (merged by the service).
-// - 104, 115 and 51 (sent after every game while signed in) and the
-//   sign-in look for new best runs in the replay folder and queue them in
-//   the outbox, which sends each until the service has answered it.
+// - 104, 115 and 51 (sent after every game while signed in), the screens
+//   that follow a game (68, 103) and the sign-in look for new best runs in
+//   the replay folder (at most every two seconds) and queue them in the
+//   outbox, which sends each until the service has answered it.
 // - The chosen name goes to the service when it changes.
 // - Boards, quick match, invitations and the transfer code are asked for
 //   by the overlay's pages through the accessors below; whatever needs the
 //   service while it cannot be reached says so in a toast.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -117,8 +119,11 @@ private:
     ReplayScanner scanner_;
     CloudRecord cloud_;
     Matchmaker matchmaker_;
+    static constexpr auto kScanEvery = std::chrono::seconds(2);
     bool signedIn_ = false;
     bool signingIn_ = false;
+    std::chrono::steady_clock::time_point lastScan_{};
+    bool scanPending_ = false;
     std::vector<std::function<void()>> afterSignIn_;
     bool nameUnsent_ = false;
 };

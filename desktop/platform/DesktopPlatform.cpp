@@ -123,6 +123,7 @@ DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : option
 
     std::string dir = options_.dataDir.empty() ? lv::Files::instance().writableDir() : options_.dataDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
+    dataDir_ = dir;
     store_.open(dir + "platform.db");
     // The platform records are the player's data too: what became of them is
     // told in the game like the settings store's.
@@ -328,6 +329,25 @@ void DesktopPlatform::openProfilePage() {
     overlayView_.open(std::make_unique<PlatformOverlayProfilePage>(s));
 }
 
+void DesktopPlatform::raceWorldBest(const PlatformOverlayLeaderboardPage::Board& board) {
+    online_->boards().fetchRun(online_->boards().bestRun(board),
+                               [this](std::optional<std::vector<uint8_t>> replay, bool reached) {
+        if (!replay) {
+            showToast(OverlayKit::tr(reached ? "OV_NO_GHOST" : "OV_OFFLINE_TOAST"));
+            return;
+        }
+        // Beside the player's own replays, under a name the runs sent up never take.
+        const std::string path = dataDir_ + "world-best.lvr";
+        if (!lv::Files::writeAtomic(path, replay->data(), replay->size())) {
+            showToast(OverlayKit::tr("OV_NO_GHOST"));
+            return;
+        }
+        overlayView_.close();
+        // The game checks the run and starts its game with it as the ghost.
+        Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::WORLD_GHOST, path.c_str());
+    });
+}
+
 std::string DesktopPlatform::transferFilePath() {
     const char* home = options_.getenv ? options_.getenv("HOME") : std::getenv("HOME");
     std::string dir = home && *home ? home : store_.path().substr(0, store_.path().rfind('/'));
@@ -492,6 +512,8 @@ bool DesktopPlatform::hasDestination(int code) {
     return true;
 }
 
+bool DesktopPlatform::isRaceHost() { return race_ && race_->service().isHost() && !race_->service().isRelayed(); }
+
 std::string DesktopPlatform::gdpr_getCountry() { return country_.empty() ? "null" : country_; }
 
 void DesktopPlatform::gdpr_openUrl(const std::string& url) {
@@ -532,6 +554,7 @@ void DesktopPlatform::request(const PlatformRequest& r) {
                         if (!reached && online_) online_->sayIfOffline();
                     });
                 };
+                source.raceBest = [this](const Board& b) { raceWorldBest(b); };
             }
             overlayView_.open(
                 std::make_unique<PlatformOverlayLeaderboardPage>([this] { return profileName(); }, source));

@@ -132,6 +132,9 @@ public:
     std::string gdpr_getCountry() override;
     void gdpr_openUrl(const std::string& url) override;
     bool hasDestination(int requestCode) override;
+    // A race hosted here on the local network (not one the games service's
+    // relay carries).
+    bool isRaceHost() override;
 
     // Delivers the posted answers and ages the toast. The first call also
     // restores the last sign-in and hands back the cloud record.
@@ -190,6 +193,8 @@ private:
     void addAccountActions(PlatformOverlayProfilePage::Source& source);
     // Where the transfer file goes: the home folder (else the data folder).
     std::string transferFilePath();
+    // Fetches the board's best run and has the game race it as the ghost.
+    void raceWorldBest(const PlatformOverlayLeaderboardPage::Board& board);
     void signIn();
     void signOut();
     void unlock(int code);
@@ -203,6 +208,8 @@ private:
 
     DesktopPlatformOptions options_;
     PlatformStore store_;
+    std::string dataDir_;  // ends with '/'
+
     std::string country_;
     std::string languageTag_;
     std::string versionName_;

@@ -25,7 +25,7 @@ const char* tabKey(Kind k) {
 }
 
 std::string flagPicture(const std::string& country) {
-    const std::string named = "flag/" + country + ".png";
+    std::string named = "flag/" + country + ".png";
     if (country.size() == 2 && lv::Files::instance().exists(named)) return named;
     return "flag/none.png";
 }

@@ -100,7 +100,7 @@ bool entryExists(const std::string& name) {
         roots.push_back(d);
     struct stat st;
     for (const std::string& root : roots)
-        if (stat((root + "/applications/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+        if (stat((root + "/applications/").append(name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
     return false;
 }
 

@@ -34,7 +34,7 @@ bool RaceFinder::start(const std::string& address, uint16_t port) {
     targetPort_ = port;
     races_.clear();
     queries_ = 0;
-    nextQuery_ = std::chrono::steady_clock::now();
+    nextQuery_ = raceNow();
     return true;
 }
 
@@ -58,8 +58,8 @@ void RaceFinder::query() {
 
 void RaceFinder::poll() {
     if (socket_ < 0) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= nextQuery_) {
+    const RaceTime now = raceNow();
+    if (raceReached(nextQuery_, now)) {
         query();
         nextQuery_ = now + kQueryInterval;
     }

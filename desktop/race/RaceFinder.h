@@ -12,24 +12,26 @@
 // kMaxRaces of them, and a host that stops answering drops off the list.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "desktop/race/RaceClock.h"
+
 class RaceFinder {
 public:
     static constexpr size_t kMaxRaces = 16;
-    static constexpr std::chrono::milliseconds kQueryInterval{1000};
+    // On the race's clock (RaceClock.h), in milliseconds.
+    static constexpr RaceTime kQueryInterval = 1000;
     // A race not heard of for this long is taken off the list.
-    static constexpr std::chrono::milliseconds kForgetAfter{3500};
+    static constexpr RaceTime kForgetAfter = 3500;
 
     struct Race {
         std::string name;
         std::string address;  // dotted IPv4
         uint16_t port = 0;
         bool open = false;
-        std::chrono::steady_clock::time_point heard;
+        RaceTime heard = 0;
     };
 
     RaceFinder();
@@ -53,7 +55,7 @@ private:
     int socket_ = -1;
     uint32_t targetHost_ = 0;
     uint16_t targetPort_ = 0;
-    std::chrono::steady_clock::time_point nextQuery_;
+    RaceTime nextQuery_ = 0;
     std::vector<Race> races_;
     int queries_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <enet/enet.h>
 
+#include <thread>
+
 #include "desktop/race/RaceService.h"
 
 namespace {
@@ -11,8 +13,8 @@ constexpr uint8_t kRoleHost = 1, kRoleJoin = 2;
 constexpr size_t kMaxPacket = 512;
 constexpr size_t kMaxTicket = 64;
 // The relay gives the other player 30 s; a little more covers the way there.
-constexpr auto kWaitForBoth = std::chrono::seconds(35);
-constexpr auto kWaitForRelay = std::chrono::seconds(10);
+constexpr RaceTime kWaitForBoth = 35000;  // on the race's clock (RaceClock.h), in ms
+constexpr RaceTime kWaitForRelay = 10000;
 
 const char* refusalText(uint8_t reason) {
     switch (reason) {
@@ -28,7 +30,7 @@ const char* refusalText(uint8_t reason) {
 RaceRelay::RaceRelay(RaceService& service) : service_(service) { raceUseNetwork(); }
 
 RaceRelay::~RaceRelay() {
-    close();
+    cancel();
     raceReleaseNetwork();
 }
 
@@ -47,12 +49,15 @@ void RaceRelay::close() {
 }
 
 void RaceRelay::fail(const std::string& why) {
+    if (lookup_.valid()) std::thread([f = std::move(lookup_)]() mutable { f.wait(); }).detach();
     close();
     state_ = State::Failed;
     failure_ = why;
 }
 
 void RaceRelay::cancel() {
+    // A lookup under way ends by itself; its answer is not waited for.
+    if (lookup_.valid()) std::thread([f = std::move(lookup_)]() mutable { f.wait(); }).detach();
     if (peer_) {
         enet_peer_disconnect_now(peer_, 0);
         enet_host_flush(host_);
@@ -68,36 +73,46 @@ bool RaceRelay::connect(const std::string& hostName, uint16_t port, const std::s
         if (error) *error = "the pairing's ticket is not one";
         return false;
     }
+    ticket_ = ticket;
+    port_ = port;
     ENetAddress address{};
-    if (enet_address_set_host_ip(&address, hostName.c_str()) != 0 &&
-        enet_address_set_host(&address, hostName.c_str()) != 0) {
-        if (error) *error = "cannot find the relay " + hostName;
-        return false;
+    if (enet_address_set_host_ip(&address, hostName.c_str()) == 0) {
+        const char* why = start(address.host);
+        if (why && error) *error = why;
+        return !why;
     }
-    address.port = port;
+    lookup_ = std::async(std::launch::async, [hostName]() -> std::optional<uint32_t> {
+        ENetAddress found{};
+        if (enet_address_set_host(&found, hostName.c_str()) != 0) return std::nullopt;
+        return found.host;
+    });
+    state_ = State::Connecting;
+    deadline_ = raceNow() + kWaitForRelay;
+    return true;
+}
+
+const char* RaceRelay::start(uint32_t ipv4) {
+    ENetAddress address{};
+    address.host = ipv4;
+    address.port = port_;
     host_ = enet_host_create(nullptr, 1, 1, 0, 0);
-    if (!host_) {
-        if (error) *error = "cannot open a network socket";
-        return false;
-    }
+    if (!host_) return "cannot open a network socket";
     host_->maximumPacketSize = kMaxPacket;
     peer_ = enet_host_connect(host_, &address, 1, 0);
     if (!peer_) {
         close();
-        if (error) *error = "cannot connect to the relay";
-        return false;
+        return "cannot connect to the relay";
     }
-    ticket_ = ticket;
     state_ = State::Connecting;
-    deadline_ = std::chrono::steady_clock::now() + kWaitForRelay;
-    return true;
+    deadline_ = raceNow() + kWaitForRelay;
+    return nullptr;
 }
 
 void RaceRelay::handle(const uint8_t* data, size_t size) {
     if (size == 2 && data[0] == kJoined && (data[1] == kRoleHost || data[1] == kRoleJoin) && !joined_) {
         joined_ = true;
         host_role_ = data[1] == kRoleHost;
-        deadline_ = std::chrono::steady_clock::now() + kWaitForBoth;
+        deadline_ = raceNow() + kWaitForBoth;
         return;
     }
     if (size == 1 && data[0] == kReady && joined_) {
@@ -115,9 +130,16 @@ void RaceRelay::handle(const uint8_t* data, size_t size) {
 }
 
 void RaceRelay::poll() {
-    if (state_ != State::Connecting || !host_) return;
-    if (std::chrono::steady_clock::now() > deadline_)
+    if (state_ != State::Connecting) return;
+    if (raceReached(deadline_))
         return fail(joined_ ? refusalText(5) : "Could not reach the relay");
+    if (lookup_.valid()) {
+        if (lookup_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        const std::optional<uint32_t> found = lookup_.get();
+        if (!found) return fail("Could not find the relay");
+        if (const char* why = start(*found)) return fail(why);
+    }
+    if (!host_) return;
     ENetEvent event;
     for (int i = 0; i < 32 && host_ && state_ == State::Connecting; ++i) {
         const int got = enet_host_service(host_, &event, 0);

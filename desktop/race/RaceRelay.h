@@ -12,13 +12,18 @@
 //
 // The relay's answers are outside input and checked like any packet: a
 // frame of the wrong length or type ends the attempt. Nothing is waited for
-// longer than the relay itself would wait (35 s for the other player).
+// longer than the relay itself would wait (35 s for the other player). A
+// relay named by a host name is looked up off the game's thread, so that
+// no frame waits for the name service.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "desktop/race/RaceClock.h"
 
 struct _ENetHost;
 struct _ENetPeer;
@@ -53,6 +58,8 @@ public:
     static std::vector<uint8_t> joinFrame(const std::string& ticket);
 
 private:
+    // Opens the connection to a known address; the reason when it cannot.
+    const char* start(uint32_t ipv4);
     void fail(const std::string& why);
     void close();
     void handle(const uint8_t* data, size_t size);
@@ -61,9 +68,12 @@ private:
     _ENetHost* host_ = nullptr;
     _ENetPeer* peer_ = nullptr;
     std::string ticket_;
+    uint16_t port_ = 0;
+    // The relay's address while its name is being looked up.
+    std::future<std::optional<uint32_t>> lookup_;
     State state_ = State::Idle;
     bool joined_ = false;
     bool host_role_ = false;
     std::string failure_;
-    std::chrono::steady_clock::time_point deadline_;
+    RaceTime deadline_ = 0;
 };

@@ -159,7 +159,7 @@ void RaceService::adoptRelay(ENetHost* host, ENetPeer* relay, bool asHost) {
     relay_ = true;
     enet_peer_timeout(peer_, 0, options_.timeoutMinMs, options_.timeoutMaxMs);
     role_ = asHost ? Role::Host : Role::Join;
-    helloDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.helloTimeoutMs);
+    helloDeadline_ = raceNow() + options_.helloTimeoutMs;
     // Both are there: the joiner greets as it does on connecting to a host.
     if (!asHost) handleConnect(peer_);
 }
@@ -227,7 +227,7 @@ bool RaceService::answerQuery(const uint8_t* data, size_t size, const void* from
 
 void RaceService::poll() {
     if (!host_) return;
-    if (role_ == Role::Host && peer_ && !session_ && std::chrono::steady_clock::now() > helloDeadline_) {
+    if (role_ == Role::Host && peer_ && !session_ && raceReached(helloDeadline_)) {
         // Connected but silent: make room for someone who will speak. A
         // relay brings no one else: the pairing is over.
         enet_peer_reset(peer_);
@@ -238,7 +238,7 @@ void RaceService::poll() {
             return;
         }
     }
-    if (role_ == Role::Join && greetingAwaited_ && !session_ && std::chrono::steady_clock::now() > helloDeadline_) {
+    if (role_ == Role::Join && greetingAwaited_ && !session_ && raceReached(helloDeadline_)) {
         // A host that connects and never greets is no race to wait for.
         enet_peer_reset(peer_);
         closeHost();
@@ -300,7 +300,7 @@ void RaceService::handleConnect(ENetPeer* peer) {
         sendTo(peer_, RaceMessage::hello(boundedFacts(game_.localFacts())));
         // The host's answer is waited for as long as a host waits for Hello.
         greetingAwaited_ = true;
-        helloDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.helloTimeoutMs);
+        helloDeadline_ = raceNow() + options_.helloTimeoutMs;
         return;
     }
     if (peer_) {
@@ -311,7 +311,7 @@ void RaceService::handleConnect(ENetPeer* peer) {
     }
     peer_ = peer;
     enet_peer_timeout(peer_, 0, options_.timeoutMinMs, options_.timeoutMaxMs);
-    helloDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.helloTimeoutMs);
+    helloDeadline_ = raceNow() + options_.helloTimeoutMs;
 }
 
 void RaceService::handleDisconnect(ENetPeer* peer) {

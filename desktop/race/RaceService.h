@@ -44,13 +44,13 @@
 // of another match, out of place, or malformed is dropped and counted.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "desktop/race/RaceClock.h"
 #include "desktop/race/RaceMessage.h"
 #include "game/platform/PlatformLayer.h"
 
@@ -175,7 +175,7 @@ private:
     _ENetPeer* peer_ = nullptr;   // the other player, once connected
     bool session_ = false;        // Hello and Welcome exchanged
     bool greetingAwaited_ = false;  // a joiner connected, its Hello unanswered
-    std::chrono::steady_clock::time_point helloDeadline_;
+    RaceTime helloDeadline_ = 0;
     RacePlayerFacts opponent_;
     std::string refusal_;         // why the last join ended, for status()
 

@@ -127,9 +127,10 @@ std::vector<ManualSection> manualSections(const std::string& dataDir) {
         {.title = "Keys",
          .manualTitle = "KEYS",
          .text = "F11 fullscreen, Escape or Backspace back; in a game the arrow keys or W/A/S/D steer (a game "
-                 "controller's pad or stick too), P, Pause or the controller's Start pauses, H or F (a "
-                 "controller's Y) shows the route with a hint item (Enter never does); in a dark stage T (a "
-                 "controller's X) places a torch where the bug stands and F (Y) uses the flash; R opens the race "
+                 "controller's pad or stick too), P, Pause or the controller's Start pauses, H (a controller's "
+                 "Y) shows the route with a hint item (Enter never does); in a dark stage T (a controller's X) "
+                 "places a torch where the bug stands and F (Y) uses the flash. W/A/S/D, H, P, T and F can be "
+                 "changed in the game's settings; the arrows, Escape and Pause always play. R opens the race "
                  "page (host a race, or join one found on the local network). On the menus the arrows or Tab move the focus and Enter "
                  "or Space press; the mouse wheel, Page Up/Down, Home and End scroll the stage selections."},
         {.title = "Script files",
@@ -147,7 +148,9 @@ std::vector<ManualSection> manualSections(const std::string& dataDir) {
                    {"wheel N [X Y]", "roll the mouse wheel N notches (-100 to 100, not 0; positive away from "
                                      "the player) at (X, Y), or where the last tap, drag or wheel left the mouse"},
                    {"screenshot FILE", "write the current frame to FILE as a PNG"},
-                   {"quit", "end the game"}},
+                   {"quit", "end the game"},
+                   {"until WORD [TIME]", "wait until the screen's --report line has WORD in it, at most TIME "
+                                         "(default 60s); the run fails when it does not come"}},
          .after = "docs/SCRIPTS.md in the source tree has the whole format. An example, through the logo screen, "
                   "a tap on the start button, a drag and back:",
          .example = {"wait 3.2s", "tap 290 45", "drag 240 300 240 500 0.2s", "key back"}},
@@ -185,8 +188,9 @@ std::vector<ManualSection> manualSections(const std::string& dataDir) {
          .inHelp = false},
         {.title = "Exit status",
          .manualTitle = "EXIT STATUS",
-         .text = "0 on success, 1 when the game cannot start or a screenshot or report cannot be written "
-                 "whole, 2 on a bad command line or a replay the game cannot play."},
+         .text = "0 on success, 1 when the game cannot start, a screenshot or report cannot be written "
+                 "whole or the screen a script waits for with until never comes, 2 on a bad command line or "
+                 "a replay the game cannot play."},
     };
 }
 

@@ -143,6 +143,19 @@ std::string readRaceJoin(const std::string& name, const Words& w, ShellOptions& 
     return "";
 }
 
+// srand48 keeps the low 32 bits of its seed: larger ones would only repeat these.
+constexpr long kMaxSeed = 4294967295L;
+
+std::string readSeed(const std::string& name, const Words& w, ShellOptions& o) {
+    long seed = 0;
+    const std::string text = w.empty() ? "" : w[0];
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || seed < 0 || seed > kMaxSeed)
+        return name + ": not a seed from 0 to " + std::to_string(kMaxSeed) + ": '" + text + "'";
+    o.seed = seed;
+    return "";
+}
+
 // Thrown out of CLI11's parse by a row's option: a mistake, or a row that ends parsing.
 struct Stop {
     OptionsResult result;
@@ -225,6 +238,14 @@ const std::vector<OptionRow>& optionTable() {
         {.name = "--real-time", .help = "with --headless: run frames at the clock's pace (for two games that "
                                         "race each other)",
          .read = flag(&ShellOptions::realTime)},
+        {.name = "--seed",
+         .value = "N",
+         .help = "seed the game's random draws with N instead of the clock's second, to play a game again "
+                 "the same way (the maze of time attack, the level of a race, a dark race's draw)",
+         .manual = "The game draws with the POSIX 48-bit generator, reseeding it before each draw; with --seed "
+                   "every reseed uses N. A replay (--replay) needs none: it names its maze.",
+         .maxWords = 1,
+         .read = readSeed},
         {.name = "--race-host", .value = "[PORT]",
          .help = "host a two-player race on PORT (default " + std::to_string(kRaceDefaultPort) + ")",
          .maxWords = 1, .omitted = std::to_string(kRaceDefaultPort), .read = readRaceHost},

@@ -41,6 +41,7 @@ struct ShellOptions {
     std::string raceJoinHost;   // --race-join HOST[:PORT]: join the race there
     int raceJoinPort = 0;
     bool realTime = false;      // --real-time: pace headless frames by the clock
+    long seed = -1;             // --seed N: every random draw of the game seeded with N (-1 = the clock's second)
     std::string server;         // --server URL: the games service ("" = the platform setting, else none)
 
     int width = 480;            // --size WxH: the window's size at start, in pixels

@@ -143,6 +143,13 @@ bool parseScript(const std::string& text, Script& out, std::string* error) {
             if (w.size() != 2) return fail("screenshot takes one file name");
             c.kind = ScriptCommand::Kind::Screenshot;
             c.path = w[1];
+        } else if (verb == "until") {
+            if (w.size() != 2 && w.size() != 3)
+                return fail("until takes a word and an optional time: until WORD [TIME]");
+            c.kind = ScriptCommand::Kind::Until;
+            c.word = w[1];
+            c.frames = kScriptUntilFrames;
+            if (w.size() == 3 && !time(w[2], c.frames)) return false;
         } else if (verb == "quit") {
             if (w.size() != 1) return fail("quit takes nothing");
             c.kind = ScriptCommand::Kind::Quit;
@@ -151,7 +158,8 @@ bool parseScript(const std::string& text, Script& out, std::string* error) {
         }
         switch (c.kind) {
         case ScriptCommand::Kind::Wait:
-        case ScriptCommand::Kind::Drag: clock += c.frames; break;
+        case ScriptCommand::Kind::Drag:
+        case ScriptCommand::Kind::Until: clock += c.frames; break;
         case ScriptCommand::Kind::Tap:
         case ScriptCommand::Kind::Key:
         case ScriptCommand::Kind::Wheel: clock += 1; break;

@@ -16,13 +16,14 @@
 #include "engine/Types.h"
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Drag, Key, Wheel, Screenshot, Quit };
+    enum class Kind { Wait, Tap, Drag, Key, Wheel, Screenshot, Quit, Until };
     Kind kind = Kind::Wait;
-    int frames = 0;       // Wait: how long; Drag: how long the move takes (at least 1)
+    int frames = 0;       // Wait: how long; Drag: how long the move takes (at least 1); Until: the longest wait
     lv::Vec2 from, to;    // Tap, Wheel: from; Drag: from and to (design units, y upwards)
     int key = 0;          // Key: SDL keycode
     float notches = 0;    // Wheel: positive rolled away from the player
     std::string path;     // Screenshot: the file
+    std::string word;     // Until: what the screen's report line must contain
     int line = 0;         // where it stood in the script, for messages
 };
 
@@ -41,6 +42,8 @@ constexpr float kMaxScriptWheelNotches = 100;
 // Where a wheel without a position rolls before anything was tapped or
 // dragged: the middle of the 480 x 800 layout.
 constexpr float kScriptCentreX = 240, kScriptCentreY = 400;
+// How long `until WORD` waits when it names no time.
+constexpr int kScriptUntilFrames = 60 * kScriptFramesPerSecond;
 // Far more than any script written by hand or by a test.
 constexpr std::size_t kMaxScriptBytes = 1u << 20;
 

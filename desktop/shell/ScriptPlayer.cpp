@@ -7,8 +7,11 @@ using T = ScriptInput::Type;
 
 int dragFrames(const ScriptCommand& c) { return c.frames < 1 ? 1 : c.frames; }
 
-// How far the script's clock moves on over a command.
-std::int64_t duration(const ScriptCommand& c) {
+}  // namespace
+
+// How far the script's clock moves on over a command (an until: when it is
+// met at once).
+std::int64_t ScriptPlayer::duration(const ScriptCommand& c) {
     switch (c.kind) {
     case Kind::Wait: return c.frames;
     case Kind::Tap:
@@ -16,17 +19,16 @@ std::int64_t duration(const ScriptCommand& c) {
     case Kind::Wheel: return 1;
     case Kind::Drag: return dragFrames(c);
     case Kind::Screenshot:
-    case Kind::Quit: return 0;
+    case Kind::Quit:
+    case Kind::Until: return 0;
     }
     return 0;
 }
 
-}  // namespace
-
-ScriptPlayer::ScriptPlayer(const Script& script) : commands_(script.commands) {
+ScriptPlayer::ScriptPlayer(const Script& script, Screen screen)
+    : commands_(script.commands), screen_(std::move(screen)) {
     std::int64_t t = 0;
     for (const ScriptCommand& c : commands_) {
-        starts_.push_back(t);
         if (int n = inputCount(c); n > 0) lastFrame_ = inputFrame(c, t, n - 1);
         t += duration(c);
     }
@@ -35,7 +37,8 @@ ScriptPlayer::ScriptPlayer(const Script& script) : commands_(script.commands) {
 
 int ScriptPlayer::inputCount(const ScriptCommand& c) {
     switch (c.kind) {
-    case Kind::Wait: return 0;
+    case Kind::Wait:
+    case Kind::Until: return 0;
     case Kind::Tap:
     case Kind::Key: return 2;
     case Kind::Drag: return dragFrames(c) + 2;  // press, one move a frame, release
@@ -58,7 +61,8 @@ std::int64_t ScriptPlayer::inputFrame(const ScriptCommand& c, std::int64_t start
 ScriptInput ScriptPlayer::input(const ScriptCommand& c, int k) {
     ScriptInput in;
     switch (c.kind) {
-    case Kind::Wait: break;
+    case Kind::Wait:
+    case Kind::Until: break;
     case Kind::Tap:
         in.type = k == 0 ? T::TouchDown : T::TouchUp;
         in.position = c.from;
@@ -96,7 +100,9 @@ ScriptInput ScriptPlayer::input(const ScriptCommand& c, int k) {
 }
 
 void ScriptPlayer::skipSilentCommands() {
-    while (next_ < commands_.size() && step_ >= inputCount(commands_[next_])) {
+    while (next_ < commands_.size() && commands_[next_].kind != Kind::Until &&
+           step_ >= inputCount(commands_[next_])) {
+        start_ += duration(commands_[next_]);
         ++next_;
         step_ = 0;
     }
@@ -104,8 +110,30 @@ void ScriptPlayer::skipSilentCommands() {
 
 std::vector<ScriptInput> ScriptPlayer::inputFor(std::int64_t frame) {
     std::vector<ScriptInput> due;
-    while (next_ < commands_.size() && inputFrame(commands_[next_], starts_[next_], step_) <= frame) {
-        due.push_back(input(commands_[next_], step_));
+    while (next_ < commands_.size()) {
+        const ScriptCommand& c = commands_[next_];
+        if (c.kind == Kind::Until) {
+            if (frame < start_) break;
+            const bool seen = screen_ && screen_().find(c.word) != std::string::npos;
+            if (!seen && frame < start_ + c.frames) break;
+            if (!seen) {
+                ScriptInput unmet;
+                unmet.type = T::Unmet;
+                unmet.path = "line " + std::to_string(c.line) + ": until " + c.word + ": not on the screen within " +
+                             std::to_string(c.frames) + " frames";
+                due.push_back(unmet);
+                next_ = commands_.size();
+                break;
+            }
+            // What follows starts on the frame that showed the word.
+            start_ = frame;
+            ++next_;
+            step_ = 0;
+            skipSilentCommands();
+            continue;
+        }
+        if (inputFrame(c, start_, step_) > frame) break;
+        due.push_back(input(c, step_));
         ++step_;
         skipSilentCommands();
     }

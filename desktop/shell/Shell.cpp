@@ -13,7 +13,9 @@
 #include <filesystem>
 
 #include "game/app/GameApplication.h"
+#include "game/app/GameRandom.h"
 #include "desktop/platform/DesktopPlatform.h"
+#include "desktop/shell/Printable.h"
 #include "desktop/shell/Script.h"
 #include "desktop/shell/ScriptPlayer.h"
 #include "desktop/shell/ShellReport.h"
@@ -25,21 +27,9 @@
 
 namespace {
 
-// Messages echo paths and values of the command line: their control bytes
-// are written out (\x1b...), so they cannot move the cursor or forge lines.
-void say(const std::string& message) {
-    std::string out;
-    for (unsigned char c : message) {
-        if ((c < 0x20 && c != '\n') || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    std::fprintf(stderr, "lumivale: %s\n", out.c_str());
-}
+// Messages echo paths and values of the command line: printable() writes
+// their control bytes out, new lines included.
+void say(const std::string& message) { std::fprintf(stderr, "lumivale: %s\n", printable(message).c_str()); }
 
 bool readScript(const std::string& path, Script& script) {
     std::string error;
@@ -142,7 +132,8 @@ void deliver(lv::Application& app, const ScriptInput& in) {
     case T::KeyUp: app.injectKey(in.key, false); break;
     case T::Wheel: lv::Director::instance().injectWheel(in.position, in.notches); break;
     case T::Screenshot:
-    case T::Quit: break;   // the frame loop's own business
+    case T::Quit:
+    case T::Unmet: break;   // the frame loop's own business
     }
 }
 
@@ -152,8 +143,7 @@ std::string missingDisplayReason() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (!(x11 && *x11) && !(wayland && *wayland))
-        return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can open.\n"
-               "Run lumivale from a desktop session, or add --headless to run without a window.";
+        return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can open.";
     // A driver the player chose is theirs to judge.
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if (chosen && *chosen) return "";
@@ -168,8 +158,7 @@ std::string missingDisplayReason() {
     std::string named;
     if (x11 && *x11) named += std::string("DISPLAY=") + x11;
     if (wayland && *wayland) named += std::string(named.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
-    return "no display: cannot reach " + named + ", so no window can open.\n"
-           "Run lumivale from a desktop session, or add --headless to run without a window.";
+    return "no display: cannot reach " + named + ", so no window can open.";
 }
 
 std::string everyFramePath(const std::string& dir, long frame) {
@@ -185,6 +174,7 @@ int runShell(const ShellOptions& o) {
         std::string why = missingDisplayReason();
         if (!why.empty()) {
             say(why);
+            std::fputs("Run lumivale from a desktop session, or add --headless to run without a window.\n", stderr);
             return kExitStartFailed;
         }
     }
@@ -237,6 +227,12 @@ int runShell(const ShellOptions& o) {
         return kExitStartFailed;
     }
 
+    // Before the launch, which draws the first level; a run without --seed
+    // in the same process goes back to the clock.
+    if (o.seed >= 0)
+        GameRandom::fixSeed(o.seed);
+    else
+        GameRandom::unfixSeed();
     GameApplication* app = GameApplication::enter();
     lv::ApplicationOptions run;
     run.window.headless = o.headless;
@@ -264,7 +260,7 @@ int runShell(const ShellOptions& o) {
         say("--replay: the terms agreement or the consent comes first; the game starts from the menus");
 
     std::vector<std::string> pendingShots;
-    ScriptPlayer player(script);
+    ScriptPlayer player(script, [] { return describeScreen(""); });
     int status = kExitOk;
     bool lastShotTaken = false;
     bool quitPending = false;
@@ -273,9 +269,19 @@ int runShell(const ShellOptions& o) {
     // of the script happens once that frame has been drawn.
     auto queueInput = [&](long frame) {
         for (const ScriptInput& in : player.inputFor(frame)) {
-            if (in.type == ScriptInput::Type::Quit) quitPending = true;
-            else if (in.type == ScriptInput::Type::Screenshot) pendingShots.push_back(in.path);
-            else deliver(*app, in);
+            if (in.type == ScriptInput::Type::Quit) {
+                quitPending = true;
+            } else if (in.type == ScriptInput::Type::Unmet) {
+                // The screen the script waited for never came: the rest of
+                // it would press on whatever is there instead.
+                say("the script " + o.script + ": " + in.path);
+                status = kExitStartFailed;
+                quitPending = true;
+            } else if (in.type == ScriptInput::Type::Screenshot) {
+                pendingShots.push_back(in.path);
+            } else {
+                deliver(*app, in);
+            }
         }
     };
     queueInput(0);

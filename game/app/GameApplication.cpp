@@ -10,6 +10,7 @@
 #include "game/platform/MatchStart.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/ui/Fullscreen.h"
 
 namespace {
 GameApplication* g_app = nullptr;
@@ -56,6 +57,7 @@ bool GameApplication::onLaunched() {
     GameManager::getInstance()->makeRandomMapLevel();
     PlayerInfo* player = PlayerInfo::getInstance();
     player->load();
+    Fullscreen::applyStored();
     GdprManager* gdpr = GdprManager::getInstance();
     gdpr->checkGdprOn();
 

@@ -109,8 +109,8 @@ void checkWalls(const Maze& maze, LevelAnalysis& out)
         auto [x, y] = queue[head];
         const MazeCube& c = maze.cube(x, y);
         auto visit = [&](bool open, int nx, int ny) {
-            if (open && maze.contains(nx, ny) && !seen[size_t(nx * up + ny)]) {
-                seen[size_t(nx * up + ny)] = 1;
+            if (open && maze.contains(nx, ny) && !seen[size_t(nx) * size_t(up) + size_t(ny)]) {
+                seen[size_t(nx) * size_t(up) + size_t(ny)] = 1;
                 queue.push_back({nx, ny});
             }
         };
@@ -144,14 +144,14 @@ void checkBestPlay(Maze& maze, const LevelBand& band, LevelAnalysis& out)
     std::vector<int> routeStep(size_t(maze.cellCount()), -1);
     for (int k = 0; k < maze.routeStack.count; ++k) {
         const MazeCell& r = maze.routeStack.at(k);
-        routeStep[size_t(r.cellX * maze.cellsUp + r.cellY)] = r.routeStep;
+        routeStep[size_t(r.cellX) * size_t(maze.cellsUp) + size_t(r.cellY)] = r.routeStep;
     }
     const MazeCell& first = maze.routeStack.at(0);
     Cell at{first.cellX, first.cellY};
     int moves = 0;
     int walked = 0;
     while (!maze.cube(at.x, at.y).isFinish) {
-        int step = routeStep[size_t(at.x * maze.cellsUp + at.y)];
+        int step = routeStep[size_t(at.x) * size_t(maze.cellsUp) + size_t(at.y)];
         if (step <= 0 || moves >= maze.cellCount()) {
             out.problems.push_back(format("the best play strays from the route at %d %d", at.x, at.y));
             return;
@@ -251,7 +251,7 @@ LevelSetReport checkLevelSet(const LevelSource& source)
         ++report.levelsRead;
         LevelAnalysis a = analyseLevel(level, *bytes);
         for (const std::string& problem : a.problems) {
-            report.problems.push_back(name + ": " + problem);
+            report.problems.push_back(std::string(name).append(": ").append(problem));
         }
         if (a.routeLength > 0) {
             moves[size_t(level)] = std::pair{a.minimalMoves, a.moveLimit};

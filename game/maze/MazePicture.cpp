@@ -12,7 +12,7 @@ std::vector<std::string> drawMazePicture(const Maze& maze, bool markRoute)
         for (int k = 0; k < maze.routeStack.count; ++k) {
             const MazeCell& r = maze.routeStack.at(k);
             if (maze.contains(r.cellX, r.cellY) && r.routeStep >= 0 && r.routeStep <= 4) {
-                marks[size_t(r.cellX * up + r.cellY)] = kSteps[r.routeStep];
+                marks[size_t(r.cellX) * size_t(up) + size_t(r.cellY)] = kSteps[r.routeStep];
             }
         }
     }
@@ -31,7 +31,7 @@ std::vector<std::string> drawMazePicture(const Maze& maze, bool markRoute)
         std::string row = maze.cube(0, y).wallLeft ? "|" : " ";
         for (int x = 0; x < across; ++x) {
             const MazeCube& c = maze.cube(x, y);
-            row += c.isStart ? "S" : c.isFinish ? "F" : marks[size_t(x * up + y)];
+            row += c.isStart ? "S" : c.isFinish ? "F" : marks[size_t(x) * size_t(up) + size_t(y)];
             bool wall = c.wallRight || (x + 1 < across && maze.cube(x + 1, y).wallLeft);
             row += wall ? "|" : " ";
         }
@@ -45,11 +45,11 @@ bool readMazePicture(const std::vector<std::string>& lines, Maze& maze)
 {
     const int across = maze.cellsAcross;
     const int up = maze.cellsUp;
-    if (lines.size() != size_t(2 * up + 1)) {
+    if (lines.size() != 2 * size_t(up) + 1) {
         return false;
     }
     for (const std::string& line : lines) {
-        if (line.size() != size_t(2 * across + 1)) {
+        if (line.size() != 2 * size_t(across) + 1) {
             return false;
         }
     }

@@ -1,25 +1,22 @@
 #include "game/menus/AttendancePopup.h"
 
-#include <algorithm>
 #include <string>
 
 #include "engine/CompositeActions.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
-#include "engine/Label.h"
 #include "engine/Menu.h"
-#include "engine/NineSlice.h"
 #include "engine/Sprite.h"
 #include "game/app/SafeareaManager.h"
 #include "game/menus/MenuKit.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/GameText.h"
+#include "game/ui/NotePanel.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
 
 std::time_t testNow = 0;
-constexpr lv::Color3B kNoteInk{74, 46, 22};
 
 // Leap years from 1900 up to and including `year`.
 int leapYearsThrough(int year) { return year / 4 - year / 100 + year / 400; }
@@ -44,22 +41,9 @@ void AttendancePopup::setNowForTests(std::time_t now) { testNow = now; }
 lv::Node* AttendancePopup::giftNote() {
     // What the gift held, on a small panel under it: the lens of the hint
     // item and the count the player now has.
-    auto* text = lv::Label::createWithSystemFont(
-        GameText::format("GIFT_RECEIVED", {{"n", std::to_string(PlayerInfo::getInstance()->getSearchItem())}}), "",
-        22);
-    text->setColor(kNoteInk);
-    auto* lens = lv::Sprite::create("ingame/ui_lens.png");
-    lens->setScale(0.7f);
-    const float lensWidth = lens->getContentSize().width * 0.7f;
-    const float width = std::min(lensWidth + 10 + text->getContentSize().width + 40, 440.0f);
-    auto* panel = lv::NineSlice::create("mainmenu/popup.png", {0, 0, 48, 48}, {18, 18, 12, 12});
-    panel->setContentSize({width, 62});
-    auto* note = lv::Node::create();
-    note->addChild(panel);
-    lens->setPosition(-width / 2 + 20 + lensWidth / 2, 0);
-    note->addChild(lens, 1);
-    text->setPosition(lens->getPositionX() + lensWidth / 2 + 10 + text->getContentSize().width / 2, 0);
-    note->addChild(text, 1);
+    lv::Node* note = NotePanel::create(
+        GameText::format("GIFT_RECEIVED", {{"n", std::to_string(PlayerInfo::getInstance()->getSearchItem())}}), 440,
+        lv::Sprite::create("ingame/ui_lens.png"));
     note->setPosition(240, 212);
     return note;
 }

@@ -5,6 +5,7 @@
 #include "game/menus/Destinations.h"
 #include "game/menus/MainLayer.h"
 #include "game/menus/MenuKit.h"
+#include "game/menus/RaceWaitNote.h"
 #include "game/promo/MoreScene.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
@@ -12,6 +13,7 @@
 #include "game/progress/PlayerInfo.h"
 #include "game/promo/MoreManager.h"
 #include "game/results/PlaySceneStart.h"
+#include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/StringUtil.h"
 
@@ -77,6 +79,10 @@ void ChoicePopup::setPopupType(ChoicePopupType::Type kind) {
     const char* key = textKeyFor(kind);
     const char* text = key ? StringUtil::Instance()->getText(key) : nullptr;
     label_->setString(text ? text : "Load fail");
+    // The player who opened the race is not invited to it: the other player
+    // has joined.
+    if (kind == ChoicePopupType::INVITED_FRIEND && JNIManager::Instance()->isRaceHost())
+        label_->setString(GameText::format("RACE_JOINED", {{"name", GameManager::getInstance()->getEnemyName()}}));
     yes_->setTag(static_cast<int>(kind));
     if (kind == ChoicePopupType::QUIT_APPLICATION && !more_) {
         label_->setPosition(240, 210);
@@ -94,6 +100,14 @@ void ChoicePopup::setPopupType(ChoicePopupType::Type kind) {
             }
         }
     }
+}
+
+void ChoicePopup::onEnter() {
+    MenuPopup::onEnter();
+    // An invitation that comes over a finished race is its rival asking to
+    // play again, and says so.
+    if (kind_ == ChoicePopupType::INVITED_FRIEND && isRace() && GameManager::getInstance()->isFinishGame())
+        label_->setString(GameText::format("REMATCH_ASKED", {{"name", GameManager::getInstance()->getEnemyName()}}));
 }
 
 void ChoicePopup::callback_btn(lv::MenuItem* sender) {
@@ -160,6 +174,9 @@ void ChoicePopup::answer(int tag) {
         jni->cpp2java(JNIType::NOTICE_CHOICE_GONE);
         jni->cpp2java(JNIType::ACCEPT_INVITATION);
         close();
+        // Until the other player accepts too; the race's start replaces
+        // the screen and the note with it.
+        RaceWaitNote::show();
         break;
     case kTagMoreGames:
         jni->cpp2javaString3(JNIType::USAGE_EVENT, "MainLayer", "SELECT", "END_CALLSHOP");
@@ -174,6 +191,9 @@ void ChoicePopup::answer(int tag) {
         jni->cpp2java(JNIType::NOTICE_CHOICE_GONE);
         jni->cpp2java(JNIType::NOTICE_SCREEN);
         SoundManager::Instance()->playSound(SOUND_LIST::BUTTON);
+        // A declined race is left, so the other player does not wait for
+        // an answer that never comes.
+        if (kind_ == ChoicePopupType::INVITED_FRIEND) jni->cpp2java(JNIType::LEAVE_MATCH);
         close();
         break;
     }
@@ -187,6 +207,8 @@ lv::MenuItem* ChoicePopup::getFocusedButton() const { return dynamic_cast<lv::Me
 
 void ChoicePopup::onBack() {
     JNIManager::Instance()->cpp2java(JNIType::NOTICE_SCREEN);
+    // Backing out of a race declines it, as no does.
+    if (kind_ == ChoicePopupType::INVITED_FRIEND) JNIManager::Instance()->cpp2java(JNIType::LEAVE_MATCH);
     close();
 }
 

@@ -13,8 +13,12 @@
 // buttons and Enter or Space presses the focused one (yes until the focus has
 // moved); on the quit-application question Q ends the application.
 //
-// Creating the popup tells the platform layer (69, 71); its destruction does
-// too (72).
+// An invitation over a finished race is the rival asking for a rematch, and
+// its text says so; the player who hosted the race is told who joined it
+// instead of being invited. Yes to a race shows "Waiting for the other
+// player…" until it starts (RaceWaitNote); no, or the back key, leaves the
+// race (10), so the other player hears that this one has gone. Creating the popup tells the platform layer (69, 71);
+// its destruction does too (72).
 #pragma once
 
 #include "engine/Label.h"
@@ -48,6 +52,7 @@ public:
     ~ChoicePopup() override;
 
     void setPopupType(ChoicePopupType::Type kind);
+    void onEnter() override;
     ChoicePopupType::Type getPopupType() const { return kind_; }
 
     // The action of every button, by the button's tag.

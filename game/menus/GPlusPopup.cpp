@@ -87,15 +87,11 @@ bool GPlusPopup::init() {
 
 void GPlusPopup::onEnter() {
     lv::Layer::onEnter();
-    keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), -1, this);
-    focus_.attach();
+    keys_.attach();
 }
 
 void GPlusPopup::onExit() {
-    focus_.detach();
-    if (keys_) lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
-    keys_.reset();
+    keys_.detach();
     lv::Layer::onExit();
 }
 
@@ -135,24 +131,24 @@ void GPlusPopup::update(float) {
         lv::RefPtr<lv::MenuItem> old(signItem_);
         itemMenu_->removeChild(signItem_);
         signItem_ = item("mainmenu/slide_signout.png", kBtnSignOut, kSignAt);
-        focus_.replaced(old.get(), signItem_);
+        keys_.focus().replaced(old.get(), signItem_);
         player->sendAllAchievement();
     } else if (!in && shown == kBtnSignOut) {
         lv::RefPtr<lv::MenuItem> old(signItem_);
         itemMenu_->removeChild(signItem_);
         signItem_ = item("mainmenu/slide_signin.png", kBtnSignIn, kSignAt);
-        focus_.replaced(old.get(), signItem_);
+        keys_.focus().replaced(old.get(), signItem_);
     }
     if (!slidingOut_ && GameManager::getInstance()->isGPlusTouchAble() && !itemMenu_->isEnabled())
         itemMenu_->setEnabled(true);
 }
 
 void GPlusPopup::onKeyPressed(lv::KeyCode key, lv::Event* event) {
-    if (focus_.keyPressed(key)) event->stopPropagation();
+    if (keys_.keyPressed(key)) event->stopPropagation();
 }
 
 void GPlusPopup::onKeyReleased(lv::KeyCode key, lv::Event* event) {
-    if (focus_.keyReleased(key)) {
+    if (keys_.keyReleased(key)) {
         event->stopPropagation();
         return;
     }
@@ -166,7 +162,7 @@ void GPlusPopup::slideOut() {
     slidingOut_ = true;
     // Nothing on the panel answers while it leaves.
     itemMenu_->setEnabled(false);
-    focus_.clear();
+    keys_.focus().clear();
     itemMenu_->runAction(lv::MoveTo::create(kSlideSeconds, kOut));
     slideMenu_->runAction(lv::Sequence::create(lv::MoveTo::create(kSlideSeconds, kOut),
                                                lv::CallFunc::create([this] { callback_GPlusPopupClose(); })));

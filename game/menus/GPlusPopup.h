@@ -15,12 +15,10 @@
 
 #include <string>
 
-#include "engine/EventListener.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
-#include "engine/Ref.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/ui/ScreenKeys.h"
 
 class GPlusPopup : public lv::Layer {
 public:
@@ -58,7 +56,7 @@ public:
     lv::MenuItem* getSignItem() const { return signItem_; }
     lv::MenuItem* getNameItem() const { return nameItem_; }
     const std::string& shownName() const { return shownName_; }
-    FocusNavigator& focus() { return focus_; }
+    FocusNavigator& focus() { return keys_.focus(); }
 
 protected:
     GPlusPopup() = default;
@@ -78,6 +76,5 @@ private:
     lv::MenuItem* nameItem_ = nullptr;
     std::string shownName_;
     bool slidingOut_ = false;
-    lv::RefPtr<lv::KeyboardListener> keys_;
-    FocusNavigator focus_{this};
+    ScreenKeys keys_{this, ScreenKeys::Order::Modal};
 };

@@ -1,13 +1,13 @@
 #include "game/menus/MainLayer.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "engine/CompositeActions.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
 #include "engine/Sprite.h"
+#include "game/app/GameRandom.h"
 #include "game/promo/MoreScene.h"
 #include "game/app/SafeareaManager.h"
 #include "game/menus/AlertPopup.h"
@@ -29,13 +29,15 @@
 #include "game/ui/SoundManager.h"
 #include "game/ui/Toast.h"
 
-lv::Scene* MainLayer::createScene() {
+lv::Scene* MainLayer::createScene(Open open) {
     auto* scene = lv::Scene::create();
     scene->setName(kSceneName);
     if (auto* layer = MainLayer::create()) {
         const lv::Vec2 s = SafeareaManager::getInstance()->getScreenScale();
         layer->setScale(s.x, s.y);
         scene->addChild(layer);
+        if (open == Open::Settings)
+            if (auto* popup = SettingPopup::create()) layer->addChild(popup, 100, kPopupSettings);
     }
     return scene;
 }
@@ -252,7 +254,7 @@ void MainLayer::callback_menuBtn(lv::MenuItem* sender) {
             stageBtn_->runAction(pulses);
             break;
         }
-        srand48(std::time(nullptr));
+        GameRandom::reseed();
         {
             const long n = lrand48();
             gm->setGameMode(GameMode::TimeAttack);

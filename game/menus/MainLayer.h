@@ -60,7 +60,10 @@ public:
     static constexpr float kRoundStep = 145;
     static constexpr float kStripSlots[3] = {75, 180, 310};
 
-    static lv::Scene* createScene();
+    // What the new menu opens at once: the settings come back up after the
+    // language they chose rebuilt the menu.
+    enum class Open { Nothing, Settings };
+    static lv::Scene* createScene(Open open = Open::Nothing);
     static MainLayer* create();
     bool init() override;
     void onEnter() override;

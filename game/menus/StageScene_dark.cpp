@@ -10,6 +10,7 @@
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/GameText.h"
+#include "game/menus/DarkIntroPopup.h"
 
 namespace {
 
@@ -17,8 +18,6 @@ namespace {
 constexpr float kNumberRise = 20;
 const lv::Color3B kNumberInk{40, 30, 110};
 constexpr float kReturnTime = 0.5f;
-// From this many cleared stages on, the first view rests at the path's end.
-constexpr int kEndViewFrom = 588;
 
 void moveTo(lv::Node* node, lv::Vec2 to) {
     auto* move = lv::MoveTo::create(kReturnTime, to);
@@ -58,15 +57,7 @@ StageScene_dark* StageScene_dark::create() {
 }
 
 StageScene_dark::StageScene_dark() : StageScene_myscrollBase({kStages, kMaxIndex, kLowest}) {
-    const int cleared = clampedClearStage();
-    k_ = std::min(cleared / 8 + 2, kMaxIndex);
-    if (cleared >= kEndViewFrom) {
-        base_ = 0;
-        p_ = kLowest;
-    } else {
-        base_ = (cleared > 3 ? 70.0f : 0.0f) + (cleared % 8 > 3 ? -140.0f : 0.0f);
-        p_ = (2 - k_) * 280.0f + base_;
-    }
+    openWindowAt(clampedClearStage());
 }
 
 bool StageScene_dark::init() {
@@ -178,6 +169,17 @@ int StageScene_dark::clearedLevel() const { return clampedClearStage(); }
 void StageScene_dark::startLevel(int stage) {
     // The level table has an entry for each stage of the path and no more.
     if (stage < 1 || stage > kStages) return;
+    // The first dark game is told what dark mode asks first.
+    if (DarkIntroPopup::isDue()) {
+        if (getChildByTag(kTagDarkIntro)) return;
+        if (auto* intro = DarkIntroPopup::create([this, stage] { playStage(stage); }))
+            addChild(intro, 100, kTagDarkIntro);
+        return;
+    }
+    playStage(stage);
+}
+
+void StageScene_dark::playStage(int stage) {
     GameManager* gm = GameManager::getInstance();
     gm->setGameMode(GameMode::Dark);
     gm->setCurrentLevelDarkMode(stage);

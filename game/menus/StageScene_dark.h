@@ -23,6 +23,8 @@ public:
     static constexpr int kStages = 600;
     static constexpr int kMaxIndex = 75;
     static constexpr float kLowest = -20440;
+    // The first dark game's explanation, over the selection.
+    static constexpr int kTagDarkIntro = 50;
 
     // The nodes of one recycled slot; lines only in slots whose index is a
     // multiple of 8 (vertical, horizontal, vertical, horizontal).
@@ -56,6 +58,7 @@ protected:
     int clearedLevel() const override;
     std::string lockedText(int nextLevel) const override;
     void startLevel(int stage) override;
+    void playStage(int stage);
 
 private:
     std::array<Item_dark, kSlots> items_{};

@@ -64,10 +64,7 @@ StageScene_myscroll* StageScene_myscroll::create() {
 
 StageScene_myscroll::StageScene_myscroll()
     : StageScene_myscrollBase({kLevels, kMaxIndex, kLowest}) {
-    const int cleared = clampedClearLevel();
-    k_ = std::min(cleared / 8 + 2, kMaxIndex);
-    base_ = (cleared > 3 ? 70.0f : 0.0f) + (cleared % 8 > 3 ? -140.0f : 0.0f);
-    p_ = (2 - k_) * 280.0f + base_;
+    openWindowAt(clampedClearLevel());
 }
 
 bool StageScene_myscroll::init() {
@@ -167,7 +164,7 @@ void StageScene_myscroll::setPosition(Item* item, float y) {
     item->starRight->setPosition(at.starRight);
     if (item->lines[0])
         for (int l = 0; l < 4; ++l) item->lines[l]->setPosition(at.lines[l]);
-    if (item->button->getUserValue() == 1) tutorial_->setPosition(x, y);
+    if (item->button->getUserValue() == 1) tutorial_->setPosition(x, y + kTutorialRise);
 }
 
 void StageScene_myscroll::moveSlot(int slot, float y) {
@@ -182,7 +179,7 @@ void StageScene_myscroll::moveSlot(int slot, float y) {
     moveTo(it.starRight, at.starRight);
     if (it.lines[0])
         for (int l = 0; l < 4; ++l) moveTo(it.lines[l], at.lines[l]);
-    if (it.button->getUserValue() == 1) moveTo(tutorial_, {x, y});
+    if (it.button->getUserValue() == 1) moveTo(tutorial_, {x, y + kTutorialRise});
 }
 
 void StageScene_myscroll::labelSlot(int slot, int level) {

@@ -4,12 +4,14 @@
 //
 //   lv::Director::instance().replaceScene(StageScene_myscroll::scene());
 //
-// The first view puts the next level to play at height 140 (70 while at
-// most three levels are cleared). Level 1 shows the tutorial picture in
-// place of its number.
+// The first view puts the next level to play at height 210 (70 while at
+// most three levels are cleared), with every row of the view whole. Level 1
+// shows the tutorial picture in place of its number, raised so that its
+// word stands clear of the stars.
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "engine/Label.h"
 #include "engine/Scene.h"
@@ -21,6 +23,10 @@ public:
     static constexpr int kLevels = 1000;
     static constexpr int kMaxIndex = 125;
     static constexpr float kLowest = -34580;
+    // How far the tutorial picture stands above level 1's centre: its word
+    // fills the picture's lower part, and the stars stand at the button's
+    // lower edge.
+    static constexpr float kTutorialRise = 16;
 
     // The nodes of one recycled slot; lines only in slots whose index is a
     // multiple of 8 (vertical, horizontal, vertical, horizontal).

@@ -167,6 +167,16 @@ void StageScene_myscrollBase::resetScrollPosition(float offset, bool animated) {
     }
 }
 
+void StageScene_myscrollBase::openWindowAt(int cleared) {
+    cleared = std::clamp(cleared, 0, path_.levels);
+    const int next = std::min(cleared + 1, path_.levels);
+    const int row = (next - 1) / 4;
+    // Rows then stand at 70, 210, 350, ...: none is cut by the bottom edge.
+    p_ = std::clamp(row == 0 ? 0.0f : kRow * (1 - row), path_.lowest, 0.0f);
+    k_ = std::min(cleared / 8 + 2, path_.maxIndex);
+    base_ = p_ - (2 - k_) * kPair;
+}
+
 void StageScene_myscrollBase::moveAll(float dy) {
     p_ += dy;
     // Placed from the position itself rather than moved by dy, so that

@@ -98,6 +98,12 @@ protected:
     // Why a locked level does not open, naming the next level to play.
     virtual std::string lockedText(int nextLevel) const = 0;
 
+    // The first view: the window index and scroll position that show the
+    // next level to play in the second row from the bottom (in the bottom
+    // row while it is one of the first four), every row of the view whole,
+    // and the end of the path at most.
+    void openWindowAt(int cleared);
+
     // --- Building the screen ---------------------------------------------------
     void addBackground(const lv::Color3B& tint);
     // The clipping window; the path's batches go into it.

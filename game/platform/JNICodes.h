@@ -96,5 +96,6 @@ enum Type {
     LANGUAGE = 80,
     VERSION_NAME = 81,
     PLAYER_NAME = 142,        // the name the player chose (desktop)
+    WORLD_GHOST = 143,        // a replay file to race as the ghost (desktop)
 };
 }  // namespace JNIReceive

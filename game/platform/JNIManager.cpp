@@ -65,3 +65,8 @@ bool JNIManager::hasDestination(JNIType::Type code) {
     PlatformLayer* layer = platformLayer();
     return layer && layer->hasDestination(code);
 }
+
+bool JNIManager::isRaceHost() {
+    PlatformLayer* layer = platformLayer();
+    return layer && layer->isRaceHost();
+}

@@ -25,6 +25,8 @@ public:
     // Whether the page that `code` opens can be reached (PlatformLayer::
     // hasDestination); never without a platform layer.
     bool hasDestination(JNIType::Type code);
+    // PlatformLayer::isRaceHost; false without a platform layer.
+    bool isRaceHost();
 
 private:
     JNIManager() = default;

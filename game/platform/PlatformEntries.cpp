@@ -2,6 +2,7 @@
 
 #include "game/platform/JNICodes.h"
 #include "game/platform/MatchStart.h"
+#include "game/play/PlayStart.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
 
@@ -74,6 +75,7 @@ void Java_com_quintar_utils_JNIManager_receiveChar(void*, void*, int code, const
     case JNIReceive::LANGUAGE: gm->setLanguage(text); break;
     case JNIReceive::VERSION_NAME: gm->setVersionName(text); break;
     case JNIReceive::PLAYER_NAME: gm->setMyName(text); break;
+    case JNIReceive::WORLD_GHOST: PlayStart::startWithGhostFile(text); break;
     default: break;
     }
 }

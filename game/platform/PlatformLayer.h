@@ -36,6 +36,10 @@ public:
     // so that the game shows no button that would lead nowhere. A phone's
     // layer can reach them all.
     virtual bool hasDestination(int requestCode) { return true; }
+    // Whether this player opened the race the other one joined (a race
+    // hosted on the local network), so that the game greets a joiner rather
+    // than an invitation. A phone's races are invitations.
+    virtual bool isRaceHost() { return false; }
 };
 
 // The layer that receives requests; nullptr (the default) means no platform

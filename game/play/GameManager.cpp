@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
+#include "game/app/GameRandom.h"
 #include "game/maze/DarkStages.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/StringUtil.h"
@@ -140,7 +140,7 @@ void GameManager::receivePing() {
 void GameManager::sendPing() { receivedPing_ = false; }
 
 void GameManager::makeRandomMapLevel() {
-    srand48(static_cast<long>(std::time(nullptr)));
+    GameRandom::reseed();
     currentLevel_ = static_cast<int>(lrand48() % 200 + 51);
 }
 

@@ -60,6 +60,8 @@ std::string picture(const char* pattern, T value) {
 
 // The replay the next scene built plays back (GameScene::replayScene).
 std::shared_ptr<const Replay> pendingPlayback;
+// The run the next scene built races as its ghost (GameScene::ghostScene).
+std::shared_ptr<const Replay> pendingGhost;
 
 const std::array<lv::Sprite*, 4> kNoSprites{};
 
@@ -90,6 +92,19 @@ lv::Scene* GameScene::replayScene(std::shared_ptr<const Replay> replay) {
     return s;
 }
 
+lv::Scene* GameScene::ghostScene(std::shared_ptr<const Replay> ghost) {
+    GameManager* gm = GameManager::getInstance();
+    gm->setNetWork(false);
+    gm->setGameMode(ghost->mode);
+    gm->setCurrentLevel(ghost->level);
+    if (ghost->startAtFinish) gm->setStartFinishPosition();
+    else gm->setStartStartPosition();
+    pendingGhost = std::move(ghost);
+    lv::Scene* s = scene();
+    pendingGhost.reset();
+    return s;
+}
+
 GameScene* GameScene::create() {
     auto* scene = new GameScene();
     if (scene->init()) {
@@ -117,6 +132,7 @@ PlaySetup GameScene::playSetup() const {
 bool GameScene::init() {
     if (!lv::Layer::init()) return false;
     playback_ = std::move(pendingPlayback);
+    ghostRun_ = std::move(pendingGhost);
     GameManager* gm = GameManager::getInstance();
     facts_ = {gm->isNetWork(), gm->getGameMode(), gm->getCurrentLevel(), gm->getCUrrentLevelDarkMode(),
               gm->getStartFinishPosition()};
@@ -169,7 +185,10 @@ bool GameScene::init() {
     guideArrows_ = std::make_unique<GuideArrows>(this, playerFigure->getPosition(), playerFigure->getScale());
     if (isNetwork()) {
         race_ = RaceLayer::create(this, *rules_, board_, playerFigure->getScale());
-        if (race_) addChild(race_, 2);
+        if (race_) {
+            addChild(race_, 2);
+            RaceLayer::markPlayer(playerFigure, goalGate);
+        }
     }
     return true;
 }
@@ -233,13 +252,13 @@ void GameScene::buildDisplay() {
     mazeBoard_->addChild(wallBatch, 1);
     routeBatch_ = lv::SpriteBatch::createWithTexture(wallBatch->getTexture(), 0);
     addChild(routeBatch_, 1);
-    const float mazeTop = float(board_.origin + band_->cellsUp * board_.cellSize);
-    const float mazeHeight = float(band_->cellsUp * board_.cellSize);
-    const float o = float(board_.origin);
-    if (o > 0) {
-        addWallSprite(kDesignWidth / 2, o / 2, kDesignWidth, o, wallColour);
-        addWallSprite(o / 2, o + mazeHeight / 2, o, mazeHeight, wallColour);
-        addWallSprite(kDesignWidth - o / 2, o + mazeHeight / 2, o, mazeHeight, wallColour);
+    const float mazeHeight = float(band_->cellsUp) * board_.cellSize;
+    const float mazeTop = board_.origin.y + mazeHeight;
+    const lv::Vec2 o = board_.origin;
+    if (o.x > 0 || o.y > 0) {
+        addWallSprite(kDesignWidth / 2, o.y / 2, kDesignWidth, o.y, wallColour);
+        addWallSprite(o.x / 2, o.y + mazeHeight / 2, o.x, mazeHeight, wallColour);
+        addWallSprite(kDesignWidth - o.x / 2, o.y + mazeHeight / 2, o.x, mazeHeight, wallColour);
     }
     if (mazeTop < kDesignHeight)
         addWallSprite(kDesignWidth / 2, (mazeTop + kDesignHeight) / 2, kDesignWidth, kDesignHeight - mazeTop,
@@ -302,9 +321,10 @@ void GameScene::makeGhost() {
     // tutorial, which a hand teaches, nor a replay watched).
     const PlaySetup setup = playSetup();
     if (playback_ || setup.isTutorial() || !(setup.isStageGame() || setup.isTimeAttack())) return;
-    if (!ReplayStore::isGhostShown()) return;
+    // A run the player asked to race shows whatever the ghost switch says.
+    if (!ghostRun_ && !ReplayStore::isGhostShown()) return;
     const std::vector<uint8_t> levelFile = lv::Files::instance().readAll(levelResourcePath(facts_.level));
-    std::optional<Replay> best = ReplayStore().best(setup, levelFile);
+    std::optional<Replay> best = ghostRun_ ? std::optional<Replay>(*ghostRun_) : ReplayStore().best(setup, levelFile);
     if (best) ghost_ = GhostFigure::create(this, setup, levelFile, std::move(*best), board_);
 }
 
@@ -312,8 +332,8 @@ void GameScene::drawMaze() {
     // Walls are drawn round the cell's exact centre, so that a wall shared
     // by two cells lies on the same line for both even when the cell size
     // is odd.
-    const float half = float(board_.cellSize) / 2;
-    const float length = float(board_.cellSize + wallThickness);
+    const float half = board_.cellSize / 2;
+    const float length = board_.cellSize + float(wallThickness);
     const float thick = float(wallThickness);
     const int before = int(wallBatch->getChildrenCount());
     const Maze& m = rules_->maze();
@@ -340,7 +360,7 @@ void GameScene::setCharacterPosition() {
     if (!rules_->goalCell(gx, gy)) return;
     goalGate = lv::Sprite::create("ingame/gate_r000.png", {0, 0, 39, 39});
     goalGate->setPosition(cellCentre(gx, gy));
-    if (board_.cellSize <= 29) goalGate->setScale(board_.figureScale());
+    if (board_.cellSize < 30) goalGate->setScale(board_.figureScale());
     auto* frames = lv::Animation::create(0.08f);
     for (int i = 0; i < 8; ++i) frames->addFrame(picture("ingame/gate_r%03d.png", i), {0, 0, 39, 39});
     goalGate->runAction(lv::RepeatForever::create(lv::Animate::create(frames)));
@@ -434,6 +454,7 @@ void GameScene::update(float dt) {
 
     if (race_) {
         race_->receiveEnemyCoordinate(dt);
+        race_->keepGatesInView(playerFigure, goalGate);
         // In the dark the opponent carries its own light, and the cells it
         // walked stay lit for this player too.
         if (darkLayer_) setWayMask(race_->getOpponentX(), race_->getOpponentY());
@@ -471,6 +492,7 @@ void GameScene::update(float dt) {
         gm->setInvited(false);
     }
     if (tutorial_ && tutorial_->takeSecondWrongSwipe()) drawGuideLine();
+    if (tutorial_) tutorial_->followControls(controlType == kPadControl);
 
     // The rules take the frame's time where the figure's runs and the
     // clocks always took it: after everything above.
@@ -490,7 +512,7 @@ lv::Vec2 GameScene::inSceneSpace(const lv::Node* node) const {
 
 void GameScene::drawDark(float dt) {
     if (!darkLayer_) {
-        darkLayer_ = DarkLayer::create(board_.cellSize, isNetwork());
+        darkLayer_ = DarkLayer::create(int(std::lround(board_.cellSize)), isNetwork());
         if (!darkLayer_) return;
         addChild(darkLayer_, 1, kTagDarkness);
         if (goalGate) darkLayer_->setGoalGate(goalGate->getPosition());
@@ -650,7 +672,7 @@ void GameScene::showGuideArrow() {
     const Character& p = rules_->player();
     if (!guideArrows_ || rules_->isGoal(p.cellX, p.cellY) || !rules_->maze().contains(p.cellX, p.cellY)) return;
     // Where the figure stands once the run is over.
-    guideArrows_->show(rules_->maze().cube(p.cellX, p.cellY), cellCentre(p.cellX, p.cellY), float(board_.cellSize));
+    guideArrows_->show(rules_->maze().cube(p.cellX, p.cellY), cellCentre(p.cellX, p.cellY), board_.cellSize);
 }
 
 const std::array<lv::Sprite*, 4>& GameScene::getControlArrows() const {
@@ -885,6 +907,7 @@ void GameScene::onFinished(const PlayEvent& e) {
     }
     setTouchable(nullptr, false);
     gm->setFinishGame();
+    if (tutorial_) tutorial_->endControls();
     playerFigure->stopAllActions();
     if (e.win) gm->setWin();
     if (isNetwork()) {

@@ -102,6 +102,9 @@ public:
     // A scene that plays `replay` back on its maze, up to its result screen.
     // The session is set to the replay's game; nothing of it is recorded.
     static lv::Scene* replayScene(std::shared_ptr<const Replay> replay);
+    // The game of `ghost` (a stage or time attack), played by the player
+    // with `ghost` as its ghost in place of the player's own best.
+    static lv::Scene* ghostScene(std::shared_ptr<const Replay> ghost);
     static GameScene* create();
     ~GameScene() override;
 
@@ -207,8 +210,10 @@ public:
     const Maze& maze() const { return rules_->maze(); }
     const LevelBand& band() const { return *band_; }
     const BoardLayout& board() const { return board_; }
-    int getCellSize() const { return board_.cellSize; }
-    int getMazeOrigin() const { return board_.origin; }
+    // As drawn: the band's, or a little smaller where its maze would not
+    // fit the screen (BoardLayout.h).
+    float getCellSize() const { return board_.cellSize; }
+    lv::Vec2 getMazeOrigin() const { return board_.origin; }
     int getWallThickness() const { return wallThickness; }
     float getSecondsPerCell() const { return secondsPerCell; }
     int getMoveRequest() const { return moveRequest; }
@@ -223,6 +228,7 @@ public:
     float getTimeAttackClock() const { return rules_->timeAttackClock(); }
     lv::Label* getClockLabel() const;
     lv::Label* getClockFractionLabel() const;
+    TimeAttackHud* getTimeAttackHud() const { return timeAttackClock_.get(); }
     const Character* getPlayerCell() const { return &rules_->player(); }
     lv::Sprite* getPlayerFigure() const { return playerFigure; }
     lv::Sprite* getGoalGate() const { return goalGate; }
@@ -297,6 +303,8 @@ private:
     std::unique_ptr<ReplayPlayer> playbackPlayer_;
     std::unique_ptr<Replay> replay_;
     std::unique_ptr<GhostFigure> ghost_;
+    // The run to race instead of the player's best (ghostScene).
+    std::shared_ptr<const Replay> ghostRun_;
     const LevelBand* band_ = nullptr;
     BoardLayout board_;
     int wallThickness = 8;

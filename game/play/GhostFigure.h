@@ -35,6 +35,8 @@ public:
 
     lv::Sprite* getSprite() const { return sprite_; }
     const PlayRules& rules() const { return rules_; }
+    // The run it follows.
+    const Replay& replay() const { return replay_; }
 
 private:
     GhostFigure(lv::Node* scene, const PlaySetup& setup, std::span<const std::uint8_t> levelFile, Replay best,

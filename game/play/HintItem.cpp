@@ -58,9 +58,10 @@ bool HintItem::spend(const lv::SpriteBatch* route) {
 }
 
 void HintItem::drawRoad(const Maze& maze, const BoardLayout& board, lv::SpriteBatch* route) {
-    const int cellSize = board.cellSize;
-    const int length = (10 * cellSize + 69) / 10;
-    const float half = float(cellSize) / 2;
+    const float cellSize = board.cellSize;
+    // A segment overlaps its neighbours by 6.9 units, whole units drawn.
+    const float length = std::floor(cellSize + 6.9f);
+    const float half = cellSize / 2;
     bool drawn = false;
     for (int k = 0; k < maze.routeStack.size(); ++k) {
         const MazeCell& step = maze.routeStack.at(k);

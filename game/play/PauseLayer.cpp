@@ -4,6 +4,7 @@
 #include "game/app/SafeareaManager.h"
 #include "game/menus/ChoicePopup.h"
 #include "game/play/GameManager.h"
+#include "game/play/PlayKeys.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/SoundManager.h"
 
@@ -63,9 +64,11 @@ bool PauseLayer::init() {
     };
     soundOn_ = button("popup/sound_on.png", SoundOff, kParked);
     soundOff_ = button("popup/sound_off.png", SoundOn, kParked);
+    lv::MenuItem* resume = button("popup/continue.png", Continue, {0, -100});
     menu_ = lv::Menu::create({soundOn_, soundOff_, button("popup/menu.png", Quit, {0, 100}),
-                              button("popup/retry.png", Retry, {0, 0}),
-                              button("popup/continue.png", Continue, {0, -100})});
+                              button("popup/retry.png", Retry, {0, 0}), resume});
+    // Enter before any arrow goes back to the game.
+    keys_.setOffered(resume);
     PlayerInfo* player = PlayerInfo::getInstance();
     if (player->isShowControlPopup()) {
         menu_->addItem(button("popup/button_drag.png", Drag, {-75, -235}));
@@ -91,32 +94,29 @@ void PauseLayer::placeSoundButtons(bool soundOn) {
 
 void PauseLayer::onEnter() {
     lv::Layer::onEnter();
-    keys_ = makeKeyboardListener();
-    lv::Director::instance().getEventDispatcher().addFixedListener(keys_.get(), -1, this);
-    focus_.attach();
+    keys_.attach();
 }
 
 void PauseLayer::onExit() {
-    focus_.detach();
-    if (keys_) lv::Director::instance().getEventDispatcher().removeListener(keys_.get());
-    keys_.reset();
+    keys_.detach();
     lv::Layer::onExit();
 }
 
 void PauseLayer::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    focus_.keyPressed(key);
+    keys_.keyPressed(key);
 }
 
 void PauseLayer::onKeyReleased(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
-    // Start on a controller paused the game and resumes it as well.
-    if (key == lv::KeyCode::Back || key == lv::KeyCode::Pause) {
+    // The key that paused the game resumes it (the back key, Pause, the
+    // player's pause key, a controller's Start).
+    if (PlayKeys::actionFor(key, GameManager::getInstance()->getGameMode()) == PlayAction::Pause) {
         if (getChildByTag(0) || getChildByTag(1)) return;
         removeFromParent();
         return;
     }
-    focus_.keyReleased(key);
+    keys_.keyReleased(key);
 }
 
 void PauseLayer::callback_menuBtn(lv::MenuItem* sender) {

@@ -7,16 +7,16 @@
 //
 // Buttons by tag: 0 sound on, 1 sound off (one of the two is parked off
 // screen), 2 main menu, 3 retry, 4 continue, 5 drag control, 6 pad control
-// (5 and 6 once the control-type question has been asked). The back key
-// closes it; the arrows and Enter work the buttons (FocusNavigator).
+// (5 and 6 once the control-type question has been asked). The key that
+// paused closes it; the arrows and Enter work the buttons (ScreenKeys), and
+// Enter before any arrow is continue.
 #pragma once
 
-#include "engine/EventListener.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
-#include "game/ui/FocusNavigator.h"
+#include "game/ui/ScreenKeys.h"
 
 class PauseLayer : public lv::Layer {
 public:
@@ -42,6 +42,5 @@ private:
     lv::MenuItem* soundOff_ = nullptr;
     lv::Menu* menu_ = nullptr;
     lv::Sprite* check_ = nullptr;
-    lv::RefPtr<lv::KeyboardListener> keys_;
-    FocusNavigator focus_{this};
+    ScreenKeys keys_{this, ScreenKeys::Order::Modal};
 };

@@ -1,10 +1,11 @@
-// PlayKeys: what a key does in a game, in one place, so that the keys a
-// player chooses plug in here. Arrows and W/A/S/D steer (a controller's pad
-// and stick arrive as arrows), H shows the route with a hint item, F is the
-// flash in a dark game and the hint elsewhere (a controller's Y arrives as
-// F), T places a torch (a controller's X), and the back, Pause and P keys (a
-// controller's B and Start) pause. Enter is no play key: it presses the
-// focused button of a menu and must never spend an item by accident.
+// PlayKeys: what a key does in a game, in one place. The keyboard's keys
+// are the player's (KeyBindings.h: W/A/S/D, H, P, T and F until changed;
+// the arrows always steer, the back and Pause keys always pause); a game
+// controller's are fixed: the pad and stick arrive as arrows, Start as the
+// Pause key, B as the back key, X places a torch and Y is the item key of
+// the mode (the flash in a dark game, the hint elsewhere). Enter is no play
+// key: it presses the focused button of a menu and must never spend an
+// item by accident.
 //
 //   switch (PlayKeys::actionFor(key, GameMode::Dark)) {
 //   case PlayAction::Torch: ...

@@ -1,11 +1,11 @@
 #include "game/play/PlayStart.h"
 
 #include <cstdlib>
-#include <ctime>
 
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Scene.h"
+#include "game/app/GameRandom.h"
 #include "game/consent/AgreeScene.h"
 #include "game/consent/GDPRScene.h"
 #include "game/maze/Maze.h"
@@ -56,7 +56,7 @@ bool startDarkGame(int stage) {
 
 bool startTimeAttack() {
     if (!mayStart()) return false;
-    srand48(static_cast<long>(std::time(nullptr)));
+    GameRandom::reseed();
     GameManager* gm = GameManager::getInstance();
     gm->setNetWork(false);
     gm->setGameMode(GameMode::TimeAttack);
@@ -86,6 +86,27 @@ bool startReplay(std::shared_ptr<const Replay> replay) {
     if (!replay || !mayStart()) return false;
     lv::Director::instance().replaceScene(GameScene::replayScene(std::move(replay)));
     return true;
+}
+
+bool startWithGhost(std::shared_ptr<const Replay> ghost) {
+    if (!ghost || (ghost->mode != GameMode::Stage && ghost->mode != GameMode::TimeAttack) || !mayStart()) return false;
+    lv::Scene* scene = GameScene::ghostScene(std::move(ghost));
+    if (!scene) return false;
+    lv::Director::instance().replaceScene(scene);
+    return true;
+}
+
+void startWithGhostFile(const std::string& path) {
+    // Never a scene replaced inside an incoming call: on the next frame.
+    lv::Director& director = lv::Director::instance();
+    const void* target = director.getRunningScene();
+    static const int noScene = 0;
+    if (!target) target = &noScene;
+    director.getScheduler().schedule(
+        [path](float) {
+            if (auto ghost = loadReplay(path, nullptr)) startWithGhost(ghost);
+        },
+        target, "startWithGhost", lv::TimerSpec::once());
 }
 
 }  // namespace PlayStart

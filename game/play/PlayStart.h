@@ -50,4 +50,13 @@ std::shared_ptr<const Replay> loadReplay(const std::string& path, std::string* e
 // screen. False under the same conditions as the games above.
 bool startReplay(std::shared_ptr<const Replay> replay);
 
+// Starts the game of `ghost` (a stage, or time attack on its maze), with
+// `ghost` run beside the player as the ghost instead of the player's own
+// best: racing the world's best run, which the platform fetched. False for
+// a replay of another kind of game, or under the conditions above.
+bool startWithGhost(std::shared_ptr<const Replay> ghost);
+// The same on the next frame, from a replay file the platform wrote
+// (incoming receiveChar 143); a file this game cannot play is ignored.
+void startWithGhostFile(const std::string& path);
+
 }  // namespace PlayStart

@@ -31,6 +31,28 @@ std::string flagPicture(const char* country) {
 }
 
 constexpr float kPlateScale = 0.9f;
+// The marks' size on a figure (30 units) and on a goal gate (39 units),
+// where it stands off the core on the side towards the middle of the
+// screen, clear of a figure on the gate and never past the screen's edge.
+constexpr float kFigureMarkScale = 0.7f;
+constexpr float kGateMarkScale = 0.8f;
+constexpr float kGateMarkOff = 0.34f;
+
+void addMark(lv::Node* on, const char* picture, float scale, lv::Vec2 at = {0.5f, 0.5f}) {
+    if (!on) return;
+    auto* mark = lv::Sprite::create(picture);
+    if (!mark) return;
+    mark->setScale(scale);
+    mark->setPosition(on->getContentSize().width * at.x, on->getContentSize().height * at.y);
+    on->addChild(mark, 1);
+}
+
+void addGateMark(lv::Node* gate, const char* picture) {
+    if (!gate) return;
+    const lv::Vec2 p = gate->getPosition();
+    addMark(gate, picture, kGateMarkScale,
+            {0.5f + (p.x < 240 ? kGateMarkOff : -kGateMarkOff), 0.5f + (p.y < 400 ? kGateMarkOff : -kGateMarkOff)});
+}
 
 lv::Label* label(lv::Node* parent, const std::string& text, float size, lv::Color3B colour, float x, float y,
                  bool leftAligned, float maxWidth = 0) {
@@ -107,6 +129,7 @@ bool RaceLayer::initWithScene(lv::Node* scene, const PlayRules& rules, const Boa
     auto* pulse = lv::ScaleBy::create(0.5f, 1.1f);
     opponentFigure_->runAction(lv::RepeatForever::create(lv::Sequence::create(pulse, pulse->reverse())));
     scene->addChild(opponentFigure_, 2);
+    addMark(opponentFigure_, kMarkOther, kFigureMarkScale);
 
     opponentGate_ = lv::Sprite::create("ingame/gate_b000.png", {0, 0, 39, 39});
     opponentGate_->setPosition(board.cellCentre(int(mine.x), int(mine.y)));
@@ -115,6 +138,7 @@ bool RaceLayer::initWithScene(lv::Node* scene, const PlayRules& rules, const Boa
     for (int i = 0; i < 8; ++i) frames->addFrame("ingame/gate_b00" + std::to_string(i) + ".png", {0, 0, 39, 39});
     opponentGate_->runAction(lv::RepeatForever::create(lv::Animate::create(frames)));
     scene->addChild(opponentGate_, 1);
+    addGateMark(opponentGate_, kMarkOther);
 
     receiveEnemyCoordinate(0);
     opponentTrail_->reset();
@@ -142,7 +166,7 @@ void RaceLayer::buildHud() {
         label(this, gm->getMyName(), 20, kGrey, 60, 700, true, 136);
     else
         label(this, "YOU", 20, kGrey, 80, 700, false);
-    picture(this, "ingame/1p_bug.png", 40, 675);
+    addMark(picture(this, "ingame/1p_bug.png", 40, 675), kMarkYou, kFigureMarkScale);
     std::snprintf(text, sizeof text, "W %d", player->getWinCount());
     label(this, text, 15, kRed, 60, 675, true);
     std::snprintf(text, sizeof text, "L %d", player->getLoseCount());
@@ -154,13 +178,32 @@ void RaceLayer::buildHud() {
         plate->setPosition(310, 690);
         addChild(plate, 2);
     }
-    picture(this, "ingame/2p_bug.png", 250, 675);
+    addMark(picture(this, "ingame/2p_bug.png", 250, 675), kMarkOther, kFigureMarkScale);
     label(this, gm->getEnemyName(), 20, kGrey, 270, 700, true, 130);
     std::snprintf(text, sizeof text, "W %d", gm->getEnemyWinCount());
     label(this, text, 15, kRed, 270, 675, true);
     std::snprintf(text, sizeof text, "L %d", gm->getEnemyLoseCount());
     label(this, text, 15, kBlue, 340, 675, true);
     picture(this, flagPicture(gm->getEnemyCountry()), 250, 700);
+}
+
+void RaceLayer::markPlayer(lv::Sprite* figure, lv::Sprite* goalGate) {
+    addMark(figure, kMarkYou, kFigureMarkScale);
+    addGateMark(goalGate, kMarkYou);
+}
+
+void RaceLayer::keepGatesInView(const lv::Node* playerFigure, lv::Sprite* goalGate) {
+    // A gate a figure stands on grows under it, so that its petals ring the
+    // figure and its mark stands clear; it shrinks back once the figure is off.
+    auto follow = [this](lv::Sprite* gate, const lv::Node* figure, float& baseScale) {
+        if (!gate || !figure) return;
+        if (baseScale == 0) baseScale = gate->getScaleX();
+        const lv::Vec2 d = gate->getPosition() - figure->getPosition();
+        const bool covered = std::abs(d.x) < board_.cellSize / 2 && std::abs(d.y) < board_.cellSize / 2;
+        gate->setScale(covered ? baseScale * kCoveredGateScale : baseScale);
+    };
+    follow(goalGate, opponentFigure_, goalGateScale_);
+    follow(opponentGate_, playerFigure, opponentGateScale_);
 }
 
 void RaceLayer::sendMyPosition(int cellX, int cellY, int direction) {
@@ -173,9 +216,7 @@ void RaceLayer::receiveEnemyCoordinate(float) {
     GameManager* gm = GameManager::getInstance();
     const int x = gm->getEnemyX();
     const int y = gm->getEnemyY();
-    const int cell = board_.cellSize;
-    const int origin = board_.origin;
-    opponentFigure_->setPosition(float(x * cell + cell / 2 + origin), float(y * cell + cell / 2 + origin));
+    opponentFigure_->setPosition(board_.cellCentre(x, y));
     opponentX_ = x;
     opponentY_ = y;
     float rotation = 0;

@@ -5,7 +5,9 @@
 //   race_ = RaceLayer::create(scene, rules, board, figureScale);   // the scene, built
 //   scene->addChild(race_, 2);
 //   race_->sendMyPosition(x, y, direction);   // each cell the figure enters
+//   race_->markPlayer(playerFigure, goalGate);   // once
 //   race_->receiveEnemyCoordinate(dt);        // every frame
+//   race_->keepGatesInView(playerFigure, goalGate);   // every frame
 //
 // It shows both players' badges, names, flags and records, the opponent's
 // figure with its blue trail (standing on this player's goal until the first
@@ -14,7 +16,10 @@
 // (in a dark race the scene lights it and keeps its cell lit as walked);
 // every second it pings (request 79) when the last ping was answered, and
 // otherwise counts: 31 checks without an answer end the race as the
-// opponent gone.
+// opponent gone. The player's figure and goal carry a round mark, the
+// opponent's a diamond (on the plates' bugs too), so that they differ by
+// shape as well as by colour; a goal gate a figure stands on grows so that
+// its petals and mark show round the figure: both goals stay in view.
 #pragma once
 
 #include "engine/MotionTrail.h"
@@ -42,6 +47,15 @@ public:
     void sendMyPosition(int cellX, int cellY, int direction);
     void receiveEnemyCoordinate(float dt);
     void checkPing(float dt);
+    // The round mark on the player's figure and goal gate.
+    static void markPlayer(lv::Sprite* figure, lv::Sprite* goalGate);
+    // Each goal gate a figure stands on is shown grown round it.
+    void keepGatesInView(const lv::Node* playerFigure, lv::Sprite* goalGate);
+
+    static constexpr const char* kMarkYou = "ingame/mark_you.png";
+    static constexpr const char* kMarkOther = "ingame/mark_other.png";
+    // How much larger a goal gate a figure stands on is shown.
+    static constexpr float kCoveredGateScale = 1.6f;
 
     lv::Sprite* getOpponentFigure() const { return opponentFigure_; }
     lv::Sprite* getOpponentGate() const { return opponentGate_; }
@@ -61,4 +75,7 @@ private:
     lv::Sprite* opponentGate_ = nullptr;
     int opponentX_ = 0;
     int opponentY_ = 0;
+    // The gates' own scales, taken at the first frame.
+    float goalGateScale_ = 0;
+    float opponentGateScale_ = 0;
 };

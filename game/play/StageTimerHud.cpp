@@ -1,5 +1,7 @@
 #include "game/play/StageTimerHud.h"
 
+#include <algorithm>
+
 #include "engine/Actions.h"
 #include "engine/ProgressTo.h"
 #include "game/ui/SoundManager.h"
@@ -41,6 +43,39 @@ StageTimerHud::StageTimerHud(lv::Node* scene, const LevelBand& band) : limit_(fl
         marks_[std::size_t(i)]->setPosition(places[i]);
         scene->addChild(marks_[std::size_t(i)], 3);
     }
+    // Where a band's ratios lie close together (the large mazes') the
+    // marks would overlap; each pair is moved apart about its middle, just
+    // enough to stand side by side.
+    const float widths[3] = {marks_[0]->getContentSize().width, marks_[1]->getContentSize().width,
+                             marks_[2]->getContentSize().width};
+    std::array<float, 3> x{};
+    for (int i = 0; i < 3; ++i) x[std::size_t(i)] = places[i].x;
+    const std::array<float, 3> placed = separateMarks(x, {widths[0], widths[1], widths[2]}, kMarkGap);
+    for (int i = 0; i < 3; ++i) marks_[std::size_t(i)]->setPositionX(placed[std::size_t(i)]);
+}
+
+std::array<float, 3> StageTimerHud::separateMarks(std::array<float, 3> x, const std::array<float, 3>& widths,
+                                                  float gap) {
+    // The marks in bar order: the one star's at the left end, then the
+    // others where their ratios put them.
+    std::array<std::size_t, 3> order{0, 1, 2};
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::size_t k = 0; k + 1 < 3; ++k) {
+            const std::size_t a = order[k], b = order[k + 1];
+            const float wanted = (widths[a] + widths[b]) / 2 + gap;
+            const float lack = wanted - (x[b] - x[a]);
+            if (lack <= 0) continue;
+            // The left end's mark stays at the bar's end.
+            if (a == 0) {
+                x[b] += lack;
+            } else {
+                x[a] -= lack / 2;
+                x[b] += lack / 2;
+            }
+        }
+    }
+    return x;
 }
 
 void StageTimerHud::startBar() { timeBar_->runAction(lv::ProgressTo::create(limit_, 0)); }

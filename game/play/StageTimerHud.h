@@ -35,6 +35,11 @@ public:
     lv::Sprite* getClockIcon() const { return clockIcon_; }
     lv::Sprite* getStarMark(int i) const { return i >= 0 && i < 3 ? marks_[std::size_t(i)] : nullptr; }
 
+    // The marks' centres moved apart as little as keeps `gap` between any
+    // two neighbours; the mark at the bar's left end (index 0) stays.
+    static constexpr float kMarkGap = 2;
+    static std::array<float, 3> separateMarks(std::array<float, 3> x, const std::array<float, 3>& widths, float gap);
+
 private:
     float limit_ = 80;
     lv::Sprite* clockIcon_ = nullptr;

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <tuple>
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Files.h"
 #include "engine/Settings.h"
+#include "game/app/GameRandom.h"
 #include "game/progress/DataNotice.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
@@ -306,7 +306,7 @@ void PlayerInfo::setShowedReviewPopup() {
 
 bool PlayerInfo::isUseDarkMode() {
     if (winCount_ < 50) return false;
-    srand48(static_cast<long>(std::time(nullptr)));
+    GameRandom::reseed();
     long draw = lrand48() % 1000;
     return draw < 632 && useDarkMode_;
 }
@@ -369,7 +369,7 @@ int PlayerInfo::getClearGrade(int level) const {
 
 void PlayerInfo::setClearGrade(int level, char stars) {
     if (level < 1 || level > kStageLevels) return;
-    int given = static_cast<signed char>(stars);
+    int given = static_cast<int8_t>(stars);
     if (getClearGrade(level) >= given) return;
     if (given > kMaxGrade) given = kMaxGrade;
     if (level == kStageLevels) {

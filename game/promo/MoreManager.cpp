@@ -10,12 +10,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <set>
 
 #include "engine/Files.h"
 #include "engine/Http.h"
 #include "engine/Renderer.h"
+#include "game/app/GameRandom.h"
 #include "game/promo/MoreCatalogue.h"
 #include "game/promo/PictureProbe.h"
 #include "game/promo/Sha256.h"
@@ -415,7 +415,7 @@ bool MoreManager::isMoreViewOk() {
     if (firstQueryPending) {
         firstQueryPending = false;
         if (autoShowDisabled || !catalogueReady) return false;
-        srand48(std::time(nullptr));
+        GameRandom::reseed();
         return lrand48() % 100 < showRate;
     }
     return catalogueReady;
@@ -424,7 +424,7 @@ bool MoreManager::isMoreViewOk() {
 bool MoreManager::getIconlist(_IconInfo out[kIcons], _MoreEtcImgInfo& extras) {
     if (!catalogueReady) return false;
     for (int i = 0; i < kSlots; ++i) extras.paths[i] = extraImages[i].second;
-    srand48(std::time(nullptr));
+    GameRandom::reseed();
     std::vector<size_t> left(icons.size());
     for (size_t i = 0; i < left.size(); ++i) left[i] = i;
     for (int i = 0; i < kIcons && !left.empty(); ++i) {

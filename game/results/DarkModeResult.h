@@ -4,6 +4,7 @@
 //
 //   DarkModeResult::drawClear(layer);      // a won dark game
 //   DarkModeResult::drawGameOver(layer);   // a lost one (the continue offer follows)
+//   panel->addChild(DarkModeResult::continueBody());   // what a continue gives
 //
 // Both read what the end of the game stored: the points (the session's clear
 // grade), the torches used, whether the flash is unused, the move limit, the
@@ -18,8 +19,19 @@ namespace DarkModeResult {
 constexpr float kTorchX[3] = {348, 278, 208};
 constexpr float kIconY = 365;
 constexpr float kFlashX = 135;
+// The game over: its two words, and the footprint of the moves used.
+constexpr lv::Vec2 kGameAt{220, 500};
+constexpr lv::Vec2 kOverAt{240, 420};
+constexpr lv::Vec2 kMovesAt{225, 348};
 
 void drawClear(lv::Node* layer);
 void drawGameOver(lv::Node* layer);
+// The body of the dark continue offer, 380 x 116 about its anchor: the
+// bulb, "Keep this maze!" and what a dark continue gives (the runs counted
+// from 0 again, the torches left where they are), in the player's language.
+lv::Node* continueBody();
+// Its two lines of lettering.
+constexpr int kTagKeepMaze = 41;
+constexpr int kTagOffer = 42;
 
 }  // namespace DarkModeResult

@@ -22,6 +22,8 @@
 #include "game/results/ResultDigits.h"
 #include "game/results/ResultEffects.h"
 #include "game/results/TimeAttackResult.h"
+#include "game/ui/GameText.h"
+#include "game/ui/NotePanel.h"
 #include "game/ui/SoundManager.h"
 
 namespace {
@@ -92,6 +94,7 @@ bool GameoverLayer::init() {
             player->lose();
             drawLose();
         }
+        schedule(&GameoverLayer::watchTheOtherPlayer);
     } else if (isTimeAttack(gm)) {
         drawTimeAttackResult();
     } else if (gm->getGameMode() == GameMode::Dark) {
@@ -99,13 +102,13 @@ bool GameoverLayer::init() {
             drawDarkModeClear();
         } else {
             drawDarkModeGameOver();
-            drawContinuePopup();
+            offerContinue();
         }
     } else if (won) {
         drawStageClear();
     } else {
         drawGameOver();
-        drawContinuePopup();
+        offerContinue();
     }
 
     player->sendAllAchievement();
@@ -164,11 +167,13 @@ void GameoverLayer::callback_MenuBtn(lv::MenuItem* sender) {
     case kTagRetry:
         if (isRace()) {
             if (gm->isEnemyLeft()) return;
-            // The platform layer starts the rematch; this screen stays until then.
+            // The platform layer starts the rematch; this screen stays until
+            // then and says whom it waits for.
             gm->makeRandomMapLevel();
             sender->setEnabled(false);
             sender->setColor(lv::Color3B::gray());
             jni->cpp2java(JNIType::REMATCH);
+            showRaceNote(GameText::get("REMATCH_WAITING"));
             return;
         }
         if (isTimeAttack(gm)) PlaySceneStart::drawTimeAttackRetry();
@@ -290,6 +295,13 @@ void GameoverLayer::drawGameOver() {
 
 // --- The continue offer ------------------------------------------------------
 
+void GameoverLayer::offerContinue() {
+    // A replay goes on by itself where its game did: a continue offered over
+    // it would only spend the player's free continue on a game already played.
+    if (gameScene_ && gameScene_->isReplayPlayback()) return;
+    drawContinuePopup();
+}
+
 void GameoverLayer::drawContinuePopup() {
     scheduleUpdate();
     const bool dark = GameManager::getInstance()->getGameMode() == GameMode::Dark;
@@ -300,7 +312,7 @@ void GameoverLayer::drawContinuePopup() {
     auto* title = lv::Sprite::create("ingame/continue.png");
     title->setPosition(210, 250);
     panel->addChild(title);
-    auto* body = lv::Sprite::create(dark ? "ingame/continue_full2.png" : "ingame/continue_full.png");
+    lv::Node* body = dark ? DarkModeResult::continueBody() : lv::Sprite::create("ingame/continue_full.png");
     body->setPosition(210, 165);
     panel->addChild(body);
     auto* panelItem = lv::MenuItem::create(panel, nullptr, lv::MenuItem::Callback());
@@ -314,16 +326,17 @@ void GameoverLayer::drawContinuePopup() {
     continueButton_ = lv::MenuItem::createTinted("ingame/continue_button.png", pressed);
     continueButton_->setTag(kTagContinue);
     continueButton_->setPosition(0, -320);
-    if (free) {
-        for (lv::Node* look : {continueButton_->getNormalImage(), continueButton_->getPressedImage()}) {
-            auto* label = lv::Label::createWithSystemFont("FREE", "", 20);
-            // Centred on the button's lower band, under its own lettering.
-            label->setPosition(look->getContentSize().width / 2, look->getContentSize().height * 0.3f);
-            look->addChild(label);
-        }
-    } else {
-        // The one free continue of the installation is spent and nothing
-        // else grants one on the desktop: the button stays, greyed and idle.
+    // Centred on the button's lower band, under its own lettering: free
+    // while the free continue is left; once it is spent (nothing else
+    // grants one on the desktop) the button stays, greyed and idle, and its
+    // band says why.
+    const std::string band = GameText::get(free ? "CONTINUE_FREE" : "CONTINUE_USED");
+    for (lv::Node* look : {continueButton_->getNormalImage(), continueButton_->getPressedImage()}) {
+        auto* label = lv::Label::createWithSystemFont(band, "", free ? 20 : 16);
+        label->setPosition(look->getContentSize().width / 2, look->getContentSize().height * 0.3f);
+        look->addChild(label, 0, kTagContinueBand);
+    }
+    if (!free) {
         continueButton_->setColor(lv::Color3B::gray());
         continueButton_->setEnabled(false);
     }
@@ -350,6 +363,24 @@ void GameoverLayer::closeContinueOffer() {
     continueOffer_ = nullptr;
     closeOffer_ = nullptr;
     continueButton_ = nullptr;
+}
+
+void GameoverLayer::showRaceNote(const std::string& text) {
+    if (lv::Node* old = getChildByTag(kTagRaceNote)) old->removeFromParent();
+    lv::Node* note = NotePanel::create(text);
+    note->setPosition(kRaceNoteAt);
+    addChild(note, 5, kTagRaceNote);
+}
+
+void GameoverLayer::watchTheOtherPlayer(float) {
+    // Once the other player has gone no rematch can come: the retry button
+    // greys and the note says so, whatever was asked before.
+    if (!GameManager::getInstance()->isEnemyLeft()) return;
+    unschedule(&GameoverLayer::watchTheOtherPlayer);
+    lv::MenuItem* retry = buttons_[kTagRetry];
+    retry->setEnabled(false);
+    retry->setColor(lv::Color3B::gray());
+    showRaceNote(GameText::get("REMATCH_LEFT"));
 }
 
 void GameoverLayer::update(float) {
@@ -389,9 +420,9 @@ void GameoverLayer::drawTimeAttackResult() {
 void GameoverLayer::drawNewRecord() {
     auto* badge = lv::Sprite::create("ingame/newrecord.png");
     bool dark = GameManager::getInstance()->getGameMode() == GameMode::Dark;
-    // Dark: a sticker on the panel's top-left corner, between the title and
-    // the item row. Time attack: under the clear time, clear of its caption.
-    badge->setPosition(dark ? lv::Vec2{125, 430} : lv::Vec2{140, 275});
+    // Dark: above the title, clear of the points panel and the share
+    // button. Time attack: under the clear time, clear of its caption.
+    badge->setPosition(dark ? kDarkRecordAt : kTimeAttackRecordAt);
     addChild(badge, 3);
     badge->runAction(lv::RepeatForever::create(lv::Sequence::create(
         lv::FadeIn::create(0.2f), lv::DelayTime::create(0.1f), lv::FadeOut::create(0.2f))));

@@ -2,7 +2,7 @@
 // outcome of the game (stars and clear time, game over, the dark-mode points,
 // the time-attack times, the race banner), the buttons to leave, retry, play
 // the next level or share, and after a lost stage or dark game the offer to
-// continue it.
+// continue it (never over a replay played back, which goes on by itself).
 //
 //   auto* result = GameoverLayer::create(this);   // the scene to continue; the
 //   addChild(result, 100, 1);                     // session holds the outcome
@@ -15,10 +15,14 @@
 // up, else leaves for the main menu; the arrows move the keyboard focus
 // between the buttons on screen (only the offer's while it is up) and Enter
 // or Space presses the focused one, or the natural next step before any
-// arrow: continue, the next level after a win, retry after a loss.
+// arrow: continue, the next level after a win, retry after a loss. After a
+// race a note under the buttons says whom a rematch waits for: the other
+// player once retry has asked, and that no rematch can come once the other
+// player has left.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Layer.h"
@@ -45,6 +49,13 @@ public:
     static constexpr int kTagReviewPopup = 100;
     static constexpr float kLeaveDelay = 0.4f;
     static constexpr float kStarInterval = 0.5f;
+    // The label on the continue button's lower band.
+    static constexpr int kTagContinueBand = 20;
+    static constexpr lv::Vec2 kDarkRecordAt{190, 612};
+    static constexpr lv::Vec2 kTimeAttackRecordAt{140, 275};
+    // A race's note of whom the rematch waits for, under the buttons.
+    static constexpr int kTagRaceNote = 21;
+    static constexpr lv::Vec2 kRaceNoteAt{240, 45};
 
     // Over the play scene, whose facts say whether the game was a race: an
     // invitation accepted during a stage game turns the session's network
@@ -72,6 +83,7 @@ public:
     void drawStarLight(lv::Node* star, const lv::Vec2& position);
     void drawClearTime_Stage();
     void drawGameOver();
+    void offerContinue();
     void drawContinuePopup();
     // The other modes.
     void drawWin();
@@ -97,6 +109,8 @@ protected:
 
 private:
     void leaveForMain();
+    void showRaceNote(const std::string& text);
+    void watchTheOtherPlayer(float dt);
     void startPlayScene();
     void closeContinueOffer();
     // The navigator that arrows move now: the continue offer's while it is up.

@@ -1,8 +1,8 @@
 #include "game/results/PlaySceneStart.h"
 
 #include <cstdlib>
-#include <ctime>
 
+#include "game/app/GameRandom.h"
 #include "game/play/GameScene.h"
 #include "game/play/GameManager.h"
 
@@ -10,7 +10,7 @@ namespace PlaySceneStart {
 
 void drawTimeAttackRetry() {
     GameManager* gm = GameManager::getInstance();
-    srand48(static_cast<long>(std::time(nullptr)));
+    GameRandom::reseed();
     gm->setCurrentLevel(static_cast<int>(lrand48() % 500) + 501);
     if (lrand48() % 2 == 1)
         gm->setStartStartPosition();

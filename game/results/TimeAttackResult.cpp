@@ -33,6 +33,9 @@ void drawClock(lv::Node* layer, float time, lv::Vec2 at, const ClockLayout& layo
                                      {at.x + layout.minutesLast, at.y}, kMinutesStep, 2);
     std::string seconds = twoDigits(clock.seconds);
     std::string hundredths = twoDigits(clock.hundredths);
+    auto* point = lv::Sprite::create(kPointPicture);
+    point->setPosition(at.x + layout.point, at.y - 10);
+    layer->addChild(point, 2);
     for (int i = 0; i < 2; ++i) {
         auto* s = lv::Sprite::create(ResultDigits::picture(digitSet, seconds[i]));
         s->setPosition(at.x + layout.seconds[i], at.y);
@@ -49,10 +52,10 @@ void draw(lv::Node* layer) {
     result->setPosition(240, 470);
     layer->addChild(result, 2);
 
-    lv::Vec2 best = addCaption(layer, "ingame/besttime.png", {240, 390});
+    lv::Vec2 best = addCaption(layer, "ingame/besttime.png", kBestAt);
     drawClock(layer, PlayerInfo::getInstance()->getBestTimeAttackTime(), best, kBestLayout,
               ResultDigits::kBest);
-    lv::Vec2 clear = addCaption(layer, "ingame/cleartime.png", {220, 340});
+    lv::Vec2 clear = addCaption(layer, "ingame/cleartime.png", kClearAt);
     drawClock(layer, GameManager::getInstance()->getTimeAttackClearTime(), clear, kClearLayout,
               ResultDigits::kWhite);
 }

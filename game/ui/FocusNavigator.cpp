@@ -8,13 +8,20 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/NineSlice.h"
+#include "engine/Sprite.h"
 #include "game/ui/Button.h"
 
 namespace {
 
 // The game's ink-and-gold ring, breathing gently so that it reads as
-// "here" and not as part of the art.
+// "here" and not as part of the art: a rounded frame stretched around a
+// button, or a circle scaled to a round one (every square button of the
+// game is round).
 constexpr const char* kFramePicture = "ui/focus.png";
+constexpr const char* kRoundPicture = "ui/focus_round.png";
+constexpr float kRoundSlack = 0.04f;
+// The round picture's ring is drawn at this share of its size.
+constexpr float kRoundRing = 116.0f / 128.0f;
 constexpr float kMargin = 6;
 constexpr float kBreathSeconds = 1.2f;
 // Rows of the reading order: centres closer than this share a row.
@@ -67,6 +74,9 @@ public:
         if (!lv::Node::init()) return false;
         ring_ = lv::NineSlice::create(kFramePicture, {0, 0, 48, 48}, {18, 18, 12, 12});
         addChild(ring_);
+        circle_ = lv::Sprite::create(kRoundPicture);
+        circle_->setVisible(false);
+        addChild(circle_);
         scheduleUpdate();
         return true;
     }
@@ -74,6 +84,16 @@ public:
     // The box to surround, in the parent's space; the ring stays on the
     // screen even around a button at its edge.
     void surround(const lv::Rect& box, const lv::Rect& screen) {
+        const bool round = isRound(box);
+        ring_->setVisible(!round);
+        circle_->setVisible(round);
+        if (round) {
+            const float diameter = box.size.width + 2 * kMargin;
+            const float picture = std::max(circle_->getContentSize().width, 1.0f);
+            circle_->setScale(diameter / (picture * kRoundRing));
+            circle_->setPosition(box.midX(), box.midY());
+            return;
+        }
         const float x0 = std::max(box.minX() - kMargin, screen.minX());
         const float y0 = std::max(box.minY() - kMargin, screen.minY());
         const float x1 = std::min(box.maxX() + kMargin, screen.maxX());
@@ -82,14 +102,24 @@ public:
         ring_->setPosition((x0 + x1) / 2, (y0 + y1) / 2);
     }
 
+    bool isShowingRound() const { return circle_->isVisible(); }
+
     void update(float dt) override {
         time_ = std::fmod(time_ + dt, kBreathSeconds);
         const float wave = 0.5f + 0.5f * std::cos(time_ / kBreathSeconds * 6.2831853f);
-        ring_->setOpacity(static_cast<uint8_t>(190 + 65 * wave));
+        const auto opacity = static_cast<uint8_t>(190 + 65 * wave);
+        ring_->setOpacity(opacity);
+        circle_->setOpacity(opacity);
+    }
+
+    static bool isRound(const lv::Rect& box) {
+        const float w = box.size.width, h = box.size.height;
+        return w > 0 && h > 0 && std::fabs(w - h) <= kRoundSlack * std::max(w, h);
     }
 
 private:
     lv::NineSlice* ring_ = nullptr;
+    lv::Sprite* circle_ = nullptr;
     float time_ = 0;
 };
 
@@ -336,6 +366,10 @@ void FocusNavigator::placeFrame() {
     };
     const lv::Size design = lv::Director::instance().getDesignSize();
     static_cast<FocusFrame*>(frame_.get())->surround(toRoot(boxOf(target)), toRoot({0, 0, design.width, design.height}));
+}
+
+bool FocusNavigator::isRingRound() const {
+    return frame_ && static_cast<const FocusFrame*>(frame_.get())->isShowingRound();
 }
 
 void FocusNavigator::hideFrame() {

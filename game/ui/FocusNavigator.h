@@ -17,6 +17,8 @@
 // full-screen backdrop item (the dimmed area that closes a popup) is a place
 // to tap outside, not a button, and is left out. Nothing shows until the
 // first navigation key; a touch hides the focus again until the next one.
+// A square button (every square button of the game is round) gets a round
+// ring, any other a rounded frame.
 #pragma once
 
 #include <vector>
@@ -57,6 +59,8 @@ public:
     lv::Node* focused() const;
     void setFocus(lv::Node* target);
     bool isShown() const { return shown_; }
+    // Whether the frame drawn now is the circle of a round button.
+    bool isRingRound() const;
     // A button that takes the place of another (the sound item that
     // becomes the other sound item) takes its focus too.
     void replaced(lv::Node* from, lv::Node* to);

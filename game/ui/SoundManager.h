@@ -8,6 +8,9 @@
 // With sound off playBgm only remembers the track (getBgmType) and
 // playSound does nothing; switching sound on again is the caller's
 // business: it plays the click and calls playBgm with its screen's track.
+// The music and the effects each have a loudness of their own, in steps of
+// 0 to 10 kept in the settings store ("musicVolume", "effectVolume", 10
+// until changed).
 #pragma once
 
 #include <string>
@@ -51,6 +54,14 @@ public:
     // Stops the music (its data stays loaded) and every playing effect.
     void stopAllSound();
     BGM_LIST::data getBgmType() const { return bgm_; }
+
+    static constexpr int kVolumeSteps = 10;
+    int getMusicVolume() const;
+    int getEffectVolume() const;
+    // Stored at once (clamped to 0 .. kVolumeSteps); the music's applies to
+    // the track playing.
+    void setMusicVolume(int step);
+    void setEffectVolume(int step);
 
     // The file of a track or an effect; a value outside the lists gives
     // "sound/ogg/.ogg", which does not exist.

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <json/json.h>
+#include <sys/socket.h>
 
 #include <charconv>
 #include <chrono>
@@ -150,6 +151,14 @@ ApiServer::ApiServer(Store& store, RunVerifier* verifier, Metrics& metrics, ApiO
     server_->set_keep_alive_max_count(100);
     server_->set_keep_alive_timeout(3);
     server_->set_tcp_nodelay(true);
+    // cpp-httplib listens with a backlog of 5: clients that connect at once
+    // (a restart, a crowd back online) beyond that are left waiting for a
+    // time-out. The socket is noted here and listened on again, deeper,
+    // once bound.
+    server_->set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listenSocket_ = sock;
+    });
     routes();
 }
 
@@ -177,6 +186,7 @@ bool ApiServer::bind(const std::string& host, int port, std::string* error) {
         }
         port_ = port;
     }
+    if (listenSocket_ >= 0) ::listen(listenSocket_, SOMAXCONN);
     return true;
 }
 
@@ -365,10 +375,13 @@ void ApiServer::submitRun(Context& c) {
     auto answerStored = [&](const StoredAnswer& stored, bool repeat) {
         if (!sameSecret(stored.replayHash, hash))
             throw ApiError{409, "conflict", "this submission id was used for another replay"};
-        Json::Value v;
-        Json::Reader().parse(stored.body, v);
-        if (stored.status == 200) v["repeat"] = repeat;
-        c.answer(stored.status, v);
+        c.res.status = stored.status;
+        // The stored answer is a JSON object the server wrote itself: an
+        // accepted one gains its "repeat" member without being read again.
+        std::string body = stored.body;
+        if (stored.status == 200 && body.size() >= 2 && body.front() == '{')
+            body.insert(1, std::string("\"repeat\":") + (repeat ? "true" : "false") + (body.size() > 2 ? "," : ""));
+        c.res.set_content(body, "application/json");
     };
     if (auto stored = store_.submission(player, submission)) return answerStored(*stored, true);
     spend(perPlayerSubmit_, std::to_string(player), "too many submissions");

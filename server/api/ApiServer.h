@@ -80,5 +80,6 @@ private:
     ApiOptions options_;
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
+    int listenSocket_ = -1;
     RateLimiter perAddress_, perAddressCreate_, perPlayerSubmit_, perPlayerMatch_;
 };

@@ -1,8 +1,7 @@
 #include "server/core/Metrics.h"
 
 void Metrics::countRequest(int status) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++requests_[status];
+    if (status >= 100 && status < 600) ++requests_[static_cast<size_t>(status - 100)];
 }
 
 std::string Metrics::render(int64_t queueLength) {
@@ -14,11 +13,10 @@ std::string Metrics::render(int64_t queueLength) {
     out +=
         "# HELP lumivale_requests_total HTTP requests answered, by status.\n"
         "# TYPE lumivale_requests_total counter\n";
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& [status, count] : requests_)
-            out += "lumivale_requests_total{status=\"" + std::to_string(status) + "\"} " + std::to_string(count) + "\n";
-    }
+    for (size_t i = 0; i < requests_.size(); ++i)
+        if (const int64_t count = requests_[i])
+            out +=
+                "lumivale_requests_total{status=\"" + std::to_string(i + 100) + "\"} " + std::to_string(count) + "\n";
     line("lumivale_runs_verified_total", "counter", "Runs whose replay verified.", runsVerified);
     line("lumivale_runs_refused_total", "counter", "Runs whose replay was refused.", runsRefused);
     line("lumivale_rate_limited_total", "counter", "Requests answered 429.", rateLimited);

@@ -3,11 +3,9 @@
 // the database, the relay's sessions) are read when the page is made.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <mutex>
 #include <string>
 
 class Metrics {
@@ -25,6 +23,6 @@ public:
     std::string render(int64_t queueLength);
 
 private:
-    std::mutex mutex_;
-    std::map<int, int64_t> requests_;
+    // By status, 100 .. 599: every request bumps one, with no lock to share.
+    std::array<std::atomic<int64_t>, 500> requests_{};
 };

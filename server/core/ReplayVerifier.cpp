@@ -1,10 +1,25 @@
 #include "server/core/ReplayVerifier.h"
 
+#include <mutex>
 #include <span>
 
 #include "game/rules/ReplayCheck.h"
 
-ReplayVerifier::ReplayVerifier(const std::string& levelFolder) : levels_(folderLevelSource(levelFolder)) {}
+ReplayVerifier::ReplayVerifier(const std::string& levelFolder)
+    : folder_(folderLevelSource(levelFolder)), levels_([this](int number) { return level(number); }) {}
+
+std::optional<std::vector<std::uint8_t>> ReplayVerifier::level(int number) {
+    {
+        std::shared_lock<std::shared_mutex> lock(mutex_);
+        if (auto it = read_.find(number); it != read_.end()) return it->second;
+    }
+    auto file = folder_(number);
+    // A missing file is not remembered: what is kept is at most the levels
+    // the server ships.
+    if (!file) return file;
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    return read_.try_emplace(number, std::move(file)).first->second;
+}
 
 Verification ReplayVerifier::verify(const std::string& replay) {
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(replay.data()), replay.size());

@@ -8,7 +8,12 @@
 //   Verification v = verifier.verify(replayBytes);
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "game/maze/LevelCheck.h"
 #include "server/core/RunVerifier.h"
@@ -19,5 +24,11 @@ public:
     Verification verify(const std::string& replay) override;
 
 private:
-    LevelSource levels_;
+    // Each level file is read once, when a replay first needs it: the files
+    // are the package's and do not change while the server runs.
+    std::optional<std::vector<std::uint8_t>> level(int number);
+
+    LevelSource folder_, levels_;
+    std::shared_mutex mutex_;
+    std::unordered_map<int, std::optional<std::vector<std::uint8_t>>> read_;
 };

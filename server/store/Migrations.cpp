@@ -1,5 +1,6 @@
 #include "server/store/Migrations.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -42,6 +43,16 @@ const std::vector<std::vector<const char*>> kMigrations = {
         "winner_id {INT} NOT NULL, loser_id {INT} NOT NULL, finished_ms {INT} NOT NULL, "
         "PRIMARY KEY (pairing_id, match_no))",
     },
+    // 2: a kept replay lives in the place on a board that its run holds, so
+    // that a better run replaces it in the one statement that moves the
+    // place (rather than a read of the old place and a write to its run).
+    {
+        "ALTER TABLE scores ADD COLUMN replay {BLOB}",
+        "UPDATE scores SET replay = (SELECT replay FROM runs WHERE runs.id = scores.run_id) "
+        "WHERE run_id IS NOT NULL",
+        "ALTER TABLE runs DROP COLUMN replay",
+        "CREATE INDEX scores_run ON scores (run_id)",
+    },
 };
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
@@ -63,7 +74,7 @@ std::string inDialect(const char* sql, SqlConnection::Dialect d) {
 
 int latestSchemaVersion() { return static_cast<int>(kMigrations.size()); }
 
-void applyMigrations(SqlConnection& c) {
+void applyMigrations(SqlConnection& c, int version) {
     // Two servers starting at once on one PostgreSQL: the second waits here
     // until the first has migrated.
     if (c.dialect() == SqlConnection::Dialect::Postgres) c.exec("SELECT pg_advisory_xact_lock(7405120)", {});
@@ -75,7 +86,7 @@ void applyMigrations(SqlConnection& c) {
         throw SqlError("the database has schema version " + std::to_string(have) + ", newer than this server's " +
                            std::to_string(latestSchemaVersion()),
                        false);
-    for (int v = have + 1; v <= latestSchemaVersion(); ++v) {
+    for (int v = have + 1; v <= std::min(version, latestSchemaVersion()); ++v) {
         for (const char* statement : kMigrations[static_cast<size_t>(v - 1)])
             c.exec(inDialect(statement, c.dialect()), {});
         c.exec("INSERT INTO schema_migrations (version, applied_ms) VALUES ($1, $2)",

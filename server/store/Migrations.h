@@ -6,6 +6,8 @@
 
 #include "server/store/SqlConnection.h"
 
-// Throws SqlError when the database is newer than this server.
-void applyMigrations(SqlConnection& c);
 int latestSchemaVersion();
+// Brings the schema up to `version` (the latest unless a test wants an older
+// one to migrate from). Throws SqlError when the database is newer than this
+// server.
+void applyMigrations(SqlConnection& c, int version = latestSchemaVersion());

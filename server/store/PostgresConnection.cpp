@@ -2,6 +2,8 @@
 
 #include <pqxx/pqxx>
 
+#include <unordered_map>
+
 namespace {
 
 constexpr pqxx::oid kByteaOid = 17;
@@ -41,6 +43,10 @@ std::string unhexBytea(const char* text, size_t size) {
 struct PostgresConnection::Handles {
     std::unique_ptr<pqxx::connection> connection;
     std::unique_ptr<pqxx::work> work;
+    // Each statement's text is parsed and planned once per connection; later
+    // runs send only its name and the values.
+    std::unordered_map<std::string, std::string> prepared;
+    int names = 0;
 };
 
 PostgresConnection::PostgresConnection(const std::string& url) {
@@ -106,12 +112,25 @@ SqlResult PostgresConnection::exec(const std::string& sql, const std::vector<Sql
         for (size_t i = 0; i < params.size(); ++i)
             pointers.push_back(params[i].kind == SqlParam::Kind::Null ? nullptr : values[i].c_str());
 
+        auto [it, fresh] = h_->prepared.try_emplace(sql);
+        if (fresh) {
+            it->second = "s" + std::to_string(++h_->names);
+            try {
+                h_->connection->prepare(it->second, sql);
+            } catch (...) {
+                h_->prepared.erase(it);
+                throw;
+            }
+        }
+        const std::string& name = it->second;
         pqxx::result r;
         if (h_->work) {
-            r = h_->work->exec_params(sql, pqxx::prepare::make_dynamic_params(pointers));
+            r = h_->work->exec_prepared(name, pqxx::prepare::make_dynamic_params(pointers));
         } else {
+            // Outside a transaction each statement commits on its own: a read
+            // needs no BEGIN and COMMIT around it.
             pqxx::nontransaction once(*h_->connection);
-            r = once.exec_params(sql, pqxx::prepare::make_dynamic_params(pointers));
+            r = once.exec_prepared(name, pqxx::prepare::make_dynamic_params(pointers));
         }
         SqlResult out;
         out.affected = static_cast<int64_t>(r.affected_rows());
@@ -137,7 +156,11 @@ SqlResult PostgresConnection::exec(const std::string& sql, const std::vector<Sql
     });
 }
 
-void PostgresConnection::begin(bool) {
+void PostgresConnection::begin(bool write) {
+    // Under READ COMMITTED every statement sees its own snapshot, inside a
+    // transaction or not: a reading one gains nothing from BEGIN and COMMIT
+    // but two round trips.
+    if (!write) return;
     guarded([&] { h_->work = std::make_unique<pqxx::work>(*h_->connection); });
 }
 

@@ -1,6 +1,7 @@
-// SqlConnection on PostgreSQL through libpqxx. Values travel as bound
+// SqlConnection on PostgreSQL through libpqxx. Every statement is prepared
+// once per connection and then run by name; values travel as bound
 // parameters in text form (bytes as bytea's hex form); bytea columns come
-// back as their bytes. A connection that broke (the database restarted) says
+// back as their bytes. Only a writing transaction sends BEGIN and COMMIT. A connection that broke (the database restarted) says
 // so through usable(), and the pool opens a new one.
 #pragma once
 

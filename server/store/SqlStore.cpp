@@ -1,6 +1,8 @@
 #include "server/store/SqlStore.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <type_traits>
 
@@ -74,9 +76,12 @@ std::optional<Pairing> pairFromQueue(SqlConnection& c, int64_t player, bool dark
     return makePairing(c, other.at(0).integer(0), player, dark, relay, now);
 }
 
+// Every board is kept in one order, the best first: a lower key is better.
+int64_t sortKeyOf(const BoardKey& board, int64_t value) { return board.ascending ? value : -value; }
+
 void putScore(SqlConnection& c, const BoardKey& board, int64_t player, int64_t value, std::optional<int64_t> run,
               int64_t now) {
-    const int64_t sortKey = board.ascending ? value : -value;
+    const int64_t sortKey = sortKeyOf(board, value);
     c.exec(
         "INSERT INTO scores (board, player_id, value, sort_key, reached_ms, run_id) "
         "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (board, player_id) DO UPDATE SET "
@@ -85,15 +90,15 @@ void putScore(SqlConnection& c, const BoardKey& board, int64_t player, int64_t v
         {board.name, player, value, sortKey, now, run ? SqlParam(*run) : SqlParam()});
 }
 
-std::optional<int64_t> currentScore(SqlConnection& c, const std::string& board, int64_t player) {
-    SqlResult r = c.exec("SELECT value FROM scores WHERE board = $1 AND player_id = $2" + lockRow(c), {board, player});
-    if (r.empty()) return std::nullopt;
-    return r.at(0).integer(0);
-}
-
 int64_t rankOf(SqlConnection& c, const std::string& board, int64_t sortKey) {
     SqlResult r = c.exec("SELECT COUNT(*) FROM scores WHERE board = $1 AND sort_key < $2", {board, sortKey});
     return r.at(0).integer(0) + 1;
+}
+
+StoredAnswer storedAnswer(SqlConnection& c, int64_t player, const std::string& submission) {
+    SqlResult r = c.exec("SELECT status, answer, replay_hash FROM submissions WHERE player_id = $1 AND submission = $2",
+                         {player, submission});
+    return StoredAnswer{static_cast<int>(r.at(0).integer(0)), r.at(0).text(1), r.at(0).text(2)};
 }
 
 const char* kEntryColumns = "s.player_id, p.name, p.country, s.value, s.run_id, s.sort_key";
@@ -124,7 +129,13 @@ std::unique_ptr<Store> openStore(const std::string& url, int connections) {
 SqlStore::SqlStore(std::string url, int connections) : url_(std::move(url)), capacity_(std::max(1, connections)) {
     // The first connection is opened now, so that a wrong location fails at
     // start rather than at the first request.
-    release(acquire());
+    auto first = acquire();
+    // SQLite writes one transaction at a time whatever the number of
+    // connections: one group commits while the next gathers. PostgreSQL
+    // commits several groups at once, on a share of the connections that
+    // leaves the rest to the reads.
+    maxCommitting_ = first->dialect() == Dialect::Sqlite ? 1 : std::max(1, capacity_ / 4);
+    release(std::move(first));
     migrate();
 }
 
@@ -198,6 +209,78 @@ auto SqlStore::transact(F&& work, bool write) -> decltype(work(std::declval<SqlC
     }
 }
 
+struct SqlStore::GroupedWrite {
+    int64_t key = 0;
+    std::function<void(SqlConnection&)> run;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+namespace {
+// Enough to share a commit among every thread of a busy process; few enough
+// that one group's locks are not held for long.
+constexpr size_t kGroupMax = 64;
+}  // namespace
+
+template <typename F>
+auto SqlStore::grouped(int64_t key, F&& work) -> decltype(work(std::declval<SqlConnection&>())) {
+    using Result = decltype(work(std::declval<SqlConnection&>()));
+    std::optional<Result> result;
+    GroupedWrite write;
+    write.key = key;
+    write.run = [&](SqlConnection& c) { result = work(c); };
+    std::unique_lock<std::mutex> lock(groupMutex_);
+    waiting_.push_back(&write);
+    while (!write.done) {
+        if (committing_ >= maxCommitting_ || waiting_.empty()) {
+            groupCommitted_.wait(lock);
+            continue;
+        }
+        // No commit slot is busy for this write: this thread commits the
+        // group of all that wait, its own among them or in a later round.
+        ++committing_;
+        std::vector<GroupedWrite*> group;
+        while (!waiting_.empty() && group.size() < kGroupMax) {
+            group.push_back(waiting_.front());
+            waiting_.pop_front();
+        }
+        lock.unlock();
+        commitGroup(group);
+        lock.lock();
+        for (GroupedWrite* w : group) w->done = true;
+        --committing_;
+        groupCommitted_.notify_all();
+    }
+    if (write.error) std::rethrow_exception(write.error);
+    return std::move(*result);
+}
+
+void SqlStore::commitGroup(std::vector<GroupedWrite*>& group) {
+    std::stable_sort(group.begin(), group.end(), [](auto* a, auto* b) { return a->key < b->key; });
+    try {
+        transact([&](SqlConnection& c) {
+            for (GroupedWrite* w : group) w->run(c);
+        });
+    } catch (const StoreUnavailable&) {
+        // The database is away: each would wait as long again alone.
+        for (GroupedWrite* w : group) w->error = std::current_exception();
+    } catch (...) {
+        // One write that fails for itself must not fail the others: each
+        // goes again in a transaction of its own.
+        if (group.size() == 1) {
+            group.front()->error = std::current_exception();
+            return;
+        }
+        for (GroupedWrite* w : group) {
+            try {
+                transact([&](SqlConnection& c) { w->run(c); });
+            } catch (...) {
+                w->error = std::current_exception();
+            }
+        }
+    }
+}
+
 void SqlStore::migrate() {
     transact([&](SqlConnection& c) { applyMigrations(c); });
 }
@@ -254,90 +337,92 @@ std::optional<StoredAnswer> SqlStore::submission(int64_t player, const std::stri
         false);
 }
 
+namespace {
+// Thrown inside a write whose submission another transaction stored first
+// (a repeat sent while the first was still being recorded): the write is
+// undone, and the stored answer is the one to give.
+struct RepeatedSubmission {};
+}  // namespace
+
 StoredAnswer SqlStore::recordRun(int64_t player, const std::string& submission, const std::string& replayHash,
                                  const BoardRun& run, const std::string& replay,
                                  const std::function<std::string(const RunOutcome&)>& render) {
-    return transact([&](SqlConnection& c) -> StoredAnswer {
-        const int64_t now = nowMs();
-        // Claiming the submission first: a concurrent repeat waits here and
-        // then finds it taken.
-        SqlResult claim = c.exec(
-            "INSERT INTO submissions (player_id, submission, replay_hash, status, answer) "
-            "VALUES ($1, $2, $3, 0, '') ON CONFLICT (player_id, submission) DO NOTHING",
-            {player, submission, replayHash});
-        if (claim.affected == 0) {
-            SqlResult r = c.exec(
-                "SELECT status, answer, replay_hash FROM submissions WHERE player_id = $1 AND "
-                "submission = $2",
-                {player, submission});
-            return StoredAnswer{static_cast<int>(r.at(0).integer(0)), r.at(0).text(1), r.at(0).text(2)};
-        }
+    try {
+        return grouped(player, [&](SqlConnection& c) -> StoredAnswer {
+            const int64_t now = nowMs();
+            std::optional<BoardKey> board;
+            if (run.cleared && run.mode == RunMode::Stage) board = stageBoard(run.level);
+            if (run.cleared && run.mode == RunMode::TimeAttack) board = timeAttackBoard();
+            if (run.cleared && run.mode == RunMode::Dark) board = darkBoard();
 
-        std::optional<BoardKey> board;
-        if (run.cleared && run.mode == RunMode::Stage) board = stageBoard(run.level);
-        if (run.cleared && run.mode == RunMode::TimeAttack) board = timeAttackBoard();
-
-        // A run's replay is kept while it holds its player's place on a board.
-        std::optional<int64_t> previous;
-        bool improves = false;
-        if (board) {
-            previous = currentScore(c, board->name, player);
-            improves = !previous || run.value < *previous;
-        }
-        SqlResult inserted = c.exec(
-            "INSERT INTO runs (player_id, mode, level, value, cleared, created_ms, replay) "
-            "VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
-            {player, runModeName(run.mode), run.level, run.value, run.cleared, now,
-             improves ? SqlParam(SqlBlob{replay}) : SqlParam()});
-        RunOutcome outcome;
-        outcome.run = inserted.at(0).integer(0);
-
-        if (board) {
-            if (improves) {
-                c.exec(
-                    "UPDATE runs SET replay = NULL WHERE id IN (SELECT run_id FROM scores WHERE board = $1 AND "
-                    "player_id = $2)",
+            RunOutcome outcome;
+            outcome.run = c.exec(
+                               "INSERT INTO runs (player_id, mode, level, value, cleared, created_ms) "
+                               "VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
+                               {player, runModeName(run.mode), run.level, run.value, run.cleared, now})
+                              .at(0)
+                              .integer(0);
+            if (board) {
+                bool best = false;
+                if (run.mode != RunMode::Dark) {
+                    // Only a better run moves the place, and its replay goes
+                    // with it: the database decides, so two runs of one player
+                    // at once cannot both think they improved it.
+                    best = c.exec(
+                                "INSERT INTO scores (board, player_id, value, sort_key, reached_ms, run_id, replay) "
+                                "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (board, player_id) DO UPDATE SET "
+                                "value = excluded.value, sort_key = excluded.sort_key, "
+                                "reached_ms = excluded.reached_ms, run_id = excluded.run_id, "
+                                "replay = excluded.replay WHERE excluded.sort_key < scores.sort_key",
+                                {board->name, player, run.value, sortKeyOf(*board, run.value), now, outcome.run,
+                                 SqlBlob{replay}})
+                               .affected == 1;
+                } else {
+                    // The dark board: the sum of each dark stage's best points.
+                    best = c.exec(
+                                "INSERT INTO dark_best (player_id, stage, points) VALUES ($1, $2, $3) "
+                                "ON CONFLICT (player_id, stage) DO UPDATE SET points = excluded.points "
+                                "WHERE excluded.points > dark_best.points",
+                                {player, run.level, run.value})
+                               .affected == 1;
+                    if (best) {
+                        const int64_t sum =
+                            c.exec("SELECT COALESCE(SUM(points), 0) FROM dark_best WHERE player_id = $1", {player})
+                                .at(0)
+                                .integer(0);
+                        putScore(c, *board, player, sum, std::nullopt, now);
+                    }
+                }
+                // The place now held, and how many are strictly ahead of it.
+                SqlResult place = c.exec(
+                    "SELECT s.value, (SELECT COUNT(*) FROM scores o WHERE o.board = s.board AND o.sort_key < "
+                    "s.sort_key) FROM scores s WHERE s.board = $1 AND s.player_id = $2",
                     {board->name, player});
-                putScore(c, *board, player, run.value, outcome.run, now);
+                outcome.places.push_back({board->name, place.at(0).integer(0), best, place.at(0).integer(1) + 1});
             }
-            const int64_t value = improves ? run.value : *previous;
-            outcome.places.push_back({board->name, value, improves, rankOf(c, board->name, value)});
-        }
-        if (run.cleared && run.mode == RunMode::Dark) {
-            SqlResult best = c.exec("SELECT points FROM dark_best WHERE player_id = $1 AND stage = $2" + lockRow(c),
-                                    {player, run.level});
-            const bool better = best.empty() || run.value > best.at(0).integer(0);
-            if (better)
-                c.exec(
-                    "INSERT INTO dark_best (player_id, stage, points) VALUES ($1, $2, $3) "
-                    "ON CONFLICT (player_id, stage) DO UPDATE SET points = excluded.points",
-                    {player, run.level, run.value});
-            SqlResult total = c.exec("SELECT COALESCE(SUM(points), 0) FROM dark_best WHERE player_id = $1", {player});
-            const int64_t sum = total.at(0).integer(0);
-            const BoardKey dark = darkBoard();
-            if (better) putScore(c, dark, player, sum, std::nullopt, now);
-            outcome.places.push_back({dark.name, sum, better, rankOf(c, dark.name, -sum)});
-        }
 
-        StoredAnswer answer{200, render(outcome), replayHash};
-        c.exec("UPDATE submissions SET status = $1, answer = $2, run_id = $3 WHERE player_id = $4 AND submission = $5",
-               {answer.status, answer.body, outcome.run, player, submission});
-        return answer;
-    });
+            StoredAnswer answer{200, render(outcome), replayHash};
+            SqlResult stored = c.exec(
+                "INSERT INTO submissions (player_id, submission, replay_hash, status, answer, run_id) "
+                "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (player_id, submission) DO NOTHING",
+                {player, submission, replayHash, answer.status, answer.body, outcome.run});
+            if (stored.affected == 0) throw RepeatedSubmission{};
+            return answer;
+        });
+    } catch (const RepeatedSubmission&) {
+        return transact([&](SqlConnection& c) { return storedAnswer(c, player, submission); }, false);
+    }
 }
 
 StoredAnswer SqlStore::recordRefusal(int64_t player, const std::string& submission, const std::string& replayHash,
                                      int status, const std::string& body) {
-    return transact([&](SqlConnection& c) -> StoredAnswer {
-        c.exec(
+    return grouped(player, [&](SqlConnection& c) -> StoredAnswer {
+        SqlResult r = c.exec(
             "INSERT INTO submissions (player_id, submission, replay_hash, status, answer) "
             "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (player_id, submission) DO NOTHING",
             {player, submission, replayHash, status, body});
-        SqlResult r = c.exec(
-            "SELECT status, answer, replay_hash FROM submissions WHERE player_id = $1 AND "
-            "submission = $2",
-            {player, submission});
-        return StoredAnswer{static_cast<int>(r.at(0).integer(0)), r.at(0).text(1), r.at(0).text(2)};
+        if (r.affected == 1) return StoredAnswer{status, body, replayHash};
+        return storedAnswer(c, player, submission);
     });
 }
 
@@ -398,8 +483,9 @@ std::optional<StoredRun> SqlStore::run(int64_t id) {
     return transact(
         [&](SqlConnection& c) -> std::optional<StoredRun> {
             SqlResult r = c.exec(
-                "SELECT r.id, r.player_id, p.name, r.mode, r.level, r.value, r.replay FROM runs r "
-                "JOIN players p ON p.id = r.player_id WHERE r.id = $1 AND r.replay IS NOT NULL",
+                "SELECT r.id, r.player_id, p.name, r.mode, r.level, r.value, s.replay FROM scores s "
+                "JOIN runs r ON r.id = s.run_id JOIN players p ON p.id = r.player_id "
+                "WHERE s.run_id = $1 AND s.replay IS NOT NULL",
                 {id});
             if (r.empty()) return std::nullopt;
             const SqlRow& row = r.at(0);

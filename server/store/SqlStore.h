@@ -2,9 +2,17 @@
 // pool of connections. Transient failures (a busy file, a serialisation
 // conflict, a PostgreSQL that restarted) are retried with a fresh connection
 // for a few seconds before the operation gives up with StoreUnavailable.
+//
+// Submissions are committed in groups: the runs that threads record while a
+// commit is under way wait for it and then go into the next transaction
+// together, so that many share one commit (one sync of the log to disk)
+// instead of taking one each. Each returns only once its group has
+// committed, so an acknowledged submission is as durable as a lone one.
 #pragma once
 
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,6 +58,13 @@ private:
     // transaction that only reads does not wait for writers.
     template <typename F>
     auto transact(F&& work, bool write = true) -> decltype(work(std::declval<SqlConnection&>()));
+    // Runs `work` in a transaction shared with the other writes waiting at
+    // the same time (ordered by `key`, so that two groups take row locks in
+    // the same order); returns once that transaction has committed.
+    template <typename F>
+    auto grouped(int64_t key, F&& work) -> decltype(work(std::declval<SqlConnection&>()));
+    struct GroupedWrite;
+    void commitGroup(std::vector<GroupedWrite*>& group);
     void migrate();
 
     std::string url_;
@@ -58,4 +73,10 @@ private:
     std::condition_variable available_;
     std::vector<std::unique_ptr<SqlConnection>> idle_;
     int open_ = 0;
+
+    std::mutex groupMutex_;
+    std::condition_variable groupCommitted_;
+    std::deque<GroupedWrite*> waiting_;
+    int committing_ = 0;
+    int maxCommitting_ = 1;
 };

@@ -26,6 +26,9 @@ namespace {
 
 const std::string kRes = LV_RES_DIR;
 
+// A file of the resource folder.
+std::string resFile(const std::string& name) { return kRes + "/" + name; }
+
 // The picture folder of every language, in names that carry one.
 const char* const kFolders[] = {"en", "kr", "jp", "de", "es", "fr", "hi", "in",
                                 "it", "pt", "ru", "th", "tr", "vi", "zhs", "zht"};
@@ -213,7 +216,7 @@ TEST(Assets, EveryManifestNameIsANonEmptyBuiltFile) {
   const auto names = manifest();
   ASSERT_GT(names.size(), 250u);
   for (const auto& name : names) {
-    std::ifstream in(kRes + "/" + name, std::ios::binary | std::ios::ate);
+    std::ifstream in(resFile(name), std::ios::binary | std::ios::ate);
     ASSERT_TRUE(in.good()) << name << " is missing from " << kRes;
     EXPECT_GT(static_cast<long>(in.tellg()), 0) << name << " is empty";
   }
@@ -325,7 +328,7 @@ TEST(Assets, SoundsAreOggVorbis) {
   for (const auto& name : manifest()) {
     if (!endsWith(name, ".ogg")) continue;
     ++count;
-    const std::string data = readFile(kRes + "/" + name);
+    const std::string data = readFile(resFile(name));
     ASSERT_GT(data.size(), 64u) << name;
     EXPECT_EQ(data.compare(0, 4, "OggS"), 0) << name;
     EXPECT_EQ(data.compare(28, 7, "\x01vorbis"), 0) << name << " is Ogg but not Vorbis";
@@ -404,7 +407,7 @@ TEST(Assets, TextFilesDefineTheSameKeys) {
   for (const auto& name : manifest()) {
     if (!endsWith(name, ".txt")) continue;
     ++count;
-    const std::string data = readFile(kRes + "/" + name);
+    const std::string data = readFile(resFile(name));
     EXPECT_EQ(data.find('\0'), std::string::npos) << name;
     EXPECT_EQ(data.find('\xFD'), std::string::npos) << name << ": 0xFD would end the text early";
     const auto texts = parseTexts(data);

@@ -218,6 +218,7 @@ TEST_F(ActionTest, CardinalSplineVisitsItsPointsAndEndsOnTheLast) {
     // Relative and closed: a loop of 0.9 s repeated returns to the start.
     node->setPosition(60, 40);
     std::vector<Vec2> circle;
+    circle.reserve(8);
     for (int i = 0; i < 8; ++i)
         circle.push_back({0.1f * std::cos(i * 0.785398f) - 0.1f, 0.1f * std::sin(i * 0.785398f)});
     node->runAction(Repeat::create(CardinalSplineBy::create(0.9f, circle, 0, true), 11));

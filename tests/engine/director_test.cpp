@@ -5,6 +5,7 @@
 
 #include "tests/engine/EngineTest.h"
 #include "engine/Actions.h"
+#include "engine/InputDevice.h"
 #include "engine/Renderer.h"
 
 using namespace lv;
@@ -280,6 +281,34 @@ TEST_F(DirectorTest, MainLoopRunsHeadlessFramesUntilTheLimitOrTheEnd) {
     EXPECT_TRUE(director().isEnding());
     EXPECT_EQ(director().getRunningScene(), nullptr);
     Window::instance().close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirectorTest, TheDeviceUsedLastIsNoted) {
+    noteInputDevice(InputDevice::Keyboard);
+    struct Step {
+        InputEvent::Type type;
+        InputDevice after;
+    };
+    const Step steps[] = {
+        {InputEvent::Type::MouseMove, InputDevice::Keyboard},   // a move alone is nobody's use
+        {InputEvent::Type::MouseDown, InputDevice::Mouse},
+        {InputEvent::Type::KeyDown, InputDevice::Keyboard},
+        {InputEvent::Type::ControllerDown, InputDevice::Controller},
+        {InputEvent::Type::KeyUp, InputDevice::Controller},
+        {InputEvent::Type::MouseWheel, InputDevice::Mouse},
+    };
+    for (const Step& s : steps) {
+        InputEvent e;
+        e.type = s.type;
+        e.code = KeyCode::Enter;
+        e.key = SDLK_a;
+        director().handleInputEvent(e);
+        EXPECT_EQ(lastInputDevice(), s.after) << static_cast<int>(s.type);
+    }
 }
 
 }  // namespace

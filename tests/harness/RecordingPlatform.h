@@ -45,6 +45,9 @@ public:
     std::string gdpr_getCountry() override;
     void gdpr_openUrl(const std::string& url) override;
     bool hasDestination(int requestCode) override { return !unreachable.count(requestCode); }
+    // What isRaceHost answers.
+    bool raceHost = false;
+    bool isRaceHost() override { return raceHost; }
 
     const std::vector<PlatformRequest>& requests() const { return requests_; }
     // The codes in the order they were sent.

@@ -104,6 +104,7 @@ TestHttpServer::Answer TestHttpServer::lookup(const std::string& target) {
 bool TestHttpServer::waitFor(const Answer& a) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (a.ending == Ending::Stall) {
+        ++stalls_;
         stopped_.wait(lock, [this] { return stop_.load(); });
         return false;
     }
@@ -251,7 +252,9 @@ void TestHttpServer::runRaw() {
             c.read = true;
             const size_t start = c.request.find(' ') + 1;
             c.answer = lookup(c.request.substr(start, c.request.find(' ', start) - start));
-            if (c.answer.ending != Ending::Stall)
+            if (c.answer.ending == Ending::Stall)
+                ++stalls_;
+            else
                 c.answerAt = Clock::now() + std::chrono::milliseconds(c.answer.delayMs);
         }
         for (auto it = clients.begin(); it != clients.end();) {

@@ -5,6 +5,7 @@
 //   http.route("/slow.png", {200, png, 150});             // answered 150 ms late
 //   http.route("/stuck.png", {200, "", 0, TestHttpServer::Ending::Stall});
 //   http.hits("/moregame/main.json");                     // requests for a path so far
+//   http.stalls();                                        // requests held by Stall routes so far
 //   http.route("/late.png", {200, png, 0, TestHttpServer::Ending::Held});
 //   http.release();                                       // held answers go now
 //   http.last("/echo").method, .body, .headers["x-thing"] // the latest request for a path
@@ -86,6 +87,7 @@ public:
     int totalHits();
     int requests() const { return requests_; }          // whole requests read
     int answered() const { return answered_; }          // answers sent
+    int stalls() const { return stalls_; }              // requests that got a Stall route
     int closedByClient() const { return closedByClient_; }  // Raw mode
 
     std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -120,5 +122,5 @@ private:
     std::map<std::string, Answer> routes_;
     std::map<std::string, int> hits_;
     std::map<std::string, Seen> last_;
-    std::atomic<int> requests_{0}, answered_{0}, closedByClient_{0};
+    std::atomic<int> requests_{0}, answered_{0}, closedByClient_{0}, stalls_{0};
 };

@@ -170,15 +170,18 @@ TEST_P(ApiTest, RunsAreReplayedRankedAndIdempotent) {
     const std::string id = newSubmissionId();
     HttpAnswer first = a.post("/v1/runs", submissionBody(id, slow));
     ASSERT_EQ(first.status, 200) << first.text;
-    EXPECT_FALSE(first.body["repeat"].asBool());
+    EXPECT_EQ(first.body["repeat"], Json::Value(false));
     EXPECT_EQ(first.body["mode"].asString(), "stage");
     EXPECT_EQ(first.body["level"].asInt(), 7);
     EXPECT_EQ(first.body["boards"][0]["board"].asString(), "stage-7");
     EXPECT_EQ(first.body["boards"][0]["rank"].asInt(), 1);
     HttpAnswer again = a.post("/v1/runs", submissionBody(id, slow));
     EXPECT_EQ(again.status, 200);
-    EXPECT_TRUE(again.body["repeat"].asBool());
-    EXPECT_EQ(again.body["run"], first.body["run"]);
+    EXPECT_EQ(again.body["repeat"], Json::Value(true));
+    // Apart from that member, the first answer word for word.
+    Json::Value same = again.body;
+    same["repeat"] = false;
+    EXPECT_EQ(same, first.body);
     EXPECT_EQ(a.post("/v1/runs", submissionBody(id, quick)).status, 409);
 
     HttpAnswer better = b.post("/v1/runs", submissionBody(newSubmissionId(), quick));

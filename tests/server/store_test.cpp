@@ -149,6 +149,84 @@ TEST_P(StoreTest, ASubmissionIsStoredOnce) {
     EXPECT_EQ(store->recordRefusal(a, "r" + id.substr(1), "h", 422, "other").body, refused.body);
 }
 
+TEST_P(StoreTest, RepeatsSentAtOnceStoreOneRunAndGetOneAnswer) {
+    int64_t a = newPlayer();
+    const std::string id = newSubmissionId();
+    constexpr int kRepeats = 8;
+    std::vector<std::string> answers(kRepeats);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRepeats; ++i)
+        threads.emplace_back(
+            [&, i] { answers[static_cast<size_t>(i)] = run(a, RunMode::Stage, 5, 7000, true, id).body; });
+    for (auto& t : threads) t.join();
+    for (const std::string& answer : answers) EXPECT_EQ(answer, answers.front());
+    auto c = openSqlConnection(db->url());
+    EXPECT_EQ(c->exec("SELECT COUNT(*) FROM runs WHERE player_id = $1", {a}).at(0).integer(0), 1);
+    EXPECT_EQ(store->board(stageBoard(5), 10, a).players, 1);
+}
+
+TEST_P(StoreTest, AWriteThatFailsFailsAloneInItsGroup) {
+    // Runs recorded at once share transactions; one that cannot be stored (its
+    // player does not exist) must not take the others down with it.
+    constexpr int kPlayers = 12;
+    std::vector<int64_t> players;
+    for (int i = 0; i < kPlayers; ++i) players.push_back(newPlayer());
+    const int64_t nobody = players.back() + 1000;
+    std::atomic<int> stored{0}, refused{0};
+    for (int round = 0; round < 5; ++round) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i <= kPlayers; ++i) {
+            threads.emplace_back([&, i] {
+                try {
+                    run(i < kPlayers ? players[static_cast<size_t>(i)] : nobody, RunMode::Stage, 9, 9000 - round);
+                    ++stored;
+                } catch (const std::exception&) {
+                    ++refused;
+                }
+            });
+        }
+        for (auto& t : threads) t.join();
+    }
+    EXPECT_EQ(stored, 5 * kPlayers);
+    EXPECT_EQ(refused, 5);
+    BoardView v = store->board(stageBoard(9), 100, players.front());
+    EXPECT_EQ(v.players, kPlayers);
+    EXPECT_EQ(v.me->value, 9000 - 4);
+}
+
+TEST_P(StoreTest, AKeptReplayOfTheFirstSchemaIsStillServed) {
+    // A database written by a server of schema 1 kept best replays in its runs.
+    TestDatabase first(GetParam());
+    auto c = openSqlConnection(first.url());
+    c->begin(true);
+    applyMigrations(*c, 1);
+    c->commit();
+    const int64_t p =
+        c->exec("INSERT INTO players (secret_hash, name, created_ms) VALUES ('h', 'Old', 0) RETURNING id", {})
+            .at(0)
+            .integer(0);
+    const int64_t r = c->exec(
+                           "INSERT INTO runs (player_id, mode, level, value, cleared, created_ms, replay) "
+                           "VALUES ($1, 'time-attack', 700, 61000, 1, 0, $2) RETURNING id",
+                           {p, SqlBlob{std::string("old\0bytes", 9)}})
+                          .at(0)
+                          .integer(0);
+    c->exec(
+        "INSERT INTO scores (board, player_id, value, sort_key, reached_ms, run_id) "
+        "VALUES ('time-attack', $1, 61000, 61000, 0, $2)",
+        {p, r});
+    c.reset();
+    store = openStore(first.url(), 2);
+    auto kept = store->run(r);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->replay, std::string("old\0bytes", 9));
+    EXPECT_EQ(kept->name, "Old");
+    // A better run takes the place and the replay with it.
+    run(p, RunMode::TimeAttack, 700, 60000);
+    EXPECT_FALSE(store->run(r));
+    EXPECT_EQ(store->board(timeAttackBoard(), 1, p).top.at(0).value, 60000);
+}
+
 TEST_P(StoreTest, TheCloudRecordOnlyGrows) {
     int64_t a = newPlayer();
     EXPECT_EQ(store->mergeCloudRecord(a, {5, 2, 0b101}).wins, 5);

@@ -205,7 +205,7 @@ TEST(LevelTool, BadNumbersAndFilesAreRefusedWithTheReason)
 {
     TempFolder tmp;
     const std::string dir = "'" + tmp.str() + "'";
-    std::ofstream(tmp.str() + "/empty.dat", std::ios::binary);
+    std::ofstream(tmp.str() + "/empty.dat", std::ios::binary).close();
     std::ofstream(tmp.str() + "/big.dat", std::ios::binary) << std::string(2000, '\x0f');
     ASSERT_EQ(mkfifo((tmp.str() + "/fifo.dat").c_str(), 0600), 0);
     fs::create_symlink(tmp.str() + "/loop", tmp.str() + "/loop");
@@ -245,6 +245,8 @@ TEST(LevelTool, BadNumbersAndFilesAreRefusedWithTheReason)
         {"check " + longPath, 2, "lumivale-levels: no folder " + longPath + ": File name too long"},
         // Control bytes of what is echoed are written out.
         {"'frob\x1b[2Jnicate'", 2, "lumivale-levels: unknown command frob\\x1b[2Jnicate"},
+        {"'frob\nnicate'", 2, "lumivale-levels: unknown command frob\\x0anicate"},
+        {"verify '/no\nsuch.lvr'", 1, "lumivale-levels: /no\\x0asuch.lvr: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -110,7 +110,7 @@ TEST_F(VerifyTool, PrintsWhatEachKindOfGameWasWorth) {
         const PlayRules rules = playByTheRoute(s);
         ASSERT_TRUE(rules.isWon()) << s.level;
         const std::string file = write(rules.replay(), "game.lvr");
-        const Output o = verify(file + " --levels '" + kLevelData + "'");
+        const Output o = verify(std::string(file).append(" --levels '").append(kLevelData).append("'"));
         ASSERT_EQ(o.status, 0) << o.err;
         std::string expected;
         const ReplayOutcome r = rules.outcome();

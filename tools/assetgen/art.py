@@ -166,6 +166,11 @@ for d in "0123456789":
     add("ingame/ea0%s.png" % d, "digits", (lambda d=d: digit_svg(d, 13, 17, WHITE, RED_D, 16)))
 
 
+# The point between the seconds and the hundredths of a time, drawn like the
+# dots of the colon the time captions carry.
+add("ingame/timedot.png", "digits", lambda: Svg(10, 10).add(circle(5, 5, 3.2, WHITE, INK, 2)))
+
+
 # ---------------------------------------------------------------- figures and gates
 
 def figure(body, light, dark):
@@ -175,6 +180,11 @@ def figure(body, light, dark):
 
 add("ingame/1p_bug.png", "play", lambda: figure(ORANGE, ORANGE_L, ORANGE_D))
 add("ingame/2p_bug.png", "play", lambda: figure(CYAN, CYAN_L, CYAN_D))
+
+# In a race the player's figure and goal carry a round mark, the other
+# player's a diamond: told apart by shape as well as by colour.
+add("ingame/mark_you.png", "play", lambda: Svg(14, 14).add(circle(7, 7, 5, WHITE, INK, 2)))
+add("ingame/mark_other.png", "play", lambda: Svg(14, 14).add(poly([(7, 1.2), (12.8, 7), (7, 12.8), (1.2, 7)], WHITE, INK, 2)))
 
 
 def gate(frame, main, light, dark):
@@ -847,7 +857,9 @@ def side_handle():
 def dark_unlock():
     s = Svg(340, 200)
     out = [rrect(4, 4, 332, 192, 20, NIGHT, INK, 3)]
-    for x, y in ((30, 30), (300, 40), (60, 170), (310, 160), (170, 22)):
+    # The stars keep clear of the two lines of words, which reach the edges
+    # in the longer languages.
+    for x, y in ((30, 30), (300, 40), (24, 120), (316, 122), (170, 22)):
         out.append(poly(star_points(x, y, 6, 2.5), GOLD_L))
     out.append(circle(110, 80, 34, "#ffe9a8", INK, 3))
     out.append(circle(124, 70, 28, NIGHT))
@@ -1208,6 +1220,26 @@ def focus_frame():
     s = Svg(48, 48)
     return s.add(rrect(4, 4, 40, 40, 13, "none", INK, 7), rrect(4, 4, 40, 40, 13, "none", GOLD, 3.5),
                  rrect(6.5, 3.2, 35, 1.4, 0.7, GOLD_L, opacity=0.9))
+
+
+# Word-free pieces of the settings: a key cap / small button (nine-slice,
+# like the popup panel) in wood, the same in green for what is on or
+# chosen, and one step of a volume bar (tinted grey by the game when off).
+def ui_pill(scheme):
+    s = Svg(48, 48)
+    return s.add(sticker(s, 2, 2, 44, 40, 14, scheme, sw=2.5, shadow=3))
+
+
+add("ui/pill.png", "ui", lambda: ui_pill("wood"))
+add("ui/pill_on.png", "ui", lambda: ui_pill("green"))
+add("ui/level.png", "ui", lambda: Svg(12, 26).add(rrect(1.5, 1.5, 9, 23, 3, GOLD, INK, 2)))
+
+
+@pic("ui/focus_round.png", "ui")
+def focus_ring():
+    # the same ring for round buttons, scaled as a whole to each button
+    s = Svg(128, 128)
+    return s.add(circle(64, 64, 58, "none", INK, 7), circle(64, 64, 58, "none", GOLD, 3.5))
 
 
 # ---------------------------------------------------------------- terms agreement

@@ -72,6 +72,11 @@ XML_LANG = {"in": "id", "zhs": "zh-CN", "zht": "zh-TW"}
 # Scripts whose letters must not be spaced apart: spacing would break their
 # clusters or look wrong.
 UNSPACED = {"ko", "ja", "zhs", "zht", "th", "hi"}
+# The marks after which a line break falls between phrases: punctuation, in
+# Hindi its danda, and in Thai (no punctuation, no spaces between words) the
+# space between phrases.
+PHRASE_BREAKS = {"ja": "、。，！？：；", "zhs": "、。，！？：；", "zht": "、。，！？：；", "th": " ", "hi": "।,!?"}
+PHRASE_BREAKS_ELSEWHERE = ".,!?:;"
 
 # The language being drawn; recipes read their words through art.py's T().
 _language = ["en"]
@@ -216,9 +221,33 @@ class _Measure:
         layout.set_font_description(desc)
         if width:
             layout.set_width(int(width * P.SCALE))
-            layout.set_wrap(P.WrapMode.WORD_CHAR)
+            # Between words only: a word too long for the line stays whole
+            # (and the fitting condenses or shrinks it) rather than
+            # breaking between two of its letters.
+            layout.set_wrap(P.WrapMode.WORD)
         layout.set_text(s, -1)
+        keep = self.korean_words(s)
+        if keep:
+            layout.set_attributes(keep)
         return layout
+
+    def korean_words(self, s):
+        """Korean breaks between words; the rules Pango follows would also
+        break between any two syllables. Runs of Hangul allow no break."""
+        P = self.Pango
+        attrs, start, at = None, None, 0
+        for ch in s + "\0":
+            hangul = "\uac00" <= ch <= "\ud7a3" or "\u1100" <= ch <= "\u11ff" or "\u3130" <= ch <= "\u318f"
+            if hangul and start is None:
+                start = at
+            elif not hangul and start is not None:
+                keep = P.attr_allow_breaks_new(False)
+                keep.start_index, keep.end_index = start, at
+                attrs = attrs or P.AttrList()
+                attrs.insert(keep)
+                start = None
+            at += len(ch.encode("utf-8"))
+        return attrs
 
     def width(self, s, size, lang, weight):
         key = (s, size, lang, weight)
@@ -230,12 +259,44 @@ class _Measure:
     def lines(self, s, size, lang, weight, width):
         """The text broken into lines no wider than width where the
         language allows a break (between Thai words, between CJK
-        characters, at spaces elsewhere)."""
+        characters, at spaces elsewhere); a word longer than width stays
+        whole on a line of its own."""
         data = s.encode("utf-8")
         out = []
         for line in self.layout(s, size, lang, weight, width).get_lines_readonly():
             out.append(data[line.start_index:line.start_index + line.length].decode("utf-8").strip())
         return [l for l in out if l]
+
+    def balanced_lines(self, s, size, lang, weight, width):
+        """The text in as many lines as a break at width gives, but broken
+        at the narrowest width that still gives that many, so that the lines
+        come out about as long as each other instead of a full line over a
+        last word alone."""
+        lines = self.lines(s, size, lang, weight, width)
+        if len(lines) < 2:
+            return lines
+        if len(lines) == 2:
+            # Two lines that break after a comma or a full stop (in Thai, at
+            # a space) read as two phrases rather than one cut in two.
+            best, best_ratio = None, 0.4
+            marks = PHRASE_BREAKS.get(lang, PHRASE_BREAKS_ELSEWHERE)
+            for i, ch in enumerate(s[:-1]):
+                if ch in marks and (lang in PHRASE_BREAKS or s[i + 1] == " "):
+                    pair = [s[:i + 1].strip(), s[i + 1:].strip()]
+                    widths = [self.width(p, size, lang, weight) for p in pair]
+                    ratio = min(widths) / max(widths)
+                    if max(widths) <= width and ratio >= best_ratio:
+                        best, best_ratio = pair, ratio
+            if best:
+                return best
+        lo, hi = width / len(lines), width
+        for _ in range(10):
+            mid = (lo + hi) / 2
+            if len(self.lines(s, size, lang, weight, mid)) == len(lines):
+                hi = mid
+            else:
+                lo = mid
+        return self.lines(s, size, lang, weight, hi)
 
 
 _measure = []
@@ -270,17 +331,19 @@ def fit(s, size, maxw, lang=None, weight="bold", letter=0, maxh=None, max_lines=
         return [s], size, maxw / w
     # One line: as large as fits with at most a little condensing.
     one_size = size * maxw / (w * 0.9)
-    best = ([s], one_size, 0.9)
+    # Widths do not shrink quite in step with the size: condense by what the
+    # text really measures at that size.
+    best = ([s], one_size, min(0.9, maxw / text_width(s, one_size, lang, weight, letter)))
     if max_lines >= 2:
         limit = maxh if maxh else size * LINE * max_lines
         trial = size
         while trial > one_size:
-            lines = measure().lines(s, trial, lang, weight, maxw / 0.9)
+            lines = measure().balanced_lines(s, trial, lang, weight, maxw / 0.9)
             if 2 <= len(lines) <= max_lines and len(lines) * trial * LINE <= limit:
                 widths = [text_width(l, trial, lang, weight, letter) for l in lines]
                 # A lone syllable on a line of its own reads worse than
-                # smaller letters.
-                if min(widths) >= 0.4 * max(widths):
+                # smaller letters; so does a word too long for its line.
+                if min(widths) >= 0.4 * max(widths) and max(widths) <= maxw / 0.9 + 0.5:
                     return lines, trial, min(1.0, maxw / max(widths))
             trial *= 0.95
     return best
@@ -341,12 +404,13 @@ def plain_text(x, y, s, size, fill=INK, lang=None, anchor="middle", weight="bold
 
 
 def paragraph(x, y, w, h, s, size, fill=INK, lang=None, weight="normal"):
-    """A text broken into lines to fit a box w x h centred on (x, y),
-    smaller when it needs more lines than the box holds."""
+    """A text broken into lines of about one length to fit a box w x h
+    centred on (x, y), smaller when it needs more lines than the box holds."""
     lang = lang or language()
     while True:
-        rows = measure().lines(s, size, lang, weight, w)
-        if len(rows) * size * 1.4 <= h or size < 8:
+        rows = measure().balanced_lines(s, size, lang, weight, w)
+        widest = max(measure().width(r, size, lang, weight) for r in rows)
+        if (len(rows) * size * 1.4 <= h and widest <= w) or size < 8:
             break
         size *= 0.94
     common = ('font-family="%s" font-weight="%s" font-size="%g" xml:lang="%s" fill="%s"'

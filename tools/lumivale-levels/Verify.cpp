@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "desktop/shell/Printable.h"
 #include "game/maze/LevelCheck.h"
 #include "game/rules/ReplayCheck.h"
 #include "game/rules/ReplayFile.h"
@@ -62,7 +63,7 @@ std::string hundredths(float seconds) {
 }
 
 int usage(const std::string& message) {
-    std::fprintf(stderr, "lumivale-levels: %s (see --help)\n", message.c_str());
+    std::fprintf(stderr, "lumivale-levels: %s (see --help)\n", printable(message).c_str());
     return 2;
 }
 
@@ -77,12 +78,12 @@ int verifyReplayFile(const std::string& file, std::string levels) {
     std::string why;
     std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(file, &why, kMaxReplayBytes);
     if (!bytes) {
-        std::fprintf(stderr, "lumivale-levels: %s: %s\n", file.c_str(), why.c_str());
+        std::fprintf(stderr, "lumivale-levels: %s\n", printable(file + ": " + why).c_str());
         return 1;
     }
     const ReplayVerdict v = verifyReplay(*bytes, folderLevelSource(levels));
     if (!v.valid) {
-        std::fprintf(stderr, "lumivale-levels: %s: %s\n", file.c_str(), v.reason.c_str());
+        std::fprintf(stderr, "lumivale-levels: %s\n", printable(file + ": " + v.reason).c_str());
         return 1;
     }
     const VerifiedRun& r = v.run;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/shell/Printable.h"
 #include "game/maze/LevelBand.h"
 #include "game/maze/LevelCheck.h"
 #include "game/maze/LevelSet.h"
@@ -44,24 +45,8 @@ struct Args {
     bool has(const std::string& name) const { return options.count(name) != 0; }
 };
 
-// The message with its control bytes written out (\x1b, \n...): names and
-// values echoed from the command line cannot move the cursor, clear the
-// screen or forge a line.
-std::string printable(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
-}
-
+// Names and values echoed from the command line are printable(): they cannot
+// move the cursor, clear the screen or forge a line.
 int fail(const std::string& message)
 {
     std::fprintf(stderr, "lumivale-levels: %s (see --help)\n", printable(message).c_str());
@@ -219,7 +204,7 @@ int generate(const Args& args)
     }
     if (written.size() != size_t(*count)) {
         std::fprintf(stderr, "lumivale-levels: wrote %zu of %ld level files into %s: %s\n", written.size(), *count,
-                     out->c_str(), std::strerror(writeError));
+                     printable(*out).c_str(), std::strerror(writeError));
         return 1;
     }
     return 0;
@@ -321,7 +306,7 @@ int buildSet(const Args& args)
         }
         std::string path = *out + "/" + levelFileName(level);
         if (std::string why; !writeWhole(path, made->bytes, why)) {
-            return fail("cannot write " + path + ": " + why);
+            return fail(std::string("cannot write ").append(path).append(": ").append(why));
         }
         std::printf("%d %ld\n", level, made->seed);
     }
@@ -479,7 +464,7 @@ int main(int argc, char** argv)
     try {
         return parseAndRun(argc, argv);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "lumivale-levels: %s\n", e.what());
+        std::fprintf(stderr, "lumivale-levels: %s\n", printable(e.what()).c_str());
         return 1;
     }
 }

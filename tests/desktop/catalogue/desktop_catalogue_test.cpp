@@ -11,6 +11,7 @@
 #include "engine/Files.h"
 #include "engine/Http.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/TestClock.h"
 #include "tests/harness/TestHttpServer.h"
 
 namespace {
@@ -85,9 +86,16 @@ TEST(DesktopCatalogue, TheSettingsNameTheServerAndTheInstalledApplications) {
     layer->store().setSetting("catalogue_host", server.host());
     layer->store().setSetting("catalogue_http_host", server.host());
     layer->store().setSetting("installed_packages", "com.example.app3|com.example.app7");
+    // The client's time-outs stand still: only the answers decide.
+    TestClock clock;
+    lv::Http::instance().setClock(clock.source());
+    struct Unset {
+        ~Unset() { lv::Http::instance().setClock({}); }
+    } unset;
     h.launch();
     layer->update(Harness::kFrame);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The minute only ends a test that went wrong.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!MoreManager::getInstance()->catalogueReady && std::chrono::steady_clock::now() < end) {
         h.step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -61,6 +61,8 @@ public:
         server_.Post("/v1/runs", [this](const httplib::Request& q, httplib::Response& a) { run(q, a); });
         server_.Get(R"(/v1/boards/([a-z0-9-]+))",
                     [this](const httplib::Request& q, httplib::Response& a) { board(q, a); });
+        server_.Get(R"(/v1/runs/([0-9]+))",
+                    [this](const httplib::Request& q, httplib::Response& a) { storedRun(q, a); });
         server_.Get("/v1/me/record", [this](const httplib::Request& q, httplib::Response& a) { record(q, a, false); });
         server_.Put("/v1/me/record", [this](const httplib::Request& q, httplib::Response& a) { record(q, a, true); });
         server_.Post("/v1/match/quick", [this](const httplib::Request& q, httplib::Response& a) { quick(q, a); });
@@ -122,6 +124,11 @@ public:
         players_[id].wins = wins;
         players_[id].losses = losses;
         players_[id].achievements = std::move(achievements);
+    }
+    // The replay GET /v1/runs/RUN gives, in base64.
+    void setRun(const std::string& run, const std::string& replayBase64) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        storedRuns_[run] = replayBase64;
     }
     // The answer GET /v1/boards/NAME gives.
     void setBoard(const std::string& name, const std::string& json) {
@@ -254,6 +261,15 @@ private:
         if (it != boards_.end()) return reply(a, 200, it->second);
         reply(a, 200, R"({"board":"x","order":"ascending","players":0,"top":[],"me":null,"around":[]})");
     }
+    void storedRun(const httplib::Request& q, httplib::Response& a) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (who(q, a).empty()) return;
+        auto it = storedRuns_.find(q.matches[1]);
+        if (it == storedRuns_.end()) return reply(a, 404, R"({"error":"not-found"})");
+        reply(
+            a, 200,
+            R"({"run":")" + it->first + R"(","mode":"stage","level":7,"value":15230,"replay":")" + it->second + "\"}");
+    }
     void record(const httplib::Request& q, httplib::Response& a, bool put) {
         std::lock_guard<std::mutex> lock(mutex_);
         const std::string id = who(q, a);
@@ -347,6 +363,7 @@ private:
     std::map<std::string, std::string> runs_;
     std::string lastReplay_;
     std::map<std::string, std::string> boards_;
+    std::map<std::string, std::string> storedRuns_;
     std::vector<std::pair<std::string, bool>> waiting_;
     std::map<std::string, std::string> invites_;
     std::map<std::string, Json::Value> paired_;

@@ -2,6 +2,8 @@
 // game hears when it cannot be reached, the record of another computer, the
 // world board on the page and the account moved by its transfer file.
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "desktop/online/OnlineService.h"
@@ -131,6 +133,41 @@ TEST_F(OnlinePlatform, AnUnreachableServiceSaysSoAndOnlyAKnownAccountSignsIn) {
     const auto view =
         layer_->online()->boards().view({Board::Kind::TimeAttack}, layer_->localBoard({Board::Kind::TimeAttack}));
     EXPECT_EQ(view.myBest, 61250);
+}
+
+// "Race the world's best": the board's best run comes down into a file the
+// game is told of (receiveChar 143; the game checks it and starts its game),
+// and the page makes way for it.
+TEST_F(OnlinePlatform, TheWorldsBestRunComesDownForTheGameToRace) {
+    start();
+    JNIManager::Instance()->cpp2java(JNIType::SIGN_IN);
+    ASSERT_TRUE(until([] { return PlayerInfo::getInstance()->isLoginGPlus(); }));
+    service_.setBoard("time-attack",
+                      R"({"players":1,"top":[{"rank":1,"player":"5","name":"Ana","value":48210,"run":"88"}],
+                                        "me":null,"around":[]})");
+    service_.setRun("88", "TFZSUAECAw==");
+    JNIManager::Instance()->cpp2java(JNIType::SHOW_LEADERBOARDS);
+    PlatformOverlay& overlay = layer_->overlayView();
+    ASSERT_TRUE(until([&] { return !overlay.boxOf("race-best").isZero(); }))
+        << "offered once the board has a stored best";
+    ASSERT_TRUE(overlay.press("race-best"));
+    ASSERT_TRUE(until([&] { return layer_->overlayPage() == "none"; }));
+    const std::string file = options_.dataDir + "world-best.lvr";
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, std::string("LVRP\x01\x02\x03", 7));
+
+    // A run the service no longer keeps says so, and the page stays.
+    service_.setBoard("time-attack",
+                      R"({"players":1,"top":[{"rank":1,"player":"5","name":"Ana","value":48210,"run":"89"}],
+                                        "me":null,"around":[]})");
+    JNIManager::Instance()->cpp2java(JNIType::SHOW_LEADERBOARDS);
+    using Board = PlatformOverlayLeaderboardPage::Board;
+    ASSERT_TRUE(until([&] { return layer_->online()->boards().bestRun({Board::Kind::TimeAttack}) == "89"; }));
+    ASSERT_TRUE(overlay.press("race-best"));
+    ASSERT_TRUE(until([&] { return !layer_->toast().empty(); }));
+    EXPECT_EQ(layer_->toast(), "The best run cannot be raced now");
+    EXPECT_EQ(layer_->overlayPage(), "leaderboards");
 }
 
 TEST_F(OnlinePlatform, TheTransferFileMovesTheAccountToAnotherComputer) {

@@ -879,9 +879,10 @@ public:
         setenv("PATH", savedPath_.c_str(), 1);
         fs::remove_all(dir_);
     }
-    // What the opener wrote, once it has run (it is not our child to wait for).
+    // What the opener wrote, once it has run (it is not our child to wait
+    // for); the minute only ends a test that went wrong.
     std::string seen() const {
-        for (int i = 0; i < 300 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 6000 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(out);
         return {(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()};
     }

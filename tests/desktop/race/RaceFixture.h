@@ -6,8 +6,10 @@
 //   pair.b.request(JNIType::ACCEPT_INVITATION);
 //   ASSERT_TRUE(pair.runUntil([&] { return pair.a.link.has("i9=120"); }));
 //
-// Each turn of run() is one frame of both games: relay, poll A, poll B.
-// Everything stays on 127.0.0.1 and every wait is bounded in turns or time.
+// Each turn of run() is one frame of both games: relay, poll A, poll B, and
+// the race's clock (RaceTestClock.h) one frame on. Time is counted in turns
+// only, so a loaded machine runs the same turns, only later; everything
+// stays on 127.0.0.1 and every wait is bounded in turns.
 #pragma once
 
 #include <arpa/inet.h>
@@ -27,6 +29,7 @@
 
 #include "desktop/race/RaceService.h"
 #include "game/platform/JNICodes.h"
+#include "tests/desktop/race/RaceTestClock.h"
 
 class RecordingRaceLink : public RaceGameLink {
 public:
@@ -151,6 +154,15 @@ private:
     long turn_ = 0;
 };
 
+// The end of a frame: the race's clock moves one frame on. The short sleep
+// is no wait for anything: it leaves the kernel's loopback delivery (which
+// may be put off to a thread of its own under load) time of its own, so that
+// a datagram sent in one turn is there to read in the next.
+inline void endFrame() {
+    advanceRaceClock(kRaceFrameMs);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
 struct RaceSide {
     explicit RaceSide(const std::string& name, const std::string& country, int wins, int losses,
                       RaceServiceOptions options)
@@ -173,6 +185,15 @@ struct RaceSide {
         link.positionsThisPoll = 0;
         service.poll();
     }
+    // Polls once a frame until `done`, for at most `seconds` of the race's
+    // clock.
+    bool pollUntil(const std::function<bool()>& done, double seconds = 30) {
+        for (long turns = long(seconds * 1000 / kRaceFrameMs); turns > 0 && !done(); --turns) {
+            poll();
+            endFrame();
+        }
+        return done();
+    }
     RecordingRaceLink link;
     RaceService service;
 };
@@ -181,7 +202,7 @@ inline RaceServiceOptions quickOptions() {
     RaceServiceOptions o;
     o.bindAddress = "127.0.0.1";
     // Short enough for a test to see a vanished peer, long enough for a
-    // fifth of all datagrams lost on a loaded machine.
+    // fifth of all datagrams lost.
     o.timeoutMinMs = 3000;
     o.timeoutMaxMs = 6000;
     return o;
@@ -220,17 +241,12 @@ struct RacePair {
         if (relay) relay->turn();
         a.poll();
         b.poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        endFrame();
     }
 
-    // Frames until done, for at most `seconds` of the clock: a loaded
-    // machine runs fewer frames, not a shorter test.
+    // Frames until done, for at most `seconds` of the race's clock.
     bool runUntil(const std::function<bool()>& done, double seconds = 30) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            turn();
-        }
+        for (long turns = long(seconds * 1000 / kRaceFrameMs); turns > 0 && !done(); --turns) turn();
         return done();
     }
     void run(int turns) {

@@ -1,6 +1,9 @@
 // Two lumivale processes, each headless with its own data folder and paced
 // by the clock, race each other on loopback: the host follows the route of
-// the maze with the arrow keys, the joiner stands still.
+// the maze with the arrow keys, the joiner stands still. Their scripts wait
+// with `until` for the screens that the other game brings about, never for
+// a guess of how long that takes, so a loaded machine runs the same race,
+// only later; every bound in this file only ends a race that went wrong.
 #include <errno.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -14,13 +17,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "desktop/platform/PlatformStore.h"
@@ -51,12 +52,12 @@ protected:
 };
 
 // Neither player's country asks for consent, so a first start shows the
-// help screen after the logo (3 s); the back key
-// leaves it for the main menu, which asks about the invitation, and Enter
-// answers yes. The joiner answers first, the host after it, so that the
-// match starts on the host's answer.
-const char* kJoinerAccepts = "wait 3.4s\nkey back\nwait 0.3s\nkey enter\n";
-const char* kHostAccepts = "wait 4.0s\nkey back\nwait 0.3s\nkey enter\n";
+// help screen after the logo; the back key leaves it for the main menu,
+// which asks about the invitation once it has come, and Enter answers yes.
+const char* kAccepts = "until HelpScene\nkey back\nuntil ChoicePopup\nwait 0.3s\nkey enter\n";
+// The match is under way once its layer is on screen; the first move can
+// be made 1.2 s of the game's time after that.
+const char* kRaceUnderWay = "until RaceLayer\nwait 2s\n";
 
 // Every cell of the route as the other side is told it ("12 x y").
 std::vector<std::string> routePositions(const std::vector<FigureRun>& runs) {
@@ -91,24 +92,16 @@ std::vector<std::string> startOf(const std::string& trace) {
 TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses) {
     const std::vector<FigureRun> runs = routeRuns(kLevel);
     ASSERT_FALSE(runs.empty());
-    const char* keys[5] = {"", "up", "left", "down", "right"};
     std::ostringstream host;
-    // A generous pause before the first key: the match starts when the later
-    // of the two answers, and a loaded machine runs either game's frames late.
-    host << kHostAccepts << "wait 11s\nscreenshot " << root() << "/host-start.png\n";
     float seconds = 0;
-    for (const FigureRun& r : runs) {
-        // A key works between runs only: wait for the run to end.
-        const float run = float(r.cells.size()) * kSecondsPerCell + 0.35f;
-        host << "key " << keys[r.direction] << "\nwait " << run << "s\n";
-        seconds += run;
-    }
+    host << kAccepts << kRaceUnderWay << "screenshot " << root() << "/host-start.png\n"
+         << followTheRoute(runs, seconds);
     Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
-    host << "wait 2s\nscreenshot " << hana.shot("result") << "\nquit\n";
+    host << "until GameoverLayer\nscreenshot " << hana.shot("result") << "\nquit\n";
     // The joiner stays until the test has seen it told and ends it; its last
     // frame is its result.
     std::ostringstream joiner;
-    joiner << kJoinerAccepts << "wait 8s\nscreenshot " << jun.shot("racing") << "\nwait 600s\nquit\n";
+    joiner << kAccepts << kRaceUnderWay << "screenshot " << jun.shot("racing") << "\nwait 600s\nquit\n";
 
     const int port = freePort();
     hana.start(host.str(), {"--race-host", std::to_string(port)});
@@ -159,22 +152,20 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
 TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoinerWithinTenSeconds) {
     Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
     const int port = freePort();
-    hana.start(std::string(kHostAccepts) + "wait 30s\nquit\n", {"--race-host", std::to_string(port)});
+    hana.start(std::string(kAccepts) + kRaceUnderWay + "wait 600s\nquit\n", {"--race-host", std::to_string(port)});
     awaitHost(port);
-    // Long enough to hear of the host's end and show the result, no longer.
-    jun.start(std::string(kJoinerAccepts) + "wait 18s\nquit\n", {"--race-join", "127.0.0.1:" + std::to_string(port)});
+    // The joiner says when its race is under way (a line of its report), then
+    // stays until its result is shown.
+    jun.start(std::string(kAccepts) + kRaceUnderWay + "screenshot " + jun.shot("racing") +
+                  "\nuntil GameoverLayer\nwait 1s\nquit\n",
+              {"--race-join", "127.0.0.1:" + std::to_string(port), "--report", jun.dir() + "report.txt"});
 
-    auto started = [&] { return readText(jun.trace()).find("9 51") != std::string::npos; };
-    // A loaded machine may run the games' frames well below their pace.
-    ASSERT_TRUE(waitFor(started, std::chrono::seconds(90))) << readText(jun.dir() + "log.txt");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    auto racing = [&] { return readText(jun.dir() + "report.txt").find("RaceLayer") != std::string::npos; };
+    ASSERT_TRUE(waitFor(racing, std::chrono::seconds(120))) << readText(jun.dir() + "log.txt");
 
     hana.kill(SIGKILL);
-    const auto killed = Clock::now();
     auto told = [&] { return readText(jun.trace()).find("\n13\n") != std::string::npos; };
-    while (!told() && Clock::now() - killed < std::chrono::seconds(10))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(told());
+    EXPECT_TRUE(waitFor(told, std::chrono::seconds(10)));
     EXPECT_EQ(jun.wait(std::chrono::seconds(60)), 0) << readText(jun.dir() + "log.txt");
     EXPECT_EQ(storedCount(jun.dir(), "winCount"), 1);
     EXPECT_EQ(storedCount(jun.dir(), "loseCount"), 0);
@@ -188,11 +179,12 @@ TEST_F(RaceEndToEnd, AHostWhoGivesUpLosesAndTheJoinerWins) {
     Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
     const int port = freePort();
     // Back opens the pause layer, its retry asks, and yes gives the race up.
-    hana.start(std::string(kHostAccepts) +
-                   "wait 9s\nkey back\nwait 0.5s\ntap 240 400\nwait 0.5s\nkey enter\nwait 3s\nquit\n",
+    hana.start(std::string(kAccepts) + kRaceUnderWay +
+                   "key back\nuntil PauseLayer\nwait 0.5s\ntap 240 400\nuntil ChoicePopup\nwait 0.5s\nkey enter\n"
+                   "wait 3s\nquit\n",
                {"--race-host", std::to_string(port)});
     awaitHost(port);
-    jun.start(std::string(kJoinerAccepts) + "wait 600s\nquit\n", {"--race-join", "127.0.0.1:" + std::to_string(port)});
+    jun.start(std::string(kAccepts) + "wait 600s\nquit\n", {"--race-join", "127.0.0.1:" + std::to_string(port)});
 
     EXPECT_EQ(hana.wait(std::chrono::seconds(150)), 0) << readText(hana.dir() + "log.txt");
     auto told = [&] { return readText(jun.trace()).find("\n24\n") != std::string::npos; };
@@ -211,20 +203,17 @@ TEST_F(RaceEndToEnd, AHostWhoGivesUpLosesAndTheJoinerWins) {
 namespace {
 
 // A player's dark wish comes true by a draw when they accept, reseeded with
-// the clock's second, so the same second always gives the same answer. The
-// dark race starts both games at the start of a stretch of seconds in which
-// the draw says yes, long enough for both to start and accept within it.
-bool darkDrawSaysYes(std::time_t second) {
-    srand48(static_cast<long>(second));
+// the clock's second, or with --seed's seed when one is given. Both games
+// get the first seed whose draw says yes.
+bool darkDrawSaysYes(long seed) {
+    srand48(seed);
     return lrand48() % 1000 < 632;
 }
 
-std::time_t nextDarkStretch(int seconds) {
-    for (std::time_t s = std::time(nullptr) + 1;; ++s) {
-        bool all = true;
-        for (int k = 0; k < seconds && all; ++k) all = darkDrawSaysYes(s + k);
-        if (all) return s;
-    }
+long darkSeed() {
+    long seed = 1;
+    while (!darkDrawSaysYes(seed)) ++seed;
+    return seed;
 }
 
 TEST_F(RaceEndToEnd, BothWishForTheDarkTheRaceIsDarkOnBothSidesAndTheHostWins) {
@@ -237,22 +226,18 @@ TEST_F(RaceEndToEnd, BothWishForTheDarkTheRaceIsDarkOnBothSidesAndTheHostWins) {
     float seconds = 0;
     const std::string route = followTheRoute(runs, seconds);
     std::ostringstream host;
-    host << kHostAccepts << "wait 11s\nscreenshot " << hana.shot("racing") << "\n"
-         << route << "wait 2s\nscreenshot " << hana.shot("result") << "\nquit\n";
+    host << kAccepts << kRaceUnderWay << "screenshot " << hana.shot("racing") << "\n"
+         << route << "until GameoverLayer\nscreenshot " << hana.shot("result") << "\nquit\n";
     std::ostringstream joiner;
-    joiner << kJoinerAccepts << "wait 10s\nscreenshot " << jun.shot("racing") << "\nwait 600s\nquit\n";
+    joiner << kAccepts << kRaceUnderWay << "screenshot " << jun.shot("racing") << "\nwait 600s\nquit\n";
 
-    // Both accept about 4 s after their first frame; 14 s leave room for a
-    // slow start. Such a stretch comes within about a minute and a half.
-    const std::time_t stretch = nextDarkStretch(14);
-    ASSERT_LT(stretch - std::time(nullptr), 120);
-    while (std::time(nullptr) < stretch) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-
+    const std::string seed = std::to_string(darkSeed());
     const int port = freePort();
-    hana.start(host.str(), {"--race-host", std::to_string(port), "--report", hana.dir() + "report.txt"});
+    hana.start(host.str(),
+               {"--race-host", std::to_string(port), "--report", hana.dir() + "report.txt", "--seed", seed});
     awaitHost(port);
     jun.start(joiner.str(), {"--race-join", "127.0.0.1:" + std::to_string(port), "--report",
-                             jun.dir() + "report.txt", "--screenshot", jun.shot("result")});
+                             jun.dir() + "report.txt", "--screenshot", jun.shot("result"), "--seed", seed});
     EXPECT_EQ(hana.wait(std::chrono::seconds(int(seconds) + 150)), 0) << readText(hana.dir() + "log.txt");
     auto told = [&] { return readText(jun.trace()).find("\n14\n") != std::string::npos; };
     EXPECT_TRUE(waitFor(told, std::chrono::seconds(60))) << readText(jun.trace());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "desktop/shell/Options.h"
 
 namespace {
@@ -44,7 +46,10 @@ TEST(RaceOptions, HostAndJoinFromTheCommandLine) {
     ASSERT_EQ(parseOptions({"--headless", "--real-time"}, paced, nullptr), OptionsResult::Run);
     EXPECT_TRUE(paced.realTime);
     EXPECT_NE(usageText().find("--race-host [PORT]"), std::string::npos);
-    EXPECT_NE(usageText().find("R opens the race page"), std::string::npos);
+    // The manual's paragraphs are wrapped to the terminal: a phrase may break anywhere.
+    std::string usage = usageText();
+    std::replace(usage.begin(), usage.end(), '\n', ' ');
+    EXPECT_NE(usage.find("R opens the race page"), std::string::npos);
 }
 
 }  // namespace

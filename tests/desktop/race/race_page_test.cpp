@@ -2,14 +2,13 @@
 // page lists what the service can do and the races its finder hears of.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
-#include <thread>
 
 #include "desktop/race/DesktopRace.h"
 #include "engine/Director.h"
 #include "engine/Ref.h"
 #include "game/ui/StringUtil.h"
+#include "tests/desktop/race/RaceFixture.h"
 
 namespace {
 
@@ -27,14 +26,15 @@ struct Corner {
     std::unique_ptr<DesktopRace> race;
 };
 
+// Frames of both corners until `done`, for at most `seconds` of the race's
+// clock (RaceTestClock.h).
 bool pollUntil(const std::vector<DesktopRace*>& races, const std::vector<PlatformOverlayRacePage*>& pages,
                const std::function<bool()>& done, int seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    for (long turns = seconds * 1000L / kRaceFrameMs; turns > 0; --turns) {
         for (DesktopRace* r : races) r->update();
         for (PlatformOverlayRacePage* p : pages) p->refresh();
         if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        endFrame();
     }
     return done();
 }

@@ -223,16 +223,12 @@ TEST(RaceService, AJoinThatNoHostAnswersEndsQuietly) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     socklen_t n = sizeof addr;
-    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &n);
+    ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&addr), &n), 0);
     ::close(s);
     ASSERT_TRUE(lonely.service.join("127.0.0.1", ntohs(addr.sin_port), &error));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && lonely.service.state() == State::Joining) {
-        lonely.poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    lonely.pollUntil([&] { return lonely.service.state() != State::Joining; }, 20);
     EXPECT_EQ(lonely.service.state(), State::Idle);
     EXPECT_EQ(lonely.service.status(), "Could not reach the race");
     // Nothing was ever started, so the game hears nothing.
@@ -271,16 +267,16 @@ TEST(RaceService, AJoinerGivesUpOnAHostThatNeverGreets) {
     std::string error;
     ASSERT_TRUE(joiner.service.join("127.0.0.1", bound.port, &error)) << error;
     bool connected = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && joiner.service.state() == State::Joining) {
-        ENetEvent e;
-        while (enet_host_service(silent, &e, 0) > 0) {
-            connected = connected || e.type == ENET_EVENT_TYPE_CONNECT;
-            if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
-        }
-        joiner.poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    joiner.pollUntil(
+        [&] {
+            ENetEvent e;
+            while (enet_host_service(silent, &e, 0) > 0) {
+                connected = connected || e.type == ENET_EVENT_TYPE_CONNECT;
+                if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+            }
+            return joiner.service.state() != State::Joining;
+        },
+        20);
     enet_host_destroy(silent);
     EXPECT_TRUE(connected);
     EXPECT_EQ(joiner.service.state(), State::Idle);
@@ -316,31 +312,59 @@ TEST(RaceService, AJoinerRefusesAStartItDidNotAccept) {
     }
 }
 
+// The race's clock is the test's in the transport too: a host serviced by
+// the library has the time the test set, however long the machine took.
+TEST(RaceService, TheTransportRunsOnTheTestsClock) {
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    ENetHost* host = enet_host_create(&address, 1, 1, 0, 0);
+    ASSERT_NE(host, nullptr);
+    advanceRaceClock(123457);
+    ENetEvent e;
+    EXPECT_EQ(enet_host_service(host, &e, 0), 0);
+    EXPECT_EQ(host->serviceTime, raceNow());
+    enet_host_destroy(host);
+}
+
+// A finder answered at once sends no second query until a second is over,
+// and a race it stops hearing of is taken off its list.
 TEST(RaceService, AFinderListsTheHostOnLoopbackOnlyWhileRunning) {
     RaceSide host("Alice", "kr", 0, 0, quickOptions());
     std::string error;
     ASSERT_TRUE(host.service.host(0, &error)) << error;
     RaceFinder finder;
     ASSERT_TRUE(finder.start("127.0.0.1", host.service.port()));
-    for (int i = 0; i < 2000 && finder.races().empty(); ++i) {
+    host.pollUntil([&] {
         finder.poll();
-        host.poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return !finder.races().empty();
+    });
     ASSERT_EQ(finder.races().size(), 1u);
     EXPECT_EQ(finder.races()[0].name, "Alice");
     EXPECT_EQ(finder.races()[0].address, "127.0.0.1");
     EXPECT_EQ(finder.races()[0].port, host.service.port());
     EXPECT_TRUE(finder.races()[0].open);
-    // One query a second at most.
-    EXPECT_LE(finder.queriesSent(), 3);
+    // One query a second at most: the first one was answered.
+    EXPECT_EQ(finder.queriesSent(), 1);
+    // Still listed while it is hosted and answers; taken off once it is not.
+    host.pollUntil([&] {
+        finder.poll();
+        return false;
+    }, 3);
+    EXPECT_EQ(finder.races().size(), 1u);
+    EXPECT_LE(finder.queriesSent(), 5);
+    // The query never reached the game as a packet.
+    EXPECT_EQ(host.service.droppedPackets(), 0);
+    host.service.stop();
+    host.pollUntil([&] {
+        finder.poll();
+        return finder.races().empty();
+    }, 10);
+    EXPECT_TRUE(finder.races().empty());
     finder.stop();
     finder.poll();
     EXPECT_FALSE(finder.isRunning());
     EXPECT_TRUE(finder.races().empty());
     EXPECT_FALSE(finder.start("not an address", 47810));
-    // The query never reached the game as a packet.
-    EXPECT_EQ(host.service.droppedPackets(), 0);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(Options, EveryOptionTogether) {
     std::string error;
     ASSERT_EQ(parse({"--headless", "--data-dir", "/tmp/p1", "--lang", "zh-Hans", "--country", "KR",
                      "--frames", "120", "--script", "s.txt", "--screenshot", "intro.png",
-                     "--screenshot-every", "30", "shots", "--size", "1280x720", "--"},
+                     "--screenshot-every", "30", "shots", "--size", "1280x720", "--seed", "4294967295", "--"},
                     o, &error),
               OptionsResult::Run)
         << error;
@@ -46,6 +46,7 @@ TEST(Options, EveryOptionTogether) {
     EXPECT_EQ(o.screenshotDir, "shots");
     EXPECT_EQ(o.width, 1280);
     EXPECT_EQ(o.height, 720);
+    EXPECT_EQ(o.seed, 4294967295L);
 }
 
 TEST(Options, HelpWinsOverTheRest) {
@@ -83,6 +84,10 @@ TEST(Options, BadCommandLinesAreErrorsThatSayWhy) {
         {{"--screenshot-every", "10"}, "folder"},
         {{"--screenshot-every", "x", "dir"}, "positive"},
         {{"--script"}, "--script"},
+        {{"--seed"}, "seed"},
+        {{"--seed", "-1"}, "not a seed from 0 to 4294967295"},
+        {{"--seed", "4294967296"}, "not a seed"},
+        {{"--seed", "7x"}, "not a seed"},
         {{"--size"}, "--size"},
         {{"--size", "1280"}, "WIDTHxHEIGHT"},
         {{"--size", "0x720"}, "WIDTHxHEIGHT"},
@@ -104,7 +109,7 @@ TEST(Options, UsageNamesEveryOptionAndTheScriptCommands) {
     const std::string u = usageText();
     for (const char* word : {"--help", "--version", "--data-dir", "--lang", "--country", "--headless", "--frames",
                              "--script", "--screenshot ", "--screenshot-every", "--size", "wait", "tap", "drag",
-                             "key", "wheel", "quit"})
+                             "key", "wheel", "quit", "until"})
         EXPECT_NE(u.find(word), std::string::npos) << word;
 }
 

@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    int run(std::vector<std::string> args) {
+    int run(const std::vector<std::string>& args) {
         std::vector<const char*> argv{"lumivale"};
         for (const auto& a : args) argv.push_back(a.c_str());
         return runShell(int(argv.size()), argv.data());

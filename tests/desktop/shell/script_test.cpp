@@ -91,6 +91,9 @@ TEST(Script, ErrorsNameTheLineAndLeaveTheScriptAlone) {
         {"wheel up", "line 1: not a number of notches"},
         {"wheel inf", "line 1: not a number of notches"},
         {"wheel 1 10 y", "line 1: not a position: '10 y'"},
+        {"until", "line 1: until takes a word and an optional time"},
+        {"until a 1s b", "line 1: until takes a word and an optional time"},
+        {"until GameScene soon", "line 1: not a time: 'soon'"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -309,6 +312,50 @@ TEST(ScriptPlayer, FramesPastTheRangeOfIntAndDayLongDrags) {
     EXPECT_EQ(second[0].type, T::TouchMove);
     EXPECT_FLOAT_EQ(second[0].position.x, 100.0f / 5184000);
     EXPECT_FALSE(drag.finished());
+}
+
+// until waits for the screen, not for the clock: what follows starts on the
+// frame that shows the word, however late that is, and a screen that never
+// comes ends the script when the wait's time is out.
+TEST(ScriptPlayer, UntilWaitsForTheScreenAndEndsTheScriptWhenItNeverComes) {
+    std::string screen = "scene=LogoScene layers=LogoScene";
+    int asked = 0;
+    ScriptPlayer p(parsed("wait 2\nuntil ChoicePopup 10\nkey enter\nwait 3\ntap 5 5\n"), [&] {
+        ++asked;
+        return screen;
+    });
+    std::vector<std::pair<int, ScriptInput>> all;
+    for (int f = 0; f < 30; ++f) {
+        if (f == 7) screen = "scene=MainLayer layers=MainLayer,ChoicePopup";
+        for (const ScriptInput& in : p.inputFor(f)) all.push_back({f, in});
+    }
+    EXPECT_EQ(asked, 6) << "asked on frames 2 to 7 only";
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].first, 7);
+    EXPECT_EQ(all[0].second.type, T::KeyDown);
+    EXPECT_EQ(all[1].first, 8);
+    EXPECT_EQ(all[1].second.type, T::KeyUp);
+    EXPECT_EQ(all[2].first, 11);
+    EXPECT_EQ(all[2].second.type, T::TouchDown);
+    EXPECT_TRUE(p.finished());
+
+    // Already there: met on its first frame.
+    ScriptPlayer at(parsed("until MainLayer\nkey up\n"), [&] { return screen; });
+    ASSERT_EQ(at.inputFor(0).size(), 1u);
+
+    ScriptPlayer never(parsed("until GameScene 0.5s\nkey enter\nquit\n"), [&] { return screen; });
+    for (int f = 0; f < 30; ++f) EXPECT_TRUE(never.inputFor(f).empty()) << f;
+    const auto out = never.inputFor(30);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, T::Unmet);
+    EXPECT_EQ(out[0].path, "line 1: until GameScene: not on the screen within 30 frames");
+    EXPECT_TRUE(never.finished());
+    EXPECT_TRUE(never.inputFor(31).empty());
+
+    // With no screen to ask, nothing is ever seen.
+    ScriptPlayer blind(parsed("until x 1\n"));
+    EXPECT_TRUE(blind.inputFor(0).empty());
+    EXPECT_EQ(blind.inputFor(1).size(), 1u);
 }
 
 TEST(ScriptPlayer, EmptyScriptIsFinishedAtOnce) {

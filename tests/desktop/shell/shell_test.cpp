@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -276,6 +277,29 @@ TEST_F(ShellRun, LanguageAndCountryReachTheGame) {
         << GameManager::getInstance()->getMyCountry();
 }
 
+// --seed fixes the game's draws: time attack's maze is the one seed 7
+// draws, whatever second it is, run after run; without it the clock decides
+// again.
+TEST_F(ShellRun, ASeedFixesTheGamesDraws) {
+    srand48(7);
+    const int level = static_cast<int>(lrand48() % 500) + 501;
+    for (const char* folder : {"first", "second"}) {
+        ASSERT_EQ(run({"--headless", "--frames", "2", "--country", "US", "--seed", "7", "--play", "time-attack",
+                       "--data-dir", path(folder)}),
+                  kExitOk);
+        EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), level) << folder;
+    }
+    ASSERT_EQ(run({"--headless", "--frames", "2", "--country", "US", "--play", "time-attack", "--data-dir",
+                   path("clock")}),
+              kExitOk);
+    srand48(static_cast<long>(std::time(nullptr)));
+    const int byTheClock = static_cast<int>(lrand48() % 500) + 501;
+    srand48(static_cast<long>(std::time(nullptr)) - 1);
+    const int aSecondBefore = static_cast<int>(lrand48() % 500) + 501;
+    const int got = GameManager::getInstance()->getCurrentLevel();
+    EXPECT_TRUE(got == byTheClock || got == aSecondBefore) << got;
+}
+
 TEST_F(ShellRun, CommandLineMistakesExitWithStatusTwo) {
     const std::string bad = path("bad.txt");
     std::ofstream(bad) << "wait 1s\nkey f13\n";
@@ -288,12 +312,21 @@ TEST_F(ShellRun, CommandLineMistakesExitWithStatusTwo) {
         {{"--frames", "0"}, "--frames"},
         {{"--headless", "--script", bad}, "line 2: unknown key: 'f13'"},
         {{"--headless", "--script", path("missing.txt")}, "cannot read the script"},
+        // Values echoed in a message, CLI11's own messages too, have their
+        // control bytes written out: no forged line, no terminal command.
+        {{"--frames=1\nlumivale: forged\x1b[2J"}, "'1\\x0alumivale: forged\\x1b[2J'"},
+        {{"--headless=x\ny"}, "x\\x0ay"},
+        {{"--no\rsuch"}, "unknown option: --no\\x0dsuch"},
+        {{"--headless", "--script", path("a\nb.txt")}, "a\\x0ab.txt"},
     };
     for (const Case& c : cases) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(run(c.args), kExitUsage) << c.args[0];
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+        EXPECT_EQ(err.find("\nlumivale: forged"), std::string::npos) << err;
+        EXPECT_EQ(err.find('\r'), std::string::npos) << err;
     }
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run({"--bogus"}), kExitUsage);

@@ -90,10 +90,10 @@ TEST_F(ControllerTest, PluggedInWhileRunningItsButtonsAreKeysAndUnpluggingLetsGo
     pad.button(SDL_CONTROLLER_BUTTON_B, false);
     pad.button(SDL_CONTROLLER_BUTTON_START, true);
     pad.button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);   // no key of its own
-    pad.button(SDL_CONTROLLER_BUTTON_X, true);              // the torch's letter
+    pad.button(SDL_CONTROLLER_BUTTON_X, true);              // a key of its own
     pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
     pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
-    const KeyCode torch = static_cast<KeyCode>(static_cast<int>(KeyCode::A) + ('t' - 'a'));
+    const KeyCode torch = KeyCode::PadX;
     // The virtual device reports its buttons in their own order.
     EXPECT_EQ(pollKeys(), (Keys{{KeyCode::Back, false},
                                 {torch, true},

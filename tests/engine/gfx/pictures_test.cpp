@@ -75,7 +75,8 @@ TEST_F(PicturesTest, PicturesLoadOnceAndDraw) {
 
 TEST_F(PicturesTest, MissingOrBrokenPicturesGiveNull) {
     std::ofstream(dir_ / "broken.png", std::ios::binary) << "\x89PNG\r\n\x1a\nnot really";
-    std::ofstream(dir_ / "empty.png", std::ios::binary);
+    std::ofstream empty(dir_ / "empty.png", std::ios::binary);
+    empty.close();
     auto& cache = lv::TextureCache::instance();
     for (const char* name : {"nothing.png", "broken.png", "empty.png", "", "ingame"}) {
         EXPECT_EQ(cache.get(name), nullptr) << name;

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/engine/gfx/GfxFixture.h"
@@ -236,6 +237,101 @@ TEST_F(TextTest, FontFilesAreTheOnesTheSearchPathsFind) {
     EXPECT_LT(narrow, 0.6f * wide) << "the proportional face was not used";
     files.setSearchPaths(saved);
     fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of a shaped text: their widths in design units and where each
+// starts in the text.
+struct Lines {
+    std::vector<float> widths;
+    std::vector<int> starts;
+};
+Lines linesOf(const lv::ShapedText& t, const std::string& text) {
+    Lines out;
+    out.widths.assign(size_t(std::max(t.lines, 0)), 0.f);
+    out.starts.assign(size_t(std::max(t.lines, 0)), int(text.size()));
+    for (const lv::ShapedRun& run : t.runs) {
+        if (run.line >= t.lines) continue;
+        for (const lv::ShapedGlyph& g : run.glyphs) {
+            out.widths[size_t(run.line)] += g.advance;
+            out.starts[size_t(run.line)] = std::min(out.starts[size_t(run.line)], g.cluster);
+        }
+    }
+    return out;
+}
+
+// Wrapped greedily, these left a paragraph's last line with one word or
+// two characters: a popup's question read "...帮助很" over "大！" alone.
+TEST_F(TextTest, NoLastLineHoldsAWordAlone) {
+    struct Case {
+        const char* language;
+        std::string text;
+        TextStyle::HAlign align;
+        float width;
+    } cases[] = {
+        {"zh-cn", "喜欢 Lumivale 吗？请花一点时间为它评分。你的评价对我们帮助很大！", TextStyle::HAlign::Center, 380},
+        {"ja", "ステージは順番に解放されます。次はステージ12をクリアしましょう。", TextStyle::HAlign::Left, 380},
+        {"en", "A friend has invited you to a race. Join now?", TextStyle::HAlign::Right, 380},
+        // Two paragraphs: the first one's last line is the short one.
+        {"zh-cn", "和这个网络中的人比赛，或开一场比赛让别人加入。\n正在这个网络中寻找比赛…", TextStyle::HAlign::Center, 330},
+    };
+    for (const Case& c : cases) {
+        lv::setTextLanguage(c.language);
+        TextStyle style;
+        style.size = c.width == 380 ? 24 : 16;
+        style.box = {c.width, 200};
+        style.hAlign = c.align;
+        style.vAlign = TextStyle::VAlign::Center;
+        lv::ShapedText shaped = lv::shapeText(c.text, style);
+        Lines lines = linesOf(shaped, c.text);
+        ASSERT_GE(lines.widths.size(), 2u) << c.text;
+        const float widest = *std::max_element(lines.widths.begin(), lines.widths.end());
+        EXPECT_LE(widest, c.width) << c.text;
+        auto startsParagraph = [&](size_t i) {
+            return i >= lines.starts.size() || lines.starts[i] == 0 || c.text[size_t(lines.starts[i]) - 1] == '\n';
+        };
+        for (size_t i = 1; i < lines.widths.size(); ++i)
+            if (startsParagraph(i + 1) && !startsParagraph(i))
+                EXPECT_GE(lines.widths[i], 0.4f * widest) << c.text << ": line " << i;
+        // The narrower lines stay where the alignment puts them in the box.
+        Ink ink = inkOf(lv::renderText(c.text, style));
+        ASSERT_TRUE(ink.any()) << c.text;
+        switch (c.align) {
+        case TextStyle::HAlign::Left: EXPECT_LT(ink.minX, 10) << c.text; break;
+        case TextStyle::HAlign::Center: EXPECT_NEAR((ink.minX + ink.maxX) / 2.f, c.width / 2, 8) << c.text; break;
+        case TextStyle::HAlign::Right: EXPECT_GT(ink.maxX, c.width - 15) << c.text; break;
+        }
+    }
+    lv::setTextLanguage("en");
+}
+
+}  // namespace
+
+namespace {
+
+// Korean breaks between words; the rules Pango follows alone would also
+// break inside one ("번" over "개로").
+TEST_F(TextTest, KoreanLinesBreakBetweenWords) {
+    lv::setTextLanguage("ko");
+    const std::string text = "다크 모드에서는 전구와 번개로 미로를 비춰 보세요. 이 기기의 데이터를 사용합니다.";
+    for (float width : {150.f, 200.f, 260.f}) {
+        TextStyle style;
+        style.size = 24;
+        style.box = {width, 0};
+        lv::ShapedText shaped = lv::shapeText(text, style);
+        EXPECT_GE(shaped.lines, 2) << width;
+        const std::vector<int> lineStart = linesOf(shaped, text).starts;
+        for (size_t line = 1; line < lineStart.size(); ++line) {
+            const int at = lineStart[line];
+            ASSERT_GT(at, 0);
+            EXPECT_EQ(text[size_t(at) - 1], ' ') << width << ": line " << line << " starts inside a word: "
+                                                  << text.substr(size_t(at));
+        }
+    }
+    lv::setTextLanguage("en");
 }
 
 }  // namespace

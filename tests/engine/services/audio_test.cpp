@@ -1,6 +1,9 @@
 // The audio engine on SDL's dummy driver, which consumes sound at the real
 // rate: effects and music start and end as on a speaker, silently. The
-// fixture tone.ogg is a 0.25 s mono sine.
+// fixture tone.ogg is a 0.25 s mono sine. What must hold at one moment is
+// checked with the mixer held (HeldMixer), so no sound can end meanwhile;
+// what must come in an order is timed by the mixer's own count of what it
+// has played (SoundTimeline), not by the test's clock.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +16,13 @@
 #include <limits>
 #include <thread>
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
 #include "engine/Audio.h"
 #include "engine/Files.h"
 
@@ -22,7 +32,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr auto kToneLength = std::chrono::milliseconds(250);
+// The tone's length in what the mixer mixes: 0.25 s at 44.1 kHz, two
+// channels of 16 bits.
+constexpr long long kToneBytes = 44100 / 4 * 2 * 2;
+// Bounds of waits for sounds to end; they only end a test that went wrong.
+constexpr auto kSoundBound = std::chrono::seconds(30);
 
 // Waits for `done` a bounded time; true when it came.
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -33,6 +47,84 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
     }
     return true;
 }
+
+// The mixer's device, the one audio device the process has open.
+SDL_AudioDeviceID mixerDevice() {
+    for (SDL_AudioDeviceID id = 1; id < 64; ++id)
+        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+    return 0;
+}
+
+// While it lives the mixer cannot mix: nothing starts playing by itself,
+// nothing ends. (The device's lock is the one the mixer's callback takes;
+// it is recursive, so the engine's calls on this thread still get it.)
+class HeldMixer {
+public:
+    HeldMixer() : device_(mixerDevice()) {
+        if (device_) SDL_LockAudioDevice(device_);
+    }
+    ~HeldMixer() {
+        if (device_) SDL_UnlockAudioDevice(device_);
+    }
+    HeldMixer(const HeldMixer&) = delete;
+    HeldMixer& operator=(const HeldMixer&) = delete;
+    bool held() const { return device_ != 0; }
+
+private:
+    SDL_AudioDeviceID device_;
+};
+
+// The mixer's own timeline: how many bytes it has mixed, and at which byte
+// each channel ended. A channel is found by starting its sound while the
+// mixer is held: it is the one that began to play.
+class SoundTimeline {
+public:
+    SoundTimeline() {
+        instance_ = this;
+        Mix_SetPostMix([](void*, Uint8*, int len) { instance_->mixed_ += len; }, nullptr);
+        Mix_ChannelFinished([](int channel) {
+            std::lock_guard<std::mutex> lock(instance_->mutex_);
+            instance_->ended_.emplace(channel, instance_->mixed_.load());
+        });
+    }
+    ~SoundTimeline() {
+        Mix_ChannelFinished(nullptr);
+        Mix_SetPostMix(nullptr, nullptr);
+        instance_ = nullptr;
+    }
+    SoundTimeline(const SoundTimeline&) = delete;
+    SoundTimeline& operator=(const SoundTimeline&) = delete;
+
+    // Runs `start` with the mixer held and returns the channel it started.
+    template <class F>
+    int channelOf(F start) {
+        HeldMixer held;
+        std::vector<bool> before = playing();
+        start();
+        std::vector<bool> after = playing();
+        for (size_t ch = 0; ch < after.size(); ++ch)
+            if (after[ch] && (ch >= before.size() || !before[ch])) return int(ch);
+        return -1;
+    }
+    long long mixed() const { return mixed_; }
+    // The mixed byte at which the channel ended (-1 while it plays on).
+    long long endOf(int channel) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = ended_.find(channel);
+        return it == ended_.end() ? -1 : it->second;
+    }
+
+private:
+    static std::vector<bool> playing() {
+        std::vector<bool> out(size_t(Mix_AllocateChannels(-1)));
+        for (size_t ch = 0; ch < out.size(); ++ch) out[ch] = Mix_Playing(int(ch)) != 0;
+        return out;
+    }
+    static inline SoundTimeline* instance_ = nullptr;
+    std::atomic<long long> mixed_{0};
+    std::mutex mutex_;
+    std::map<int, long long> ended_;
+};
 
 class AudioTest : public ::testing::Test {
 protected:
@@ -83,12 +175,18 @@ TEST_F(AudioTest, MusicLoopsUntilStoppedAndOnceEndsByItself) {
     auto& a = Audio::instance();
     ASSERT_TRUE(a.hasDevice());
 
-    a.playMusic("tone.ogg", false);
-    EXPECT_TRUE(a.isMusicPlaying());
-    EXPECT_TRUE(waitFor([&] { return !a.isMusicPlaying(); }, std::chrono::seconds(3)));
+    {
+        HeldMixer held;
+        a.playMusic("tone.ogg", false);
+        EXPECT_TRUE(a.isMusicPlaying());
+    }
+    EXPECT_TRUE(waitFor([&] { return !a.isMusicPlaying(); }, kSoundBound));
 
+    // Still playing once three times its length has been mixed.
+    SoundTimeline timeline;
     a.playMusic("tone.ogg", true);
-    std::this_thread::sleep_for(kToneLength * 3);
+    const long long start = timeline.mixed();
+    ASSERT_TRUE(waitFor([&] { return timeline.mixed() - start >= 3 * kToneBytes; }, kSoundBound));
     EXPECT_TRUE(a.isMusicPlaying());
     a.stopMusic();
     EXPECT_FALSE(a.isMusicPlaying());
@@ -109,8 +207,11 @@ TEST_F(AudioTest, MusicLoopsUntilStoppedAndOnceEndsByItself) {
 TEST_F(AudioTest, EffectsOverlapWithoutTouchingTheMusic) {
     auto& a = Audio::instance();
     a.playMusic("tone.ogg", true);
+    HeldMixer held;
+    ASSERT_TRUE(held.held());
     // More than the mixer's first set of channels: each still gets one.
     std::vector<unsigned> ids;
+    ids.reserve(40);
     for (int i = 0; i < 40; ++i) ids.push_back(a.playEffect("tone.ogg", 1.0f, i % 2 ? -1.0f : 1.0f));
     for (size_t i = 0; i < ids.size(); ++i) {
         SCOPED_TRACE(i);
@@ -125,24 +226,35 @@ TEST_F(AudioTest, EffectsOverlapWithoutTouchingTheMusic) {
     a.stopAllEffects();
     for (unsigned id : ids) EXPECT_FALSE(a.isEffectPlaying(id));
     EXPECT_TRUE(a.isMusicPlaying());
+}
 
-    // A finished effect reports so by itself.
+TEST_F(AudioTest, AFinishedEffectReportsSoByItself) {
+    auto& a = Audio::instance();
     unsigned once = a.playEffect("tone.ogg");
-    EXPECT_TRUE(waitFor([&] { return !a.isEffectPlaying(once); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitFor([&] { return !a.isEffectPlaying(once); }, kSoundBound));
 }
 
 TEST_F(AudioTest, PitchChangesTheLength) {
     auto& a = Audio::instance();
-    unsigned normal = a.playEffect("tone.ogg", 1.0f);
-    unsigned slow = a.playEffect("tone.ogg", 0.25f);  // four times as long
-    unsigned fast = a.playEffect("tone.ogg", 4.0f);   // a quarter as long
+    ASSERT_TRUE(a.hasDevice());
+    SoundTimeline timeline;
+    unsigned normal = 0, slow = 0, fast = 0;
+    const int normalChannel = timeline.channelOf([&] { normal = a.playEffect("tone.ogg", 1.0f); });
+    const int slowChannel = timeline.channelOf([&] { slow = a.playEffect("tone.ogg", 0.25f); });  // four times as long
+    const int fastChannel = timeline.channelOf([&] { fast = a.playEffect("tone.ogg", 4.0f); });   // a quarter as long
     ASSERT_NE(normal, 0u);
     ASSERT_NE(slow, 0u);
     ASSERT_NE(fast, 0u);
-    ASSERT_TRUE(waitFor([&] { return !a.isEffectPlaying(fast); }, std::chrono::seconds(3)));
-    EXPECT_TRUE(a.isEffectPlaying(normal));
-    ASSERT_TRUE(waitFor([&] { return !a.isEffectPlaying(normal); }, std::chrono::seconds(3)));
-    EXPECT_TRUE(a.isEffectPlaying(slow));
+    ASSERT_GE(normalChannel, 0);
+    ASSERT_GE(slowChannel, 0);
+    ASSERT_GE(fastChannel, 0);
+    ASSERT_TRUE(waitFor([&] { return !a.isEffectPlaying(fast); }, kSoundBound));
+    ASSERT_TRUE(waitFor([&] { return !a.isEffectPlaying(normal); }, kSoundBound));
+    ASSERT_TRUE(waitFor([&] { return !a.isEffectPlaying(slow); }, kSoundBound));
+    // Ended in the mixer's time: the fast one while the others still
+    // played, the normal one while the slow one still played.
+    EXPECT_LT(timeline.endOf(fastChannel), timeline.endOf(normalChannel));
+    EXPECT_LT(timeline.endOf(normalChannel), timeline.endOf(slowChannel));
 }
 
 TEST_F(AudioTest, PreloadCachesByFullPath) {
@@ -182,6 +294,7 @@ TEST_F(AudioTest, BadFilesAndOddValuesAreHarmless) {
         float pitch, pan, gain;
     } odd[] = {{0.0f, 0.0f, 1.0f}, {-2.0f, 0.0f, 1.0f}, {nan, nan, nan}, {inf, -inf, inf},
                {100.0f, 5.0f, -1.0f}, {1e-6f, -5.0f, 10.0f}};
+    HeldMixer held;
     for (const auto& v : odd) {
         SCOPED_TRACE(testing::Message() << v.pitch << " " << v.pan << " " << v.gain);
         unsigned id = a.playEffect("tone.ogg", v.pitch, v.pan, v.gain);

@@ -1,5 +1,8 @@
 // The HTTP client against servers of the test's own on 127.0.0.1; nothing
-// else is ever contacted.
+// else is ever contacted. The client's time-outs are kept on a clock of the
+// test's (TestClock), and answers that must come after something are held
+// by the server until the test lets them go: nothing here depends on how
+// fast the machine is.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -12,6 +15,7 @@
 #include <thread>
 
 #include "engine/Http.h"
+#include "tests/harness/TestClock.h"
 #include "tests/harness/TestHttpServer.h"
 
 using lv::Http;
@@ -27,7 +31,7 @@ constexpr size_t kBigBody = 64 * 1024;
 // The harness's server in its raw mode (bodies ended by closing, and
 // connections the client drops are counted), answering by path:
 //   /hello      200 "hello, world"
-//   /later      200 "later", 40 ms after the request came in
+//   /later      200 "later", once the test releases the held answers
 //   /missing    404 "no such page"
 //   /big        200 with kBigBody bytes and their Content-Length
 //   /unsized    200 with kBigBody bytes, no length, ended by closing
@@ -37,7 +41,7 @@ struct TestServer : TestHttpServer {
     using Ending = TestHttpServer::Ending;
     TestServer() : TestHttpServer(Mode::Raw) {
         route("/hello", {200, "hello, world"});
-        route("/later", {200, "later", 40});
+        route("/later", {200, "later", 0, Ending::Held});
         route("/big", {200, std::string(kBigBody, 'x')});
         route("/unsized", {200, std::string(kBigBody, 'y'), 0, Ending::Close});
         route("/redirect", {302, "", 0, Ending::Length, "/hello"});
@@ -45,7 +49,8 @@ struct TestServer : TestHttpServer {
     }
 };
 
-// Waits a bounded time for something another thread does; true when it came.
+// Waits for something the server's thread does; true when it came. The
+// minute only ends a test that went wrong.
 template <class F>
 bool waitWithoutPolling(F done) {
     const auto end = Clock::now() + std::chrono::seconds(60);
@@ -67,10 +72,11 @@ struct Loop {
         http.poll();
         polling = false;
     }
-    // Polls until `done` or the limit; true when done came.
+    // Polls until `done`; true when it came (within a minute, which only
+    // ends a test that went wrong).
     template <class F>
-    bool until(F done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-        const auto end = Clock::now() + limit;
+    bool until(F done) {
+        const auto end = Clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (Clock::now() > end) return false;
             poll();
@@ -98,7 +104,9 @@ protected:
             ::unsetenv(v);
         }
         ::setenv("no_proxy", "*", 1);
+        http.setClock(clock.source());
     }
+    TestClock clock;
     Http http;
     Loop loop{http};
     TestServer server;
@@ -109,12 +117,14 @@ TEST_F(HttpTest, AnswersArriveOnlyDuringPoll) {
     unsigned id = http.get(server.url("/later"), loop.into(got));
     EXPECT_NE(id, 0u);
     EXPECT_EQ(http.pendingCount(), 1u);
-    // Without polling nothing is even sent.
+    // Without polling nothing is even sent. (The pause only gives a client
+    // that did send a chance to be seen; no answer is waited for.)
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(server.requests(), 0);
 
     ASSERT_TRUE(loop.until([&] { return server.requests() > 0; }));
-    // The server answers 40 ms later; the answer waits for the next poll.
+    // The answer leaves the server; it waits for the next poll.
+    server.release();
     ASSERT_TRUE(waitWithoutPolling([&] { return server.answered() > 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(got.has_value());
@@ -169,9 +179,16 @@ TEST_F(HttpTest, DeliversStatusBodyOrFailure) {
         {"at the limit", request(s->url("/unsized"), kBigBody), 200, Failure::None,
          std::string(kBigBody, 'y')},
     };
-    // All at once, as the catalogue fetches its pictures.
+    // All at once, as the catalogue fetches its pictures. Everything but the
+    // silent request is answered while the clock stands still; then the
+    // clock passes its 300 ms.
     std::vector<std::optional<HttpResponse>> got(std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) http.get(cases[i].request, loop.into(got[i]));
+    ASSERT_TRUE(loop.until([&] { return http.pendingCount() == 1 && server.hits("/silent") == 1; }));
+    clock.advance(std::chrono::milliseconds(299));
+    loop.poll();
+    EXPECT_EQ(http.pendingCount(), 1u) << "ran out before its time";
+    clock.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(loop.until([&] { return http.pendingCount() == 0; }));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
@@ -225,8 +242,13 @@ TEST_F(HttpTest, CancelledRequestsAreNeverAnswered) {
     EXPECT_FALSE(http.cancel(a));
     EXPECT_FALSE(http.cancel(0));
     ASSERT_TRUE(loop.until([&] { return kept.has_value(); }));
-    // Long past the answer of /later: still nothing for the cancelled ones.
-    loop.until([] { return false; }, std::chrono::milliseconds(120));
+    // /later's answer is let go after its cancel (the server either sends it
+    // or finds the connection closed), and the silent one's time runs out:
+    // still nothing for either.
+    server.release();
+    ASSERT_TRUE(waitWithoutPolling([&] { return server.answered() + server.closedByClient() >= 3; }));
+    clock.advance(std::chrono::minutes(1));
+    for (int i = 0; i < 20; ++i) loop.poll();
     EXPECT_FALSE(silent.has_value());
     EXPECT_FALSE(later.has_value());
     EXPECT_EQ(http.pendingCount(), 0u);
@@ -247,7 +269,7 @@ TEST_F(HttpTest, ShutdownDropsEverythingWithoutAnswering) {
 
         local.cancelAll();
         EXPECT_EQ(local.pendingCount(), 0u);
-        l.until([] { return false; }, std::chrono::milliseconds(50));
+        for (int i = 0; i < 20; ++i) l.poll();
         local.get(server.url("/silent"), l.into(r4));
         ASSERT_TRUE(l.until([&] { return server.requests() >= 3; }));
     }  // destroyed with one request open

@@ -37,6 +37,7 @@ std::vector<std::string> lines(lv::ScrollView* view) {
         if (auto* l = dynamic_cast<lv::Label*>(n)) found.emplace_back(-l->getPositionY(), l->getString());
     std::sort(found.begin(), found.end());
     std::vector<std::string> out;
+    out.reserve(found.size());
     for (auto& [y, text] : found) out.push_back(text);
     return out;
 }

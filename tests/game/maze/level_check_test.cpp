@@ -57,8 +57,8 @@ std::vector<std::uint8_t> snakeLevel(int level)
 {
     const LevelBand& band = levelBand(level);
     const int w = band.cellsAcross, h = band.cellsUp;
-    std::vector<std::uint8_t> bytes(size_t(w * h), 0x0F);
-    auto at = [&](int x, int y) -> std::uint8_t& { return bytes[size_t(x * h + y)]; };
+    std::vector<std::uint8_t> bytes(size_t(w) * size_t(h), 0x0F);
+    auto at = [&](int x, int y) -> std::uint8_t& { return bytes[size_t(x) * size_t(h) + size_t(y)]; };
     auto openRight = [&](int x, int y) {
         at(x, y) &= std::uint8_t(~MazeCube::kWallRight);
         at(x + 1, y) &= std::uint8_t(~MazeCube::kWallLeft);
@@ -125,7 +125,7 @@ TEST(ShippedLevels, TheTutorialIsClearedBySevenMovesAndNotBefore)
 
 std::vector<std::uint8_t> withCell(std::vector<std::uint8_t> bytes, int level, int x, int y, int code)
 {
-    bytes[size_t(x * levelBand(level).cellsUp + y)] = std::uint8_t(code);
+    bytes[size_t(x) * size_t(levelBand(level).cellsUp) + size_t(y)] = std::uint8_t(code);
     return bytes;
 }
 

@@ -42,7 +42,7 @@ TEST(MazePicture, TheRouteShowsTheStepOutOfEachCell)
     std::vector<std::string> picture = drawMazePicture(*maze, true);
     // The tutorial's start at (0, 11) leads down the left column to (0, 2),
     // which turns right.
-    auto cellChar = [&](int x, int y) { return picture[size_t(2 * (12 - y) + 1)][size_t(2 * x + 1)]; };
+    auto cellChar = [&](int x, int y) { return picture[2 * size_t(12 - y) + 1][2 * size_t(x) + 1]; };
     EXPECT_EQ(cellChar(0, 11), 'S');
     EXPECT_EQ(cellChar(0, 10), 'v');
     EXPECT_EQ(cellChar(0, 2), '>');

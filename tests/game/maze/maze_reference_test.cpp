@@ -38,10 +38,10 @@ std::vector<std::uint8_t> plainMakeMaze(int across, int up)
     size_t restart = 0;
     for (;;) {
         std::vector<int> candidates;
-        if (x >= 1 && g[size_t(x - 1)][size_t(y)].walls() == 4) candidates.push_back(4);
-        if (x < across - 1 && g[size_t(x + 1)][size_t(y)].walls() == 4) candidates.push_back(2);
-        if (y >= 1 && g[size_t(x)][size_t(y - 1)].walls() == 4) candidates.push_back(3);
-        if (y < up - 1 && g[size_t(x)][size_t(y + 1)].walls() == 4) candidates.push_back(1);
+        if (x >= 1 && g[size_t(x) - 1][size_t(y)].walls() == 4) candidates.push_back(4);
+        if (x < across - 1 && g[size_t(x) + 1][size_t(y)].walls() == 4) candidates.push_back(2);
+        if (y >= 1 && g[size_t(x)][size_t(y) - 1].walls() == 4) candidates.push_back(3);
+        if (y < up - 1 && g[size_t(x)][size_t(y) + 1].walls() == 4) candidates.push_back(1);
         int d = candidates.empty() ? 0 : candidates[size_t(lrand48() % long(candidates.size()))];
         if (d != 0) {
             PlainCell& here = g[size_t(x)][size_t(y)];
@@ -160,6 +160,7 @@ void carveForest(Maze& maze, const Forest& f, std::mt19937& rng)
 std::vector<Forest> forests(std::mt19937& rng, bool openBorders)
 {
     std::vector<Forest> out;
+    out.reserve(300 + size_t(kLevelBandCount));
     std::uniform_int_distribution<int> side(1, 12);
     for (int k = 0; k < 300; ++k) {
         out.push_back({side(rng), side(rng), openBorders && k % 2 == 1});

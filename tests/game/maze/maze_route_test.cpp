@@ -12,6 +12,7 @@ namespace {
 std::vector<MazeCell> routeOf(const Maze& maze)
 {
     std::vector<MazeCell> route;
+    route.reserve(size_t(maze.routeStack.count));
     for (int k = 0; k < maze.routeStack.count; ++k) route.push_back(maze.routeStack.at(k));
     return route;
 }

@@ -7,6 +7,9 @@
 #include "game/menus/HelpScene.h"
 #include "game/menus/MainLayer.h"
 #include "game/promo/MoreManager.h"
+#include "engine/InputDevice.h"
+#include "game/ui/GameText.h"
+#include "game/ui/KeyBindings.h"
 #include "tests/harness/Harness.h"
 
 namespace {
@@ -81,11 +84,55 @@ TEST(HelpScreen, WithoutTheMakersPageOnlyStartShows) {
     h.stepSeconds(3.0f);
     auto* help = h.find<HelpScene>();
     ASSERT_NE(help, nullptr);
-    ASSERT_EQ(help->focus().targets().size(), 1u);
-    lv::Node* start = help->focus().targets().front();
-    EXPECT_EQ(start->getTag(), HelpScene::kBtnStart);
+    std::vector<int> tags;
+    for (lv::Node* t : help->focus().targets()) tags.push_back(t->getTag());
+    EXPECT_EQ(tags, (std::vector<int>{HelpScene::kBtnKeyboard, HelpScene::kBtnMouse, HelpScene::kBtnController,
+                                      HelpScene::kBtnStart}));
+    lv::Node* start = help->focus().targets().back();
     EXPECT_EQ(h.state(start).worldPosition.x, 240);
     EXPECT_EQ(h.state(help->getChildByTag(HelpScene::kTagHand)).worldPosition, (lv::Vec2{120, 60}));
+}
+
+TEST(HelpScreen, TheControlsFollowTheDeviceInHandUntilATabIsPicked) {
+    lv::noteInputDevice(lv::InputDevice::Keyboard);
+    Harness h(logic());
+    h.stepSeconds(3.0f);
+    auto* help = h.find<HelpScene>();
+    ASSERT_NE(help, nullptr);
+    auto teaches = [&](const char* key) { return h.findText(GameText::get(key)) != nullptr; };
+    EXPECT_EQ(help->shownDevice(), lv::InputDevice::Keyboard);
+    EXPECT_TRUE(teaches("HELP_HINT"));
+    h.tap({240, 400});   // the mouse, on nothing
+    EXPECT_EQ(help->shownDevice(), lv::InputDevice::Mouse);
+    EXPECT_TRUE(teaches("HELP_MOUSE_RUN"));
+    EXPECT_FALSE(teaches("HELP_HINT"));
+    h.key(SDLK_x);
+    EXPECT_EQ(help->shownDevice(), lv::InputDevice::Keyboard);
+    // A tab picked stays, whatever is used next.
+    lv::Node* controller = nullptr;
+    for (lv::Node* t : help->focus().targets())
+        if (t->getTag() == HelpScene::kBtnController) controller = t;
+    ASSERT_NE(controller, nullptr);
+    h.tap(h.state(controller).worldPosition);
+    EXPECT_EQ(help->shownDevice(), lv::InputDevice::Controller);
+    EXPECT_TRUE(teaches("HELP_PAD_Y"));
+    h.key(SDLK_x);
+    EXPECT_EQ(help->shownDevice(), lv::InputDevice::Controller);
+}
+
+TEST(HelpScreen, TheKeyboardPageShowsTheKeysThePlayerBound) {
+    lv::noteInputDevice(lv::InputDevice::Keyboard);
+    HarnessOptions o = logic();
+    o.launch = false;
+    Harness h(o);
+    h.launch();
+    KeyBindings::instance().bind(GameAction::Hint, lv::KeyCode::Space);
+    h.director().replaceScene(HelpScene::scene(HelpScene::Next::MainMenu));
+    h.step();
+    EXPECT_NE(h.findText(KeyBindings::keyName(lv::KeyCode::Space)), nullptr);
+    EXPECT_EQ(h.findText("H"), nullptr);
+    h.back();   // opened from the menu: back to it
+    EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 }
 
 TEST(HelpScreen, TheFirstEnterStarts) {

@@ -57,6 +57,7 @@ public:
         if (next_) next_->request(r);
     }
     bool hasDestination(int code) override { return !next_ || next_->hasDestination(code); }
+    bool isRaceHost() override { return next_ && next_->isRaceHost(); }
     std::vector<int> codes() const {
         std::vector<int> c;
         for (const auto& r : requests) c.push_back(r.code);

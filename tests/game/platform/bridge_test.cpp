@@ -251,7 +251,7 @@ TEST_F(BridgeTest, UnlistedIncomingCodesHaveNoEffect) {
     const std::set<int> intCodes = {JNIReceive::MATCH_START, JNIReceive::OPPONENT_WINS, JNIReceive::OPPONENT_LOSSES};
     const std::set<int> charCodes = {JNIReceive::OPPONENT_NAME, JNIReceive::COUNTRY,  JNIReceive::OPPONENT_COUNTRY,
                                      JNIReceive::INVITATION,    JNIReceive::LANGUAGE, JNIReceive::VERSION_NAME,
-                                     JNIReceive::PLAYER_NAME};
+                                     JNIReceive::PLAYER_NAME, JNIReceive::WORLD_GHOST};
 
     // A running race, signed in, so that a stray effect would show.
     GameManager::getInstance()->setNetWork(true);

@@ -216,17 +216,26 @@ TEST_F(Controls, ThePauseLayerWorksFromTheKeyboard) {
     afterStart();
     h.back();
     ASSERT_NE(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
-    // Sound, main menu, retry, continue: the fourth button closes the layer.
-    for (int i = 0; i < 4; ++i) h.key(SDLK_DOWN);
+    // The first arrow shows the focus on continue, which closes the layer.
+    h.key(SDLK_DOWN);
+    h.key(SDLK_UP);     // retry
+    h.key(SDLK_DOWN);   // continue again
     h.key(SDLK_RETURN);
     h.step();
     EXPECT_EQ(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
     EXPECT_FALSE(h.director().isPaused());
     EXPECT_EQ(cellAt().x, 0) << "the arrows steered under the pause layer";
+    // Enter before any arrow is continue too.
+    h.back();
+    ASSERT_NE(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
+    h.key(SDLK_RETURN);
+    h.step();
+    EXPECT_EQ(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
 
     // The last row picks the control type.
     h.back();
-    for (int i = 0; i < 5; ++i) h.key(SDLK_DOWN);   // sound .. continue, then the drag, pad row
+    h.key(SDLK_DOWN);   // continue
+    h.key(SDLK_DOWN);   // the drag, pad row
     h.key(SDLK_RIGHT);
     h.key(SDLK_RETURN);
     EXPECT_EQ(PlayerInfo::getInstance()->getControlType(), GameScene::kPadControl);

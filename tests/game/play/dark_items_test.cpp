@@ -4,6 +4,8 @@
 #include <SDL2/SDL_keycode.h>
 
 #include "tests/game/play/PlayFixture.h"
+
+#include "game/ui/KeyBindings.h"
 #include "game/play/DarkItems.h"
 #include "game/play/DarkLayer.h"
 #include "game/results/GameoverLayer.h"
@@ -256,6 +258,31 @@ TEST_F(DarkGame, TheKeysPlaceATorchAtTheFigureAndUseTheFlash) {
     EXPECT_EQ(items->getTorchPosition(0), scene_->getPlayerFigure()->getPosition());
     h.key(SDLK_f);
     h.step();
+    EXPECT_FALSE(items->isFlashUnused());
+}
+
+TEST_F(DarkGame, TheKeysThePlayerChoseTheControllerKeepsItsOwn) {
+    ASSERT_TRUE(KeyBindings::instance().bind(GameAction::Torch, lv::KeyCode::Space));
+    playDark();
+    move(SDLK_RIGHT);
+    h.key(SDLK_t);   // no longer the torch
+    h.step();
+    EXPECT_EQ(items->getTorchesUsed(), 0);
+    h.key(SDLK_SPACE);
+    h.step();
+    EXPECT_EQ(items->getTorchesUsed(), 1);
+    // The controller's X still places one, and Y is the flash here.
+    for (lv::KeyCode code : {lv::KeyCode::PadX, lv::KeyCode::PadY}) {
+        lv::InputEvent e;
+        e.code = code;
+        e.type = lv::InputEvent::Type::ControllerDown;
+        h.windowEvent(e);
+        h.step();
+        e.type = lv::InputEvent::Type::ControllerUp;
+        h.windowEvent(e);
+        h.step();
+    }
+    EXPECT_EQ(items->getTorchesUsed(), 2);
     EXPECT_FALSE(items->isFlashUnused());
 }
 

@@ -57,8 +57,18 @@ TEST_F(HintTest, TheLensShowsTheRouteForOneItemAndASecondPressCostsNothing) {
     h.key(SDLK_RETURN);
     EXPECT_EQ(stored(), 2);
     EXPECT_EQ(routeSegments(), 0);
-    // F is the controller's Y: the item key of the mode, here the hint.
+    // F is the flash's key: nothing outside a dark game.
     h.key(SDLK_f);
+    EXPECT_EQ(stored(), 2);
+    // The controller's Y is the item key of the mode, here the hint.
+    lv::InputEvent y;
+    y.type = lv::InputEvent::Type::ControllerDown;
+    y.code = lv::KeyCode::PadY;
+    h.windowEvent(y);
+    h.step();
+    y.type = lv::InputEvent::Type::ControllerUp;
+    h.windowEvent(y);
+    h.step();
     EXPECT_EQ(stored(), 1);
     EXPECT_EQ(routeSegments(), kRouteSegments);
 }

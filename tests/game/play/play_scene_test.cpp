@@ -16,26 +16,35 @@ namespace {
 using PlayScene = PlayTest;
 
 TEST_F(PlayScene, TheLevelPicksItsBand) {
+    // The cells as drawn: the band's, a little smaller where the maze fills
+    // the width edge to edge, so that its outer walls stay on the screen.
     struct Case {
-        int level, across, up, cellSize, origin, thickness;
+        int level, across, up;
+        float cellSize, origin;
+        int thickness;
         float secondsPerCell;
         bool scaled;   // figure and gate at cellSize / 30
     };
     const Case cases[] = {
-        {10, 10, 13, 47, 5, 8, 0.1f, false},  {11, 13, 17, 36, 6, 6, 0.1f, false},
-        {70, 15, 20, 32, 0, 6, 0.1f, false},  {71, 18, 24, 26, 5, 4, 0.08f, true},
-        {500, 30, 40, 16, 0, 2, 0.07f, true}, {501, 37, 49, 13, 0, 2, 0.05f, true},
+        {10, 10, 13, 47, 5, 8, 0.1f, false},           {11, 13, 17, 36, 6, 6, 0.1f, false},
+        {70, 15, 20, 474.0f / 15, 3, 6, 0.1f, false},  {71, 18, 24, 26, 5, 4, 0.08f, true},
+        {500, 30, 40, 478.0f / 30, 1, 2, 0.07f, true}, {501, 37, 49, 478.0f / 37, 1, 2, 0.05f, true},
     };
     for (const Case& c : cases) {
         GameScene* s = play(c.level);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->maze().cellsAcross, c.across) << c.level;
         EXPECT_EQ(s->maze().cellsUp, c.up) << c.level;
-        EXPECT_EQ(s->getCellSize(), c.cellSize) << c.level;
-        EXPECT_EQ(s->getMazeOrigin(), c.origin) << c.level;
+        EXPECT_FLOAT_EQ(s->getCellSize(), c.cellSize) << c.level;
+        EXPECT_EQ(s->getMazeOrigin(), (lv::Vec2{c.origin, c.origin})) << c.level;
+        // The outer walls inside the screen, to the last unit.
+        const float half = float(c.thickness) / 2;
+        EXPECT_GE(s->getMazeOrigin().x - half, 0) << c.level;
+        EXPECT_LE(s->getMazeOrigin().x + float(c.across) * s->getCellSize() + half, 480.001f) << c.level;
+        EXPECT_GE(s->getMazeOrigin().y - half, 0) << c.level;
         EXPECT_EQ(s->getWallThickness(), c.thickness) << c.level;
         EXPECT_FLOAT_EQ(s->getSecondsPerCell(), c.secondsPerCell) << c.level;
-        const float scale = c.scaled ? float(c.cellSize) / 30 : 1.0f;
+        const float scale = c.scaled ? c.cellSize / 30 : 1.0f;
         ASSERT_NE(s->getGoalGate(), nullptr) << c.level;
         EXPECT_FLOAT_EQ(s->getGoalGate()->getScale(), scale) << c.level;
         // The figure pulses from its base scale: never below it.
@@ -59,19 +68,19 @@ TEST_F(PlayScene, EverySetWallIsOneTintedSpriteOnItsSide) {
         EXPECT_EQ(s->getWallSpriteCount(), flags) << level;
         const auto& walls = s->getWallBatch()->getChildren();
         const int margins = int(walls.size()) - s->getWallSpriteCount();
-        EXPECT_EQ(margins, s->getMazeOrigin() > 0 ? 4 : 1) << level;
+        EXPECT_EQ(margins, s->getMazeOrigin().x > 0 ? 4 : 1) << level;
         for (lv::Node* w : walls) {
             EXPECT_EQ(w->getColor(), (lv::Color3B{120, 80, 25}));
         }
         // The bottom wall of cell (0, 0) runs along the maze's lower edge.
         const lv::Rect first = walls[std::size_t(margins)]->getBoundingBox();
-        const float o = float(s->getMazeOrigin());
+        const lv::Vec2 o = s->getMazeOrigin();
         const float half = float(s->getWallThickness()) / 2;
         bool onEdge = false;
         for (std::size_t i = std::size_t(margins); i < walls.size() && !onEdge; ++i) {
             const lv::Rect b = walls[i]->getBoundingBox();
-            onEdge = std::abs(b.midY() - o) < 0.01f && std::abs(b.minX() - (o - half)) < 0.01f &&
-                     std::abs(b.size.width - float(s->getCellSize() + s->getWallThickness())) < 0.01f;
+            onEdge = std::abs(b.midY() - o.y) < 0.01f && std::abs(b.minX() - (o.x - half)) < 0.01f &&
+                     std::abs(b.size.width - (s->getCellSize() + float(s->getWallThickness()))) < 0.01f;
         }
         EXPECT_TRUE(onEdge) << level << " first wall at " << first.midX() << ", " << first.midY();
     }

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/Director.h"
+#include "game/platform/JNICodes.h"
 #include "game/play/GhostFigure.h"
 #include "game/play/ReplayStore.h"
 #include "game/results/GameoverLayer.h"
@@ -150,6 +151,33 @@ TEST_F(ReplayScene, APlayedBackReplayEndsOnTheSameResultAndRecordsNothing) {
     EXPECT_EQ(scene_->getReplay(), nullptr) << "a replay played back is kept again";
 }
 
+TEST_F(ReplayScene, ALostGamePlayedBackOffersNoContinueAndSpendsNone) {
+    PlayerInfo* player = PlayerInfo::getInstance();
+    player->setContinueFreeCount(1);
+    playCorridors();
+    afterStart();
+    h.stepSeconds(80.5f);   // the clock runs out
+    for (int i = 0; i < 300 && !h.find<GameoverLayer>(); ++i) h.step();
+    ASSERT_NE(h.find<GameoverLayer>(), nullptr);
+    ASSERT_NE(h.find<GameoverLayer>()->getContinueOffer(), nullptr) << "the game itself offers one";
+
+    std::string why;
+    std::shared_ptr<const Replay> r = PlayStart::loadReplay(replays() + "last.lvr", &why);
+    ASSERT_NE(r, nullptr) << why;
+    ASSERT_TRUE(PlayStart::startReplay(r));
+    h.step();
+    scene_ = h.find<GameScene>();
+    ASSERT_TRUE(scene_->isReplayPlayback());
+    for (int i = 0; i < 6000 && !h.find<GameoverLayer>(); ++i) h.step();
+    GameoverLayer* result = h.find<GameoverLayer>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->getContinueOffer(), nullptr);
+    EXPECT_EQ(result->getButton(GameoverLayer::kTagContinue), nullptr);
+    h.stepSeconds(1.0f);
+    EXPECT_EQ(player->getFreeContinueCount(), 1);
+    EXPECT_EQ(h.find<GameoverLayer>(), result);
+}
+
 TEST_F(ReplayScene, UnevenFrameTimesGiveAReplayOfTheSameHundredths) {
     // As a real window's frames come: between 12 and 22 ms.
     serveLevel(2, LevelFile::corridors().bytes());
@@ -220,6 +248,38 @@ TEST_F(ReplayScene, TheGhostRunsTheBestBesideThePlayerAndChangesNothing) {
     gm->setCurrentLevelDarkMode(5);
     build(2);
     EXPECT_EQ(scene_->getGhost(), nullptr);
+}
+
+// The world's best run, fetched by the platform into a file (receiveChar
+// 143), starts its game on the next frame with that run as the ghost, in
+// place of the player's own best and whatever the ghost switch says.
+TEST_F(ReplayScene, ARunThePlatformHandsOverIsRacedAsTheGhost) {
+    clearCorridors();
+    Replay world = *scene_->getReplay();
+    std::filesystem::remove(replays() + "stage-0002.lvr");
+    ReplayStore::setGhostShown(false);
+    const std::string file = h.dataDir() + "world-best.lvr";
+    const std::vector<std::uint8_t> bytes = encodeReplay(world);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    // A file the game cannot play changes nothing.
+    const std::string damaged = h.dataDir() + "damaged.lvr";
+    std::ofstream(damaged, std::ios::binary) << "LVRP not a replay";
+    GameScene* before = h.find<GameScene>();
+    h.receiveChar(JNIReceive::WORLD_GHOST, damaged);
+    h.step(2);
+    EXPECT_EQ(h.find<GameScene>(), before);
+
+    h.receiveChar(JNIReceive::WORLD_GHOST, file);
+    EXPECT_EQ(h.find<GameScene>(), before) << "never inside the incoming call";
+    h.step(2);
+    scene_ = h.find<GameScene>();
+    ASSERT_NE(scene_, nullptr);
+    ASSERT_NE(scene_, before);
+    EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), 2);
+    ASSERT_NE(scene_->getGhost(), nullptr);
+    EXPECT_EQ(scene_->getGhost()->replay(), world);
+    ReplayStore::setGhostShown(true);
 }
 
 TEST_F(ReplayScene, AKeptReplayThatThisGameCannotPlayGivesNoGhost) {

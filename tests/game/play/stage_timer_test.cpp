@@ -2,6 +2,8 @@
 // grade of a clear.
 #include "tests/game/play/PlayFixture.h"
 
+#include "game/play/StageTimerHud.h"
+
 namespace {
 
 TEST(StageGrade, EachBandsEdgesInSinglePrecision) {
@@ -52,6 +54,28 @@ TEST_F(StageTimer, MarksGoDarkTheAlarmRingsAndTheLimitLoses) {
     EXPECT_EQ(scene_->getClockIcon()->getNumberOfRunningActions(), 0u);
     h.stepSeconds(2);
     EXPECT_EQ(scene_->getElapsedSeconds(), 80) << "the clock ran on after the end";
+}
+
+TEST_F(StageTimer, TheStarMarksOfEveryBandStandApart) {
+    PlayerInfo::getInstance()->setControlPopup();   // no question over the larger levels
+    for (int level : {2, 20, 40, 60, 80, 150, 300, 900}) {
+        SCOPED_TRACE(level);
+        build(level);
+        ASSERT_NE(scene_, nullptr);
+        for (int a = 0; a < 3; ++a)
+            for (int b = a + 1; b < 3; ++b)
+                EXPECT_FALSE(scene_->getStarMark(a)->getBoundingBox().intersects(scene_->getStarMark(b)->getBoundingBox()))
+                    << a << " and " << b;
+        const lv::Rect bar = scene_->getTimeBar()->getBoundingBox();
+        for (int i = 1; i < 3; ++i) EXPECT_LE(scene_->getStarMark(i)->getBoundingBox().maxX(), bar.maxX());
+    }
+    // Marks already apart stay where their ratios put them.
+    const auto placed = StageTimerHud::separateMarks({54, 120, 190}, {18, 30, 40}, 2);
+    EXPECT_EQ(placed, (std::array<float, 3>{54, 120, 190}));
+    const auto moved = StageTimerHud::separateMarks({54, 87, 114}, {18, 30, 40}, 2);
+    EXPECT_EQ(moved[0], 54) << "the left end's mark stays";
+    EXPECT_FLOAT_EQ(moved[1] + moved[2], 87 + 114) << "about their middle";
+    EXPECT_FLOAT_EQ(moved[2] - moved[1], 37);
 }
 
 TEST_F(StageTimer, TheTutorialHasNoClock) {

@@ -10,6 +10,8 @@
 #include "game/platform/JNIManager.h"
 #include "game/play/PauseLayer.h"
 #include "game/play/TimeAttack.h"
+#include "game/play/TimeAttackHud.h"
+#include "game/ui/FocusNavigator.h"
 #include "game/results/GameoverLayer.h"
 
 namespace {
@@ -63,6 +65,19 @@ protected:
     std::string clockText() const {
         return scene_->getClockLabel()->getString() + scene_->getClockFractionLabel()->getString();
     }
+    // A time and its hundredths stand inside the pill's room beside its
+    // picture (`leftRoom`), clear of its rounded end.
+    void expectInsidePill(const lv::Node* time, const std::string& pill, float leftRoom) const {
+        const lv::Rect pillBox = FocusNavigator::boxOf(h.findPicture(pill));
+        const lv::Rect timeBox = FocusNavigator::boxOf(time);
+        ASSERT_FALSE(time->getChildren().empty());
+        const lv::Rect fractionBox = FocusNavigator::boxOf(time->getChildren().front());
+        EXPECT_GE(timeBox.minX(), pillBox.minX() + leftRoom - 0.5f) << pill;
+        EXPECT_LE(fractionBox.maxX(), pillBox.maxX() - TimeAttackHud::kEndRoom + 0.5f) << pill;
+        EXPECT_LE(timeBox.maxX(), fractionBox.minX() + 0.5f) << pill;
+        // A line's box is taller than its digits: its middle is what sits in the pill.
+        for (const lv::Rect& r : {timeBox, fractionBox}) EXPECT_TRUE(pillBox.containsPoint({r.midX(), r.midY()})) << pill;
+    }
 };
 
 TEST_F(TimeAttackTest, ALargeMazeFromTheStartGateWithTheStoredBestOnShow) {
@@ -79,8 +94,9 @@ TEST_F(TimeAttackTest, ALargeMazeFromTheStartGateWithTheStoredBestOnShow) {
     EXPECT_EQ(clockText(), "00:00.00");
     lv::Node* best = h.findText("01:05");
     ASSERT_NE(best, nullptr);
-    EXPECT_EQ(h.state(best).worldPosition, (lv::Vec2{330, 672}));
     EXPECT_NE(h.findText(".37"), nullptr);
+    expectInsidePill(best, "ingame/timemode_best.png", TimeAttackHud::kBestWordRoom);
+    expectInsidePill(scene_->getClockLabel(), "ingame/timemode_time.png", TimeAttackHud::kClockPictureRoom);
     // No stage clock, no lens.
     EXPECT_EQ(scene_->getTimeBar(), nullptr);
     EXPECT_EQ(scene_->getHintButton(), nullptr);
@@ -91,9 +107,24 @@ TEST_F(TimeAttackTest, WithoutABestTimeTheBestShowsDashesAndNoHundredths) {
     ASSERT_NE(startTimeAttack(), nullptr);
     lv::Node* best = h.findText("--:--");
     ASSERT_NE(best, nullptr);
-    EXPECT_EQ(h.state(best).worldPosition, (lv::Vec2{330, 672}));
-    EXPECT_TRUE(best->getChildren().empty());
+    ASSERT_EQ(best->getChildren().size(), 1u);
+    EXPECT_EQ(h.state(best->getChildren().front()).text, "");
+    expectInsidePill(best, "ingame/timemode_best.png", TimeAttackHud::kBestWordRoom);
     EXPECT_EQ(h.findText("00:00"), scene_->getClockLabel());
+}
+
+TEST_F(TimeAttackTest, LongTimesStayInsideTheirPills) {
+    // The longest best a slow player keeps, and a clock left running.
+    PlayerInfo::getInstance()->setBestTimeAttackTime(5999.99f);
+    ASSERT_NE(startTimeAttack(), nullptr);
+    lv::Node* best = h.findText("99:59");
+    ASSERT_NE(best, nullptr);
+    expectInsidePill(best, "ingame/timemode_best.png", TimeAttackHud::kBestWordRoom);
+    for (float seconds : {9.99f, 599.99f, 5999.99f, 6000.5f}) {
+        scene_->getTimeAttackHud()->show(seconds);
+        SCOPED_TRACE(seconds);
+        expectInsidePill(scene_->getClockLabel(), "ingame/timemode_time.png", TimeAttackHud::kClockPictureRoom);
+    }
 }
 
 TEST_F(TimeAttackTest, TheClockRunsEveryFrameFromTheStartEffectAndStopsWhilePaused) {

@@ -2,7 +2,15 @@
 // the step does not teach, whatever control makes it.
 #include "tests/game/play/PlayFixture.h"
 
+#include <set>
+
+#include "engine/InputDevice.h"
 #include "game/play/Tutorial.h"
+#include "game/play/TutorialGuide.h"
+#include "game/ui/FocusNavigator.h"
+#include "game/ui/GameText.h"
+#include "game/ui/KeyBindings.h"
+#include "game/ui/NotePanel.h"
 
 namespace {
 
@@ -15,6 +23,31 @@ protected:
     // Past the start effect and the first hand.
     void untilTaught() {
         for (int i = 0; i < 120 && !scene_->isTouchable(); ++i) h.step();
+    }
+    lv::Node* caption() const { return h.findNamed("tutorialControls"); }
+    // The words of the caption's key caps.
+    std::set<std::string> caps() const {
+        std::set<std::string> found;
+        lv::Node* c = caption();
+        if (!c) return found;
+        std::function<void(lv::Node*)> walk = [&](lv::Node* n) {
+            auto* l = dynamic_cast<lv::Label*>(n);
+            if (l && !(l->getParent() == c && l->getTag() == NotePanel::kTagText))
+                found.insert(l->getString());
+            for (lv::Node* child : n->getChildren()) walk(child);
+        };
+        walk(c);
+        return found;
+    }
+    void pad(lv::KeyCode code) {
+        lv::InputEvent e;
+        e.code = code;
+        e.type = lv::InputEvent::Type::ControllerDown;
+        h.windowEvent(e);
+        h.step();
+        e.type = lv::InputEvent::Type::ControllerUp;
+        h.windowEvent(e);
+        h.step();
     }
     // A swipe of the mouse from the middle of the maze.
     void swipe(int direction) {
@@ -69,6 +102,69 @@ TEST_F(TutorialTest, TheTaughtSwipesClearLevelOne) {
     EXPECT_TRUE(GameManager::getInstance()->isWin());
     h.stepSeconds(1.0f);
     EXPECT_EQ(hand(), nullptr);
+}
+
+TEST_F(TutorialTest, TheCaptionTeachesEachMoveWithTheDeviceUsedLast) {
+    const std::string down = "\u2193", right = "\u2192";
+    ASSERT_TRUE(KeyBindings::instance().bind(GameAction::Down, lv::KeyCode(int(lv::KeyCode::A) + 9)));   // J
+    lv::noteInputDevice(lv::InputDevice::Keyboard);
+    play(1);
+    untilTaught();
+    // Nothing used yet in this game: the keyboard, with the bound key.
+    ASSERT_NE(caption(), nullptr);
+    EXPECT_EQ(NotePanel::textOf(caption()), GameText::get("KEY_DOWN"));
+    EXPECT_EQ(caps(), (std::set<std::string>{down, "J"}));
+    const lv::Rect panel = FocusNavigator::boxOf(caption()->getChildren().front());
+    EXPECT_NEAR(panel.maxY(), TutorialGuide::kCaptionTop, 0.5f);
+    EXPECT_GE(panel.minX(), 0);
+    EXPECT_LE(panel.maxX(), 480);
+    EXPECT_FALSE(panel.intersects(FocusNavigator::boxOf(scene_->getPlayerFigure())));
+
+    // A drag of the mouse: the next step says how to drag it.
+    swipe(kDown);
+    untilStill();
+    untilTaught();
+    ASSERT_EQ(scene_->getTutorialStep(), 1);
+    EXPECT_EQ(NotePanel::textOf(caption()), GameText::get("TUTORIAL_DRAG"));
+    EXPECT_EQ(caps(), std::set<std::string>{down});
+
+    // The rebound key plays the step it names; the pad takes over at once.
+    h.key(SDLK_j);
+    untilStill();
+    untilTaught();
+    ASSERT_EQ(scene_->getTutorialStep(), 2);
+    EXPECT_EQ(caps(), (std::set<std::string>{down, "J"}));
+    pad(lv::KeyCode::Down);
+    untilStill();
+    untilTaught();
+    ASSERT_EQ(scene_->getTutorialStep(), 3);
+    EXPECT_EQ(NotePanel::textOf(caption()), GameText::get("KEY_RIGHT"));
+    EXPECT_EQ(caps(), (std::set<std::string>{GameText::get("HELP_DPAD"), right}));
+
+    // The rest by keys; the caption never hides the bug, and once the
+    // taught steps are done nothing is left.
+    for (int k : {SDLK_RIGHT, SDLK_DOWN, SDLK_RIGHT, SDLK_UP}) {
+        ASSERT_NE(caption(), nullptr);
+        EXPECT_FALSE(FocusNavigator::boxOf(caption()->getChildren().front())
+                         .intersects(FocusNavigator::boxOf(scene_->getPlayerFigure())));
+        h.key(k);
+        untilStill();
+        untilTaught();
+    }
+    EXPECT_TRUE(GameManager::getInstance()->isWin());
+    EXPECT_EQ(caption(), nullptr);
+}
+
+TEST_F(TutorialTest, WithTheArrowPadTheMouseCaptionSaysToClickIt) {
+    PlayerInfo::getInstance()->setControlType(GameScene::kPadControl);
+    lv::noteInputDevice(lv::InputDevice::Mouse);
+    play(1);
+    untilTaught();
+    ASSERT_NE(caption(), nullptr);
+    EXPECT_EQ(NotePanel::textOf(caption()), GameText::get("TUTORIAL_PAD_CLICK"));
+    // The pad's buttons stay clear of it.
+    const lv::Rect box = FocusNavigator::boxOf(caption()->getChildren().front());
+    for (lv::Sprite* pad : scene_->getControlPads()) EXPECT_FALSE(box.intersects(FocusNavigator::boxOf(pad)));
 }
 
 TEST_F(TutorialTest, AWrongSwipeShowsTheMarkAndTwoBringTheHandBack) {

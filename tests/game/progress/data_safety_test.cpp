@@ -123,20 +123,36 @@ TEST_F(DataSafetyTest, APassingFailureToOpenTheStoreLeavesItUntouched) {
         std::function<void(const std::string&)> after;
         bool readable;  // the record still shows while the store cannot be written
     };
+    // Every free descriptor taken for real, `spare` of them given back: with
+    // one left the store opens as it stands for reading (one file, no log);
+    // with none nothing can be read. Lowering the limit to the count open was
+    // not enough: descriptors closed earlier leave gaps below it, and what
+    // the store could open then depended on the machine.
+    static std::vector<int> held;
+    auto takeDescriptors = [](int spare) {
+        return [spare](const std::string&) {
+            for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0 && held.size() < 100000;)
+                held.push_back(fd);
+            ASSERT_EQ(errno, EMFILE);
+            for (int i = 0; i < spare && !held.empty(); ++i) {
+                ::close(held.back());
+                held.pop_back();
+            }
+        };
+    };
+    auto giveBack = [](const std::string&) {
+        for (int fd : held) ::close(fd);
+        held.clear();
+    };
+    // Far fewer descriptors to take than the usual limit of a CI machine.
     struct rlimit files {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    struct rlimit few = files;
+    few.rlim_cur = std::min<rlim_t>(files.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
     const Case cases[] = {
-        {"too many open files",
-         [](const std::string&) {
-             // Every descriptor taken: the count includes the listing's own.
-             int open = 0;
-             for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++open;
-             struct rlimit none {};
-             ::getrlimit(RLIMIT_NOFILE, &none);
-             none.rlim_cur = static_cast<rlim_t>(open - 1);
-             ::setrlimit(RLIMIT_NOFILE, &none);
-         },
-         [files](const std::string&) { ::setrlimit(RLIMIT_NOFILE, &files); }, true},
+        {"too many open files, one left", takeDescriptors(1), giveBack, true},
+        {"too many open files, none left", takeDescriptors(0), giveBack, false},
         {"a folder where the log goes",
          [](const std::string& d) { fs::create_directory(d + "settings.db-wal"); },
          [](const std::string& d) { fs::remove(d + "settings.db-wal"); }, true},
@@ -161,6 +177,7 @@ TEST_F(DataSafetyTest, APassingFailureToOpenTheStoreLeavesItUntouched) {
         EXPECT_EQ(player()->getClearLevel(), 37);
         EXPECT_EQ(player()->getTotalStar(), 111);
     }
+    ::setrlimit(RLIMIT_NOFILE, &files);
 }
 
 // A grade file that is there but cannot be read now (another user's, mode

@@ -188,5 +188,5 @@ TEST(PictureHeader, ReadsTheSizeOfPngAndWebp) {
     EXPECT_GT(webps, 5);
     PictureProbe::Size s;
     EXPECT_FALSE(PictureProbe::read("GIF89a................................", s));
-    EXPECT_FALSE(PictureProbe::read(std::string("RIFF\0\0\0\0WEBPVP8Z") + std::string(20, '\0'), s));
+    EXPECT_FALSE(PictureProbe::read(std::string("RIFF\0\0\0\0WEBPVP8Z", 16) + std::string(20, '\0'), s));
 }

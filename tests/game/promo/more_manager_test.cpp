@@ -16,6 +16,7 @@
 #include "game/promo/MoreScene.h"
 #include "game/promo/Sha256.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/TestClock.h"
 #include "tests/harness/TestHttpServer.h"
 
 namespace fs = std::filesystem;
@@ -84,16 +85,19 @@ protected:
         ASSERT_GE(gamePictures().size(), 20u);
         useNetwork(server.host(), server.host());
         serve(Sample{});
+        lv::Http::instance().setClock(clock.source());
     }
     void TearDown() override {
         MoreManager::closeInstance();
         MoreManager::setNetwork({});
+        lv::Http::instance().setClock({});
     }
 
-    // Time-outs as long as a loaded machine may need, unless a test means
-    // one to run out.
+    // The client's time-outs run on the test's clock (settle() moves it):
+    // none runs out unless a test means it to.
     void useNetwork(const std::string& host, const std::string& plainHost, const std::string& ca = "",
                     long timeoutMs = 30000) {
+        timeoutMs_ = timeoutMs;
         MoreNetwork net;
         net.host = host;
         net.plainHttpHost = plainHost;
@@ -118,10 +122,18 @@ protected:
     }
     MoreManager* more() { return MoreManager::getInstance(); }
 
-    // Frames until the client has nothing open (or a minute went by).
+    // Frames until the client has nothing open. Once all it still waits for
+    // are requests the server holds without answering (Stall routes), the
+    // clock moves past the time-out, so those run out and nothing else does.
+    // The minute only ends a test that went wrong.
     void settle() {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int stallsBefore = server.stalls();
         while (lv::Http::instance().pendingCount() > 0 && std::chrono::steady_clock::now() < end) {
+            if (lv::Http::instance().pendingCount() == size_t(server.stalls() - stallsBefore)) {
+                clock.advance(std::chrono::milliseconds(timeoutMs_ + 1));
+                stallsBefore = server.stalls();
+            }
             h.step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -150,6 +162,8 @@ protected:
 
     Harness h{HarnessOptions{.draw = false}};
     TestHttpServer server;
+    TestClock clock;
+    long timeoutMs_ = 30000;
 };
 
 TEST_F(CatalogueTest, BecomesReadyAndCachesEveryPictureInItsOwnFolder) {
@@ -302,7 +316,7 @@ TEST_F(CatalogueTest, BrokenAnswersLeaveItNotReady) {
         {"a picture empty", "/icon/2.png", {200, ""}},
         {"a picture stalls", "/img/4.png", {200, pics[4], 0, TestHttpServer::Ending::Stall}},
     };
-    // Short, so that the stalls run out quickly.
+    // What the stalls run out against.
     useNetwork(server.host(), server.host(), "", 400);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

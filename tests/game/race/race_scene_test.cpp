@@ -17,9 +17,13 @@
 #include "game/play/PauseLayer.h"
 #include "game/play/PlayStart.h"
 #include "game/menus/ChoicePopup.h"
+#include "game/menus/RaceWaitNote.h"
+#include "game/ui/GameText.h"
+#include "game/ui/NotePanel.h"
 #include "game/play/RaceLayer.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
+#include "game/ui/FocusNavigator.h"
 #include "tests/harness/Harness.h"
 #include "game/platform/JNICodes.h"
 
@@ -48,7 +52,8 @@ protected:
         ASSERT_NE(race, nullptr);
     }
 
-    lv::Vec2 centre(int x, int y) const { return {float(x * 32 + 16), float(y * 32 + 16)}; }
+    // The opponent stands where the player would on the same cell.
+    lv::Vec2 centre(int x, int y) const { return scene->cellCentre(x, y); }
 
     Harness h;
     GameScene* scene = nullptr;
@@ -84,6 +89,54 @@ TEST_F(RaceScene, ShowsBothPlayersAndStandsTheOpponentOnThePlayersGoal) {
     EXPECT_EQ(race->getOpponentFigure()->getRotation(), 0);
     EXPECT_EQ(race->getOpponentGate()->getPosition(), scene->cellCentre(int(start.x), int(start.y)));
     EXPECT_EQ(scene->getPlayerFigure()->getPosition(), scene->cellCentre(int(start.x), int(start.y)));
+}
+
+// Whose is what, by shape as well as by colour: a round mark on the
+// player's figure, goal and plate, a diamond on the opponent's. A goal
+// gate a figure stands on shows grown round it, its mark clear of the
+// figure, so both goals are in view from the start.
+TEST_F(RaceScene, FiguresAndGoalsAreMarkedByShapeAndBothGoalsStayInView) {
+    for (bool joiner : {false, true}) {
+        SCOPED_TRACE(joiner ? "joiner" : "host");
+        startRace(joiner);
+        auto markOf = [](const lv::Node* n) -> std::string {
+            for (const lv::Node* c : n->getChildren())
+                if (auto* s = dynamic_cast<const lv::Sprite*>(c)) return s->getFileName();
+            return "";
+        };
+        lv::Sprite* goal = scene->getGoalGate();
+        lv::Sprite* theirGoal = race->getOpponentGate();
+        const std::pair<const lv::Node*, const char*> marked[] = {
+            {scene->getPlayerFigure(), RaceLayer::kMarkYou},    {goal, RaceLayer::kMarkYou},
+            {h.findPicture("ingame/1p_bug.png"), RaceLayer::kMarkYou}, {race->getOpponentFigure(), RaceLayer::kMarkOther},
+            {theirGoal, RaceLayer::kMarkOther},                 {h.findPicture("ingame/2p_bug.png"), RaceLayer::kMarkOther}};
+        for (auto [node, mark] : marked) {
+            ASSERT_NE(node, nullptr) << mark;
+            EXPECT_EQ(markOf(node), mark);
+        }
+
+        // Each gate under a figure at the start: grown, its mark beside the
+        // figure and inside the screen.
+        const float goalScale = goal->getScaleX() / RaceLayer::kCoveredGateScale;
+        for (auto [gate, figure] : {std::pair<lv::Sprite*, lv::Node*>{goal, race->getOpponentFigure()},
+                                    {theirGoal, scene->getPlayerFigure()}}) {
+            const lv::Rect markBox = FocusNavigator::boxOf(gate->getChildren().front());
+            const lv::Rect figureBox = FocusNavigator::boxOf(figure);
+            EXPECT_GT(gate->getScaleX(), figure->getScaleX());
+            EXPECT_FALSE(figureBox.containsPoint({markBox.midX(), markBox.midY()}));
+            EXPECT_GE(markBox.minX(), 0);
+            EXPECT_LE(markBox.maxX(), 480);
+        }
+        // The opponent moves off: the player's goal is its own size again.
+        const MazePoint finish = joiner ? scene->maze().findStart() : scene->maze().findFinish();
+        const int x = int(finish.x) > 0 ? int(finish.x) - 1 : int(finish.x) + 1;
+        h.receivePosition(JNIReceive::OPPONENT_POSITION, x, int(finish.y), 2);
+        h.step();
+        EXPECT_FLOAT_EQ(goal->getScaleX(), goalScale);
+        EXPECT_GT(theirGoal->getScaleX(), scene->getPlayerFigure()->getScaleX());
+        h.director().replaceScene(MainLayer::createScene());
+        h.step(2);
+    }
 }
 
 TEST_F(RaceScene, TheNamePlatesOverlapNeitherEachOtherNorThePauseButton) {
@@ -305,6 +358,70 @@ TEST_F(RaceScene, AnInvitationAcceptedDuringAStageGameLeavesThatGameAsItWas) {
     EXPECT_NE(racing->getRaceLayer(), nullptr);
     const MazePoint finish = racing->maze().findFinish();
     EXPECT_EQ(racing->getPlayerFigure()->getPosition(), racing->cellCentre(int(finish.x), int(finish.y)));
+}
+
+// The invitation on the main menu: the host is told who joined, the joiner
+// invited; yes shows whom the race waits for until it starts or the other
+// player leaves, and no or the back key leave the race.
+TEST_F(RaceScene, TheHostIsToldWhoJoinedAndAnAcceptedRaceSaysWhoItWaitsFor) {
+    auto invite = [&](bool host) -> ChoicePopup* {
+        h.platform().raceHost = host;
+        h.director().replaceScene(MainLayer::createScene());
+        h.step(2);
+        h.platform().clear();
+        h.receiveChar(JNIReceive::INVITATION, "Mina");
+        h.step();
+        return h.find<ChoicePopup>();
+    };
+    auto popupText = [&](ChoicePopup* popup) {
+        std::string text;
+        popup->walk([&](lv::Node* n) {
+            if (auto* l = dynamic_cast<lv::Label*>(n); l && text.empty()) text = l->getString();
+        });
+        return text;
+    };
+    ChoicePopup* popup = invite(true);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popupText(popup), "Mina has joined your race. Start now?");
+    popup = invite(false);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popupText(popup), GameText::get("INVITED_FRIEND"));
+
+    h.key(SDLK_RETURN);  // yes has the focus
+    EXPECT_TRUE(h.platform().sent(JNIType::ACCEPT_INVITATION));
+    lv::Node* note = RaceWaitNote::showing();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(NotePanel::textOf(note), GameText::get("REMATCH_WAITING"));
+    h.stepSeconds(5.0f);
+    EXPECT_EQ(NotePanel::textOf(RaceWaitNote::showing()), GameText::get("REMATCH_WAITING"));
+    // The other player goes instead of accepting.
+    h.receive(JNIReceive::OPPONENT_LEFT);
+    h.step(2);
+    EXPECT_EQ(NotePanel::textOf(RaceWaitNote::showing()), GameText::get("REMATCH_LEFT"));
+    h.stepSeconds(RaceWaitNote::kLeftSeconds + 0.5f);
+    EXPECT_EQ(RaceWaitNote::showing(), nullptr);
+
+    // Accepted, then started: the race replaces the screen and the note.
+    invite(true);
+    h.key(SDLK_RETURN);
+    ASSERT_NE(RaceWaitNote::showing(), nullptr);
+    startRace();
+    EXPECT_EQ(RaceWaitNote::showing(), nullptr);
+
+    for (int declines : {int(SDLK_ESCAPE), int(SDLK_LEFT)}) {
+        invite(false);
+        if (declines == SDLK_LEFT) {
+            h.key(SDLK_LEFT);   // the focus shows on yes
+            h.key(SDLK_LEFT);   // and moves onto no
+            h.key(SDLK_RETURN);
+        } else {
+            h.key(SDLK_ESCAPE);
+        }
+        EXPECT_EQ(h.find<ChoicePopup>(), nullptr);
+        EXPECT_TRUE(h.platform().sent(JNIType::LEAVE_MATCH)) << declines;
+        EXPECT_FALSE(h.platform().sent(JNIType::ACCEPT_INVITATION)) << declines;
+        EXPECT_EQ(RaceWaitNote::showing(), nullptr);
+    }
 }
 
 // Accepting takes effect in the session at once, but the race starts only

@@ -3,6 +3,9 @@
 
 #include "game/results/DarkModeResult.h"
 #include "game/results/ResultDigits.h"
+#include "game/ui/FocusNavigator.h"
+#include "game/ui/GameText.h"
+#include "game/ui/NotePanel.h"
 #include "tests/game/results/ResultFixture.h"
 
 namespace {
@@ -65,24 +68,35 @@ protected:
     }
 };
 
+// Both times in the same columns, "m:ss.hh": the caption's colon, then the
+// point between the seconds and the (smaller, lower) hundredths.
+struct ClockColumns {
+    float minutesLast = 270, seconds[2] = {320, 343}, point = 367.5f, hundredths[2] = {390, 408};
+};
+
 TEST_F(ModeResultTest, FirstTimeAttackClearIsTheBestAndShowsTheBadge) {
-    GameManager::getInstance()->setTimeAttackClearTime(65.37f);
+    GameManager::getInstance()->setTimeAttackClearTime(188.58f);   // 3:08.58
     finish(GameMode::TimeAttack, true);
     GameoverLayer* layer = openResult();
     h.step();
     EXPECT_EQ(layer->getContinueOffer(), nullptr);
     EXPECT_FALSE(h.director().getScheduler().isUpdateScheduled(layer));
-    // Best time from the caption at (240, 390), clear time from (220, 340).
-    EXPECT_EQ(digitAt(270, 390), "ingame/bnum1.png");
-    EXPECT_EQ(digitAt(320, 390), "ingame/bnum0.png");
-    EXPECT_EQ(digitAt(343, 390), "ingame/bnum5.png");
-    EXPECT_EQ(digitAt(390, 387), "ingame/bnum3.png");
-    EXPECT_EQ(digitAt(408, 387), "ingame/bnum7.png");
-    EXPECT_EQ(digitAt(260, 340), "ingame/num1.png");
-    EXPECT_EQ(digitAt(310, 340), "ingame/num0.png");
-    EXPECT_EQ(digitAt(333, 340), "ingame/num5.png");
-    EXPECT_EQ(digitAt(380, 337), "ingame/num3.png");
-    EXPECT_EQ(digitAt(398, 337), "ingame/num7.png");
+    const ClockColumns c;
+    for (auto [y, set] : {std::pair{390.0f, "ingame/bnum"}, std::pair{340.0f, "ingame/num"}}) {
+        SCOPED_TRACE(set);
+        const std::string p = set;
+        EXPECT_EQ(digitAt(c.minutesLast, y), p + "3.png");
+        EXPECT_EQ(digitAt(c.seconds[0], y), p + "0.png");
+        EXPECT_EQ(digitAt(c.seconds[1], y), p + "8.png");
+        EXPECT_EQ(digitAt(c.hundredths[0], y - 3), p + "5.png");
+        EXPECT_EQ(digitAt(c.hundredths[1], y - 3), p + "8.png");
+        bool point = false;
+        for (lv::Sprite* dot : sprites("ingame/timedot.png")) point |= at(dot) == lv::Vec2{c.point, y - 10};
+        EXPECT_TRUE(point) << "the point between seconds and hundredths";
+    }
+    // The captions' colons stand in one column too (at +55 and +66 from
+    // their centres).
+    EXPECT_EQ(at(h.findPicture("ingame/besttime.png")).x + 55, at(h.findPicture("ingame/cleartime.png")).x + 66);
     lv::Node* badge = h.findPicture("ingame/newrecord.png");
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(at(badge), (lv::Vec2{140, 275}));
@@ -101,11 +115,12 @@ TEST_F(ModeResultTest, SlowerTimeAttackClearKeepsTheBestWithoutABadge) {
     finish(GameMode::TimeAttack, true);
     openResult();
     h.step();
-    EXPECT_EQ(digitAt(270, 390), "ingame/bnum1.png");
-    EXPECT_EQ(digitAt(260, 340), "ingame/num2.png");
-    EXPECT_EQ(digitAt(310, 340), "ingame/num0.png");
-    EXPECT_EQ(digitAt(333, 340), "ingame/num5.png");
-    EXPECT_EQ(digitAt(380, 337), "ingame/num5.png");
+    const ClockColumns c;
+    EXPECT_EQ(digitAt(c.minutesLast, 390), "ingame/bnum1.png");
+    EXPECT_EQ(digitAt(c.minutesLast, 340), "ingame/num2.png");
+    EXPECT_EQ(digitAt(c.seconds[0], 340), "ingame/num0.png");
+    EXPECT_EQ(digitAt(c.seconds[1], 340), "ingame/num5.png");
+    EXPECT_EQ(digitAt(c.hundredths[0], 337), "ingame/num5.png");
     EXPECT_EQ(h.findPicture("ingame/newrecord.png"), nullptr);
 }
 
@@ -169,12 +184,14 @@ TEST_F(ModeResultTest, PerfectDarkClearShowsThePerfectTitleAndTheRecordBadge) {
     EXPECT_EQ(h.state(title).z, 4);
     lv::Node* badge = h.findPicture("ingame/newrecord.png");
     ASSERT_NE(badge, nullptr);
-    EXPECT_EQ(at(badge), (lv::Vec2{125, 430}));
-    for (const char* covered : {"ingame/point.png", "ingame/bestpoint.png", "ingame/perfect.png",
-                                "ingame/item_lightning.png"}) {
+    EXPECT_EQ(at(badge), GameoverLayer::kDarkRecordAt);
+    // Clear of the points panel (392 x 253 at (240, 300)), the title and the
+    // share button.
+    EXPECT_FALSE(badge->getBoundingBox().intersects({44, 173.5f, 392, 253}));
+    for (const char* covered : {"ingame/perfect.png", "ingame/Share.png"}) {
         lv::Node* c = h.findPicture(covered);
         ASSERT_NE(c, nullptr) << covered;
-        EXPECT_FALSE(badge->getBoundingBox().intersects(c->getBoundingBox())) << covered;
+        EXPECT_FALSE(badge->getBoundingBox().intersects(FocusNavigator::boxOf(c))) << covered;
     }
 }
 
@@ -185,9 +202,37 @@ TEST_F(ModeResultTest, DarkGameOverShowsTheSpentMovesAndTheContinueOffer) {
     h.step();
     lv::Node* moves = h.findText("17/17");
     ASSERT_NE(moves, nullptr);
-    EXPECT_EQ(at(moves), (lv::Vec2{270, 280}));
     ASSERT_NE(layer->getContinueOffer(), nullptr);
-    EXPECT_NE(h.findPicture("ingame/continue_full2.png"), nullptr);
+    // Dark mode has no hint: the offer promises what a dark continue gives.
+    EXPECT_EQ(h.findPicture("ingame/continue_full2.png"), nullptr);
+    EXPECT_EQ(h.findPicture("ingame/continue_full.png"), nullptr);
+    EXPECT_EQ(GameText::get("CONTINUE_OFFER_DARK"), "Runs count from 0, torches stay");
+    lv::Node* bulb = h.findPicture("ingame/item_light-bulb.png");
+    ASSERT_NE(bulb, nullptr);
+    lv::Node* body = bulb->getParent();
+    const lv::Rect plate = FocusNavigator::boxOf(body->getChildren().front());
+    for (int tag : {DarkModeResult::kTagKeepMaze, DarkModeResult::kTagOffer}) {
+        lv::Node* line = body->getChildByTag(tag);
+        ASSERT_NE(line, nullptr) << tag;
+        const lv::Rect box = FocusNavigator::boxOf(line);
+        EXPECT_GT(box.size.width, 100) << tag;
+        EXPECT_TRUE(plate.containsPoint({box.minX(), box.minY()}) && plate.containsPoint({box.maxX(), box.maxY()}))
+            << tag;
+    }
+    // The count beside the footprint, the row between "OVER" and the
+    // offer's panel (420 x 300 about (240, 170)).
+    lv::Node* footprint = h.findPicture("ingame/move.png");
+    lv::Node* warning = h.findPicture("ingame/warning.png");
+    lv::Node* over = h.findPicture("ingame/over.png");
+    ASSERT_TRUE(footprint && warning && over);
+    const lv::Rect offer{30, 20, 420, 300};
+    for (lv::Node* n : {moves, footprint, warning}) {
+        EXPECT_FALSE(n->getBoundingBox().intersects(offer));
+        EXPECT_FALSE(n->getBoundingBox().intersects(over->getBoundingBox()));
+    }
+    EXPECT_FALSE(moves->getBoundingBox().intersects(footprint->getBoundingBox()));
+    EXPECT_FALSE(footprint->getBoundingBox().intersects(warning->getBoundingBox()));
+    EXPECT_EQ(at(moves).y, at(footprint).y);
 }
 
 // The session reset of a continue must not hand back a flash the game used:
@@ -237,30 +282,43 @@ TEST_F(ModeResultTest, RaceOutcomeCountsAndShowsItsBanner) {
     EXPECT_NE(h.findPicture("ingame/lose.png"), nullptr);
 }
 
-TEST_F(ModeResultTest, RaceRetryAsksForARematchUnlessTheOpponentLeft) {
+TEST_F(ModeResultTest, RaceRetryAsksForARematchAndSaysWhoWaits) {
     GameManager* gm = GameManager::getInstance();
     gm->setNetWork(true);
-    gm->setEnemyLeft(true);
     finish(GameMode::Stage, false);
     GameoverLayer* layer = openResult();
     h.step();
+    EXPECT_EQ(layer->getChildByTag(GameoverLayer::kTagRaceNote), nullptr);
     lv::MenuItem* retry = layer->getButton(GameoverLayer::kTagRetry);
-    press(retry);
-    EXPECT_EQ(h.platform().count(22), 0);
-    EXPECT_TRUE(retry->isEnabled());
-
-    gm->setEnemyLeft(false);
     press(retry);
     EXPECT_EQ(h.platform().count(22), 1);
     EXPECT_FALSE(retry->isEnabled());
     EXPECT_GE(gm->getCurrentLevel(), 51);
     EXPECT_LE(gm->getCurrentLevel(), 250);
+    EXPECT_EQ(NotePanel::textOf(layer->getChildByTag(GameoverLayer::kTagRaceNote)),
+              GameText::get("REMATCH_WAITING"));
     press(retry);
     EXPECT_EQ(h.platform().count(22), 1) << "one rematch request";
     EXPECT_EQ(h.sceneName(), "PlayStandIn") << "the platform layer starts the match";
 
     press(layer->getButton(GameoverLayer::kTagMenu));
     EXPECT_EQ(h.platform().count(10), 1) << "the match is left";
+}
+
+TEST_F(ModeResultTest, OnceTheOpponentHasLeftNoRematchIsOffered) {
+    GameManager* gm = GameManager::getInstance();
+    gm->setNetWork(true);
+    finish(GameMode::Stage, true);
+    GameoverLayer* layer = openResult();
+    h.step();
+    lv::MenuItem* retry = layer->getButton(GameoverLayer::kTagRetry);
+    EXPECT_TRUE(retry->isEnabled());
+    gm->setEnemyLeft(true);   // while the result shows
+    h.step();
+    EXPECT_FALSE(retry->isEnabled());
+    EXPECT_EQ(NotePanel::textOf(layer->getChildByTag(GameoverLayer::kTagRaceNote)), GameText::get("REMATCH_LEFT"));
+    layer->callback_MenuBtn(retry);
+    EXPECT_EQ(h.platform().count(22), 0);
 }
 
 TEST_F(ModeResultTest, TheBackKeyLeavesARaceLikeTheMenuButton) {

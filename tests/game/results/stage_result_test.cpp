@@ -2,6 +2,7 @@
 // bar by outcome and what each button does.
 #include "game/menus/ReviewRecommandPopup.h"
 #include "game/results/ResultDigits.h"
+#include "game/ui/GameText.h"
 #include "tests/game/results/ResultFixture.h"
 
 namespace {
@@ -124,7 +125,7 @@ TEST_F(ResultTest, LostStageGameShowsGameOverAndTheContinueOffer) {
     ASSERT_NE(layer->getContinueOffer(), nullptr);
     EXPECT_EQ(at(layer->getButton(GameoverLayer::kTagContinue)), (lv::Vec2{240, 80}));
     EXPECT_EQ(at(layer->getButton(GameoverLayer::kTagCloseOffer)), (lv::Vec2{455, 325}));
-    EXPECT_NE(h.findText("FREE"), nullptr);
+    EXPECT_NE(h.findText(GameText::get("CONTINUE_FREE")), nullptr);
     EXPECT_EQ(h.findPicture("ingame/stageclear.png"), nullptr);
 }
 
@@ -254,7 +255,8 @@ TEST_F(ResultTest, TheFreeContinueContinuesTheGameOnceAndIsSpent) {
     game->finishGame(false);
     layer = openResult(game);
     h.step();
-    EXPECT_EQ(h.findText("FREE"), nullptr);
+    EXPECT_EQ(h.findText(GameText::get("CONTINUE_FREE")), nullptr);
+    EXPECT_NE(h.findText(GameText::get("CONTINUE_USED")), nullptr) << "the greyed button says why";
     press(layer->getButton(GameoverLayer::kTagContinue));
     h.step(3);
     EXPECT_TRUE(gm->isFinishGame());

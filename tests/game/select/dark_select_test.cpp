@@ -6,7 +6,9 @@
 
 #include "tests/game/select/StageSelectFixture.h"
 #include "engine/Settings.h"
+#include "game/menus/DarkIntroPopup.h"
 #include "game/menus/StageScene_dark.h"
+#include "game/ui/GameText.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/SoundManager.h"
@@ -37,8 +39,8 @@ TEST_F(DarkSelect, FirstViewPutsTheNextStageInPlace) {
         lv::Vec2 at;      // where it stands
     } cases[] = {
         {0, 0, 0, 1, {60, 70}},
-        {4, 0, -70, 5, {420, 140}},
-        {587, 73, -20370, 588, {420, 140}},
+        {4, 0, 0, 5, {420, 210}},
+        {587, 73, -20300, 588, {420, 210}},
         {588, 73, -20440, 600, {60, 490}},   // the end of the path
         {600, 73, -20440, 600, {60, 490}},
     };
@@ -95,6 +97,32 @@ TEST_F(DarkSelect, APerfectClearShowsItsMarkAboveTheButton) {
     EXPECT_NE(h.findText("1150"), nullptr);
 }
 
+TEST_F(DarkSelect, TheFirstDarkGameIsToldTheMoveLimitTorchAndFlashFirst) {
+    StageScene_dark* s = openWith(0);
+    ASSERT_TRUE(DarkIntroPopup::isDue());
+    h.tap(h.state(button(s, 1)).worldPosition);
+    auto* intro = h.find<DarkIntroPopup>();
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(h.sceneName(), "");   // still the selection
+    EXPECT_NE(h.findText(GameText::get("DARK_INTRO_MOVES")), nullptr);
+    EXPECT_NE(h.findText(GameText::format("DARK_INTRO_TORCH", {{"key", "T"}})), nullptr);
+    EXPECT_NE(h.findText(GameText::format("DARK_INTRO_FLASH", {{"key", "F"}})), nullptr);
+    h.back();   // not read: the selection stays and the next choice tells it again
+    EXPECT_EQ(h.find<DarkIntroPopup>(), nullptr);
+    EXPECT_TRUE(DarkIntroPopup::isDue());
+    h.key(SDLK_RETURN);   // the focus on stage 1
+    h.key(SDLK_RETURN);
+    ASSERT_NE(h.find<DarkIntroPopup>(), nullptr);
+    h.key(SDLK_RETURN);   // OK is offered: the first Enter reads it and plays
+    h.step();
+    EXPECT_EQ(h.sceneName(), "GameScene");
+    EXPECT_FALSE(DarkIntroPopup::isDue());
+    s = openWith(0);
+    h.tap(h.state(button(s, 1)).worldPosition);
+    h.step();
+    EXPECT_EQ(h.sceneName(), "GameScene") << "told once";
+}
+
 TEST_F(DarkSelect, ATapStartsTheStagesMazeInDarkMode) {
     struct Case {
         int cleared;
@@ -108,6 +136,7 @@ TEST_F(DarkSelect, ATapStartsTheStagesMazeInDarkMode) {
         SCOPED_TRACE(c.stage);
         PlayerInfo::resetForTests();
         GameManager::getInstance()->setGameMode(GameMode::Stage);
+        lv::Settings::instance().setBool(DarkIntroPopup::kStoreKey, true);   // told already
         StageScene_dark* s = openWith(c.cleared);
         ASSERT_NE(s, nullptr);
         h.tap(h.state(button(s, c.stage)).worldPosition);
@@ -137,6 +166,7 @@ TEST_F(DarkSelectStored, AClearStageOutsideThePathIsReadAsItsNearestEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         lv::Settings::instance().setInt("clearLeveldarkmode", c.stored);
+        lv::Settings::instance().setBool(DarkIntroPopup::kStoreKey, true);
         lv::Settings::instance().flush();
         h.relaunch();
         StageScene_dark* s = open<StageScene_dark>();

@@ -40,11 +40,11 @@ TEST_F(StageSelect, FirstViewPutsTheNextLevelInPlace) {
     } cases[] = {
         {0, 0, 0, {60, 70}},
         {3, 0, 0, {420, 70}},
-        {4, 0, -70, {420, 140}},
-        {87, 10, -2870, {60, 140}},
-        {980, 122, -34230, {420, 140}},
-        {999, 123, -34510, {60, 420}},
-        {1000, 123, -34370, {60, 560}},
+        {4, 0, 0, {420, 210}},
+        {87, 10, -2800, {60, 210}},
+        {980, 122, -34160, {420, 210}},
+        {999, 123, -34580, {60, 350}},   // the end of the path
+        {1000, 123, -34580, {60, 350}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cleared);
@@ -61,6 +61,13 @@ TEST_F(StageSelect, FirstViewPutsTheNextLevelInPlace) {
         EXPECT_FALSE(itemOf(s, next).lock->isVisible());
         if (next < kLevels) EXPECT_TRUE(itemOf(s, next + 1).lock->isVisible());
         EXPECT_EQ(pathInPlace(s, kLevels), "");
+        // No row of the view is cut by the bottom edge.
+        for (int i = 0; i < StageScene_myscroll::kSlots; ++i) {
+            const lv::Node* b = s->slotButton(i);
+            const float y = h.state(b).worldPosition.y;
+            const float half = b->getContentSize().height / 2;
+            if (b->isVisible() && y + half > 0) EXPECT_GE(y - half, 0) << "level " << b->getUserValue();
+        }
         // Every shown number is its slot's level; level 1 has none.
         for (int i = 0; i < StageScene_myscroll::kSlots; ++i) {
             const auto& it = s->item(i);
@@ -82,7 +89,7 @@ TEST_F(StageSelect, AFirstRunShowsTheTutorialAndLocksEverythingElse) {
     EXPECT_EQ(SoundManager::Instance()->getBgmType(), BGM_LIST::SINGLE_STAGE);
     const auto& first = itemOf(s, 1);
     EXPECT_TRUE(h.state(s->tutorial()).shown);
-    EXPECT_EQ(h.state(s->tutorial()).worldPosition, (lv::Vec2{60, 70}));
+    EXPECT_EQ(h.state(s->tutorial()).worldPosition, (lv::Vec2{60, 70 + StageScene_myscroll::kTutorialRise}));
     EXPECT_FALSE(first.lines[0]->isVisible());   // nothing runs below level 1
     EXPECT_TRUE(first.lines[1]->isVisible());
     EXPECT_FALSE(first.lock->isVisible());
@@ -95,6 +102,18 @@ TEST_F(StageSelect, AFirstRunShowsTheTutorialAndLocksEverythingElse) {
     }
     // The slots below level 1 are hidden.
     for (int i = 0; i < s->slotOf(1); ++i) EXPECT_FALSE(s->slotButton(i)->isVisible()) << i;
+}
+
+TEST_F(StageSelect, LevelOnesWordStandsClearOfItsStars) {
+    PlayerInfo::getInstance()->setClearLevel(1);
+    PlayerInfo::getInstance()->setClearGrade(1, 3);
+    StageScene_myscroll* s = openWith(1);
+    const auto& first = itemOf(s, 1);
+    ASSERT_TRUE(first.starLeft->isVisible() && first.starMiddle->isVisible() && first.starRight->isVisible());
+    // The word fills the picture's lower part, down to 6 units above its edge.
+    const float wordBottom = s->tutorial()->getBoundingBox().minY() + 6;
+    for (const lv::Sprite* star : {first.starLeft, first.starMiddle, first.starRight})
+        EXPECT_GE(wordBottom, star->getBoundingBox().maxY());
 }
 
 TEST_F(StageSelect, StarsFollowTheGrades) {
@@ -123,9 +142,9 @@ TEST_F(StageSelect, ATapStartsAPlayableLevelAndNothingElse) {
         lv::Vec2 down, up;
         bool starts;
     } cases[] = {
-        {"a tap on level 5", {420, 140}, {420, 140}, true},
-        {"a release 15 units away", {420, 140}, {435, 140}, true},
-        {"a locked level", {60, 280}, {60, 280}, false},   // level 9 with 4 cleared
+        {"a tap on level 5", {420, 210}, {420, 210}, true},
+        {"a release 15 units away", {420, 210}, {435, 210}, true},
+        {"a locked level", {60, 350}, {60, 350}, false},   // level 9 with 4 cleared
         {"above the screen", {60, 801}, {60, 801}, false},
     };
     for (const Case& c : cases) {
@@ -157,9 +176,9 @@ TEST_F(StageSelect, ALockedLevelSaysWhichLevelOpensTheWay) {
         std::function<void(Harness&)> act;
         bool says;
     } cases[] = {
-        {"a tap on locked level 9", [](Harness& h) { h.tap({60, 280}); }, true},
-        {"a drag that starts on it", [](Harness& h) { h.drag({60, 280}, {60, 420}, 6); }, false},
-        {"a tap on the playable level 5", [](Harness& h) { h.tap({420, 140}); }, false},
+        {"a tap on locked level 9", [](Harness& h) { h.tap({60, 350}); }, true},
+        {"a drag that starts on it", [](Harness& h) { h.drag({60, 350}, {60, 490}, 6); }, false},
+        {"a tap on the playable level 5", [](Harness& h) { h.tap({420, 210}); }, false},
         {"Enter on locked level 12", [](Harness& h) {
              h.key(SDLK_RIGHT);   // the focus on level 5
              h.key(SDLK_UP);      // level 12
@@ -175,9 +194,9 @@ TEST_F(StageSelect, ALockedLevelSaysWhichLevelOpensTheWay) {
     }
     // The toast takes no touch: the next tap goes to the level under it.
     openWith(4);
-    h.tap({60, 280});
+    h.tap({60, 350});
     ASSERT_EQ(Toast::showing(), why);
-    h.tap({420, 140});
+    h.tap({420, 210});
     EXPECT_EQ(h.sceneName(), "GameScene");
 }
 
@@ -185,26 +204,25 @@ TEST_F(StageSelect, MovingMoreThanTwentyUnitsCancelsThePressAndScrolls) {
     StageScene_myscroll* s = openWith(4);
     ASSERT_NE(s, nullptr);
     lv::Node* five = button(s, 5);
-    h.touchDown({420, 140});
+    h.touchDown({420, 210});
     h.step(1);
     EXPECT_EQ(s->getPressedNode(), five);
     EXPECT_NE(five->getColor(), lv::Color3B::white());
-    h.touchMove({420, 155});   // within the slop: no scrolling
+    h.touchMove({420, 225});   // within the slop: no scrolling
     h.step(1);
     EXPECT_EQ(s->getPressedNode(), five);
-    EXPECT_FLOAT_EQ(s->getScrollPosition(), -70);
-    h.touchMove({420, 125});   // 15 below the start
+    EXPECT_FLOAT_EQ(s->getScrollPosition(), 0);
+    h.touchMove({420, 195});   // 15 below the start
     h.step(1);
-    h.touchMove({420, 110});   // 30: a drag, which moves from here on
+    h.touchMove({420, 180});   // 30: a drag, which moves from here on
     h.step(1);
     EXPECT_EQ(s->getPressedNode(), nullptr);
     EXPECT_EQ(five->getColor(), lv::Color3B::white());
-    EXPECT_FLOAT_EQ(s->getScrollPosition(), -70);
-    h.touchMove({420, 95});
+    EXPECT_FLOAT_EQ(s->getScrollPosition(), 0);
+    h.touchMove({420, 165});
     h.step(1);
-    EXPECT_FLOAT_EQ(s->getScrollPosition(), -85);
-    h.touchMove({420, 140});
-    h.touchUp({420, 140});
+    EXPECT_FLOAT_EQ(s->getScrollPosition(), -15);
+    h.touchUp({420, 165});   // still on level 5, which the drag carried
     h.step(2);
     EXPECT_EQ(h.sceneName(), "");
     EXPECT_EQ(pathInPlace(s, kLevels), "");
@@ -213,7 +231,7 @@ TEST_F(StageSelect, MovingMoreThanTwentyUnitsCancelsThePressAndScrolls) {
 TEST_F(StageSelect, OnlyPressesInsideTheWindowCount) {
     StageScene_myscroll* s = openWith(1000);
     ASSERT_NE(s, nullptr);
-    wheel(-1);   // a row back: levels 997 to 1000 go up to 700, under the header
+    wheel(-2.5f);   // back: levels 997 to 1000 go up to 700, under the header
     settle(s);
     ASSERT_FLOAT_EQ(s->getScrollPosition(), -34230);
     lv::Node* top = button(s, 999);
@@ -295,6 +313,8 @@ TEST_F(StageSelect, AFlingPastTheTopReturnsInHalfASecond) {
 TEST_F(StageSelect, TheEndHoldsOneMoveAndADragDuringTheReturnDoesNotFightIt) {
     StageScene_myscroll* s = openWith(1000);
     ASSERT_NE(s, nullptr);
+    wheel(-2);   // two rows off the end, which the drag then overshoots
+    settle(s);
     auto& d = h.director();
     d.injectTouchBegan(0, {240, 600});
     h.step(1);

@@ -419,6 +419,23 @@ TEST_F(ButtonKit, ArrowsMoveAVisibleFocusAndEnterPresses) {
     EXPECT_TRUE(frame->isVisible());
 }
 
+TEST_F(ButtonKit, RoundButtonsGetARoundRing) {
+    auto* layer = add(TestLayer::create("layer"));
+    Button* round = layer->button("round", {240, 600});   // 100 x 100
+    auto* wide = Button::create(lv::Sprite::createSolid({200, 60}), [](Button*) {});
+    wide->setPosition(240, 200);
+    layer->addChild(wide);
+    layer->addButton(wide);
+    FocusNavigator& focus = layer->focus();
+    h.key(SDLK_DOWN);
+    focus.setFocus(round);
+    h.step();
+    EXPECT_TRUE(focus.isRingRound());
+    focus.setFocus(wide);
+    h.step();
+    EXPECT_FALSE(focus.isRingRound());
+}
+
 TEST_F(ButtonKit, AnArrowGoesOnlyRoughlyItsWay) {
     // The main menu's shape: a corner button at the top right, a row at the
     // bottom whose last button stands a little left of it.

@@ -96,6 +96,36 @@ TEST_F(SoundManagerTest, PlayBgmStopsTheMusicEvenWithSoundOff) {
     EXPECT_EQ(s->getBgmType(), BGM_LIST::DARK_BGM);
 }
 
+TEST_F(SoundManagerTest, MusicAndEffectsHaveTheirOwnStoredLoudness) {
+    SoundManager* s = SoundManager::Instance();
+    EXPECT_EQ(s->getMusicVolume(), SoundManager::kVolumeSteps);
+    EXPECT_EQ(s->getEffectVolume(), SoundManager::kVolumeSteps);
+    s->setMusicVolume(3);
+    s->setEffectVolume(7);
+    s->playBgm(BGM_LIST::BGM);
+    s->playSound(SOUND_LIST::BUTTON);
+    EXPECT_FLOAT_EQ(lv::Audio::instance().musicVolume(), 0.3f);
+    ASSERT_EQ(log().size(), 2u);
+    EXPECT_FLOAT_EQ(log()[1].gain, 0.7f);
+    s->setMusicVolume(5);   // the track playing follows at once
+    EXPECT_FLOAT_EQ(lv::Audio::instance().musicVolume(), 0.5f);
+
+    for (auto [asked, kept] : {std::pair{-4, 0}, std::pair{12, SoundManager::kVolumeSteps}}) {
+        s->setEffectVolume(asked);
+        EXPECT_EQ(s->getEffectVolume(), kept) << asked;
+    }
+    s->setEffectVolume(0);   // silent, yet the effect is asked for
+    s->playSound(SOUND_LIST::BUTTON);
+    EXPECT_FLOAT_EQ(log().back().gain, 0.0f);
+
+    // The next start keeps them.
+    PlayerInfo::resetForTests();
+    lv::Files::instance().setWritableDir(dir_.string());
+    PlayerInfo::getInstance()->load();
+    EXPECT_EQ(s->getMusicVolume(), 5);
+    EXPECT_EQ(s->getEffectVolume(), 0);
+}
+
 TEST_F(SoundManagerTest, StopAllSoundWithNothingPlaying) {
     SoundManager::Instance()->stopAllSound();
     SoundManager::Instance()->stopAllSound();

@@ -3,7 +3,6 @@
 // no NUL or 0xFD byte in either.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "game/ui/StringUtil.h"
 
@@ -18,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             unsigned char last = static_cast<unsigned char>(s->back());
             if ((first >= 0x09 && first <= 0x0D) || first == 0x20) std::abort();
             if ((last >= 0x09 && last <= 0x0D) || last == 0x20) std::abort();
-            if (std::memchr(s->data(), 0, s->size()) || std::memchr(s->data(), 0xFD, s->size()))
+            if (s->find('\0') != std::string::npos || s->find('\xFD') != std::string::npos)
                 std::abort();
         }
     }
