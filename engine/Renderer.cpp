@@ -634,6 +634,17 @@ void Renderer::fillRect(const Rect& rect, Color4F color) {
     m.applyScissor();
 }
 
+void Renderer::clearClip(Color4F color) {
+    flush();
+    if (!hasContext_) return;
+    Impl& m = impl();
+    m.applyScissor();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(m.colorMask[0], m.colorMask[1], m.colorMask[2], m.colorMask[3]);
+}
+
 unsigned Renderer::contextId() const { return impl_ ? impl_->context : 0; }
 
 int Renderer::maxTextureSize() const { return impl_ ? impl_->maxTextureSize : 0; }
