@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -394,11 +395,15 @@ void Window::waitForEvent(double seconds) {
     // Woken by what poll() would not report (the pointer hovering, the
     // focus moving), the wait goes on: the frame it would start has
     // nothing to do and would only come before the timer it waits for.
-    const Uint64 end = SDL_GetTicks64() + Uint64(ms);
+    // The end is kept on the steady clock: SDL's millisecond ticks would
+    // end it up to a millisecond early, before the timer is due, and its
+    // call would wait a frame more.
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point end = Steady::now() + std::chrono::milliseconds(ms);
     while (!dropIgnoredEvents()) {
-        const Uint64 now = SDL_GetTicks64();
-        if (now >= end) return;
-        SDL_WaitEventTimeout(nullptr, int(end - now));
+        const auto left = end - Steady::now();
+        if (left <= Steady::duration::zero()) return;
+        SDL_WaitEventTimeout(nullptr, int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     }
 }
 

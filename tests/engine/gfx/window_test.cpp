@@ -116,7 +116,8 @@ TEST_F(WindowTest, OnlyWhatPollReportsEndsAWait) {
     auto start = std::chrono::steady_clock::now();
     w.waitForEvent(0.15);
     const double hovered = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(hovered, 0.14) << "woken by a hovering pointer";
+    // Never shorter than asked: a timer the wait was for is due when it ends.
+    EXPECT_GE(hovered, 0.15) << "woken by a hovering pointer, or ended early";
     got.clear();
     w.poll(got);
     EXPECT_TRUE(got.empty());
