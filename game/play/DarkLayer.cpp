@@ -294,8 +294,8 @@ std::optional<lv::Rect> DarkLayer::changedPart(const Look& look) const {
     const Look& was = drawn_;
     // Another opacity or other pixels change every pixel; a look never
     // drawn has nothing to keep.
-    if (was.alpha != look.alpha || was.pixelsX != look.pixelsX || was.pixelsY != look.pixelsY ||
-        was.painted < 0 || look.painted < was.painted)
+    if (was.alpha != look.alpha || was.pixelsX != look.pixelsX || was.pixelsY != look.pixelsY || was.painted < 0 ||
+        look.painted < was.painted)
         return std::nullopt;
     const float pad = 1 + 2 / std::max(0.01f, std::min(look.pixelsX, look.pixelsY));
     std::optional<lv::Rect> part;
@@ -312,7 +312,8 @@ std::optional<lv::Rect> DarkLayer::changedPart(const Look& look) const {
     light(opponentGateLight, was.opponentGate, look.opponentGate);
     for (int i = 0; i < kTorches; ++i) light(torchLights[size_t(i)], was.torches[size_t(i)], look.torches[size_t(i)]);
     if (wayBrush) {
-        for (long i = was.painted; i < look.painted; ++i) add(reach(wayBrush.get(), toScreen(painted_[size_t(i)]), pad));
+        for (long i = was.painted; i < look.painted; ++i)
+            add(reach(wayBrush.get(), toScreen(painted_[size_t(i)]), pad));
     }
     // Nothing moved that shows (a light that does not exist): nothing to draw.
     if (!part) return lv::Rect();
