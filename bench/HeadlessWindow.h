@@ -1,11 +1,15 @@
 // The headless GL window the drawing benchmarks run in: opened once per
-// process, and a clear line on stderr when it cannot be.
+// process, and a clear line on stderr when it cannot be; and frames stepped
+// on it as the game's own loop presents them.
 #pragma once
+
+#include <GLES2/gl2.h>
 
 #include <cstdio>
 #include <string>
 
 #include "engine/Director.h"
+#include "engine/Renderer.h"
 #include "engine/Window.h"
 
 inline bool openHeadlessWindow() {
@@ -30,4 +34,18 @@ inline bool openDesignWindow() {
     d.setDesignResolution({480, 800}, lv::ResolutionPolicy::ExactFit);
     d.setFrameSize(static_cast<float>(w.pixelWidth()), static_cast<float>(w.pixelHeight()));
     return true;
+}
+
+// Steps `frames` frames the way the game's loop does: each frame waits for
+// the GPU before the next, as presenting it would. A frame stepped without
+// that is only queued (llvmpipe draws when a frame is finished), and the
+// first frame that waits pays for every frame queued before it: timed frames
+// after unfinished warm-up frames look slower the longer the warm-up was.
+inline void stepFinished(int frames, float dt = 1.0f / 60) {
+    auto& d = lv::Director::instance();
+    const bool gl = lv::Renderer::instance().hasContext();
+    for (int i = 0; i < frames; ++i) {
+        d.step(dt);
+        if (gl) glFinish();
+    }
 }

@@ -8,6 +8,7 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/HeadlessWindow.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Renderer.h"
@@ -71,7 +72,7 @@ inline lv::Scene* mazeFrameScene(lv::SpriteBatch* batch) {
 inline void measureSceneFrames(benchmark::State& state, lv::Scene* scene) {
     auto& d = lv::Director::instance();
     d.runWithScene(scene);
-    d.step(1.0f / 60);   // the first frame builds every quad (and any render cache)
+    stepFinished(1);  // the first frame builds every quad (and any render cache)
     auto& r = lv::Renderer::instance();
     for (auto _ : state) {
         d.step(1.0f / 60);

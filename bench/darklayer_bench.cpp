@@ -72,7 +72,7 @@ void BM_DarkPlayFrame(benchmark::State& state) {
         },
         0, "dark");
     d.runWithScene(scene);
-    for (int i = 0; i < 300; ++i) d.step(1.0f / 60);   // fully dark, caches built
+    stepFinished(300);  // fully dark, caches built
     for (auto _ : state) {
         d.step(1.0f / 60);
         glFinish();

@@ -4,6 +4,8 @@
 //   BM_StageFrame            a frame of stage 1000 as it runs (the figure
 //                            pulses, so every frame is drawn; the board of
 //                            background and 3,600 walls is one cached quad)
+//   BM_StageFrameAt/N        the same frame N seconds into the game, up to
+//                            the end of its 180 s: the cost stays flat
 //   BM_PlainWallQuads        a plain GLES2 loop drawing that stage's wall
 //                            quads in one call: the yardstick of the frame
 //   BM_DarkFrame/0           dark stage 600 in full darkness, the figure still
@@ -13,12 +15,22 @@
 //   BM_HintFrames/1          ...and with the hint's route blinking then
 //   BM_LogicFrame/1, /2, /1000  frames of stages 1 (the tutorial, no clock),
 //                            2 (the smallest timed maze) and 1000 without a
-//                            GL context (logic tests and tools)
+//                            GL context (logic tests and tools). A logic
+//                            frame must not cost more on a larger maze: set
+//                            level 1000 beside level 2, the same game on the
+//                            smallest maze. Level 1 is another game (no clock
+//                            ticking, no bar draining, no star marks, a guide
+//                            hand instead), cheaper whatever the maze
 //
-// The counters say how many of the timed frames were drawn and with how many
-// quads. Run on one core and on two by pinning the process and llvmpipe's
-// threads: LP_NUM_THREADS=1 taskset -c 0 bench/draw_bench, and the same with
-// 2 and -c 0,1.
+// Every frame before the timed ones is finished as the game's loop finishes
+// it (stepFinished): frames left queued in the driver would be paid for by
+// the first timed frames, which made frames late in a game look slower
+// than early ones when they were not (3.4 ms at 60 s against 2.5 ms at 2 s
+// in one run, 2.5 ms at both once finished). The counters say how many of
+// the timed frames were drawn and with how many quads. Run on one core and
+// on two by pinning the process and llvmpipe's threads:
+// LP_NUM_THREADS=1 taskset -c 0 bench/draw_bench, and the same with 2 and
+// -c 0,1.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -58,10 +70,7 @@ struct Game : BenchGame {
             if (auto* s = dynamic_cast<GameScene*>(child)) scene = s;
         return scene != nullptr;
     }
-    static void steps(float seconds) {
-        auto& d = lv::Director::instance();
-        for (int i = 0; i < int(seconds * 60 + 0.5f); ++i) d.step(kFrame);
-    }
+    static void steps(float seconds) { stepFinished(int(seconds * 60 + 0.5f), kFrame); }
 };
 
 // Steps the timed frames, counting those drawn and the quads of the last.
@@ -92,6 +101,24 @@ void BM_StageFrame(benchmark::State& state) {
     game.shutDown();
 }
 BENCHMARK(BM_StageFrame)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+
+void BM_StageFrameAt(benchmark::State& state) {
+    Game game;
+    if (!game.up(Mode::Stage, 1000, float(state.range(0)))) {
+        game.shutDown();
+        return state.SkipWithError("the stage game did not start");
+    }
+    timeFrames(state);
+    game.shutDown();
+}
+BENCHMARK(BM_StageFrameAt)
+    ->Arg(2)
+    ->Arg(12)
+    ->Arg(60)
+    ->Arg(170)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(300);
 
 void BM_PlainWallQuads(benchmark::State& state) {
     std::vector<lv::Vertex> vertices;

@@ -45,7 +45,7 @@ struct StageGame : BenchGame {
         PlayerInfo::getInstance()->setControlPopup();
         if (!PlayStart::startStageGame(kLevel)) return false;
         auto& d = lv::Director::instance();
-        for (int i = 0; i < 90; ++i) d.step(kFrame);   // past the start effect
+        stepFinished(90);  // past the start effect
         for (lv::Node* child : d.getRunningScene()->getChildren())
             if (auto* s = dynamic_cast<GameScene*>(child)) scene = s;
         return scene != nullptr;
@@ -61,7 +61,7 @@ void BM_StageFrame(benchmark::State& state) {
     auto& d = lv::Director::instance();
     auto& r = lv::Renderer::instance();
     game.scene->getMazeBoard()->setRenderCache(state.range(0) != 0);
-    d.step(kFrame);   // builds the cache
+    stepFinished(1);  // builds the cache
     for (auto _ : state) {
         d.step(kFrame);
         glFinish();

@@ -164,26 +164,35 @@ double Director::idleSeconds() const {
     return std::min(kLongestWait, scheduler_->secondsUntilNextCall());
 }
 
+namespace {
+LoopOptions::Clock wallClock(Window& window) {
+    using Steady = std::chrono::steady_clock;
+    return {[] { return std::chrono::duration<double>(Steady::now().time_since_epoch()).count(); },
+            [](double seconds) {
+                if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            },
+            [&window](double seconds) { window.waitForEvent(seconds); }};
+}
+}  // namespace
+
 void Director::mainLoop(Window& window, const LoopOptions& options) {
-    using Clock = std::chrono::steady_clock;
+    const LoopOptions::Clock clock = options.clock.now ? options.clock : wallClock(window);
     std::vector<InputEvent> events;
     long frame = 0;
-    auto last = Clock::now();
-    auto nextFrame = last;
+    double last = clock.now();
+    double nextFrame = last;
     while (!ending_) {
         events.clear();
         window.poll(events);
         for (const auto& e : events) handleInputEvent(e);
         if (ending_) break;
 
-        const auto interval =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameInterval_));
         float dt = frameInterval_;
         if (!options.fixedStep) {
-            auto now = Clock::now();
+            const double now = clock.now();
             // A long stall (the window dragged, the machine asleep) must not
             // make every action jump to its end.
-            dt = std::min(0.25f, std::chrono::duration<float>(now - last).count());
+            dt = std::min(0.25f, static_cast<float>(now - last));
             last = now;
         }
         step(dt);
@@ -193,18 +202,17 @@ void Director::mainLoop(Window& window, const LoopOptions& options) {
         if (drew) window.swap();
         if (options.maxFrames > 0 && frame >= options.maxFrames) break;
         if (options.fixedStep) continue;
-        auto now = Clock::now();
-        nextFrame += interval;
+        const double now = clock.now();
+        nextFrame += frameInterval_;
         if (nextFrame < now) nextFrame = now;
         // Nothing to show and nothing due for a while: sleep until the
         // player does something or the next timer is due.
         const double idle = (drew || needsRedraw_) ? 0 : idleSeconds();
         if (idle > frameInterval_) {
-            const auto until = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idle));
-            window.waitForEvent(std::chrono::duration<double>(until - now).count());
-            nextFrame = Clock::now();
+            clock.waitForInput(idle);
+            nextFrame = clock.now();
         } else {
-            std::this_thread::sleep_until(nextFrame);
+            clock.sleep(nextFrame - now);
         }
     }
     if (ending_) {
@@ -279,6 +287,8 @@ void Director::injectWheel(const Vec2& at, float notches) {
 }
 
 void Director::dispatchPendingInput() {
+    // Most frames bring none, and an empty queue allocates when made.
+    if (input_.empty()) return;
     // Listeners may inject more input; that waits for the next frame.
     std::deque<Input> batch;
     batch.swap(input_);

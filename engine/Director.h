@@ -65,6 +65,15 @@ struct LoopOptions {
     // Called after each frame, before the buffers are swapped (a frame that
     // drew nothing is not presented), with the number of frames run so far.
     std::function<void(long frame)> afterFrame;
+    // The time a paced loop runs on: seconds now, a sleep between frames, and
+    // the idle wait that input ends early. Unset (all three or none): the
+    // steady clock, a thread sleep and the window's wait for input. Tests
+    // supply their own, so that pacing is checked without real time passing.
+    struct Clock {
+        std::function<double()> now;
+        std::function<void(double seconds)> sleep;
+        std::function<void(double seconds)> waitForInput;
+    } clock;
 };
 
 class Director {

@@ -386,9 +386,9 @@ void Node::schedule(Scheduler::Callback cb, float interval, unsigned repeat, flo
     Director::instance().getScheduler().schedule(std::move(cb), this, key, spec);
 }
 
-void Node::unschedule(const std::string& key) { Director::instance().getScheduler().unschedule(this, key); }
+void Node::unschedule(std::string_view key) { Director::instance().getScheduler().unschedule(this, key); }
 
-bool Node::isScheduled(const std::string& key) const {
+bool Node::isScheduled(std::string_view key) const {
     return Director::instance().getScheduler().isScheduled(this, key);
 }
 

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -183,8 +184,8 @@ public:
     void scheduleOnce(Scheduler::Callback cb, float delay, const std::string& key) {
         schedule(std::move(cb), 0, 0, delay, key);
     }
-    void unschedule(const std::string& key);
-    bool isScheduled(const std::string& key) const;
+    void unschedule(std::string_view key);
+    bool isScheduled(std::string_view key) const;
     // Every timer of this node (the per-frame update too).
     void unscheduleAllCallbacks();
 

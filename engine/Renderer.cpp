@@ -43,6 +43,18 @@ void main() {
 }
 )";
 
+// Pictures drawn as they are (every vertex opaque white: texture times one
+// is the texture): the same pixels for less work, and a shader simple
+// enough for a software rasteriser to copy rows instead of shading them.
+const char* kBlitFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 GLuint compileShader(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -67,10 +79,22 @@ struct PixelRect {
 
 }  // namespace
 
+// A linked program and where its uniforms are.
+struct Program {
+    GLuint name = 0;
+    GLint projection = -1;
+    bool projectionStale = true;  // the projection changed since it was sent
+};
+
 struct Renderer::Impl {
-    // GL objects of the current context.
-    GLuint program = 0, vbo = 0, ibo = 0;
-    GLint projectionLoc = -1, textureLoc = -1;
+    // GL objects of the current context: the program that tints, the one
+    // that copies (kBlitFragmentShader), the one in use.
+    Program shade, blit;
+    Program* inUse = nullptr;
+    GLuint vbo = 0, ibo = 0;
+    // The projection of the current framebuffer, sent to each program
+    // before it next draws.
+    float projection[4] = {1, 1, 0, 0};
     GLint maxTextureSize = 0;
     unsigned context = 0;  // generation of the current context, 0 without one
 
@@ -109,11 +133,13 @@ struct Renderer::Impl {
     std::vector<uint16_t> indices;
     unsigned batchTexture = 0;
     BlendFunc batchBlend;
+    bool batchWhite = true;  // every vertex of the batch opaque white
 
     // What GL has now, so that unchanged state is not sent again: colour
     // factors, then alpha factors.
     BlendFunc glBlend{0xffffffff, 0xffffffff};
     BlendFunc glBlendAlpha{0xffffffff, 0xffffffff};
+    bool glBlending = true;
     // The colour mask the caller set, put back after work that must write
     // every channel (making and clearing targets).
     GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
@@ -194,8 +220,23 @@ struct Renderer::Impl {
         const Rect u = units();
         const float flip = upsideDown() ? -1.f : 1.f;
         const float ax = 2.f / u.size.width, ay = 2.f / u.size.height;
-        glUniform4f(projectionLoc, ax, flip * ay, -1.f - u.minX() * ax, -flip * (1.f + u.minY() * ay));
+        const float p[4] = {ax, flip * ay, -1.f - u.minX() * ax, -flip * (1.f + u.minY() * ay)};
+        if (!std::equal(p, p + 4, projection)) {
+            std::copy(p, p + 4, projection);
+            shade.projectionStale = blit.projectionStale = true;
+        }
         applyScissor();
+    }
+
+    void use(Program& program) {
+        if (inUse != &program) {
+            glUseProgram(program.name);
+            inUse = &program;
+        }
+        if (program.projectionStale) {
+            glUniform4f(program.projection, projection[0], projection[1], projection[2], projection[3]);
+            program.projectionStale = false;
+        }
     }
 
     void setColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
@@ -266,17 +307,17 @@ Renderer::Impl& Renderer::impl() {
     return *impl_;
 }
 
-bool Renderer::initGL() {
-    Impl& m = impl();
-    if (hasContext_) shutdownGL();
-    // Pictures loaded before the context exists have no GL names.
-    TextureCache::instance().clear();
+namespace {
+
+// Links the shared vertex shader with a fragment shader; 0 on failure (said
+// in the log).
+GLuint linkProgram(const char* fragmentSource) {
     GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
-        return false;
+        return 0;
     }
     GLuint program = glCreateProgram();
     glAttachShader(program, vs);
@@ -294,17 +335,33 @@ bool Renderer::initGL() {
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
         SDL_LogError(SDL_LOG_CATEGORY_RENDER, "shader program does not link: %s", log);
         glDeleteProgram(program);
+        return 0;
+    }
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+    return program;
+}
+
+}  // namespace
+
+bool Renderer::initGL() {
+    Impl& m = impl();
+    if (hasContext_) shutdownGL();
+    // Pictures loaded before the context exists have no GL names.
+    TextureCache::instance().clear();
+    const GLuint shade = linkProgram(kFragmentShader);
+    const GLuint blit = shade ? linkProgram(kBlitFragmentShader) : 0;
+    if (!blit) {
+        if (shade) glDeleteProgram(shade);
         return false;
     }
-    m.program = program;
-    m.projectionLoc = glGetUniformLocation(program, "u_projection");
-    m.textureLoc = glGetUniformLocation(program, "u_texture");
+    m.shade = {shade, glGetUniformLocation(shade, "u_projection"), true};
+    m.blit = {blit, glGetUniformLocation(blit, "u_projection"), true};
+    m.inUse = &m.blit;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m.maxTextureSize);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
 
-    glUseProgram(program);
-    glUniform1i(m.textureLoc, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
@@ -318,6 +375,7 @@ bool Renderer::initGL() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
+    m.glBlending = true;
     glBlendEquation(GL_FUNC_ADD);
     equation_ = BlendEquation::Add;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -339,8 +397,11 @@ void Renderer::shutdownGL() {
     TextureCache::instance().clear();
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
-    glDeleteProgram(m.program);
-    m.vbo = m.ibo = m.program = 0;
+    glDeleteProgram(m.shade.name);
+    glDeleteProgram(m.blit.name);
+    m.shade = m.blit = {};
+    m.inUse = nullptr;
+    m.vbo = m.ibo = 0;
     m.maxTextureSize = 0;
     m.context = 0;
     hasContext_ = false;
@@ -390,6 +451,10 @@ void Renderer::beginFrame(Color4F clear) {
 
 void Renderer::endFrame() { flush(); }
 
+namespace {
+bool opaqueWhite(Color4B c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
+}  // namespace
+
 void Renderer::drawQuad(Texture* texture, const Quad& quad, BlendFunc blend) {
     Impl& m = impl();
     unsigned name = texture ? texture->glName() : 0;
@@ -397,8 +462,11 @@ void Renderer::drawQuad(Texture* texture, const Quad& quad, BlendFunc blend) {
         (name != m.batchTexture || !(blend == m.batchBlend) || m.vertices.size() + 4 > kMaxBatchVertices)) {
         flush();
     }
+    if (!m.pending()) m.batchWhite = true;
     m.batchTexture = name;
     m.batchBlend = blend;
+    m.batchWhite = m.batchWhite && opaqueWhite(quad.bl.color) && opaqueWhite(quad.br.color) &&
+                   opaqueWhite(quad.tl.color) && opaqueWhite(quad.tr.color);
     auto base = uint16_t(m.vertices.size());
     m.vertices.push_back(quad.bl);
     m.vertices.push_back(quad.br);
@@ -493,6 +561,8 @@ void Renderer::drawTriangleStrip(Texture* texture, const Vertex* vertices, int c
     }
     m.batchTexture = name;
     m.batchBlend = blend;
+    // Strips are ribbons of changing colour: shaded whatever they join.
+    m.batchWhite = false;
     // As separate triangles, so that a strip joins the batch of the quads
     // around it.
     auto base = uint16_t(m.vertices.size());
@@ -515,11 +585,23 @@ void Renderer::flush() {
             // colour and covers nothing.
             alpha.src = m.batchBlend.dst == Blend::One ? Blend::Zero : Blend::One;
         }
-        if (!(m.batchBlend == m.glBlend) || !(alpha == m.glBlendAlpha)) {
+        // Source over nothing (one, zero) is no blending at all: off, the
+        // destination is not even read.
+        const bool blending = !(m.batchBlend.src == Blend::One && m.batchBlend.dst == Blend::Zero &&
+                                alpha.src == Blend::One && alpha.dst == Blend::Zero && equation_ == BlendEquation::Add);
+        if (blending != m.glBlending) {
+            if (blending)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+            m.glBlending = blending;
+        }
+        if (blending && (!(m.batchBlend == m.glBlend) || !(alpha == m.glBlendAlpha))) {
             glBlendFuncSeparate(m.batchBlend.src, m.batchBlend.dst, alpha.src, alpha.dst);
             m.glBlend = m.batchBlend;
             m.glBlendAlpha = alpha;
         }
+        m.use(m.batchWhite ? m.blit : m.shade);
         unsigned name = m.batchTexture;
         if (!name) name = TextureCache::instance().white()->glName();
         glBindTexture(GL_TEXTURE_2D, name);
@@ -550,6 +632,17 @@ void Renderer::fillRect(const Rect& rect, Color4F color) {
     glClearColor(color.r, color.g, color.b, color.a);
     glClear(GL_COLOR_BUFFER_BIT);
     m.applyScissor();
+}
+
+void Renderer::clearClip(Color4F color) {
+    flush();
+    if (!hasContext_) return;
+    Impl& m = impl();
+    m.applyScissor();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(m.colorMask[0], m.colorMask[1], m.colorMask[2], m.colorMask[3]);
 }
 
 unsigned Renderer::contextId() const { return impl_ ? impl_->context : 0; }
@@ -588,6 +681,7 @@ void Renderer::restoreBlendState() {
     flush();
     if (!hasContext_) return;
     glEnable(GL_BLEND);
+    impl().glBlending = true;
     impl().glBlend = impl().glBlendAlpha = {0xffffffff, 0xffffffff};
 }
 

@@ -132,6 +132,11 @@ public:
     // in drawing order: the quickest fill there is (no shading, no blending),
     // for opaque plain areas. Flushes first.
     void fillRect(const Rect& rect, Color4F color);
+    // Sets every pixel the current clip lets through (the pushed scissors,
+    // else the whole framebuffer) to the colour, every channel whatever the
+    // colour mask: exactly the pixels drawing under that clip reaches, for
+    // drawing a part of a picture again. Flushes first.
+    void clearClip(Color4F color);
     void flush();
 
     // State changes; each flushes the queued drawing first. Prefer the

@@ -15,7 +15,7 @@ void Scheduler::forEach(F&& fn) {
     for (auto& t : pending_) fn(t);
 }
 
-Scheduler::Timer* Scheduler::find(const void* target, const std::string& key, bool isUpdate) {
+Scheduler::Timer* Scheduler::find(const void* target, std::string_view key, bool isUpdate) {
     Timer* found = nullptr;
     forEach([&](Timer& t) {
         if (!t.removed && t.target == target && t.isUpdate == isUpdate && (isUpdate || t.key == key)) found = &t;
@@ -23,7 +23,7 @@ Scheduler::Timer* Scheduler::find(const void* target, const std::string& key, bo
     return found;
 }
 
-const Scheduler::Timer* Scheduler::find(const void* target, const std::string& key, bool isUpdate) const {
+const Scheduler::Timer* Scheduler::find(const void* target, std::string_view key, bool isUpdate) const {
     return const_cast<Scheduler*>(this)->find(target, key, isUpdate);
 }
 
@@ -69,11 +69,11 @@ void Scheduler::unscheduleUpdate(const void* target) {
     if (Timer* t = find(target, "", true)) t->removed = true;
 }
 
-void Scheduler::unschedule(const void* target, const std::string& key) {
+void Scheduler::unschedule(const void* target, std::string_view key) {
     if (Timer* t = find(target, key, false)) t->removed = true;
 }
 
-bool Scheduler::isScheduled(const void* target, const std::string& key) const {
+bool Scheduler::isScheduled(const void* target, std::string_view key) const {
     return find(target, key, false) != nullptr;
 }
 

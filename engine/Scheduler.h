@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -58,8 +59,10 @@ public:
     // cb(dt) every frame, before the timers; in the order of scheduling.
     void scheduleUpdate(Callback cb, const void* target, bool paused = false, Ref* keepAlive = nullptr);
     void unscheduleUpdate(const void* target);
-    void unschedule(const void* target, const std::string& key);
-    bool isScheduled(const void* target, const std::string& key) const;
+    // Looking a timer up by its key copies nothing: a check every frame
+    // costs no allocation.
+    void unschedule(const void* target, std::string_view key);
+    bool isScheduled(const void* target, std::string_view key) const;
     bool isUpdateScheduled(const void* target) const;
     // Every timer and the update of the target.
     void unscheduleAllForTarget(const void* target);
@@ -97,8 +100,8 @@ private:
     };
     template <class F>
     void forEach(F&& fn);
-    Timer* find(const void* target, const std::string& key, bool isUpdate);
-    const Timer* find(const void* target, const std::string& key, bool isUpdate) const;
+    Timer* find(const void* target, std::string_view key, bool isUpdate);
+    const Timer* find(const void* target, std::string_view key, bool isUpdate) const;
     void add(Timer t);
     void fire(Timer& t, float dt);
     void compact();

@@ -4,12 +4,14 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/GameController.h"
 #include "engine/Renderer.h"
+#include "engine/X11Desktop.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -57,6 +59,11 @@ struct Window::Impl {
     SDL_GLContext context = nullptr;
     bool headless = false;
     bool fullscreen = false;
+    // Fullscreen made by moving and sizing the window over the screen, where
+    // no window manager would (see X11Desktop.h); `windowed` is where it
+    // was before, to go back to.
+    bool fillsScreen = false;
+    SDL_Rect windowed{0, 0, 0, 0};
     bool mouseDown = false;
     bool backgrounded = false;         // minimised or hidden
     bool setDriver = false;            // we set SDL_VIDEODRIVER for the headless window
@@ -169,7 +176,7 @@ void Window::close() {
         m.window = nullptr;
     }
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    m.fullscreen = false;
+    m.fullscreen = m.fillsScreen = false;
     m.mouseDown = false;
 }
 
@@ -192,9 +199,31 @@ int Window::pixelHeight() const {
 
 void Window::setFullscreen(bool on) {
     if (!isOpen() || impl_->fullscreen == on) return;
-    if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-        impl_->fullscreen = on;
+    Impl& m = *impl_;
+    if (on) {
+        SDL_GetWindowPosition(m.window, &m.windowed.x, &m.windowed.y);
+        SDL_GetWindowSize(m.window, &m.windowed.w, &m.windowed.h);
+        if (x11ManagerLacksFullscreen(m.window)) {
+            SDL_Rect screen;
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(m.window)), &screen) != 0) return;
+            SDL_SetWindowBordered(m.window, SDL_FALSE);
+            SDL_SetWindowPosition(m.window, screen.x, screen.y);
+            SDL_SetWindowSize(m.window, screen.w, screen.h);
+            SDL_RaiseWindow(m.window);
+            m.fillsScreen = m.fullscreen = true;
+            return;
+        }
+        if (SDL_SetWindowFullscreen(m.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) m.fullscreen = true;
+        return;
     }
+    if (m.fillsScreen) {
+        SDL_SetWindowSize(m.window, m.windowed.w, m.windowed.h);
+        SDL_SetWindowPosition(m.window, m.windowed.x, m.windowed.y);
+        SDL_SetWindowBordered(m.window, SDL_TRUE);
+        m.fillsScreen = m.fullscreen = false;
+        return;
+    }
+    if (SDL_SetWindowFullscreen(m.window, 0) == 0) m.fullscreen = false;
 }
 
 bool Window::isFullscreen() const { return impl_ && impl_->fullscreen; }
@@ -317,6 +346,45 @@ void Window::reportSize(std::vector<InputEvent>& out, bool always) {
     out.push_back(ev);
 }
 
+bool Window::dropIgnoredEvents() {
+    Impl& m = *impl_;
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        bool ignored = false;
+        switch (e.type) {
+        // A finger does not hover, and only the left button is one.
+        case SDL_MOUSEMOTION: ignored = !m.mouseDown; break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: ignored = e.button.button != SDL_BUTTON_LEFT; break;
+        case SDL_KEYDOWN: ignored = e.key.repeat != 0; break;
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_KEYMAPCHANGED:
+        case SDL_CLIPBOARDUPDATE:
+        case SDL_AUDIODEVICEADDED:
+        case SDL_AUDIODEVICEREMOVED: ignored = true; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_CLOSE: ignored = false; break;
+            default: ignored = true; break;
+            }
+            break;
+        default: break;
+        }
+        if (!ignored) return true;
+        // The first event of its type is the one at the head of the queue.
+        SDL_PeepEvents(&e, 1, SDL_GETEVENT, e.type, e.type);
+    }
+    return false;
+}
+
 void Window::waitForEvent(double seconds) {
     // Rounded up: whatever is due then is due when the wait ends.
     const int ms = std::max(0, int(std::ceil(seconds * 1000)));
@@ -324,7 +392,19 @@ void Window::waitForEvent(double seconds) {
         SDL_Delay(Uint32(ms));
         return;
     }
-    SDL_WaitEventTimeout(nullptr, ms);
+    // Woken by what poll() would not report (the pointer hovering, the
+    // focus moving), the wait goes on: the frame it would start has
+    // nothing to do and would only come before the timer it waits for.
+    // The end is kept on the steady clock: SDL's millisecond ticks would
+    // end it up to a millisecond early, before the timer is due, and its
+    // call would wait a frame more.
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point end = Steady::now() + std::chrono::milliseconds(ms);
+    while (!dropIgnoredEvents()) {
+        const auto left = end - Steady::now();
+        if (left <= Steady::duration::zero()) return;
+        SDL_WaitEventTimeout(nullptr, int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    }
 }
 
 void Window::swap() {

@@ -81,8 +81,10 @@ public:
     // size that changed without an event of its own (no window manager)
     // is reported as Resized too.
     void poll(std::vector<InputEvent>& out);
-    // Sleeps until an event is pending or the seconds have passed; the
-    // event stays queued for poll().
+    // Sleeps until an event that poll() reports is pending or the seconds
+    // have passed; the event stays queued for poll(). Events poll() would
+    // drop (the pointer moving with no button down) are dropped meanwhile
+    // and do not end the wait.
     void waitForEvent(double seconds);
     // Game controllers open at the moment.
     std::size_t controllerCount() const;
@@ -95,6 +97,9 @@ private:
     // Appends a Resized event with the drawable size, unless `always` is
     // false and it is the size last reported.
     void reportSize(std::vector<InputEvent>& out, bool always);
+    // Drops the events at the head of SDL's queue that poll() would not
+    // report; true when one it reports is left.
+    bool dropIgnoredEvents();
     struct Impl;
     Impl* impl_ = nullptr;
 };

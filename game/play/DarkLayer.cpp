@@ -188,7 +188,7 @@ void DarkLayer::drawDark(float dt) {
     if (look.pixelsX != madeX_ || look.pixelsY != madeY_ || !darknessTexture->getTarget()->isCurrent())
         if (!makeTextures()) return;
     if (reuse && look == drawn_) return;
-    redraw(look);
+    redraw(look, reuse ? changedPart(look) : std::nullopt);
     layOut(look);
     drawn_ = look;
 }
@@ -283,10 +283,55 @@ void DarkLayer::draw(lv::Renderer& renderer, const lv::Affine& transform, bool) 
     }
 }
 
-void DarkLayer::redraw(const Look& look) {
+lv::Rect DarkLayer::reach(const lv::Sprite* s, lv::Vec2 at, float pad) const {
+    const lv::Size c = s->getContentSize();
+    const float w = c.width * std::fabs(s->getScaleX()) + 2 * pad;
+    const float h = c.height * std::fabs(s->getScaleY()) + 2 * pad;
+    return {at.x - w / 2, at.y - h / 2, w, h};
+}
+
+std::optional<lv::Rect> DarkLayer::changedPart(const Look& look) const {
+    const Look& was = drawn_;
+    // Another opacity or other pixels change every pixel; a look never
+    // drawn has nothing to keep.
+    if (was.alpha != look.alpha || was.pixelsX != look.pixelsX || was.pixelsY != look.pixelsY || was.painted < 0 ||
+        look.painted < was.painted)
+        return std::nullopt;
+    const float pad = 1 + 2 / std::max(0.01f, std::min(look.pixelsX, look.pixelsY));
+    std::optional<lv::Rect> part;
+    auto add = [&](const lv::Rect& r) { part = part ? part->unionWith(r) : r; };
+    auto light = [&](const lv::RefPtr<lv::Sprite>& s, const std::optional<lv::Vec2>& before,
+                     const std::optional<lv::Vec2>& now) {
+        if (!s || before == now) return;
+        if (before) add(reach(s.get(), *before, pad));
+        if (now) add(reach(s.get(), *now, pad));
+    };
+    light(playerLight, was.player, look.player);
+    light(opponentLight, was.opponent, look.opponent);
+    light(goalGateLight, was.goalGate, look.goalGate);
+    light(opponentGateLight, was.opponentGate, look.opponentGate);
+    for (int i = 0; i < kTorches; ++i) light(torchLights[size_t(i)], was.torches[size_t(i)], look.torches[size_t(i)]);
+    if (wayBrush) {
+        for (long i = was.painted; i < look.painted; ++i)
+            add(reach(wayBrush.get(), toScreen(painted_[size_t(i)]), pad));
+    }
+    // Nothing moved that shows (a light that does not exist): nothing to draw.
+    if (!part) return lv::Rect();
+    return part;
+}
+
+void DarkLayer::redraw(const Look& look, const std::optional<lv::Rect>& part) {
     ++redraws_;
-    darknessTexture->clear({0, 0, 0, look.alpha});
+    lv::Renderer& r = lv::Renderer::instance();
+    if (!part) darknessTexture->clear({0, 0, 0, look.alpha});
     darknessTexture->begin();
+    if (part) {
+        ++partRedraws_;
+        // What drawing it all would give, inside the clip only: the clear and
+        // every light reach the same pixels there.
+        r.pushScissor(*part);
+        r.clearClip({0, 0, 0, look.alpha});
+    }
     {
         lv::ColorMaskScope alphaOnly(false, false, false, true);
         if (look.player) drawLight(playerLight.get(), *look.player);
@@ -306,6 +351,7 @@ void DarkLayer::redraw(const Look& look) {
             darknessTexture->drawNode(wayMaskTexture.get());
         }
     }
+    if (part) r.popScissor();
     darknessTexture->end();
 }
 

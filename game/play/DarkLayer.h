@@ -9,7 +9,10 @@
 //
 // The texture is drawn anew only when what it shows changes (the opacity, a
 // light that moved or was placed, a newly walked square, the window's
-// pixels); otherwise the last one is shown as it is. With no darkness at all
+// pixels); otherwise the last one is shown as it is. When only lights moved
+// or squares were walked, only the part around them (where they were and
+// where they are) is drawn again, clipped to it: the same pixels as drawing
+// it all, for a fraction of the work. With no darkness at all
 // (before the fade-in, after a flash) nothing is laid over the maze; in full
 // darkness the parts no light or walked square reaches are laid as plain
 // opaque black, which shows the same pixels for much less work, and only the
@@ -78,6 +81,8 @@ public:
     void drawDark(float dt);
     // How many times the darkness texture was drawn (for tests and benchmarks).
     long redrawCount() const { return redraws_; }
+    // How many of those drew only the part that changed.
+    long partRedrawCount() const { return partRedraws_; }
     // The share of the darkness laid as plain black (0 .. 1).
     float plainShare() const;
 
@@ -120,7 +125,15 @@ private:
     void createMaskRenderTexture();
     void paint(lv::Vec2 p);
     void drawLight(lv::Sprite* light, lv::Vec2 screen);
-    void redraw(const Look& look);
+    // Draws the darkness of `look` again, all of it or only inside `part`
+    // (texture units).
+    void redraw(const Look& look, const std::optional<lv::Rect>& part);
+    // The part of the texture that differs between what was drawn and
+    // `look`; none when all of it must be drawn again.
+    std::optional<lv::Rect> changedPart(const Look& look) const;
+    // Where a light or brush at `at` can touch the texture, with a margin
+    // for rounding to pixels.
+    lv::Rect reach(const lv::Sprite* s, lv::Vec2 at, float pad) const;
     // Splits the texture into rows of runs lit and plain, for draw().
     void layOut(const Look& look);
     static lv::RefPtr<lv::Sprite> makeLight(float scale);
@@ -132,7 +145,7 @@ private:
     lv::Sprite* spareShade_ = nullptr;             // a child: the darkness beside the layout
     std::vector<lv::Vec2> painted_;                // every walked square, scene positions
     Look drawn_;
-    long redraws_ = 0;
+    long redraws_ = 0, partRedraws_ = 0;
     // Texture units: runs laid from the texture, runs laid as plain black.
     std::vector<lv::Rect> litRuns_, plainRuns_;
     float madeX_ = 0, madeY_ = 0;  // the window's pixels per unit the textures were made for

@@ -1,6 +1,6 @@
 #include <SDL2/SDL.h>
 
-#include <chrono>
+#include <algorithm>
 #include <vector>
 
 #include "tests/engine/EngineTest.h"
@@ -256,20 +256,42 @@ TEST_F(DirectorTest, MainLoopRunsHeadlessFramesUntilTheLimitOrTheEnd) {
     EXPECT_FLOAT_EQ(node->getPositionX(), 30);
 
     // Paced by the clock with nothing to draw and only a timer ahead, the
-    // loop sleeps until the timer is due rather than running 60 frames a
-    // second (a lower bound on the time only: a busy machine is slower).
+    // loop waits for input until the timer is due rather than running 60
+    // frames a second. The clock is the test's: time passes only in the
+    // loop's sleeps and waits, so the pacing is the loop's alone.
     director().reset();
     scene = Scene::create();
     director().runWithScene(scene);
     int ticks = 0;
     scene->schedule([&](float) { ++ticks; }, 0.1f, "tick");
+    double now = 1000;
+    std::vector<double> sleeps, waits;
+    loop.clock = {[&] { return now; },
+                  [&](double s) {
+                      sleeps.push_back(s);
+                      now += std::max(0.0, s);
+                  },
+                  [&](double s) {
+                      waits.push_back(s);
+                      now += s;
+                  }};
+    std::vector<int> ticksSeen;
+    loop.afterFrame = [&](long) { ticksSeen.push_back(ticks); };
     loop.fixedStep = false;
     loop.maxFrames = 6;
-    const auto start = std::chrono::steady_clock::now();
     director().mainLoop(Window::instance(), loop);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(took, 0.3) << "six frames at 60 a second would take 0.1 s";
-    EXPECT_GE(ticks, 3);
+    // The first frame draws the new scene and the next comes a frame later;
+    // from then on the loop waits the rest of the timer's interval each time
+    // and every frame it wakes for runs the timer.
+    ASSERT_EQ(sleeps.size(), 1u);
+    EXPECT_NEAR(sleeps[0], 1.0 / 60, 1e-6);
+    ASSERT_EQ(waits.size(), 4u) << "one wait between each two frames after the second";
+    EXPECT_NEAR(waits[0], 0.1 - 1.0 / 60, 1e-4);
+    for (size_t i = 1; i < waits.size(); ++i) EXPECT_NEAR(waits[i], 0.1, 1e-4) << "wait " << i;
+    EXPECT_EQ(ticksSeen, (std::vector<int>{0, 0, 1, 2, 3, 4})) << "one call of the timer in each frame woken for it";
+    EXPECT_NEAR(now - 1000, 0.4, 1e-3) << "six frames at 60 a second would take 0.1 s";
+    loop.clock = {};
+    loop.afterFrame = [&](long frame) { seen.push_back(frame); };
     loop.fixedStep = true;
 
     // A quit request from the window ends the loop and the scene.

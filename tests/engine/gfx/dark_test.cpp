@@ -209,6 +209,41 @@ TEST_F(DarkTest, TheDarknessIsDrawnAgainOnlyWhenWhatItShowsChanges) {
     EXPECT_EQ(lvtest::readWindow().rgba, kept.rgba);
 }
 
+TEST_F(DarkTest, DarknessDrawnAgainInPartsIsTheDarknessDrawnWhole) {
+    // A figure running, cells walked, a torch placed: each frame draws only
+    // around what changed, clipped to it. At 0.875 pixels a unit the clip's
+    // edges fall between pixels, where a clear and a light reaching other
+    // pixels would show.
+    auto& d = lv::Director::instance();
+    d.setFrameSize(420, 700);
+    addDark()->setDarkFadeIn(0);
+    dark->setPlayerPosition({100, 100});
+    dark->setGoalGate({420, 720});
+    dark->setTorch(0, {300, 500});
+    runUntil(4.5f);
+    ASSERT_FALSE(dark->isFadingIn());
+    const long parts = dark->partRedrawCount();
+    for (int i = 0; i < 40; ++i) {
+        const lv::Vec2 at{100 + 7.3f * float(i), 100 + 3.1f * float(i)};
+        dark->setPlayerPosition(at);
+        if (i % 5 == 0) dark->setWayMask(at);
+        if (i == 20) dark->setTorch(2, {80, 650});
+        runUntil(elapsed_ + kFrame);
+    }
+    EXPECT_GE(dark->partRedrawCount() - parts, 40) << "drawn in parts";
+    lvtest::Pixels inParts = lvtest::readTarget(dark->getDarknessTexture()->getTarget());
+    d.setReuseDrawing(false);
+    d.step(kFrame);
+    d.setReuseDrawing(true);
+    const lvtest::Pixels whole = lvtest::readTarget(dark->getDarknessTexture()->getTarget());
+    ASSERT_EQ(inParts.rgba.size(), whole.rgba.size());
+    long differing = 0;
+    for (size_t i = 0; i < whole.rgba.size(); ++i) differing += inParts.rgba[i] != whole.rgba[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(light(100 + 7.3f * 39, 100 + 3.1f * 39), 0) << "the figure's light went with it";
+    d.setFrameSize(480, 800);
+}
+
 TEST_F(DarkTest, ANewWindowSizeRemakesTheDarknessAndKeepsTheWalkedPath) {
     addDark()->setDarkFadeIn(0);
     dark->setPlayerPosition({240, 400});

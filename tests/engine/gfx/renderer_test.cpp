@@ -38,6 +38,42 @@ TEST_F(RendererTest, QuadsAreTintedAndBlended) {
     EXPECT_TRUE(near(px.at(30, 30), {255, 0, 255, 255}));
 }
 
+TEST_F(RendererTest, PicturesAsTheyAreAndReplacingDrawsLookAsBlendingSays) {
+    // Untinted pictures and one-zero "blending" take quicker ways through
+    // GL (a shader without the tint, blending off); they must still give
+    // exactly what the blend says, and leave blending on for what follows.
+    const uint8_t texel[4] = {200, 100, 50, 128};
+    auto tex = adopt(lv::Texture::fromRGBA(texel, 1, 1));
+    const BlendFunc replace{lv::Blend::One, lv::Blend::Zero};
+    struct Case {
+        const char* what;
+        Color4B tint;
+        BlendFunc blend;
+        lv::BlendEquation equation;
+        Color4B want;
+    } cases[] = {
+        {"as it is, over", {255, 255, 255, 255}, BlendFunc::alpha(), lv::BlendEquation::Add, {227, 50, 25, 255}},
+        {"faded, over", {255, 255, 255, 128}, BlendFunc::alpha(), lv::BlendEquation::Add, {241, 25, 13, 255}},
+        {"tinted, over", {0, 255, 255, 255}, BlendFunc::alpha(), lv::BlendEquation::Add, {127, 50, 25, 255}},
+        {"as it is, replacing", {255, 255, 255, 255}, replace, lv::BlendEquation::Add, {200, 100, 50, 255}},
+        {"tinted, replacing", {255, 0, 255, 255}, replace, lv::BlendEquation::Add, {200, 0, 50, 255}},
+        {"replacing under the maximum", {255, 255, 255, 255}, replace, lv::BlendEquation::Max, {255, 100, 50, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r.beginFrame({1, 0, 0, 1});
+        r.setBlendEquation(c.equation);
+        r.drawQuad(tex.get(), rectQuad(0, 0, 240, 800, c.tint), c.blend);
+        r.setBlendEquation(lv::BlendEquation::Add);
+        // Blending again after it: half-transparent blue over the red.
+        r.drawQuad(white(), rectQuad(240, 0, 240, 800, {0, 0, 255, 128}), BlendFunc::alpha());
+        r.endFrame();
+        auto px = lvtest::readWindow();
+        EXPECT_TRUE(near(px.at(100, 400), c.want));
+        EXPECT_TRUE(near(px.at(360, 400), {127, 0, 128, 255}));
+    }
+}
+
 TEST_F(RendererTest, TexturesAreSampledTopRowFirst) {
     // Red top row, blue bottom row.
     const uint8_t pixels[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};

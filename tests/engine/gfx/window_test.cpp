@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "tests/engine/gfx/GfxFixture.h"
@@ -99,6 +100,47 @@ TEST_F(WindowTest, MouseActsAsOneFingerAndWindowEventsArrive) {
         EXPECT_EQ(got[i].y, want[i].y) << i;
         EXPECT_EQ(got[i].key, want[i].key) << i;
     }
+}
+
+TEST_F(WindowTest, OnlyWhatPollReportsEndsAWait) {
+    // An idle game sleeps until the player does something: a pointer
+    // hovering over the window (no button down) is nothing, a press is.
+    auto& w = lv::Window::instance();
+    std::vector<lv::InputEvent> got;
+    w.poll(got);
+    SDL_Event hover{};
+    hover.type = SDL_MOUSEMOTION;
+    hover.motion.x = 20;
+    hover.motion.y = 30;
+    ASSERT_EQ(SDL_PushEvent(&hover), 1) << SDL_GetError();
+    auto start = std::chrono::steady_clock::now();
+    w.waitForEvent(0.15);
+    const double hovered = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Never shorter than asked: a timer the wait was for is due when it ends.
+    EXPECT_GE(hovered, 0.15) << "woken by a hovering pointer, or ended early";
+    got.clear();
+    w.poll(got);
+    EXPECT_TRUE(got.empty());
+
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 20;
+    press.button.y = 30;
+    ASSERT_EQ(SDL_PushEvent(&press), 1) << SDL_GetError();
+    start = std::chrono::steady_clock::now();
+    w.waitForEvent(30);
+    const double pressed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(pressed, 10) << "a press pending must end the wait";
+    got.clear();
+    w.poll(got);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].type, Type::MouseDown);
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    ASSERT_EQ(SDL_PushEvent(&release), 1);
+    got.clear();
+    w.poll(got);
 }
 
 TEST_F(WindowTest, ASizeChangedWithoutAWordIsReportedByTheNextPoll) {
