@@ -87,7 +87,10 @@ struct CpuPlan {
 
 std::string cpuList(const std::vector<int>& cpus) {
     std::string out;
-    for (int c : cpus) out += (out.empty() ? "" : ",") + std::to_string(c);
+    for (int c : cpus) {
+        if (!out.empty()) out += ',';
+        out += std::to_string(c);
+    }
     return out;
 }
 
