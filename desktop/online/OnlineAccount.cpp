@@ -103,7 +103,7 @@ void OnlineAccount::create(const std::string& name, const std::string& country, 
     Json::Value body(Json::objectValue);
     body["name"] = name;
     if (!country.empty()) body["country"] = country;
-    client_.call("POST", "/v1/players", &body, false, [this, done](const OnlineClient::Answer& a) {
+    client_.call("POST", "/v1/players", &body, false, [this, done = std::move(done)](const OnlineClient::Answer& a) {
         using Kind = OnlineClient::Answer::Kind;
         if (a.kind == Kind::Ok) {
             const Json::Value& id = a.body["id"];

@@ -102,7 +102,7 @@ void OnlineBoards::fetch(const Board& board, std::function<void(bool reached)> d
     Known& k = boards_[n];
     if (k.loading) return;
     k.loading = true;
-    k.request = client_.call("GET", "/v1/boards/" + n, nullptr, true, [this, n, done](const OnlineClient::Answer& a) {
+    k.request = client_.call("GET", "/v1/boards/" + n, nullptr, true, [this, n, done = std::move(done)](const OnlineClient::Answer& a) {
         Known& known = boards_[n];
         known.loading = false;
         known.request = 0;
@@ -151,7 +151,7 @@ void OnlineBoards::fetchRun(const std::string& run,
     const bool digits = !run.empty() && run.size() <= 19 &&
                         std::all_of(run.begin(), run.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
     if (!digits) return done(std::nullopt, true);
-    client_.call("GET", "/v1/runs/" + run, nullptr, true, [done](const OnlineClient::Answer& a) {
+    client_.call("GET", "/v1/runs/" + run, nullptr, true, [done = std::move(done)](const OnlineClient::Answer& a) {
         if (a.kind != OnlineClient::Answer::Kind::Ok)
             return done(std::nullopt, a.kind != OnlineClient::Answer::Kind::Offline);
         const Json::Value& replay = a.body["replay"];

@@ -134,15 +134,15 @@ void OnlineService::scanReplays() {
 void OnlineService::observe(const PlatformRequest& r) {
     if (!isUsable() || !signedIn_) return;
     using Form = PlatformRequest::Form;
-    if (r.form == Form::Integer2 && r.code == JNIType::CLOUD_RECORD) {
+    // The record goes up when it changed: a race's result, an achievement.
+    if ((r.form == Form::Integer2 && r.code == JNIType::CLOUD_RECORD) ||
+        (r.form == Form::Plain && achievementByCode(r.code))) {
         pushRecord();
     } else if (r.form == Form::Integer &&
                (r.code == JNIType::BEST_TIME || r.code == JNIType::DARK_POINTS || r.code == JNIType::ACHI_1000WIN)) {
         // Sent after every game while signed in: the time to look for new runs.
         scanReplays();
         if (r.code == JNIType::ACHI_1000WIN) pushRecord();
-    } else if (r.form == Form::Plain && achievementByCode(r.code)) {
-        pushRecord();
     } else if (r.form == Form::Plain && (r.code == JNIType::NOTICE_SCREEN || r.code == JNIType::NOTICE_GAME_SCREEN)) {
         // A screen after a game: a stage cleared by a new player sends none
         // of the totals above, and its run is there to go all the same.

@@ -76,7 +76,7 @@ std::string RunOutbox::newSubmissionId() {
 
 std::string RunOutbox::add(const std::vector<uint8_t>& replay) {
     if (replay.empty() || replay.size() > kMaxReplayBytes || runs_.size() >= kMaxRuns) return "";
-    const std::string id = newSubmissionId();
+    std::string id = newSubmissionId();
     if (!lv::Files::writeAtomic(pathOf(id), replay.data(), replay.size())) return "";
     runs_.push_back(id);
     return id;

@@ -148,7 +148,8 @@ protected:
     }
     void TearDown() override {
         server_.reset();
-        if (HasFailure())
+        // LV_KEEP_TEST_FOLDERS=1 keeps them to look at the screenshots.
+        if (HasFailure() || std::getenv("LV_KEEP_TEST_FOLDERS"))
             std::fprintf(stderr, "The players' folders are kept in %s\n", root_.c_str());
         else
             fs::remove_all(root_);
@@ -304,7 +305,7 @@ TEST_F(OnlineEndToEnd, TheRecordAndTheAchievementsFollowTheAccountToAnotherCompu
         store.saveCloud(7, 2);
         store.unlockAchievement(47);
     }
-    const std::string script = "wait 3.4s\nkey back\nwait 600s\nquit\n";
+    const std::string script = "until HelpScene\nkey back\nwait 600s\nquit\n";
     first.start(script, {"--server", server_->url()});
     Account mina;
     auto upThere = [&] {
@@ -365,14 +366,23 @@ TEST_F(OnlineEndToEnd, ClearsGoOnTheWorldBoardWithTheirRanksAndAForgedRunIsRefus
     writeReplay(hana.dir() + "replays/time-attack.lvr", slow);
     writeReplay(hana.dir() + "replays/stage-0051.lvr", forged);
     writeReplay(jun.dir() + "replays/time-attack.lvr", quick);
-    const std::string script = "wait 3.4s\nkey back\nwait 600s\nquit\n";
+    const std::string script = "until HelpScene\nkey back\nwait 600s\nquit\n";
     hana.start(script, {"--server", server_->url()});
     jun.start(script, {"--server", server_->url()});
+    // An empty outbox alone says nothing: it is empty too before the game
+    // first looks for runs. Done is when the two clears stand on the board
+    // and Hana's game was told of the forged one.
     auto sent = [&](Player& p) {
         const std::string outbox = p.dir() + "outbox/";
         return !accountOf(p.dir(), server_->url()).id.empty() && fs::exists(outbox) && fs::is_empty(outbox);
     };
-    EXPECT_TRUE(waitFor([&] { return sent(hana) && sent(jun); }, std::chrono::seconds(60))) << server_->log();
+    auto settled = [&] {
+        if (!sent(hana) || !sent(jun)) return false;
+        if (readText(hana.dir() + "log.txt").find("refused run") == std::string::npos) return false;
+        const Json::Value b = ask(server_->url(), accountOf(hana.dir(), server_->url()), "/v1/boards/time-attack");
+        return b["top"].size() == 2u;
+    };
+    EXPECT_TRUE(waitFor(settled, std::chrono::seconds(60))) << server_->log();
     for (Player* p : {&hana, &jun}) {
         p->kill(SIGTERM);
         EXPECT_EQ(p->wait(std::chrono::seconds(30)), 0) << readText(p->dir() + "log.txt");
@@ -397,7 +407,8 @@ TEST_F(OnlineEndToEnd, ClearsGoOnTheWorldBoardWithTheirRanksAndAForgedRunIsRefus
     // past the help and the day's gift (Enter takes it), the menu's board
     // button (the middle one's place is empty: no catalogue here).
     const std::string report = hana.dir() + "report.txt";
-    hana.start("wait 3.4s\nkey back\nwait 1s\nkey enter\nwait 1s\ntap 312 150\nwait 3s\nscreenshot " +
+    hana.start("until HelpScene\nkey back\nuntil AttendancePopup\nwait 0.5s\nkey enter\nwait 1s\ntap 312 150\n"
+               "until overlay=leaderboards\nwait 2s\nscreenshot " +
                    hana.shot("board") + "\nquit\n",
                {"--server", server_->url(), "--report", report});
     EXPECT_EQ(hana.wait(std::chrono::seconds(60)), 0) << readText(hana.dir() + "log.txt");

@@ -149,7 +149,10 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     }
 }
 
-TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoinerWithinTenSeconds) {
+// How soon the joiner hears of it is the transport's time-out (3 to 5 s of
+// silence), checked on the race's own clock in race_service_test; here the
+// real processes of a loaded machine may take longer, so the wait is long.
+TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoiner) {
     Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
     const int port = freePort();
     hana.start(std::string(kAccepts) + kRaceUnderWay + "wait 600s\nquit\n", {"--race-host", std::to_string(port)});
@@ -165,7 +168,7 @@ TEST_F(RaceEndToEnd, AHostKilledMidRaceLosesToTheJoinerWithinTenSeconds) {
 
     hana.kill(SIGKILL);
     auto told = [&] { return readText(jun.trace()).find("\n13\n") != std::string::npos; };
-    EXPECT_TRUE(waitFor(told, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitFor(told, std::chrono::seconds(60))) << readText(jun.dir() + "log.txt");
     EXPECT_EQ(jun.wait(std::chrono::seconds(60)), 0) << readText(jun.dir() + "log.txt");
     EXPECT_EQ(storedCount(jun.dir(), "winCount"), 1);
     EXPECT_EQ(storedCount(jun.dir(), "loseCount"), 0);

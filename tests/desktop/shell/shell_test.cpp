@@ -289,15 +289,20 @@ TEST_F(ShellRun, ASeedFixesTheGamesDraws) {
                   kExitOk);
         EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), level) << folder;
     }
+    // The clock's draw is one of the seconds the run lasted (a loaded
+    // machine may take several).
+    const long started = static_cast<long>(std::time(nullptr));
     ASSERT_EQ(run({"--headless", "--frames", "2", "--country", "US", "--play", "time-attack", "--data-dir",
                    path("clock")}),
               kExitOk);
-    srand48(static_cast<long>(std::time(nullptr)));
-    const int byTheClock = static_cast<int>(lrand48() % 500) + 501;
-    srand48(static_cast<long>(std::time(nullptr)) - 1);
-    const int aSecondBefore = static_cast<int>(lrand48() % 500) + 501;
+    const long ended = static_cast<long>(std::time(nullptr));
     const int got = GameManager::getInstance()->getCurrentLevel();
-    EXPECT_TRUE(got == byTheClock || got == aSecondBefore) << got;
+    bool drawnByTheClock = false;
+    for (long second = started; second <= ended; ++second) {
+        srand48(second);
+        drawnByTheClock = drawnByTheClock || static_cast<int>(lrand48() % 500) + 501 == got;
+    }
+    EXPECT_TRUE(drawnByTheClock) << got;
 }
 
 TEST_F(ShellRun, CommandLineMistakesExitWithStatusTwo) {

@@ -41,22 +41,24 @@ long residentBytes() {
 }
 
 // The whole game launched headless, as `lumivale --headless` runs it: left
-// unfinished, its frames grew memory by tens of kilobytes each. Measured now
-// and then along the way, so that the sanitizer's quarantine never holds
-// more than a few hundred frames' worth of freed blocks.
+// unfinished, its frames grew memory by tens of kilobytes each, which 2000
+// frames turn into far more than the bound (the sound game grows by about
+// 1 MB in as many, most of it the sanitizer's own). Measured now and then along the way, so that the
+// sanitizer's quarantine never holds more than a few hundred frames' worth
+// of freed blocks.
 TEST(FramesTest, ThousandsOfHeadlessFramesKeepMemoryFlat) {
     Harness h;
     h.step(300);   // caches, pools and the driver settle
     const long before = residentBytes();
     ASSERT_GT(before, 0);
     long after = before;
-    for (int i = 0; i < 20; ++i) {
-        h.step(250);
+    for (int i = 0; i < 10; ++i) {
+        h.step(200);
         after = residentBytes();
     }
-    std::printf("resident: %.1f MB before, %.1f MB after 5000 more frames\n", before / 1048576.0,
+    std::printf("resident: %.1f MB before, %.1f MB after 2000 more frames\n", before / 1048576.0,
                 after / 1048576.0);
-    EXPECT_LT(after - before, 16L * 1024 * 1024);
+    EXPECT_LT(after - before, 8L * 1024 * 1024);
 }
 
 }  // namespace
