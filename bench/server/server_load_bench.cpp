@@ -26,13 +26,14 @@
 // processes with half the clients each took only 1.2 to 1.5 times one.)
 // Pinning keeps the benchmark's parts apart, not the rest of the machine
 // away: other work shares these cores, and a submission's round trips to
-// the database stretch with it, so the ratio depends on the load average
-// (on 15 cores two processes took 2.2 to 3.1 times one near 20, about 1.6
-// times near 120). Both configurations meet the same clients (96, split
-// evenly over the processes), and they take turns, so that a change in what
-// else the machine runs touches both alike; the figures are the medians of
-// the rounds, each round printed as it ends. A machine with too few cores
-// for that plan, or LV_BENCH_PIN=0, runs unpinned and says so (pinned=0).
+// the database stretch with it, so the ratio moves with the load average
+// (1.4 to 3.1 over runs at 20 to 130 on 15 cores; in the rounds where one
+// process kept its two cores busy, 1.4 to 1.9, most of them 1.7 to 1.9).
+// Both configurations meet the same clients (96, split evenly over the
+// processes), and they take turns, so that a change in what else the
+// machine runs touches both alike; the figures are the medians of the
+// rounds, each round printed as it ends. A machine with too few cores for
+// that plan, or LV_BENCH_PIN=0, runs unpinned and says so (pinned=0).
 //
 // Counters: submissions a second, the 50th and 99th percentiles of a
 // submission's answer time (ms), the cores that the server processes and
