@@ -23,11 +23,17 @@
 // shared PostgreSQL stops it. (On one core each, at a load average near 100,
 // a process was bound by its threads waiting their turn on that core after
 // each round trip to the database rather than by its work, and two such
-// processes with half the clients each took only 1.2 to 1.5 times one.) Both configurations meet the same clients (96,
-// split evenly over the processes), and they take turns, so that a change in
-// what else the machine runs touches both alike; the figures are the medians
-// of the rounds, each round printed as it ends. A machine with too few cores
-// for that plan, or LV_BENCH_PIN=0, runs unpinned and says so (pinned=0).
+// processes with half the clients each took only 1.2 to 1.5 times one.)
+// Pinning keeps the benchmark's parts apart, not the rest of the machine
+// away: other work shares these cores, and a submission's round trips to
+// the database stretch with it, so the ratio moves with the load average
+// (1.4 to 3.1 over runs at 20 to 130 on 15 cores; in the rounds where one
+// process kept its two cores busy, 1.4 to 1.9, most of them 1.7 to 1.9).
+// Both configurations meet the same clients (96, split evenly over the
+// processes), and they take turns, so that a change in what else the
+// machine runs touches both alike; the figures are the medians of the
+// rounds, each round printed as it ends. A machine with too few cores for
+// that plan, or LV_BENCH_PIN=0, runs unpinned and says so (pinned=0).
 //
 // Counters: submissions a second, the 50th and 99th percentiles of a
 // submission's answer time (ms), the cores that the server processes and
@@ -87,7 +93,10 @@ struct CpuPlan {
 
 std::string cpuList(const std::vector<int>& cpus) {
     std::string out;
-    for (int c : cpus) out += (out.empty() ? "" : ",") + std::to_string(c);
+    for (int c : cpus) {
+        if (!out.empty()) out += ',';
+        out += std::to_string(c);
+    }
     return out;
 }
 
@@ -302,6 +311,7 @@ private:
 // minute or more each, far more to re-play).
 std::vector<std::string> replayBodies(bool timeAttack) {
     std::vector<std::string> bodies;
+    bodies.reserve(40);
     for (int i = 0; i < 40; ++i)
         bodies.push_back(base64Encode(timeAttack ? routeReplay(GameMode::TimeAttack, 501 + i, LUMIVALE_BENCH_LEVELS)
                                                  : routeReplay(GameMode::Stage, 2 + i, LUMIVALE_BENCH_LEVELS)));
@@ -313,6 +323,7 @@ std::vector<std::string> replayBodies(bool timeAttack) {
 std::vector<std::string> makePlayers(int port, int count) {
     std::vector<std::string> tokens(static_cast<size_t>(count));
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             httplib::Client http("127.0.0.1", port);
@@ -347,6 +358,7 @@ Phase submitFor(const std::vector<Child*>& servers, BenchDatabase& db, const std
     std::vector<double> latencies;
     std::map<int, int64_t> reasons;  // status, or minus the client's error
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(clients));
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
     Clock::time_point start;
@@ -470,6 +482,7 @@ void ScaleOut(benchmark::State& state, const std::string& kind) {
         state.SetIterationTime(static_cast<double>(2 * rounds * phase.count()));
         auto med = [](const std::vector<Phase>& phases, double Phase::*field) {
             std::vector<double> v;
+            v.reserve(phases.size());
             for (const Phase& p : phases) v.push_back(p.*field);
             return median(v);
         };
@@ -530,6 +543,7 @@ void RelayRoundTrips(benchmark::State& state) {
     std::vector<std::string> tickets(static_cast<size_t>(racers));
     {
         std::vector<std::thread> threads;
+        threads.reserve(16);
         for (int t = 0; t < 16; ++t) {
             threads.emplace_back([&, t] {
                 httplib::Client http("127.0.0.1", server.apiPort);
@@ -546,7 +560,7 @@ void RelayRoundTrips(benchmark::State& state) {
                     if (joined) Json::Reader().parse(joined->body, j);
                     if (hosted) Json::Reader().parse(hosted->body, h);
                     tickets[static_cast<size_t>(p)] = h["ticket"].asString();
-                    tickets[static_cast<size_t>(p + 1)] = j["ticket"].asString();
+                    tickets[static_cast<size_t>(p) + 1] = j["ticket"].asString();
                 }
             });
         }
@@ -560,20 +574,22 @@ void RelayRoundTrips(benchmark::State& state) {
     std::atomic<int> ready{0}, broken{0};
     const int threadsCount = 8;
     std::vector<std::thread> threads;
+    threads.reserve(threadsCount);
     std::atomic<bool> measuring{false}, stop{false};
     for (int t = 0; t < threadsCount; ++t) {
         threads.emplace_back([&, t] {
             std::vector<Racer*> mine;
             for (int p = t * 2; p < racers; p += threadsCount * 2) {
                 for (int k = 0; k < 2; ++k) {
-                    auto& r = all[static_cast<size_t>(p + k)];
+                    auto& r = all[static_cast<size_t>(p) + static_cast<size_t>(k)];
                     r = std::make_unique<Racer>();
                     r->host = k == 0;
                     if (!r->relay.connect("127.0.0.1", server.relayPort, 5000)) {
                         ++broken;
                         continue;
                     }
-                    r->relay.send(encodeRelayJoin(kRelayVersion, tickets[static_cast<size_t>(p + k)]));
+                    r->relay.send(
+                        encodeRelayJoin(kRelayVersion, tickets[static_cast<size_t>(p) + static_cast<size_t>(k)]));
                     mine.push_back(r.get());
                 }
             }

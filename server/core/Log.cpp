@@ -24,8 +24,8 @@ void logEvent(const char* level, const char* event, std::initializer_list<LogFie
     gmtime_r(&t, &tm);
     char stamp[40];
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+    const size_t secondsEnd = std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
+    std::snprintf(stamp + secondsEnd, sizeof stamp - secondsEnd, ".%03dZ", static_cast<int>(ms));
     Json::Value line(Json::objectValue);
     line["time"] = stamp;
     line["level"] = level;

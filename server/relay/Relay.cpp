@@ -55,7 +55,7 @@ struct Relay::Session {
     bool playing = false;
     uint32_t match = 0;
     Clock::time_point startedAt;
-    std::optional<int64_t> shortestMs;  // of the match's maze, once known
+    int level = 0;  // of the match's maze
 };
 
 Relay::Relay(Store& store, Metrics& metrics, RelayOptions options)
@@ -67,6 +67,8 @@ Relay::~Relay() {
     stop();
     relayReleaseNetwork();
 }
+
+Relay::Clock::time_point Relay::now() const { return options_.clock ? options_.clock() : Clock::now(); }
 
 RelayAddress Relay::address() const {
     return {options_.publicHost.empty() ? options_.bindHost : options_.publicHost,
@@ -173,8 +175,8 @@ void Relay::run() {
             }
         }
         drainCompletions();
-        const auto now = Clock::now();
-        if (now - lastSweep_ > std::chrono::milliseconds(200)) sweep(now);
+        const auto at = now();
+        if (at - lastSweep_ > std::chrono::milliseconds(200)) sweep(at);
         enet_host_flush(host_);
     }
 }
@@ -188,7 +190,7 @@ void Relay::onConnect(ENetPeer* peer) {
     auto c = std::make_unique<Connection>();
     c->id = nextConnection_++;
     c->peer = peer;
-    c->connectedAt = c->tokensAt = c->windowStart = Clock::now();
+    c->connectedAt = c->tokensAt = c->windowStart = now();
     c->tokens = options_.burst;
     peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(c->id));
     enet_peer_timeout(peer, 0, options_.timeoutMinMs, options_.timeoutMaxMs);
@@ -221,12 +223,12 @@ void Relay::onPacket(ENetPeer* peer, const uint8_t* data, size_t size) {
 
     // Every packet spends from the sender's bucket first: a flood is
     // dropped here, before anything else is looked at.
-    const auto now = Clock::now();
+    const auto at = now();
     c.tokens =
-        std::min(options_.burst, c.tokens + std::chrono::duration<double>(now - c.tokensAt).count() * options_.rate);
-    c.tokensAt = now;
-    if (now - c.windowStart > std::chrono::seconds(1)) {
-        c.windowStart = now;
+        std::min(options_.burst, c.tokens + std::chrono::duration<double>(at - c.tokensAt).count() * options_.rate);
+    c.tokensAt = at;
+    if (at - c.windowStart > std::chrono::seconds(1)) {
+        c.windowStart = at;
         c.overLimit = 0;
     }
     if (c.tokens < 1) {
@@ -291,7 +293,7 @@ void Relay::admit(uint64_t id, int64_t pairing, bool hostSide, int64_t player, i
     c.pairing = pairing;
     c.hostSide = hostSide;
     c.player = player;
-    c.joinedAt = Clock::now();
+    c.joinedAt = now();
     auto& slot = sessions_[pairing];
     if (!slot) {
         slot = std::make_unique<Session>();
@@ -337,32 +339,16 @@ void Relay::watchResult(Session& s, Connection& from, const RaceFrameInfo& info)
         if (!from.hostSide || info.match <= s.match) break;
         s.match = info.match;
         s.playing = true;
-        s.startedAt = Clock::now();
-        s.shortestMs.reset();
-        if (!routes_.enabled()) break;
-        // Reading the level is the worker's: this thread only forwards.
-        const int64_t pairing = s.pairing;
-        const uint32_t match = info.match;
-        const int level = info.level;
-        post([this, pairing, match, level] {
-            std::optional<int64_t> ms = routes_.shortestRunMs(level);
-            complete([this, pairing, match, ms] {
-                auto it = sessions_.find(pairing);
-                if (it != sessions_.end() && it->second->match == match) it->second->shortestMs = ms;
-            });
-        });
+        s.startedAt = now();
+        s.level = info.level;
         break;
     }
     case RaceType::Finish:
         if (!s.playing || info.match != s.match) break;
-        if (plausibleFinish(s)) {
+        if (routes_.enabled())
+            checkFinish(s, from.player, other);
+        else
             endMatch(s, from.player, other);
-        } else {
-            s.playing = false;
-            ++metrics_.racesRefused;
-            logEvent("info", "race-finish-refused",
-                     {{"pairing", s.pairing}, {"match", static_cast<int64_t>(s.match)}, {"player", from.player}});
-        }
         break;
     case RaceType::GiveUp:
         if (s.playing && info.match == s.match) endMatch(s, other, from.player);
@@ -371,22 +357,38 @@ void Relay::watchResult(Session& s, Connection& from, const RaceFrameInfo& info)
     }
 }
 
-bool Relay::plausibleFinish(const Session& s) {
-    if (!routes_.enabled()) return true;
-    // A maze whose route is not known yet, or cannot be read, proves
-    // nothing either way: no win is counted on it.
-    if (!s.shortestMs) return false;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.startedAt).count();
-    // A tenth of slack for the players' own delays in hearing the Start.
-    return elapsed * 10 >= *s.shortestMs * 9;
+void Relay::checkFinish(Session& s, int64_t winner, int64_t loser) {
+    s.playing = false;
+    const int64_t pairing = s.pairing, match = s.match;
+    const int level = s.level;
+    // Timed here, as it arrives; the maze is read and searched on the worker,
+    // so this thread only forwards, and the check never depends on whether
+    // that search ended before the Finish came.
+    const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - s.startedAt).count();
+    post([this, pairing, match, level, elapsed, winner, loser] {
+        const std::optional<int64_t> shortest = routes_.shortestRunMs(level);
+        // A tenth of slack for the players' own delays in hearing the Start.
+        // A maze that cannot be read proves nothing either way: no win is
+        // counted on it.
+        if (shortest && elapsed * 10 >= *shortest * 9) {
+            recordResult(pairing, match, winner, loser);
+            return;
+        }
+        ++metrics_.racesRefused;
+        logEvent("info", "race-finish-refused", {{"pairing", pairing}, {"match", match}, {"player", winner}});
+    });
 }
 
 void Relay::endMatch(Session& s, int64_t winner, int64_t loser) {
     s.playing = false;
     const int64_t pairing = s.pairing, match = s.match;
+    post([this, pairing, match, winner, loser] { recordResult(pairing, match, winner, loser); });
+}
+
+void Relay::recordResult(int64_t pairing, int64_t match, int64_t winner, int64_t loser) {
     ++metrics_.racesRecorded;
     logEvent("info", "race-result", {{"pairing", pairing}, {"match", match}, {"winner", winner}});
-    post([this, pairing, match, winner, loser] { store_.recordRaceResult(pairing, match, winner, loser); });
+    store_.recordRaceResult(pairing, match, winner, loser);
 }
 
 void Relay::leave(Connection& c, bool toldByClient) {

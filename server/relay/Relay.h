@@ -50,6 +50,10 @@ struct RelayOptions {
     // The game's level files: with them a Finish sooner after the Start
     // than the maze can be run wins nothing. Empty: every Finish counts.
     std::string levelFolder;
+    // The clock of the relay's own deadlines (Join, partner, rate, a
+    // match's time); empty: the steady clock. A silent peer is ENet's to
+    // notice, on its own clock.
+    std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 void relayUseNetwork();
@@ -72,6 +76,7 @@ private:
     struct Session;
     using Clock = std::chrono::steady_clock;
 
+    Clock::time_point now() const;
     void run();
     void work();
     void post(std::function<void()> job);
@@ -85,8 +90,9 @@ private:
     void admit(uint64_t connection, int64_t pairing, bool hostSide, int64_t player, int64_t partner);
     void forward(Connection& c, const uint8_t* data, size_t size);
     void watchResult(Session& s, Connection& from, const RaceFrameInfo& info);
-    bool plausibleFinish(const Session& s);
+    void checkFinish(Session& s, int64_t winner, int64_t loser);
     void endMatch(Session& s, int64_t winner, int64_t loser);
+    void recordResult(int64_t pairing, int64_t match, int64_t winner, int64_t loser);
     void leave(Connection& c, bool toldByClient);
     void refuse(Connection& c, int reason);
     void sendTo(_ENetPeer* peer, const std::vector<uint8_t>& bytes);

@@ -1,5 +1,7 @@
 #include "server/relay/RelayFrame.h"
 
+#include <algorithm>
+
 namespace {
 
 uint32_t u32At(const uint8_t* p) {
@@ -11,11 +13,13 @@ unsigned u16At(const uint8_t* p) { return static_cast<unsigned>(p[0]) << 8 | p[1
 }  // namespace
 
 std::vector<uint8_t> encodeRelayJoin(uint16_t version, const std::string& ticket) {
-    std::vector<uint8_t> out{static_cast<uint8_t>(RelayFrame::Join), static_cast<uint8_t>(version >> 8),
-                             static_cast<uint8_t>(version & 0xFF)};
     const size_t n = std::min<size_t>(ticket.size(), 255);
-    out.push_back(static_cast<uint8_t>(n));
-    out.insert(out.end(), ticket.begin(), ticket.begin() + static_cast<long>(n));
+    std::vector<uint8_t> out(4 + n);
+    out[0] = static_cast<uint8_t>(RelayFrame::Join);
+    out[1] = static_cast<uint8_t>(version >> 8);
+    out[2] = static_cast<uint8_t>(version & 0xFF);
+    out[3] = static_cast<uint8_t>(n);
+    std::copy_n(ticket.data(), n, out.begin() + 4);
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "server/core/Base64.h"
 #include "server/core/Secrets.h"
@@ -43,6 +44,15 @@ TestDatabase::~TestDatabase() {
     } catch (const std::exception&) {
         // The fixture's cleanup removes whatever a failed test left.
     }
+}
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds within) {
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 std::string testLevels() { return LUMIVALE_TEST_SOURCE_DIR "/assets/leveldata"; }

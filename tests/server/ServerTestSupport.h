@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +43,12 @@ private:
         if ((backend) == "postgres" && TestDatabase::postgresHost().empty())              \
             GTEST_SKIP() << "no PostgreSQL: run through ctest (fixture server_postgres)"; \
     } while (0)
+
+// Asks `done` every 10 ms until it holds or `within` has passed, and tells
+// which: for what another thread or process does in its own time. The
+// deadline is far past what that takes on a loaded machine; a passing test
+// waits only as long as the event takes.
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds within = std::chrono::seconds(30));
 
 // The level files the game ships, which the tests' servers re-play on.
 std::string testLevels();

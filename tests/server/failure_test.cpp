@@ -106,11 +106,19 @@ TEST_P(FailureTest, AKilledServerLosesNoAcknowledgedRun) {
             }
         });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Killed in the middle of the flow, once a good number were acknowledged,
+    // however long a loaded machine takes to get there.
+    constexpr size_t kAcknowledged = 20;
+    eventually(
+        [&] {
+            std::lock_guard<std::mutex> lock(m);
+            return acknowledged.size() >= kAcknowledged;
+        },
+        std::chrono::seconds(60));
     first->kill9();
     stop = true;
     for (auto& s : senders) s.join();
-    ASSERT_GT(acknowledged.size(), 10u);
+    ASSERT_GE(acknowledged.size(), kAcknowledged);
 
     // Everything acknowledged is there; a client's retry of it is a repeat.
     auto c = openSqlConnection(db->url());

@@ -2,6 +2,7 @@
 // connection, and the results it records, with real ENet clients on
 // loopback.
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "server/ServerApp.h"
@@ -82,10 +83,11 @@ protected:
         db = std::make_unique<TestDatabase>(GetParam());
         start("");
     }
-    void start(const std::string& levelFolder) {
+    void start(const std::string& levelFolder, std::function<std::chrono::steady_clock::time_point()> clock = {}) {
         app.reset();
         ServerOptions o;
         o.relay.levelFolder = levelFolder;
+        o.relay.clock = std::move(clock);
         o.database = db->url();
         o.listenPort = 0;
         o.relay.port = 0;
@@ -121,12 +123,15 @@ protected:
         EXPECT_EQ(join.receive(3000), encodeRelayReady());
     }
 
-    int64_t raceWins(int64_t player) {
-        for (int i = 0; i < 100; ++i) {
-            if (auto p = app->store().player(player); p && p->raceWins > 0) return p->raceWins;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return 0;
+    // The player's wins once the relay's worker has stored at least `atLeast`.
+    int64_t raceWins(int64_t player, int64_t atLeast = 1) {
+        int64_t wins = 0;
+        eventually([&] {
+            auto p = app->store().player(player);
+            wins = p ? p->raceWins : 0;
+            return wins >= atLeast;
+        });
+        return wins;
     }
 
     std::unique_ptr<TestDatabase> db;
@@ -174,9 +179,7 @@ TEST_P(RelayTest, ResultsOfMatchesReachTheRaceWinsBoard) {
     EXPECT_EQ(join.receive(3000), startMsg(2));
     host.close();
     EXPECT_EQ(join.receive(3000), encodeRelayGone());
-    for (int i = 0; i < 100 && app->store().player(p.joinId)->raceWins < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(app->store().player(p.joinId)->raceWins, 2);
+    EXPECT_EQ(raceWins(p.joinId, 2), 2);
     EXPECT_EQ(app->store().player(p.hostId)->raceLosses, 2);
     BoardView board = app->store().board(raceWinsBoard(), 10, p.joinId);
     ASSERT_TRUE(board.me);
@@ -185,34 +188,36 @@ TEST_P(RelayTest, ResultsOfMatchesReachTheRaceWinsBoard) {
 
 TEST_P(RelayTest, AFinishSoonerThanTheMazeCanBeRunWinsNothing) {
     const std::string levels = LUMIVALE_TEST_SOURCE_DIR "/assets/leveldata";
-    start(levels);
-    // The race maze (51 .. 250) that can be run quickest, to wait the least.
-    RaceRoutes routes(levels);
-    int level = 51;
-    for (int l = 51; l <= 250; ++l)
-        if (routes.shortestRunMs(l).value_or(1 << 30) < routes.shortestRunMs(level).value_or(1 << 30)) level = l;
-    const int64_t shortest = routes.shortestRunMs(level).value();
+    // The relay's clock moves only when the test moves it (it reads the
+    // clock on its own thread, hence the atomic): how long a match took is
+    // what the test says, however slow the machine.
+    std::atomic<int64_t> clockMs{0};
+    start(levels, [&clockMs] {
+        return std::chrono::steady_clock::time_point(std::chrono::hours(1) + std::chrono::milliseconds(clockMs.load()));
+    });
+    const int level = 60;
+    const int64_t shortest = RaceRoutes(levels).shortestRunMs(level).value();
     ASSERT_GT(shortest, 500);
+    const int64_t earliest = shortest * 9 / 10 + 1;  // the tenth of slack for the players' delays
 
     Pair p = pair();
     RelayClient host, join;
     meet(p, host, join);
     host.send(startMsg(1, level));
     EXPECT_EQ(join.receive(3000), startMsg(1, level));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    clockMs += earliest - 50;
     join.send(finishMsg(1));
     EXPECT_EQ(host.receive(3000), finishMsg(1));  // still told, but not counted
-    for (int i = 0; i < 100 && app->metrics().racesRefused == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(app->metrics().racesRefused, 1);
+    EXPECT_TRUE(eventually([&] { return app->metrics().racesRefused == 1; }));
+    EXPECT_EQ(app->metrics().racesRecorded, 0);
 
     host.send(startMsg(2, level));
     EXPECT_EQ(join.receive(3000), startMsg(2, level));
-    std::this_thread::sleep_for(std::chrono::milliseconds(shortest + 100));
+    clockMs += earliest;
     join.send(finishMsg(2));
     EXPECT_EQ(host.receive(3000), finishMsg(2));
     EXPECT_EQ(raceWins(p.joinId), 1);
-    EXPECT_EQ(app->store().player(p.joinId)->raceWins, 1);
+    EXPECT_EQ(app->metrics().racesRefused, 1);
 }
 
 TEST_P(RelayTest, GarbageEndsTheSendersConnection) {

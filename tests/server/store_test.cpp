@@ -290,10 +290,11 @@ TEST_P(StoreTest, ConcurrentSearchesPairEveryoneOnce) {
         threads.emplace_back([&, p] {
             try {
                 MatchState s = store->quickMatch(p, false, relay);
-                for (int i = 0; i < 200 && s.kind != MatchState::Kind::Paired; ++i) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    s = store->matchState(p, relay);
-                }
+                // Polls as a waiting client does, until paired.
+                eventually([&] {
+                    if (s.kind != MatchState::Kind::Paired) s = store->matchState(p, relay);
+                    return s.kind == MatchState::Kind::Paired;
+                });
                 std::lock_guard<std::mutex> lock(m);
                 if (s.kind == MatchState::Kind::Paired) seats[s.pairing.id].insert(p);
             } catch (const std::exception&) {
