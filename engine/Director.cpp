@@ -137,10 +137,11 @@ void Director::step(float dt) {
             scheduler_->update(dt);
             actions_->update(dt);
         }
-        if (Renderer::instance().hasContext() && (!reuseDrawing_ || needsRedraw_ || input)) {
+        if (Renderer::instance().hasContext() && (!reuseDrawing_ || needsRedraw_ || input || settleFrames_ > 0)) {
             // Cleared first: whatever changes while the scene is drawn (a lazy
             // layout) is shown by the next frame.
             needsRedraw_ = false;
+            if (settleFrames_ > 0) --settleFrames_;
             draw();
             drewFrame_ = true;
         }
@@ -207,7 +208,7 @@ void Director::mainLoop(Window& window, const LoopOptions& options) {
         if (nextFrame < now) nextFrame = now;
         // Nothing to show and nothing due for a while: sleep until the
         // player does something or the next timer is due.
-        const double idle = (drew || needsRedraw_) ? 0 : idleSeconds();
+        const double idle = (drew || needsRedraw_ || settleFrames_ > 0) ? 0 : idleSeconds();
         if (idle > frameInterval_) {
             clock.waitForInput(idle);
             nextFrame = clock.now();
@@ -258,6 +259,11 @@ void Director::handleInputEvent(const InputEvent& e) {
     case T::ControllerUp: injectKeyReleased(e.code); break;
     case T::Resized:
         if (e.width > 0 && e.height > 0) setFrameSize(static_cast<float>(e.width), static_cast<float>(e.height));
+        // The window system may apply a size after the game has drawn for
+        // it, and a window that shrinks is sent nothing to redraw for (seen
+        // without a window manager on a loaded machine: the picture of the
+        // last size stayed). A few frames more are drawn while it settles.
+        settleFrames_ = kSettleFrames;
         break;
     case T::Exposed: needsRedraw_ = true; break;
     case T::Backgrounded: stopAnimation(); break;

@@ -229,6 +229,9 @@ private:
     float frameInterval_ = 1.0f / 60;
     long frames_ = 0;
     bool needsRedraw_ = true, drewFrame_ = false, reuseDrawing_ = true;
+    // Frames still drawn after a size change, while the window settles.
+    static constexpr int kSettleFrames = 30;
+    int settleFrames_ = 0;
 
     RefPtr<Scene> running_, next_;
     bool paused_ = false, ending_ = false, animating_ = true;
