@@ -44,8 +44,7 @@ void addQuad(std::vector<lv::Vertex>& v, float x0, float y0, float x1, float y1,
 PlainQuadLoop::PlainQuadLoop(std::vector<lv::Vertex> vertices, Texture texture) : vertices_(std::move(vertices)) {
     for (uint16_t q = 0; q < vertices_.size() / 4; ++q) {
         uint16_t b = q * 4;
-        for (uint16_t i : {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1),
-                           uint16_t(b + 3)})
+        for (uint16_t i : {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)})
             indices_.push_back(i);
     }
 
@@ -105,8 +104,7 @@ PlainQuadLoop::~PlainQuadLoop() {
 void PlainQuadLoop::clearAndUpload() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(lv::Vertex)), vertices_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(lv::Vertex)), vertices_.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
                  GL_STREAM_DRAW);
 }

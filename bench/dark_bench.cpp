@@ -57,7 +57,7 @@ void BM_WallsOnly(benchmark::State& state) {
         r.endFrame();
         std::vector<uint8_t> px;
         int w, h;
-        r.readPixels(px, w, h);   // wait for the frame, as presenting would
+        r.readPixels(px, w, h);  // wait for the frame, as presenting would
     }
 }
 

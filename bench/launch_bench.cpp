@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/app/IntroScene.h"
 #include "bench/BenchGame.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Window.h"
+#include "game/app/IntroScene.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ struct Launch : BenchGame {
     bool up() {
         if (!launch("lumivale-bench")) return false;
         app->runFrame();
-        lv::Window::instance().swap();   // presented
+        lv::Window::instance().swap();  // presented
         return true;
     }
 };

@@ -13,16 +13,14 @@
 
 namespace {
 
-std::string levelDataFolder()
-{
+std::string levelDataFolder() {
     if (const char* source = std::getenv("LUMIVALE_TEST_SOURCE_DIR")) {
         return std::string(source) + "/assets/leveldata";
     }
     return (std::filesystem::path(__FILE__).parent_path().parent_path() / "assets" / "leveldata").string();
 }
 
-void BM_GenerateAndRouteLargestMaze(benchmark::State& state)
-{
+void BM_GenerateAndRouteLargestMaze(benchmark::State& state) {
     auto maze = std::make_unique<Maze>();
     maze->setLevel(1000);
     long seed = 1;
@@ -37,8 +35,7 @@ void BM_GenerateAndRouteLargestMaze(benchmark::State& state)
 }
 BENCHMARK(BM_GenerateAndRouteLargestMaze)->Unit(benchmark::kMicrosecond);
 
-void BM_ReadAndRouteLargestLevel(benchmark::State& state)
-{
+void BM_ReadAndRouteLargestLevel(benchmark::State& state) {
     const std::string path = levelDataFolder() + "/" + levelFileName(1000);
     auto maze = std::make_unique<Maze>();
     maze->setLevel(1000);
@@ -58,8 +55,7 @@ void BM_ReadAndRouteLargestLevel(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAndRouteLargestLevel)->Unit(benchmark::kMicrosecond);
 
-void BM_CheckShippedSet(benchmark::State& state)
-{
+void BM_CheckShippedSet(benchmark::State& state) {
     const LevelSource source = folderLevelSource(levelDataFolder());
     for (auto _ : state) {
         LevelSetReport report = checkLevelSet(source);

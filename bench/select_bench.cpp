@@ -62,7 +62,7 @@ struct Selection : BenchGame {
 // the rest, about 900 units in all; every other cycle flicks the other way.
 void flingFrame(GameApplication& app, long frame) {
     const int phase = static_cast<int>(frame % 40);
-    const float dir = (frame / 40) % 2 == 0 ? -1.f : 1.f;   // first towards higher levels
+    const float dir = (frame / 40) % 2 == 0 ? -1.f : 1.f;  // first towards higher levels
     const lv::Vec2 start{240, dir < 0 ? 600.f : 100.f};
     if (phase == 0) app.injectTouch(lv::TouchEvent::Phase::Began, start);
     if (phase >= 1 && phase <= 5) {
@@ -79,8 +79,7 @@ void BM_StageSelectFling(benchmark::State& state, int cleared) {
         s.shutDown();
         return state.SkipWithError("no stage selection");
     }
-    if (const char* threads = std::getenv("LP_NUM_THREADS"))
-        state.SetLabel(std::string("LP_NUM_THREADS=") + threads);
+    if (const char* threads = std::getenv("LP_NUM_THREADS")) state.SetLabel(std::string("LP_NUM_THREADS=") + threads);
     long frame = 0;
     float lowest = 0, highest = -1e9f;
     auto& r = lv::Renderer::instance();
@@ -102,19 +101,18 @@ void BM_StageSelectFling(benchmark::State& state, int cleared) {
 BENCHMARK_CAPTURE(BM_StageSelectFling, near_start, 40)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 BENCHMARK_CAPTURE(BM_StageSelectFling, near_end, 960)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
-
 // --- The plain loop --------------------------------------------------------------
 
 struct Run {
     unsigned texture;
-    bool clipped;          // inside the selection's window
+    bool clipped;  // inside the selection's window
     lv::Rect clip;
-    int first, count;      // in quads
+    int first, count;  // in quads
 };
 
 // The quads the selection shows, in drawing order, each with its texture.
-void collect(lv::Node* node, const lv::Affine& parent, const lv::ClippingRect* clip,
-             std::vector<lv::Vertex>& vertices, std::vector<Run>& runs) {
+void collect(lv::Node* node, const lv::Affine& parent, const lv::ClippingRect* clip, std::vector<lv::Vertex>& vertices,
+             std::vector<Run>& runs) {
     if (!node->isVisible()) return;
     lv::Affine t = parent * node->getNodeToParentTransform();
     if (auto* c = dynamic_cast<lv::ClippingRect*>(node)) clip = c;
@@ -126,8 +124,9 @@ void collect(lv::Node* node, const lv::Affine& parent, const lv::ClippingRect* c
         if (texture && sprite->getSpriteFrame()) {
             const lv::Rect& r = sprite->getSpriteFrame()->getRect();
             lv::Size ts = texture->contentSize();
-            if (r.size.width > 0) uv = {r.origin.x / ts.width, r.origin.y / ts.height,
-                                        r.size.width / ts.width, r.size.height / ts.height};
+            if (r.size.width > 0)
+                uv = {r.origin.x / ts.width, r.origin.y / ts.height, r.size.width / ts.width,
+                      r.size.height / ts.height};
         }
     } else if (auto* label = dynamic_cast<lv::Label*>(node)) {
         texture = label->getTexture();
@@ -138,8 +137,7 @@ void collect(lv::Node* node, const lv::Affine& parent, const lv::ClippingRect* c
         const lv::Size& s = node->getContentSize();
         auto vertex = [&](float x, float y, float u, float v) {
             lv::Vec2 p = t.apply(lv::Vec2{x, y});
-            vertices.push_back({p.x, p.y, uv.origin.x + u * uv.size.width,
-                                uv.origin.y + v * uv.size.height, colour});
+            vertices.push_back({p.x, p.y, uv.origin.x + u * uv.size.width, uv.origin.y + v * uv.size.height, colour});
         };
         vertex(0, 0, 0, 1);
         vertex(s.width, 0, 1, 1);
@@ -147,12 +145,10 @@ void collect(lv::Node* node, const lv::Affine& parent, const lv::ClippingRect* c
         vertex(s.width, s.height, 1, 0);
         int quad = static_cast<int>(vertices.size() / 4) - 1;
         bool clipped = clip != nullptr;
-        if (!runs.empty() && runs.back().texture == texture->glName() &&
-            runs.back().clipped == clipped) {
+        if (!runs.empty() && runs.back().texture == texture->glName() && runs.back().clipped == clipped) {
             ++runs.back().count;
         } else {
-            runs.push_back({texture->glName(), clipped, clip ? clip->getClippingRect() : lv::Rect(),
-                            quad, 1});
+            runs.push_back({texture->glName(), clipped, clip ? clip->getClippingRect() : lv::Rect(), quad, 1});
         }
     }
     for (lv::Node* child : node->getChildren()) collect(child, t, clip, vertices, runs);
@@ -192,7 +188,7 @@ void BM_PlainGLES2SelectFrame(benchmark::State& state) {
         }
         state.counters["quads"] = static_cast<double>(loop.quadCount());
         state.counters["draw_calls"] = static_cast<double>(runs.size());
-    }   // the loop gives the renderer its state back before the game goes
+    }  // the loop gives the renderer its state back before the game goes
     s.shutDown();
 }
 BENCHMARK(BM_PlainGLES2SelectFrame)->Unit(benchmark::kMicrosecond)->MinTime(3.0);

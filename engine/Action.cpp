@@ -30,9 +30,7 @@ void IntervalAction::step(float dt) {
     update(t);
 }
 
-bool IntervalAction::isDone() const {
-    return !firstStep_ && elapsed_ + kTimeEpsilon >= duration_;
-}
+bool IntervalAction::isDone() const { return !firstStep_ && elapsed_ + kTimeEpsilon >= duration_; }
 
 void InstantAction::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);

@@ -14,8 +14,7 @@ Animate* Animate::create(Animation* animation) {
     return a;
 }
 
-Animate::Animate(Animation* animation)
-    : IntervalAction(animation->getDuration()), animation_(animation) {}
+Animate::Animate(Animation* animation) : IntervalAction(animation->getDuration()), animation_(animation) {}
 
 void Animate::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
@@ -25,8 +24,7 @@ void Animate::startWithTarget(Node* target) {
 }
 
 void Animate::stop() {
-    if (auto* sprite = dynamic_cast<Sprite*>(target_); sprite && original_)
-        sprite->setSpriteFrame(original_.get());
+    if (auto* sprite = dynamic_cast<Sprite*>(target_); sprite && original_) sprite->setSpriteFrame(original_.get());
     original_.reset();
     IntervalAction::stop();
 }

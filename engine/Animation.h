@@ -19,8 +19,7 @@ namespace lv {
 class Animation : public Ref {
 public:
     static Animation* create(float delayPerFrame, unsigned loops = 1);
-    static Animation* create(const std::vector<SpriteFrame*>& frames, float delayPerFrame,
-                             unsigned loops = 1);
+    static Animation* create(const std::vector<SpriteFrame*>& frames, float delayPerFrame, unsigned loops = 1);
 
     void addFrame(SpriteFrame* frame);
     void addFrame(const std::string& file);

@@ -125,21 +125,13 @@ void Application::injectKey(int sdlKey, bool pressed) {
     injectWindowEvent(e);
 }
 
-void Application::injectWindowEvent(const InputEvent& event) {
-    Director::instance().handleInputEvent(event);
-}
+void Application::injectWindowEvent(const InputEvent& event) { Director::instance().handleInputEvent(event); }
 
 bool Application::handleWindowEvent(const InputEvent& e) {
     switch (e.type) {
-    case InputEvent::Type::Resized:
-        onScreenSizeChanged(e.width, e.height);
-        return true;
-    case InputEvent::Type::Backgrounded:
-        onEnterBackground();
-        return true;
-    case InputEvent::Type::Foregrounded:
-        onEnterForeground();
-        return true;
+    case InputEvent::Type::Resized: onScreenSizeChanged(e.width, e.height); return true;
+    case InputEvent::Type::Backgrounded: onEnterBackground(); return true;
+    case InputEvent::Type::Foregrounded: onEnterForeground(); return true;
     case InputEvent::Type::Quit:
         // The frame under way still runs, so whatever is watching the
         // frames (a last screenshot) sees the game as it was closed.
@@ -153,8 +145,7 @@ bool Application::handleWindowEvent(const InputEvent& e) {
             w.setFullscreen(!w.isFullscreen());
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -102,8 +102,7 @@ bool Audio::Impl::ensureOpen() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         // No driver at all starts; the dummy one is only tried on demand.
         SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: %s; trying the dummy driver", SDL_GetError());
-        if (SDL_setenv("SDL_AUDIODRIVER", "dummy", 1) != 0 ||
-            SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (SDL_setenv("SDL_AUDIODRIVER", "dummy", 1) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: no driver (%s); sound is off", SDL_GetError());
             return false;
         }
@@ -115,13 +114,11 @@ bool Audio::Impl::ensureOpen() {
     if (openDevice(nullptr)) {
         open = true;
     } else if (!current || std::strcmp(current, "dummy") != 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: no device (%s); using the dummy driver",
-                    SDL_GetError());
+        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: no device (%s); using the dummy driver", SDL_GetError());
         open = openDevice("dummy");
     }
     if (!open) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: cannot open a device (%s); sound is off",
-                    SDL_GetError());
+        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: cannot open a device (%s); sound is off", SDL_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemUp = false;
@@ -159,8 +156,7 @@ Mix_Chunk* Audio::Impl::chunk(const std::string& fullPath, float pitch) {
     } else {
         original = Mix_LoadWAV(fullPath.c_str());
         if (!original) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: cannot load %s: %s", fullPath.c_str(),
-                        Mix_GetError());
+            SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: cannot load %s: %s", fullPath.c_str(), Mix_GetError());
             return nullptr;
         }
         chunks[{fullPath, 100}] = original;
@@ -211,16 +207,14 @@ void Audio::playMusic(const std::string& file, bool loop) {
     if (!impl_->music) {
         impl_->music = Mix_LoadMUS(path.c_str());
         if (!impl_->music) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: cannot load %s: %s", path.c_str(),
-                        Mix_GetError());
+            SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: cannot load %s: %s", path.c_str(), Mix_GetError());
             return;
         }
         impl_->musicPath = path;
     }
     Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
     if (Mix_PlayMusic(impl_->music, loop ? -1 : 0) != 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: cannot play %s: %s", path.c_str(),
-                    Mix_GetError());
+        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: cannot play %s: %s", path.c_str(), Mix_GetError());
     }
 }
 
@@ -262,8 +256,7 @@ unsigned Audio::playEffect(const std::string& file, float pitch, float pan, floa
     if (!sound) return 0;
     const int ch = impl_->freeChannel();
     if (ch < 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: every channel is busy; %s dropped",
-                    file.c_str());
+        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: every channel is busy; %s dropped", file.c_str());
         return 0;
     }
     // Settings stay on a channel until changed, so every play sets all of them.
@@ -273,8 +266,7 @@ unsigned Audio::playEffect(const std::string& file, float pitch, float pan, floa
     // A mono device has no panning; the effect then plays centred.
     Mix_SetPanning(ch, left, right);
     if (Mix_PlayChannel(ch, sound, 0) < 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: cannot play %s: %s", path.c_str(),
-                    Mix_GetError());
+        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "audio: cannot play %s: %s", path.c_str(), Mix_GetError());
         return 0;
     }
     unsigned id = impl_->nextId++;

@@ -29,7 +29,7 @@ public:
     enum class Channel { Music, Effect };
     struct Played {
         Channel channel;
-        std::string file;   // the name as given
+        std::string file;  // the name as given
         bool loop = false;
         float gain = 1.0f;  // an effect's, as played (within 0 to 1)
     };
@@ -45,8 +45,7 @@ public:
     float musicVolume() const { return musicVolume_; }
 
     // Returns an id for the effect (0 when it could not be played).
-    unsigned playEffect(const std::string& file, float pitch = 1.0f, float pan = 0.0f,
-                        float gain = 1.0f);
+    unsigned playEffect(const std::string& file, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
     void stopAllEffects();
     void preloadEffect(const std::string& file);
 

@@ -37,9 +37,9 @@ public:
 
 private:
     Sequence(std::vector<IntervalAction*> parts, float duration);
-    std::vector<IntervalAction*> parts_;   // retained
-    std::vector<double> ends_;             // cumulative end time of each part
-    int current_ = -1;                     // the part started last
+    std::vector<IntervalAction*> parts_;  // retained
+    std::vector<double> ends_;            // cumulative end time of each part
+    int current_ = -1;                    // the part started last
     bool currentFinished_ = false;
 };
 
@@ -59,7 +59,7 @@ public:
 
 private:
     Spawn(std::vector<IntervalAction*> parts, float duration);
-    std::vector<IntervalAction*> parts_;   // retained
+    std::vector<IntervalAction*> parts_;  // retained
     std::vector<bool> finished_;
 };
 
@@ -76,9 +76,9 @@ public:
 
 private:
     Repeat(IntervalAction* inner, unsigned times);
-    IntervalAction* inner_;   // retained
+    IntervalAction* inner_;  // retained
     unsigned times_;
-    unsigned round_ = 0;      // the round that runs now
+    unsigned round_ = 0;  // the round that runs now
     bool innerRunning_ = false;
 };
 
@@ -97,8 +97,8 @@ public:
 
 private:
     explicit RepeatForever(IntervalAction* inner);
-    IntervalAction* inner_;   // retained
-    double elapsed_ = 0;      // within the current round
+    IntervalAction* inner_;  // retained
+    double elapsed_ = 0;     // within the current round
 };
 
 }  // namespace lv

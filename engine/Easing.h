@@ -21,7 +21,7 @@ public:
 
 protected:
     EaseRate(IntervalAction* inner, float rate);
-    IntervalAction* inner_;   // retained
+    IntervalAction* inner_;  // retained
     float rate_;
 };
 

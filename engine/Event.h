@@ -29,7 +29,10 @@ public:
 
     // Used by the director as the finger moves.
     Touch(int id, Vec2 at) : id_(id), location_(at), previous_(at), start_(at) {}
-    void moveTo(Vec2 at) { previous_ = location_; location_ = at; }
+    void moveTo(Vec2 at) {
+        previous_ = location_;
+        location_ = at;
+    }
 
 private:
     int id_;

@@ -102,9 +102,9 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Kin
             for (; i < kids.size(); ++i) self(self, kids[i]);
         };
         if (const Scene* scene = Director::instance().getRunningScene()) visit(visit, scene);
-        graph.erase(std::remove_if(graph.begin(), graph.end(),
-                                   [&](const EventListener* l) { return !rank.count(l->node_); }),
-                    graph.end());
+        graph.erase(
+            std::remove_if(graph.begin(), graph.end(), [&](const EventListener* l) { return !rank.count(l->node_); }),
+            graph.end());
         // Front-most first: the reverse of the draw order.
         std::sort(graph.begin(), graph.end(), [&](const EventListener* a, const EventListener* b) {
             std::size_t ra = rank[a->node_], rb = rank[b->node_];
@@ -143,9 +143,7 @@ void EventDispatcher::deliver(TouchEvent& event) {
     const Phase phase = event.getPhase();
     // Holding references keeps listeners removed during delivery alive
     // until it is over.
-    auto hold = [](std::vector<EventListener*> v) {
-        return std::vector<RefPtr<EventListener>>(v.begin(), v.end());
-    };
+    auto hold = [](std::vector<EventListener*> v) { return std::vector<RefPtr<EventListener>>(v.begin(), v.end()); };
     const auto single = hold(orderedListeners(EventListener::Kind::Touch));
     const auto all = hold(orderedListeners(EventListener::Kind::AllTouches));
 
@@ -189,10 +187,10 @@ void EventDispatcher::deliver(TouchEvent& event) {
         RefPtr<Node> keepNode(l->node_);
         const AllTouchesListener::Callback* cb = nullptr;
         switch (phase) {
-            case Phase::Began: cb = &l->onTouchesBegan; break;
-            case Phase::Moved: cb = &l->onTouchesMoved; break;
-            case Phase::Ended: cb = &l->onTouchesEnded; break;
-            case Phase::Cancelled: cb = &l->onTouchesCancelled; break;
+        case Phase::Began: cb = &l->onTouchesBegan; break;
+        case Phase::Moved: cb = &l->onTouchesMoved; break;
+        case Phase::Ended: cb = &l->onTouchesEnded; break;
+        case Phase::Cancelled: cb = &l->onTouchesCancelled; break;
         }
         if (*cb) (*cb)(unswallowed, &event);
         if (event.isStopped()) return;

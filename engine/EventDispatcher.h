@@ -59,7 +59,7 @@ private:
     void deliver(TouchEvent& event);
     void forgetClaims(const std::vector<Touch*>& touches);
     static bool active(const EventListener* listener);
-    std::vector<EventListener*> listeners_;   // retained, in registration order
+    std::vector<EventListener*> listeners_;  // retained, in registration order
     unsigned long nextOrder_ = 0;
 };
 

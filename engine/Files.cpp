@@ -179,8 +179,8 @@ std::string Files::readText(const std::string& pathOrName, size_t maxBytes) cons
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::optional<std::vector<uint8_t>> Files::readRegularFile(const std::string& path, size_t maxBytes,
-                                                            std::string* error, bool cutLonger) {
+std::optional<std::vector<uint8_t>> Files::readRegularFile(const std::string& path, size_t maxBytes, std::string* error,
+                                                           bool cutLonger) {
     auto fail = [error](const std::string& why) -> std::optional<std::vector<uint8_t>> {
         if (error) *error = why;
         return std::nullopt;

@@ -66,8 +66,7 @@ public:
     // ("No such file or directory", "is not a regular file", "is larger
     // than 1048576 bytes").
     static std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, size_t maxBytes,
-                                                                std::string* error = nullptr,
-                                                                bool cutLonger = false);
+                                                               std::string* error = nullptr, bool cutLonger = false);
 
     // The path with every link resolved, "" when it cannot be (absent, a loop).
     static std::string realPath(const std::string& path);

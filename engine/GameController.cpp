@@ -115,8 +115,7 @@ void GameControllers::stickMoved(int32_t id, int x, int y, std::vector<InputEven
     p.stickX = x;
     p.stickY = y;
     const int ax = std::abs(x), ay = std::abs(y);
-    KeyCode dominant = ax >= ay ? (x < 0 ? KeyCode::Left : KeyCode::Right)
-                                : (y < 0 ? KeyCode::Up : KeyCode::Down);
+    KeyCode dominant = ax >= ay ? (x < 0 ? KeyCode::Left : KeyCode::Right) : (y < 0 ? KeyCode::Up : KeyCode::Down);
     const int reach = ax >= ay ? ax : ay;
     KeyCode next = p.stick;
     if (p.stick == KeyCode::None) {
@@ -141,9 +140,7 @@ bool GameControllers::handle(const SDL_Event& e, std::vector<InputEvent>& out) {
     case SDL_CONTROLLERDEVICEADDED:
         if (open_) add(e.cdevice.which);
         return true;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        remove(e.cdevice.which, out);
-        return true;
+    case SDL_CONTROLLERDEVICEREMOVED: remove(e.cdevice.which, out); return true;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
         auto it = pads_.find(e.cbutton.which);
@@ -174,8 +171,7 @@ bool GameControllers::handle(const SDL_Event& e, std::vector<InputEvent>& out) {
             stickMoved(e.caxis.which, p.stickX, e.caxis.value, out);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

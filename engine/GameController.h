@@ -69,7 +69,7 @@ private:
     // What one controller holds: one flag per source.
     struct Pad {
         _SDL_GameController* handle = nullptr;
-        bool left = false, up = false, right = false, down = false;   // d-pad
+        bool left = false, up = false, right = false, down = false;  // d-pad
         bool a = false, b = false, start = false, x = false, y = false;
         int stickX = 0, stickY = 0;
         KeyCode stick = KeyCode::None;
@@ -81,8 +81,8 @@ private:
     void setSource(bool& held, bool on, KeyCode key, std::vector<InputEvent>& out);
 
     bool open_ = false;
-    std::map<int32_t, Pad> pads_;          // by joystick instance id
-    std::map<KeyCode, int> holders_;       // sources holding each key
+    std::map<int32_t, Pad> pads_;     // by joystick instance id
+    std::map<KeyCode, int> holders_;  // sources holding each key
 };
 
 }  // namespace lv

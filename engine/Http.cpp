@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <deque>
 #include <iterator>
 #include <map>
@@ -26,8 +26,7 @@ void initCurlOnce() {
 
 bool startsWithNoCase(const std::string& s, const char* prefix) {
     for (size_t i = 0; prefix[i]; ++i) {
-        if (i >= s.size() ||
-            std::tolower(static_cast<unsigned char>(s[i])) != static_cast<unsigned char>(prefix[i])) {
+        if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != static_cast<unsigned char>(prefix[i])) {
             return false;
         }
     }
@@ -36,24 +35,24 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
 
 Failure failureOf(CURLcode code, bool tooLarge) {
     switch (code) {
-        case CURLE_OK: return Failure::None;
-        case CURLE_UNSUPPORTED_PROTOCOL:
-        case CURLE_URL_MALFORMAT: return Failure::BadRequest;
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT: return Failure::Connect;
-        case CURLE_OPERATION_TIMEDOUT: return Failure::Timeout;
-        case CURLE_FILESIZE_EXCEEDED: return Failure::TooLarge;
-        case CURLE_WRITE_ERROR: return tooLarge ? Failure::TooLarge : Failure::Other;
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CIPHER:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_ISSUER_ERROR:
-        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        case CURLE_SSL_INVALIDCERTSTATUS: return Failure::Tls;
-        default: return Failure::Other;
+    case CURLE_OK: return Failure::None;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return Failure::BadRequest;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT: return Failure::Connect;
+    case CURLE_OPERATION_TIMEDOUT: return Failure::Timeout;
+    case CURLE_FILESIZE_EXCEEDED: return Failure::TooLarge;
+    case CURLE_WRITE_ERROR: return tooLarge ? Failure::TooLarge : Failure::Other;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS: return Failure::Tls;
+    default: return Failure::Other;
     }
 }
 
@@ -67,13 +66,13 @@ struct Http::Impl {
         size_t limit = 0;
         bool tooLarge = false;
         std::string body;
-        std::string requestBody;          // curl reads it while the transfer runs
+        std::string requestBody;  // curl reads it while the transfer runs
         curl_slist* requestHeaders = nullptr;
         std::map<std::string, std::string> headers;
         char errorText[CURL_ERROR_SIZE] = {};
         long timeoutMs = 0;
         std::chrono::steady_clock::time_point deadline;  // on the client's clock
-        HttpResponse response;  // filled when the transfer ends
+        HttpResponse response;                           // filled when the transfer ends
     };
 
     CURLM* multi = nullptr;
@@ -93,9 +92,7 @@ struct Http::Impl {
         if (multi) curl_multi_cleanup(multi);
     }
 
-    std::chrono::steady_clock::time_point now() const {
-        return clock ? clock() : std::chrono::steady_clock::now();
-    }
+    std::chrono::steady_clock::time_point now() const { return clock ? clock() : std::chrono::steady_clock::now(); }
 
     unsigned takeId() {
         unsigned id = nextId++;
@@ -206,7 +203,7 @@ struct Http::Impl {
         }
         // The authorities file is opened by the TLS library on the game's
         // thread: a FIFO there would freeze the game in the handshake.
-        if (struct stat st {}; !r.caFile.empty() && (::stat(r.caFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        if (struct stat st{}; !r.caFile.empty() && (::stat(r.caFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
             fail(std::move(t), Failure::Tls, "the certificate authority file " + r.caFile + " is no regular file");
             return id;
         }
@@ -339,8 +336,7 @@ struct Http::Impl {
     }
 
     static bool eraseFrom(std::deque<std::unique_ptr<Transfer>>& queue, unsigned id) {
-        auto it = std::find_if(queue.begin(), queue.end(),
-                               [id](const auto& t) { return t->id == id; });
+        auto it = std::find_if(queue.begin(), queue.end(), [id](const auto& t) { return t->id == id; });
         if (it == queue.end()) return false;
         queue.erase(it);
         return true;

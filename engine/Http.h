@@ -45,9 +45,9 @@ struct HttpRequest {
     // Sent with every method but GET.
     std::string body;
     long connectTimeoutMs = 10000;
-    long timeoutMs = 30000;              // the whole transfer, redirects included
+    long timeoutMs = 30000;  // the whole transfer, redirects included
     size_t maxBodyBytes = 8 * 1024 * 1024;
-    long maxRedirects = 5;               // 0 refuses every redirect
+    long maxRedirects = 5;  // 0 refuses every redirect
     // A PEM file of the certificate authorities to trust instead of the
     // system's; "" = the system's. A path that is no regular file (a FIFO
     // would block the handshake) fails the request as Tls at once.
@@ -64,11 +64,11 @@ struct HttpResponse {
         Tls,         // the TLS handshake or the certificate check failed
         Other,
     };
-    long status = 0;        // the HTTP status; 0 when no answer arrived
-    std::string body;       // empty unless an answer arrived
+    long status = 0;   // the HTTP status; 0 when no answer arrived
+    std::string body;  // empty unless an answer arrived
     // The answer's headers by lower-case name (a repeated one: its last).
     std::map<std::string, std::string> headers;
-    std::string error;      // empty when an answer arrived; otherwise why not
+    std::string error;  // empty when an answer arrived; otherwise why not
     Failure failure = Failure::None;
 
     // An answer with a 2xx status.

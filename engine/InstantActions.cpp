@@ -18,9 +18,7 @@ void CallFunc::execute() {
     if (fn_) fn_();
 }
 
-CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
-    return pooled(new CallFuncN(std::move(fn)));
-}
+CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) { return pooled(new CallFuncN(std::move(fn))); }
 CallFuncN* CallFuncN::clone() const { return create(fn_); }
 void CallFuncN::execute() {
     if (fn_) fn_(target_);

@@ -23,9 +23,7 @@ uint8_t clamp8(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v),
 
 // --- Move -------------------------------------------------------------------
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) {
-    return pooled(new MoveBy(duration, delta));
-}
+MoveBy* MoveBy::create(float duration, const Vec2& delta) { return pooled(new MoveBy(duration, delta)); }
 void MoveBy::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     start_ = target->getPosition();
@@ -36,9 +34,7 @@ void MoveBy::update(float t) {
 MoveBy* MoveBy::clone() const { return create(duration_, delta_); }
 MoveBy* MoveBy::reverse() const { return create(duration_, -delta_); }
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) {
-    return pooled(new MoveTo(duration, position));
-}
+MoveTo* MoveTo::create(float duration, const Vec2& position) { return pooled(new MoveTo(duration, position)); }
 void MoveTo::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     start_ = target->getPosition();
@@ -52,9 +48,7 @@ MoveTo* MoveTo::clone() const { return create(duration_, end_); }
 
 // --- Rotate -----------------------------------------------------------------
 
-RotateTo* RotateTo::create(float duration, float degrees) {
-    return pooled(new RotateTo(duration, degrees));
-}
+RotateTo* RotateTo::create(float duration, float degrees) { return pooled(new RotateTo(duration, degrees)); }
 void RotateTo::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     start_ = target->getRotation();
@@ -67,9 +61,7 @@ void RotateTo::update(float t) {
 }
 RotateTo* RotateTo::clone() const { return create(duration_, end_); }
 
-RotateBy* RotateBy::create(float duration, float degrees) {
-    return pooled(new RotateBy(duration, degrees));
-}
+RotateBy* RotateBy::create(float duration, float degrees) { return pooled(new RotateBy(duration, degrees)); }
 void RotateBy::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     start_ = target->getRotation();
@@ -82,9 +74,7 @@ RotateBy* RotateBy::reverse() const { return create(duration_, -delta_); }
 
 // --- Scale ------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
-    return pooled(new ScaleTo(duration, sx, sy));
-}
+ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return pooled(new ScaleTo(duration, sx, sy)); }
 void ScaleTo::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     startX_ = target->getScaleX();
@@ -99,28 +89,21 @@ void ScaleTo::update(float t) {
 }
 ScaleTo* ScaleTo::clone() const { return create(duration_, endX_, endY_); }
 
-ScaleBy* ScaleBy::create(float duration, float fx, float fy) {
-    return pooled(new ScaleBy(duration, fx, fy));
-}
+ScaleBy* ScaleBy::create(float duration, float fx, float fy) { return pooled(new ScaleBy(duration, fx, fy)); }
 void ScaleBy::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     startX_ = target->getScaleX();
     startY_ = target->getScaleY();
 }
 void ScaleBy::update(float t) {
-    if (target_)
-        target_->setScale(startX_ * (1 + (fx_ - 1) * t), startY_ * (1 + (fy_ - 1) * t));
+    if (target_) target_->setScale(startX_ * (1 + (fx_ - 1) * t), startY_ * (1 + (fy_ - 1) * t));
 }
 ScaleBy* ScaleBy::clone() const { return create(duration_, fx_, fy_); }
-ScaleBy* ScaleBy::reverse() const {
-    return create(duration_, fx_ != 0 ? 1 / fx_ : 0, fy_ != 0 ? 1 / fy_ : 0);
-}
+ScaleBy* ScaleBy::reverse() const { return create(duration_, fx_ != 0 ? 1 / fx_ : 0, fy_ != 0 ? 1 / fy_ : 0); }
 
 // --- Fade -------------------------------------------------------------------
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    return pooled(new FadeTo(duration, opacity));
-}
+FadeTo* FadeTo::create(float duration, uint8_t opacity) { return pooled(new FadeTo(duration, opacity)); }
 void FadeTo::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     start_ = target->getOpacity();
@@ -140,31 +123,25 @@ FadeTo* FadeOut::reverse() const { return FadeIn::create(duration_); }
 
 // --- Tint -------------------------------------------------------------------
 
-TintTo* TintTo::create(float duration, const Color3B& color) {
-    return pooled(new TintTo(duration, color));
-}
+TintTo* TintTo::create(float duration, const Color3B& color) { return pooled(new TintTo(duration, color)); }
 void TintTo::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     start_ = target->getColor();
 }
 void TintTo::update(float t) {
     if (target_)
-        target_->setColor({lerp8(start_.r, end_.r, t), lerp8(start_.g, end_.g, t),
-                           lerp8(start_.b, end_.b, t)});
+        target_->setColor({lerp8(start_.r, end_.r, t), lerp8(start_.g, end_.g, t), lerp8(start_.b, end_.b, t)});
 }
 TintTo* TintTo::clone() const { return create(duration_, end_); }
 
-TintBy* TintBy::create(float duration, int dr, int dg, int db) {
-    return pooled(new TintBy(duration, dr, dg, db));
-}
+TintBy* TintBy::create(float duration, int dr, int dg, int db) { return pooled(new TintBy(duration, dr, dg, db)); }
 void TintBy::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     start_ = target->getColor();
 }
 void TintBy::update(float t) {
     if (target_)
-        target_->setColor({clamp8(start_.r + dr_ * t), clamp8(start_.g + dg_ * t),
-                           clamp8(start_.b + db_ * t)});
+        target_->setColor({clamp8(start_.r + dr_ * t), clamp8(start_.g + dg_ * t), clamp8(start_.b + db_ * t)});
 }
 TintBy* TintBy::clone() const { return create(duration_, dr_, dg_, db_); }
 TintBy* TintBy::reverse() const { return create(duration_, -dr_, -dg_, -db_); }

@@ -156,8 +156,7 @@ public:
     TintBy* reverse() const override;
 
 private:
-    TintBy(float duration, int dr, int dg, int db)
-        : IntervalAction(duration), dr_(dr), dg_(dg), db_(db) {}
+    TintBy(float duration, int dr, int dg, int db) : IntervalAction(duration), dr_(dr), dg_(dg), db_(db) {}
     int dr_, dg_, db_;
     Color3B start_;
 };

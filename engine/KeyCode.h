@@ -35,7 +35,7 @@ enum class KeyCode : int {
     Pause = 41,
     Quit = 59,
     Tab = 61,
-    A = 100,   // A..Z are 100..125
+    A = 100,  // A..Z are 100..125
     Z = 125,
     PadX = 130,
     PadY = 131,

@@ -4,8 +4,8 @@
 
 namespace lv {
 
-Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float size,
-                                   const Size& box, TextHAlign h, TextVAlign v) {
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float size, const Size& box,
+                                   TextHAlign h, TextVAlign v) {
     TextStyle style;
     style.font = font;
     style.size = size;
@@ -21,8 +21,8 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     return nullptr;
 }
 
-Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float size,
-                            const Size& box, TextHAlign h, TextVAlign v) {
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float size, const Size& box,
+                            TextHAlign h, TextVAlign v) {
     // A file name reaches renderText as it is: the search paths come first,
     // then the installed face of that family.
     return createWithSystemFont(text, fontFile, size, box, h, v);

@@ -6,9 +6,7 @@ namespace lv {
 
 Menu* Menu::create() { return create(std::vector<MenuItem*>{}); }
 
-Menu* Menu::create(std::initializer_list<MenuItem*> items) {
-    return create(std::vector<MenuItem*>(items));
-}
+Menu* Menu::create(std::initializer_list<MenuItem*> items) { return create(std::vector<MenuItem*>(items)); }
 
 Menu* Menu::create(const std::vector<MenuItem*>& items) {
     auto* m = new Menu();

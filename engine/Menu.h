@@ -58,7 +58,7 @@ private:
     bool isShown() const;
 
     RefPtr<TouchListener> listener_;
-    RefPtr<MenuItem> selected_;   // kept while pressed, even if removed
+    RefPtr<MenuItem> selected_;  // kept while pressed, even if removed
     int trackedTouch_ = -1;
     bool enabled_ = true;
 };

@@ -14,11 +14,9 @@ MenuItem* MenuItem::create(Node* normal, Node* pressed, Node* disabled, Callback
     return nullptr;
 }
 
-MenuItem* MenuItem::create(const std::string& normalFile, const std::string& pressedFile,
-                           Callback cb, const std::string& disabledFile) {
-    auto sprite = [](const std::string& f) -> Node* {
-        return f.empty() ? nullptr : Sprite::create(f);
-    };
+MenuItem* MenuItem::create(const std::string& normalFile, const std::string& pressedFile, Callback cb,
+                           const std::string& disabledFile) {
+    auto sprite = [](const std::string& f) -> Node* { return f.empty() ? nullptr : Sprite::create(f); };
     return create(sprite(normalFile), sprite(pressedFile), sprite(disabledFile), std::move(cb));
 }
 

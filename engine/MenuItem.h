@@ -30,11 +30,10 @@ public:
         return create(normal, pressed, nullptr, std::move(cb));
     }
     // Sprites of the named pictures; an empty name gives no look.
-    static MenuItem* create(const std::string& normalFile, const std::string& pressedFile,
-                            Callback cb, const std::string& disabledFile = "");
+    static MenuItem* create(const std::string& normalFile, const std::string& pressedFile, Callback cb,
+                            const std::string& disabledFile = "");
     // The picture for both looks, the pressed one tinted (grey by default).
-    static MenuItem* createTinted(const std::string& file, Callback cb,
-                                  const Color3B& pressedTint = Color3B::gray());
+    static MenuItem* createTinted(const std::string& file, Callback cb, const Color3B& pressedTint = Color3B::gray());
 
     bool initWithNodes(Node* normal, Node* pressed, Node* disabled, Callback cb);
 

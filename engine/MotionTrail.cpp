@@ -10,8 +10,8 @@ MotionTrail* MotionTrail::create(float fade, float minSegment, float width, cons
     return createWithTexture(fade, minSegment, width, color, TextureCache::instance().get(textureFile));
 }
 
-MotionTrail* MotionTrail::createWithTexture(float fade, float minSegment, float width,
-                                            const Color3B& color, Texture* texture) {
+MotionTrail* MotionTrail::createWithTexture(float fade, float minSegment, float width, const Color3B& color,
+                                            Texture* texture) {
     auto* t = new MotionTrail();
     if (t->initWithFade(fade, minSegment, width, color, texture)) {
         t->autorelease();
@@ -21,8 +21,7 @@ MotionTrail* MotionTrail::createWithTexture(float fade, float minSegment, float 
     return nullptr;
 }
 
-bool MotionTrail::initWithFade(float fade, float minSegment, float width, const Color3B& color,
-                               Texture* texture) {
+bool MotionTrail::initWithFade(float fade, float minSegment, float width, const Color3B& color, Texture* texture) {
     if (!Node::init()) return false;
     fade_ = fade > 0 ? fade : 1;
     minSegment_ = std::max(0.f, minSegment);
@@ -104,8 +103,8 @@ void MotionTrail::draw(Renderer& renderer, const Affine& transform, bool) {
         strip_.push_back({p.x, p.y, 0, v, col});
         strip_.push_back({q.x, q.y, 1, v, col});
     }
-    renderer.drawTriangleStrip(texture_ ? texture_.get() : TextureCache::instance().white(),
-                               strip_.data(), int(strip_.size()), blend_);
+    renderer.drawTriangleStrip(texture_ ? texture_.get() : TextureCache::instance().white(), strip_.data(),
+                               int(strip_.size()), blend_);
 }
 
 }  // namespace lv

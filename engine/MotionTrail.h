@@ -23,10 +23,9 @@ class MotionTrail : public Node {
 public:
     static MotionTrail* create(float fade, float minSegment, float width, const Color3B& color,
                                const std::string& textureFile);
-    static MotionTrail* createWithTexture(float fade, float minSegment, float width,
-                                          const Color3B& color, Texture* texture);
-    bool initWithFade(float fade, float minSegment, float width, const Color3B& color,
-                      Texture* texture);
+    static MotionTrail* createWithTexture(float fade, float minSegment, float width, const Color3B& color,
+                                          Texture* texture);
+    bool initWithFade(float fade, float minSegment, float width, const Color3B& color, Texture* texture);
 
     void setPosition(const Vec2& p) override;
     using Node::setPosition;

@@ -25,9 +25,7 @@ bool NineSlice::initWithTexture(Texture* texture, const Rect& rect, const Rect& 
     setAnchorPoint({0.5f, 0.5f});
     texture_ = texture;
     if (texture) {
-        rect_ = rect.size.width > 0 && rect.size.height > 0
-                    ? rect
-                    : Rect(Vec2(), texture->contentSize());
+        rect_ = rect.size.width > 0 && rect.size.height > 0 ? rect : Rect(Vec2(), texture->contentSize());
     }
     setCapInsets(centre);
     setContentSize(rect_.size);
@@ -49,10 +47,8 @@ void NineSlice::draw(Renderer& renderer, const Affine& transform, bool) {
     Size size = getContentSize();
     if (size.width <= 0 || size.height <= 0) return;
     // Source columns and rows (picture units, y downwards from the top).
-    float sx[4] = {rect_.minX(), rect_.minX() + centre_.minX(), rect_.minX() + centre_.maxX(),
-                   rect_.maxX()};
-    float sy[4] = {rect_.minY(), rect_.minY() + centre_.minY(), rect_.minY() + centre_.maxY(),
-                   rect_.maxY()};
+    float sx[4] = {rect_.minX(), rect_.minX() + centre_.minX(), rect_.minX() + centre_.maxX(), rect_.maxX()};
+    float sy[4] = {rect_.minY(), rect_.minY() + centre_.minY(), rect_.minY() + centre_.maxY(), rect_.maxY()};
     // Corner sizes on screen; a panel smaller than its corners shrinks them
     // in proportion so that they still meet.
     float left = centre_.minX(), right = rect_.size.width - centre_.maxX();
@@ -77,8 +73,7 @@ void NineSlice::draw(Renderer& renderer, const Affine& transform, bool) {
         for (int col = 0; col < 3; ++col) {
             if (dx[col + 1] <= dx[col] || dy[row] <= dy[row + 1]) continue;
             Rect area(dx[col], dy[row + 1], dx[col + 1] - dx[col], dy[row] - dy[row + 1]);
-            TexRect uv{sx[col] / ts.width, sy[row] / ts.height, sx[col + 1] / ts.width,
-                       sy[row + 1] / ts.height};
+            TexRect uv{sx[col] / ts.width, sy[row] / ts.height, sx[col + 1] / ts.width, sy[row + 1] / ts.height};
             renderer.drawQuad(texture_.get(), quadFor(transform, area, uv, c), blend_);
         }
     }

@@ -23,10 +23,8 @@ namespace lv {
 
 class NineSlice : public Node {
 public:
-    static NineSlice* create(const std::string& file, const Rect& rect = Rect(),
-                             const Rect& centre = Rect());
-    static NineSlice* createWithTexture(Texture* texture, const Rect& rect = Rect(),
-                                        const Rect& centre = Rect());
+    static NineSlice* create(const std::string& file, const Rect& rect = Rect(), const Rect& centre = Rect());
+    static NineSlice* createWithTexture(Texture* texture, const Rect& rect = Rect(), const Rect& centre = Rect());
     bool initWithTexture(Texture* texture, const Rect& rect, const Rect& centre);
 
     // Same as setContentSize: the size the panel is drawn at.

@@ -19,8 +19,7 @@ public:
     ProgressFromTo* reverse() const override;
 
 protected:
-    ProgressFromTo(float duration, float from, float to)
-        : IntervalAction(duration), from_(from), to_(to) {}
+    ProgressFromTo(float duration, float from, float to) : IntervalAction(duration), from_(from), to_(to) {}
     float from_, to_;
 };
 

@@ -214,15 +214,12 @@ PropertyList PropertyList::parse(std::string_view xml) {
 PropertyList PropertyList::load(const std::string& pathOrName) {
     const std::vector<uint8_t> bytes = Files::instance().readAll(pathOrName);
     if (bytes.empty()) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "property list %s: missing or empty",
-                    pathOrName.c_str());
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "property list %s: missing or empty", pathOrName.c_str());
         return dictionary();
     }
-    PropertyList top =
-        parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    PropertyList top = parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!top.isDictionary()) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "property list %s: not a dictionary",
-                    pathOrName.c_str());
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "property list %s: not a dictionary", pathOrName.c_str());
         return dictionary();
     }
     return top;
@@ -230,10 +227,10 @@ PropertyList PropertyList::load(const std::string& pathOrName) {
 
 std::string PropertyList::asString(const std::string& fallback) const {
     switch (type_) {
-        case Type::String:
-        case Type::Date:
-        case Type::Data: return text_;
-        default: return fallback;
+    case Type::String:
+    case Type::Date:
+    case Type::Data: return text_;
+    default: return fallback;
     }
 }
 
@@ -265,9 +262,7 @@ size_t PropertyList::size() const {
     return 0;
 }
 
-bool PropertyList::has(const std::string& key) const {
-    return type_ == Type::Dictionary && entries_.count(key) != 0;
-}
+bool PropertyList::has(const std::string& key) const { return type_ == Type::Dictionary && entries_.count(key) != 0; }
 
 const PropertyList& PropertyList::operator[](const std::string& key) const {
     if (type_ != Type::Dictionary) return nullValue();
@@ -293,15 +288,15 @@ const PropertyList::Array& PropertyList::items() const {
 bool PropertyList::operator==(const PropertyList& o) const {
     if (type_ != o.type_) return false;
     switch (type_) {
-        case Type::Null: return true;
-        case Type::String:
-        case Type::Date:
-        case Type::Data: return text_ == o.text_;
-        case Type::Integer: return integer_ == o.integer_;
-        case Type::Real: return real_ == o.real_;
-        case Type::Boolean: return boolean_ == o.boolean_;
-        case Type::Array: return items_ == o.items_;
-        case Type::Dictionary: return entries_ == o.entries_;
+    case Type::Null: return true;
+    case Type::String:
+    case Type::Date:
+    case Type::Data: return text_ == o.text_;
+    case Type::Integer: return integer_ == o.integer_;
+    case Type::Real: return real_ == o.real_;
+    case Type::Boolean: return boolean_ == o.boolean_;
+    case Type::Array: return items_ == o.items_;
+    case Type::Dictionary: return entries_ == o.entries_;
     }
     return false;
 }

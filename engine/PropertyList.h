@@ -68,15 +68,9 @@ public:
     std::string stringFor(const std::string& key, const std::string& fallback = "") const {
         return (*this)[key].asString(fallback);
     }
-    int64_t intFor(const std::string& key, int64_t fallback = 0) const {
-        return (*this)[key].asInt(fallback);
-    }
-    double realFor(const std::string& key, double fallback = 0.0) const {
-        return (*this)[key].asReal(fallback);
-    }
-    bool boolFor(const std::string& key, bool fallback = false) const {
-        return (*this)[key].asBool(fallback);
-    }
+    int64_t intFor(const std::string& key, int64_t fallback = 0) const { return (*this)[key].asInt(fallback); }
+    double realFor(const std::string& key, double fallback = 0.0) const { return (*this)[key].asReal(fallback); }
+    bool boolFor(const std::string& key, bool fallback = false) const { return (*this)[key].asBool(fallback); }
 
     bool operator==(const PropertyList& other) const;
 

@@ -23,13 +23,10 @@ inline TexRect texRectOf(const Texture* texture, const Rect& rect) {
     if (!texture) return {};
     Size s = texture->contentSize();
     if (s.width <= 0 || s.height <= 0) return {};
-    return {rect.minX() / s.width, rect.minY() / s.height, rect.maxX() / s.width,
-            rect.maxY() / s.height};
+    return {rect.minX() / s.width, rect.minY() / s.height, rect.maxX() / s.width, rect.maxY() / s.height};
 }
 
-inline Color4B tintOf(const Color3B& color, uint8_t opacity) {
-    return {color.r, color.g, color.b, opacity};
-}
+inline Color4B tintOf(const Color3B& color, uint8_t opacity) { return {color.r, color.g, color.b, opacity}; }
 
 // `area` is in content units, y upwards.
 inline Quad quadFor(const Affine& t, const Rect& area, const TexRect& uv, Color4B color) {

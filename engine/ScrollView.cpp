@@ -43,9 +43,7 @@ void ScrollView::setContainerSize(const Size& size) {
 
 float ScrollView::getContentOffset() const { return container_->getPositionY(); }
 
-float ScrollView::topOffset() const {
-    return getContentSize().height - container_->getContentSize().height;
-}
+float ScrollView::topOffset() const { return getContentSize().height - container_->getContentSize().height; }
 
 void ScrollView::setContentOffset(float y) {
     velocity_ = 0;

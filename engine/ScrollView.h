@@ -65,12 +65,12 @@ protected:
 private:
     void moveBy(float dy);
     float draggedTo(float y, float dy) const;
-    float overshoot() const;   // distance past the nearer end, signed; 0 inside
+    float overshoot() const;  // distance past the nearer end, signed; 0 inside
     Node* container_ = nullptr;
     TouchListener* listener_ = nullptr;
     WheelListener* wheel_ = nullptr;
     bool dragging_ = false;
-    float velocity_ = 0;       // units per second
+    float velocity_ = 0;  // units per second
     float dragThisFrame_ = 0;
 };
 

@@ -34,12 +34,12 @@ struct Value {
     bool operator==(const Value& o) const {
         if (type != o.type) return false;
         switch (type) {
-            case Type::Bool:
-            case Type::Int: return i == o.i;
-            // Bitwise, so that 0.0 and -0.0 (or two NaNs) are told apart
-            // as the store would keep them.
-            case Type::Float: return std::bit_cast<std::uint64_t>(f) == std::bit_cast<std::uint64_t>(o.f);
-            case Type::String: return s == o.s;
+        case Type::Bool:
+        case Type::Int: return i == o.i;
+        // Bitwise, so that 0.0 and -0.0 (or two NaNs) are told apart
+        // as the store would keep them.
+        case Type::Float: return std::bit_cast<std::uint64_t>(f) == std::bit_cast<std::uint64_t>(o.f);
+        case Type::String: return s == o.s;
         }
         return false;
     }
@@ -133,19 +133,19 @@ std::unordered_map<std::string, Value> readableRows(sqlite3* db, const Columns& 
             int type = st.columnType(2) == SQLITE_INTEGER ? st.integer(2) : -1;
             if (type < 0 || type > static_cast<int>(Type::String)) {
                 switch (st.columnType(1)) {
-                    case SQLITE_INTEGER: type = static_cast<int>(Type::Int); break;
-                    case SQLITE_FLOAT: type = static_cast<int>(Type::Float); break;
-                    case SQLITE_TEXT: type = static_cast<int>(Type::String); break;
-                    default: continue;
+                case SQLITE_INTEGER: type = static_cast<int>(Type::Int); break;
+                case SQLITE_FLOAT: type = static_cast<int>(Type::Float); break;
+                case SQLITE_TEXT: type = static_cast<int>(Type::String); break;
+                default: continue;
                 }
             }
             Value v;
             v.type = static_cast<Type>(type);
             switch (v.type) {
-                case Type::Bool:
-                case Type::Int: v.i = st.int64(1); break;
-                case Type::Float: v.f = st.real(1); break;
-                case Type::String: v.s = st.text(1); break;
+            case Type::Bool:
+            case Type::Int: v.i = st.int64(1); break;
+            case Type::Float: v.f = st.real(1); break;
+            case Type::String: v.s = st.text(1); break;
             }
             out.emplace(st.text(0), std::move(v));
         }
@@ -155,10 +155,10 @@ std::unordered_map<std::string, Value> readableRows(sqlite3* db, const Columns& 
 
 void bindValue(lv::SqliteStatement& st, int index, const Value& v) {
     switch (v.type) {
-        case Type::Bool:
-        case Type::Int: st.bind(index, v.i); break;
-        case Type::Float: st.bind(index, v.f); break;
-        case Type::String: st.bind(index, v.s); break;
+    case Type::Bool:
+    case Type::Int: st.bind(index, v.i); break;
+    case Type::Float: st.bind(index, v.f); break;
+    case Type::String: st.bind(index, v.s); break;
     }
 }
 
@@ -236,10 +236,10 @@ struct Settings::Impl {
             v.type = static_cast<Type>(std::clamp(st.integer(0), 0, static_cast<int>(Type::String)));
             if (st.integer(0) != static_cast<int>(v.type)) return std::nullopt;  // a type this build does not know
             switch (v.type) {
-                case Type::Bool:
-                case Type::Int: v.i = st.int64(1); break;
-                case Type::Float: v.f = st.real(1); break;
-                case Type::String: v.s = st.text(1); break;
+            case Type::Bool:
+            case Type::Int: v.i = st.int64(1); break;
+            case Type::Float: v.f = st.real(1); break;
+            case Type::String: v.s = st.text(1); break;
             }
             return v;
         }
@@ -325,10 +325,10 @@ bool Settings::getBool(const std::string& key, bool def) {
     const Value* v = impl_->find(key);
     if (!v) return def;
     switch (v->type) {
-        case Type::Bool:
-        case Type::Int: return v->i != 0;
-        case Type::Float: return v->f != 0.0;
-        case Type::String: return def;
+    case Type::Bool:
+    case Type::Int: return v->i != 0;
+    case Type::Float: return v->f != 0.0;
+    case Type::String: return def;
     }
     return def;
 }
@@ -337,10 +337,10 @@ int Settings::getInt(const std::string& key, int def) {
     const Value* v = impl_->find(key);
     if (!v) return def;
     switch (v->type) {
-        case Type::Bool:
-        case Type::Int: return toInt(v->i);
-        case Type::Float: return toInt(v->f).value_or(def);
-        case Type::String: return def;
+    case Type::Bool:
+    case Type::Int: return toInt(v->i);
+    case Type::Float: return toInt(v->f).value_or(def);
+    case Type::String: return def;
     }
     return def;
 }
@@ -349,10 +349,10 @@ float Settings::getFloat(const std::string& key, float def) {
     const Value* v = impl_->find(key);
     if (!v) return def;
     switch (v->type) {
-        case Type::Bool:
-        case Type::Int: return static_cast<float>(v->i);
-        case Type::Float: return toFloat(v->f);
-        case Type::String: return def;
+    case Type::Bool:
+    case Type::Int: return static_cast<float>(v->i);
+    case Type::Float: return toFloat(v->f);
+    case Type::String: return def;
     }
     return def;
 }

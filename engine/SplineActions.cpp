@@ -7,28 +7,24 @@
 
 namespace lv {
 
-Vec2 cardinalSplinePoint(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3,
-                         float tension, float t) {
+Vec2 cardinalSplinePoint(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tension, float t) {
     float t2 = t * t, t3 = t2 * t;
     float s = (1 - tension) / 2;
     float b1 = s * ((-t3 + (2 * t2)) - t);
     float b2 = s * (-t3 + t2) + (2 * t3 - 3 * t2 + 1);
     float b3 = s * (t3 - 2 * t2 + t) + (-2 * t3 + 3 * t2);
     float b4 = s * (t3 - t2);
-    return {p0.x * b1 + p1.x * b2 + p2.x * b3 + p3.x * b4,
-            p0.y * b1 + p1.y * b2 + p2.y * b3 + p3.y * b4};
+    return {p0.x * b1 + p1.x * b2 + p2.x * b3 + p3.x * b4, p0.y * b1 + p1.y * b2 + p2.y * b3 + p3.y * b4};
 }
 
-CardinalSplineTo* CardinalSplineTo::create(float duration, std::vector<Vec2> points,
-                                           float tension, bool closed) {
+CardinalSplineTo* CardinalSplineTo::create(float duration, std::vector<Vec2> points, float tension, bool closed) {
     if (points.empty()) return nullptr;
     auto* a = new CardinalSplineTo(duration, std::move(points), tension, closed);
     a->autorelease();
     return a;
 }
 
-CardinalSplineTo::CardinalSplineTo(float duration, std::vector<Vec2> points, float tension,
-                                   bool closed)
+CardinalSplineTo::CardinalSplineTo(float duration, std::vector<Vec2> points, float tension, bool closed)
     : IntervalAction(duration), points_(std::move(points)), tension_(tension), closed_(closed) {}
 
 void CardinalSplineTo::startWithTarget(Node* target) { IntervalAction::startWithTarget(target); }
@@ -60,9 +56,7 @@ void CardinalSplineTo::update(float t) {
     if (target_) place(pointAt(t));
 }
 
-CardinalSplineTo* CardinalSplineTo::clone() const {
-    return create(duration_, points_, tension_, closed_);
-}
+CardinalSplineTo* CardinalSplineTo::clone() const { return create(duration_, points_, tension_, closed_); }
 
 CardinalSplineTo* CardinalSplineTo::reverse() const {
     std::vector<Vec2> r(points_.rbegin(), points_.rend());
@@ -71,8 +65,7 @@ CardinalSplineTo* CardinalSplineTo::reverse() const {
     return create(duration_, std::move(r), tension_, closed_);
 }
 
-CardinalSplineBy* CardinalSplineBy::create(float duration, std::vector<Vec2> points,
-                                           float tension, bool closed) {
+CardinalSplineBy* CardinalSplineBy::create(float duration, std::vector<Vec2> points, float tension, bool closed) {
     if (points.empty()) return nullptr;
     auto* a = new CardinalSplineBy(duration, std::move(points), tension, closed);
     a->autorelease();
@@ -86,9 +79,7 @@ void CardinalSplineBy::startWithTarget(Node* target) {
 
 void CardinalSplineBy::place(const Vec2& p) { target_->setPosition(start_ + p); }
 
-CardinalSplineBy* CardinalSplineBy::clone() const {
-    return create(duration_, points_, tension_, closed_);
-}
+CardinalSplineBy* CardinalSplineBy::clone() const { return create(duration_, points_, tension_, closed_); }
 
 CardinalSplineBy* CardinalSplineBy::reverse() const {
     // Walk back from where the path ended: offsets relative to the last point

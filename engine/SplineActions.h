@@ -20,13 +20,11 @@
 namespace lv {
 
 // The point on the cardinal spline segment from p1 to p2 at t in [0, 1].
-Vec2 cardinalSplinePoint(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3,
-                         float tension, float t);
+Vec2 cardinalSplinePoint(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tension, float t);
 
 class CardinalSplineTo : public IntervalAction {
 public:
-    static CardinalSplineTo* create(float duration, std::vector<Vec2> points, float tension,
-                                    bool closed = false);
+    static CardinalSplineTo* create(float duration, std::vector<Vec2> points, float tension, bool closed = false);
     void startWithTarget(Node* target) override;
     void update(float t) override;
     CardinalSplineTo* clone() const override;
@@ -47,8 +45,7 @@ protected:
 
 class CardinalSplineBy : public CardinalSplineTo {
 public:
-    static CardinalSplineBy* create(float duration, std::vector<Vec2> points, float tension,
-                                    bool closed = false);
+    static CardinalSplineBy* create(float duration, std::vector<Vec2> points, float tension, bool closed = false);
     void startWithTarget(Node* target) override;
     CardinalSplineBy* clone() const override;
     CardinalSplineBy* reverse() const override;

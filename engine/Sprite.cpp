@@ -161,15 +161,19 @@ void Sprite::updateTexCoords() {
     if (ts.width > 0 && ts.height > 0) {
         u0 = rect_.minX() / ts.width;
         u1 = rect_.maxX() / ts.width;
-        v0 = rect_.minY() / ts.height;   // top of the rectangle
-        v1 = rect_.maxY() / ts.height;   // bottom
+        v0 = rect_.minY() / ts.height;  // top of the rectangle
+        v1 = rect_.maxY() / ts.height;  // bottom
     }
     if (flipX_) std::swap(u0, u1);
     if (flipY_) std::swap(v0, v1);
-    quad_.bl.u = u0; quad_.bl.v = v1;
-    quad_.br.u = u1; quad_.br.v = v1;
-    quad_.tl.u = u0; quad_.tl.v = v0;
-    quad_.tr.u = u1; quad_.tr.v = v0;
+    quad_.bl.u = u0;
+    quad_.bl.v = v1;
+    quad_.br.u = u1;
+    quad_.br.v = v1;
+    quad_.tl.u = u0;
+    quad_.tl.v = v0;
+    quad_.tr.u = u1;
+    quad_.tr.v = v0;
 }
 
 bool Sprite::refreshQuad(const Affine& m, bool transformChanged) {
@@ -179,10 +183,14 @@ bool Sprite::refreshQuad(const Affine& m, bool transformChanged) {
     if (transformChanged || quadDirty_) {
         const Size& s = getContentSize();
         float w = s.width, h = s.height;
-        quad_.bl.x = m.tx;                      quad_.bl.y = m.ty;
-        quad_.br.x = m.a * w + m.tx;            quad_.br.y = m.b * w + m.ty;
-        quad_.tl.x = m.c * h + m.tx;            quad_.tl.y = m.d * h + m.ty;
-        quad_.tr.x = m.a * w + m.c * h + m.tx;  quad_.tr.y = m.b * w + m.d * h + m.ty;
+        quad_.bl.x = m.tx;
+        quad_.bl.y = m.ty;
+        quad_.br.x = m.a * w + m.tx;
+        quad_.br.y = m.b * w + m.ty;
+        quad_.tl.x = m.c * h + m.tx;
+        quad_.tl.y = m.d * h + m.ty;
+        quad_.tr.x = m.a * w + m.c * h + m.tx;
+        quad_.tr.y = m.b * w + m.d * h + m.ty;
         quadDirty_ = false;
     }
     if (colorDirty_) {

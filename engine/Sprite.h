@@ -16,8 +16,8 @@
 
 #include "engine/Node.h"
 #include "engine/Renderer.h"
-#include "engine/TextureCache.h"
 #include "engine/SpriteFrame.h"
+#include "engine/TextureCache.h"
 
 namespace lv {
 

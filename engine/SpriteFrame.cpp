@@ -15,8 +15,7 @@ SpriteFrame* SpriteFrame::create(const std::string& file, const Rect& rect) {
 SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rect) {
     auto* f = new SpriteFrame();
     f->texture_ = texture;
-    if (texture)
-        f->rect_ = rect.isZero() ? Rect(Vec2{}, texture->contentSize()) : rect;
+    if (texture) f->rect_ = rect.isZero() ? Rect(Vec2{}, texture->contentSize()) : rect;
     f->autorelease();
     return f;
 }

@@ -31,9 +31,7 @@ public:
     void setRect(const Rect& rect) { rect_ = rect; }
     // The picture's name as given to create (empty for a bare texture).
     const std::string& getFileName() const { return file_; }
-    bool operator==(const SpriteFrame& o) const {
-        return texture_.get() == o.texture_.get() && rect_ == o.rect_;
-    }
+    bool operator==(const SpriteFrame& o) const { return texture_.get() == o.texture_.get() && rect_ == o.rect_; }
 
 private:
     friend class Sprite;

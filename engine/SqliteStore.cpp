@@ -180,7 +180,7 @@ bool isNoDatabase(const std::string& path) {
 std::string asideName(const std::string& path) {
     char stamp[32];
     std::time_t now = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     gmtime_r(&now, &tm);
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
     const std::string base = path + ".broken-" + stamp;
@@ -234,9 +234,11 @@ SqliteStore::Mode SqliteStore::open(const std::string& path, const Schema& schem
     if (existed && writable(path)) repairSideFiles(path);
     const bool canWrite = writable(dir_) && writable(path) && writable(path + "-wal") && writable(path + "-shm");
     if (!canWrite || !sideRefusal.empty()) {
-        setProblem(Notice::ReadOnly,
-                   !sideRefusal.empty() ? sideRefusal
-                                         : (writable(dir_) ? path : dir_ == "/" ? dir_ : dir_ + "/") + " cannot be written");
+        setProblem(Notice::ReadOnly, !sideRefusal.empty() ? sideRefusal
+                                                          : (writable(dir_) ? path
+                                                             : dir_ == "/"  ? dir_
+                                                                            : dir_ + "/") +
+                                                                " cannot be written");
         if (existed) openAsItStands();
         return mode_ = Mode::ReadOnly;
     }

@@ -6,8 +6,8 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -78,7 +78,8 @@ std::string registerFontFile(const std::string& path) {
         family = reinterpret_cast<const char*>(name);
     }
     if (face) FcPatternDestroy(face);
-    if (!family.empty() && FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(path.c_str()))) {
+    if (!family.empty() &&
+        FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(path.c_str()))) {
         pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(f.map));
     } else {
         std::fprintf(stderr, "lumivale: cannot use font %s\n", path.c_str());
@@ -129,7 +130,7 @@ std::string familyFor(const std::string& font) {
 
 struct LayoutPtr {
     PangoLayout* layout = nullptr;
-    int x = 0;   // pixels from the box's left edge to the layout's
+    int x = 0;  // pixels from the box's left edge to the layout's
     ~LayoutPtr() {
         if (layout) g_object_unref(layout);
     }
@@ -207,7 +208,7 @@ void balanceShortLastLine(LayoutPtr& out, const TextStyle& style, int boxWidth) 
     const int spare = boxWidth - hi;
     out.x = style.hAlign == TextStyle::HAlign::Center  ? spare / 2
             : style.hAlign == TextStyle::HAlign::Right ? spare
-                                                        : 0;
+                                                       : 0;
 }
 
 // The text laid out at `pixelSize` pixels a unit of font size; boxWidth > 0
@@ -223,7 +224,7 @@ void makeLayout(LayoutPtr& out, const std::string& utf8, const TextStyle& style,
     pango_font_description_free(desc);
     pango_layout_set_alignment(out.layout, style.hAlign == TextStyle::HAlign::Center  ? PANGO_ALIGN_CENTER
                                            : style.hAlign == TextStyle::HAlign::Right ? PANGO_ALIGN_RIGHT
-                                                                                       : PANGO_ALIGN_LEFT);
+                                                                                      : PANGO_ALIGN_LEFT);
     if (boxWidth > 0) {
         pango_layout_set_width(out.layout, boxWidth * PANGO_SCALE);
         // Words first; a word longer than the line breaks between clusters
@@ -351,7 +352,7 @@ ShapedText shapeText(const std::string& utf8, const TextStyle& style) {
     int line = 0;
     do {
         PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
-        if (!run) {   // the end of a line
+        if (!run) {  // the end of a line
             ++line;
             continue;
         }

@@ -37,15 +37,15 @@
 namespace lv {
 
 struct TextStyle {
-    std::string font;           // "" = the system font
-    float size = 20;            // design units
-    Size box;                   // 0 x 0: as large as the text; width only: wrap
+    std::string font;  // "" = the system font
+    float size = 20;   // design units
+    Size box;          // 0 x 0: as large as the text; width only: wrap
     enum class HAlign { Left, Center, Right } hAlign = HAlign::Left;
     enum class VAlign { Top, Center, Bottom } vAlign = VAlign::Top;
 };
 struct TextImage {
-    RefPtr<Texture> texture;    // white glyphs on transparent; tint by vertex colour
-    Size size;                  // content size in design units
+    RefPtr<Texture> texture;  // white glyphs on transparent; tint by vertex colour
+    Size size;                // content size in design units
 };
 
 // Rasterised at the renderer's content scale (the window's pixels per
@@ -64,11 +64,11 @@ const std::string& textLanguage();
 // How a text is shaped and laid out, at one pixel per design unit: the
 // runs in logical order, each in one face and one script.
 struct ShapedGlyph {
-    uint32_t glyph = 0;         // glyph index in the face
-    int cluster = 0;            // byte offset in the text of the cluster it belongs to
-    float advance = 0;          // design units
+    uint32_t glyph = 0;  // glyph index in the face
+    int cluster = 0;     // byte offset in the text of the cluster it belongs to
+    float advance = 0;   // design units
     float xOffset = 0, yOffset = 0;
-    bool missing = false;       // no face has the character: drawn as a box
+    bool missing = false;  // no face has the character: drawn as a box
 };
 struct ShapedRun {
     std::string face;           // family of the face
@@ -81,7 +81,7 @@ struct ShapedRun {
 struct ShapedText {
     std::vector<ShapedRun> runs;
     int lines = 0;
-    Size size;                  // as renderText would give it
+    Size size;  // as renderText would give it
     int missingGlyphs() const;
 };
 ShapedText shapeText(const std::string& utf8, const TextStyle& style);

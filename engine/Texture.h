@@ -21,7 +21,7 @@ public:
     // From RGBA rows, top row first. Returned with one reference.
     static Texture* fromRGBA(const uint8_t* pixels, int width, int height);
     ~Texture() override;
-    int width() const { return width_; }    // pixels
+    int width() const { return width_; }  // pixels
     int height() const { return height_; }
     unsigned glName() const { return glName_; }
     // Texture size in design units (pixels divided by the texture's scale).

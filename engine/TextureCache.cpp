@@ -77,7 +77,7 @@ Texture* TextureCache::get(const std::string& name) {
         found = loadPicture(path);
         if (!found) return nullptr;
         entries_.emplace_back(path, RefPtr<Texture>(found));
-        found->release();   // the cache's RefPtr holds it now
+        found->release();  // the cache's RefPtr holds it now
     }
     resolved_[name] = path;
     return found;
@@ -96,8 +96,7 @@ Texture* TextureCache::white() {
 void TextureCache::remove(const std::string& name) {
     std::string path = Files::instance().fullPath(name);
     if (path.empty()) path = name;
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [&](const auto& e) { return e.first == path; }),
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == path; }),
                    entries_.end());
 }
 

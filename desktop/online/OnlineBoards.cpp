@@ -102,19 +102,20 @@ void OnlineBoards::fetch(const Board& board, std::function<void(bool reached)> d
     Known& k = boards_[n];
     if (k.loading) return;
     k.loading = true;
-    k.request = client_.call("GET", "/v1/boards/" + n, nullptr, true, [this, n, done = std::move(done)](const OnlineClient::Answer& a) {
-        Known& known = boards_[n];
-        known.loading = false;
-        known.request = 0;
-        if (a.kind == OnlineClient::Answer::Kind::Ok) {
-            known.view = parse(a.body, client_.playerId(), &known.bestRun);
-            known.ready = true;
-            known.offline = false;
-        } else {
-            known.offline = true;
-        }
-        if (done) done(a.kind != OnlineClient::Answer::Kind::Offline);
-    });
+    k.request = client_.call("GET", "/v1/boards/" + n, nullptr, true,
+                             [this, n, done = std::move(done)](const OnlineClient::Answer& a) {
+                                 Known& known = boards_[n];
+                                 known.loading = false;
+                                 known.request = 0;
+                                 if (a.kind == OnlineClient::Answer::Kind::Ok) {
+                                     known.view = parse(a.body, client_.playerId(), &known.bestRun);
+                                     known.ready = true;
+                                     known.offline = false;
+                                 } else {
+                                     known.offline = true;
+                                 }
+                                 if (done) done(a.kind != OnlineClient::Answer::Kind::Offline);
+                             });
 }
 
 OnlineBoards::View OnlineBoards::view(const Board& board, const View& local) const {

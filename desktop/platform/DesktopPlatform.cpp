@@ -118,8 +118,7 @@ DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : option
     if (country_.empty()) country_ = locale.country;
     languageTag_ = DesktopLocale::parse(options_.language).tag;
     if (languageTag_.empty()) languageTag_ = locale.tag;
-    versionName_ = cutUtf8(options_.versionName.empty() ? LUMIVALE_VERSION : options_.versionName,
-                           kVersionRoom);
+    versionName_ = cutUtf8(options_.versionName.empty() ? LUMIVALE_VERSION : options_.versionName, kVersionRoom);
 
     std::string dir = options_.dataDir.empty() ? lv::Files::instance().writableDir() : options_.dataDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -132,9 +131,9 @@ DesktopPlatform::DesktopPlatform(const DesktopPlatformOptions& options) : option
     else if (store_.notice() == lv::SqliteStore::Notice::ReadOnly)
         DataNotice::post(DataNotice::Kind::ReadOnly, "(" + store_.problem() + ")");
     signedIn_ = store_.getSetting("signed_in") == "1";
-    race_ = std::make_unique<DesktopRace>(DesktopRace::Sources{
-        [this] { return profileName(); }, [this] { return country_; },
-        [this](const std::string& key) { return store_.getSetting(key); }});
+    race_ = std::make_unique<DesktopRace>(
+        DesktopRace::Sources{[this] { return profileName(); }, [this] { return country_; },
+                             [this](const std::string& key) { return store_.getSetting(key); }});
     startOnline(dir);
 }
 
@@ -171,7 +170,8 @@ void DesktopPlatform::startOnline(const std::string& dataDir) {
             if (store_.achievement(a.code).unlocked) achievements.insert(a.code);
     };
     host.renamed = [this](const std::string& name) { setProfileName(name); };
-    online_ = std::make_unique<OnlineService>(host, store_, OnlineService::Options{server, dataDir, options_.serverCaFile});
+    online_ =
+        std::make_unique<OnlineService>(host, store_, OnlineService::Options{server, dataDir, options_.serverCaFile});
     if (!online_->isUsable()) {
         online_.reset();
         return;
@@ -252,7 +252,9 @@ void DesktopPlatform::signIn() {
     post([] { Java_com_quintar_utils_JNIManager_receive(nullptr, nullptr, JNIReceive::SIGNED_IN); });
     if (auto cloud = store_.cloud()) {
         int wins = cloud->wins, losses = cloud->losses;
-        post([wins, losses] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, wins, losses); });
+        post([wins, losses] {
+            Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, wins, losses);
+        });
     }
 }
 
@@ -284,8 +286,7 @@ std::string DesktopPlatform::shareText() {
 
 void DesktopPlatform::share() {
     std::string text = shareText();
-    bool copied = options_.setClipboard ? options_.setClipboard(text)
-                                        : SDL_SetClipboardText(text.c_str()) == 0;
+    bool copied = options_.setClipboard ? options_.setClipboard(text) : SDL_SetClipboardText(text.c_str()) == 0;
     showToast(copied ? "Share text copied to the clipboard" : "Could not reach the clipboard");
 }
 
@@ -330,22 +331,22 @@ void DesktopPlatform::openProfilePage() {
 }
 
 void DesktopPlatform::raceWorldBest(const PlatformOverlayLeaderboardPage::Board& board) {
-    online_->boards().fetchRun(online_->boards().bestRun(board),
-                               [this](std::optional<std::vector<uint8_t>> replay, bool reached) {
-        if (!replay) {
-            showToast(OverlayKit::tr(reached ? "OV_NO_GHOST" : "OV_OFFLINE_TOAST"));
-            return;
-        }
-        // Beside the player's own replays, under a name the runs sent up never take.
-        const std::string path = dataDir_ + "world-best.lvr";
-        if (!lv::Files::writeAtomic(path, replay->data(), replay->size())) {
-            showToast(OverlayKit::tr("OV_NO_GHOST"));
-            return;
-        }
-        overlayView_.close();
-        // The game checks the run and starts its game with it as the ghost.
-        Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::WORLD_GHOST, path.c_str());
-    });
+    online_->boards().fetchRun(
+        online_->boards().bestRun(board), [this](std::optional<std::vector<uint8_t>> replay, bool reached) {
+            if (!replay) {
+                showToast(OverlayKit::tr(reached ? "OV_NO_GHOST" : "OV_OFFLINE_TOAST"));
+                return;
+            }
+            // Beside the player's own replays, under a name the runs sent up never take.
+            const std::string path = dataDir_ + "world-best.lvr";
+            if (!lv::Files::writeAtomic(path, replay->data(), replay->size())) {
+                showToast(OverlayKit::tr("OV_NO_GHOST"));
+                return;
+            }
+            overlayView_.close();
+            // The game checks the run and starts its game with it as the ghost.
+            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::WORLD_GHOST, path.c_str());
+        });
 }
 
 std::string DesktopPlatform::transferFilePath() {
@@ -505,8 +506,8 @@ bool DesktopPlatform::hasDestination(int code) {
     }
     if (code == 62) {
         if (!softwareCentre_)
-            softwareCentre_ = options_.hasUrlHandler ? options_.hasUrlHandler("appstream")
-                                                     : UrlOpener::hasSchemeHandler("appstream");
+            softwareCentre_ =
+                options_.hasUrlHandler ? options_.hasUrlHandler("appstream") : UrlOpener::hasSchemeHandler("appstream");
         return *softwareCentre_;
     }
     return true;
@@ -547,7 +548,9 @@ void DesktopPlatform::request(const PlatformRequest& r) {
         } else if (code == JNIType::SHOW_LEADERBOARDS) {
             using Board = PlatformOverlayLeaderboardPage::Board;
             PlatformOverlayLeaderboardPage::Source source;
-            source.view = [this](const Board& b) { return online_ ? online_->boards().view(b, localBoard(b)) : localBoard(b); };
+            source.view = [this](const Board& b) {
+                return online_ ? online_->boards().view(b, localBoard(b)) : localBoard(b);
+            };
             if (online_) {
                 source.load = [this](const Board& b) {
                     online_->boards().fetch(b, [this](bool reached) {
@@ -575,7 +578,8 @@ void DesktopPlatform::request(const PlatformRequest& r) {
             if (tag.empty()) tag = languageTag_.empty() ? "en" : languageTag_;
             Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::LANGUAGE, tag.c_str());
         } else if (code == JNIType::VERSION_NAME) {
-            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::VERSION_NAME, versionName_.c_str());
+            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, JNIReceive::VERSION_NAME,
+                                                          versionName_.c_str());
         } else if (code == JNIType::MAKER_APPS) {
             openSetting("maker_url", "page of the maker's games");
         } else if (code == JNIType::SOCIAL_PAGE) {
@@ -601,10 +605,10 @@ void DesktopPlatform::request(const PlatformRequest& r) {
         if (code == JNIType::STORE_PAGE && r.texts.size() == 1) openStorePage(r.texts[0]);
         break;
     case Form::String3:
-        if (code == JNIType::USAGE_EVENT && r.texts.size() == 3) store_.count(JNIType::USAGE_EVENT, r.texts[0], r.texts[1], r.texts[2]);
+        if (code == JNIType::USAGE_EVENT && r.texts.size() == 3)
+            store_.count(JNIType::USAGE_EVENT, r.texts[0], r.texts[1], r.texts[2]);
         break;
-    case Form::Position:
-        break;
+    case Form::Position: break;
     }
     if (online_) online_->observe(r);
 }

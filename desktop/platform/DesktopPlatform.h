@@ -218,7 +218,7 @@ private:
     // Whether the window was shown at the last update: hiding it is the
     // application pause a phone's own layer sends when the app goes away.
     bool windowShown_ = true;
-    bool overlayShown_ = false;   // on the last frame: the overlay's pages or a toast
+    bool overlayShown_ = false;  // on the last frame: the overlay's pages or a toast
     std::deque<std::function<void()>> answers_;
     std::string toast_;
     float toastLeft_ = 0.0f;

@@ -66,7 +66,8 @@ void PlatformStore::setAchievementProgress(int code, int progress) {
 PlatformStore::Achievement PlatformStore::achievement(int code) {
     Achievement a;
     a.code = code;
-    lv::SqliteStatement s(store_.handle(), "SELECT unlocked_at, progress, progress_at FROM achievement WHERE code = ?1;");
+    lv::SqliteStatement s(store_.handle(),
+                          "SELECT unlocked_at, progress, progress_at FROM achievement WHERE code = ?1;");
     s.bind(1, code);
     if (s.row()) {
         a.unlockedAt = s.text(0);
@@ -80,9 +81,10 @@ PlatformStore::Achievement PlatformStore::achievement(int code) {
 bool PlatformStore::submitScore(int board, int value, Order order) {
     std::optional<Score> best = bestScore(board);
     if (best && (order == Order::Lower ? value >= best->value : value <= best->value)) return false;
-    return write(std::string("INSERT INTO score (board, value, submitted_at) VALUES (?1, ?2, ") + kNow +
-                     ") ON CONFLICT (board) DO UPDATE SET value = excluded.value, submitted_at = excluded.submitted_at;",
-                 [&](lv::SqliteStatement& s) { s.bind(1, board).bind(2, value); });
+    return write(
+        std::string("INSERT INTO score (board, value, submitted_at) VALUES (?1, ?2, ") + kNow +
+            ") ON CONFLICT (board) DO UPDATE SET value = excluded.value, submitted_at = excluded.submitted_at;",
+        [&](lv::SqliteStatement& s) { s.bind(1, board).bind(2, value); });
 }
 
 std::optional<PlatformStore::Score> PlatformStore::bestScore(int board) {
@@ -105,8 +107,7 @@ std::optional<PlatformStore::Cloud> PlatformStore::cloud() {
     return Cloud{s.integer(0), s.integer(1), s.text(2)};
 }
 
-void PlatformStore::count(int code, const std::string& category, const std::string& action,
-                          const std::string& label) {
+void PlatformStore::count(int code, const std::string& category, const std::string& action, const std::string& label) {
     write(std::string("INSERT INTO tally (code, category, action, label, count, first_at, last_at)"
                       " VALUES (?1, ?2, ?3, ?4, 1, ") +
               kNow + ", " + kNow +
@@ -115,10 +116,10 @@ void PlatformStore::count(int code, const std::string& category, const std::stri
           [&](lv::SqliteStatement& s) { s.bind(1, code).bind(2, category).bind(3, action).bind(4, label); });
 }
 
-int PlatformStore::countOf(int code, const std::string& category, const std::string& action,
-                           const std::string& label) {
-    lv::SqliteStatement s(store_.handle(), "SELECT count FROM tally WHERE code = ?1 AND category = ?2 AND action = ?3"
-                     " AND label = ?4;");
+int PlatformStore::countOf(int code, const std::string& category, const std::string& action, const std::string& label) {
+    lv::SqliteStatement s(store_.handle(),
+                          "SELECT count FROM tally WHERE code = ?1 AND category = ?2 AND action = ?3"
+                          " AND label = ?4;");
     s.bind(1, code).bind(2, category).bind(3, action).bind(4, label);
     return s.row() ? s.integer(0) : 0;
 }

@@ -70,9 +70,8 @@ std::string findOpener() { return findProgram("xdg-open"); }
 
 bool isSchemeName(const std::string& scheme) {
     if (scheme.empty() || scheme.size() > 64 || !std::isalpha(static_cast<unsigned char>(scheme[0]))) return false;
-    return std::all_of(scheme.begin(), scheme.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-    });
+    return std::all_of(scheme.begin(), scheme.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
 }
 
 // A desktop entry's file name as xdg-mime prints it, without folders.
@@ -80,9 +79,8 @@ bool isEntryName(const std::string& name) {
     if (name.size() < 9 || name.size() > 255 || name.front() == '.' ||
         name.compare(name.size() - 8, 8, ".desktop") != 0)
         return false;
-    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '-' || c == '_';
-    });
+    return std::all_of(name.begin(), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-' || c == '_'; });
 }
 
 // Whether the desktop entry exists in the applications folder of an XDG
@@ -107,8 +105,8 @@ bool entryExists(const std::string& name) {
 // Runs the program with the arguments and returns what it printed on its
 // standard output (at most `limit` bytes), or nothing when it could not be
 // run, did not exit with 0 or took longer than `timeoutMs`.
-bool runForOutput(const std::string& program, const std::vector<std::string>& args, std::string& out,
-                  size_t limit, int timeoutMs) {
+bool runForOutput(const std::string& program, const std::vector<std::string>& args, std::string& out, size_t limit,
+                  int timeoutMs) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -157,8 +155,7 @@ bool runForOutput(const std::string& program, const std::vector<std::string>& ar
     close(fds[0]);
     if (!complete) kill(child, SIGKILL);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return complete && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -176,8 +173,7 @@ bool UrlOpener::isSafe(const std::string& url, bool allowHttp) {
     size_t hostStart = p;
     while (p < url.size() && isHostChar(static_cast<unsigned char>(url[p]))) ++p;
     size_t hostLen = p - hostStart;
-    if (hostLen == 0 || url[hostStart] == '.' || url[hostStart] == '-' || url[p - 1] == '.' ||
-        url[p - 1] == '-')
+    if (hostLen == 0 || url[hostStart] == '.' || url[hostStart] == '-' || url[p - 1] == '.' || url[p - 1] == '-')
         return false;
     if (p < url.size() && url[p] == ':') {
         size_t portStart = ++p;
@@ -196,9 +192,8 @@ bool UrlOpener::isAppStream(const std::string& url) {
     if (url.rfind(scheme, 0) != 0) return false;
     const std::string id = url.substr(scheme.size());
     if (id.empty() || id.size() > 255 || id.front() == '.' || id.back() == '.') return false;
-    return std::all_of(id.begin(), id.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '-' || c == '_';
-    });
+    return std::all_of(id.begin(), id.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-' || c == '_'; });
 }
 
 std::string UrlOpener::encodeComponent(const std::string& text) {
@@ -242,8 +237,7 @@ bool UrlOpener::open(const std::string& url, bool allowHttp) {
         _exit(127);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -157,7 +157,7 @@ PlatformOverlayRacePage::Content DesktopRace::content() {
             return c;
         }
         // A failure's own words (a refused join, a port in use) say what went wrong.
-        c.status = !lastError_.empty() ? lastError_
+        c.status = !lastError_.empty()                    ? lastError_
                    : service_.status() != "Not in a race" ? service_.status()
                                                           : tr("OV_RACE_IDLE");
         if (onlineOffers_ && onlineOffers_(c, offer)) return c;

@@ -89,7 +89,7 @@ void RaceFinder::poll() {
         known->open = a->open;
         known->heard = now;
     }
-    races_.erase(std::remove_if(races_.begin(), races_.end(),
-                                [&](const Race& r) { return now - r.heard > kForgetAfter; }),
-                 races_.end());
+    races_.erase(
+        std::remove_if(races_.begin(), races_.end(), [&](const Race& r) { return now - r.heard > kForgetAfter; }),
+        races_.end());
 }

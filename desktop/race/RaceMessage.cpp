@@ -289,11 +289,8 @@ std::vector<uint8_t> encodeRaceMessage(const RaceMessage& m) {
         w.u32(m.sequence);
         break;
     case Type::Finish:
-    case Type::GiveUp:
-        w.u32(m.match);
-        break;
-    case Type::Leave:
-        break;
+    case Type::GiveUp: w.u32(m.match); break;
+    case Type::Leave: break;
     }
     return std::move(w.bytes);
 }
@@ -339,16 +336,10 @@ std::optional<RaceMessage> decodeRaceMessage(const uint8_t* data, size_t size) {
         m.direction = static_cast<int>(c);
         break;
     case Type::Ping:
-    case Type::Pong:
-        ok = r.u32(m.match) && r.u32(m.sequence);
-        break;
+    case Type::Pong: ok = r.u32(m.match) && r.u32(m.sequence); break;
     case Type::Finish:
-    case Type::GiveUp:
-        ok = r.u32(m.match);
-        break;
-    case Type::Leave:
-        ok = true;
-        break;
+    case Type::GiveUp: ok = r.u32(m.match); break;
+    case Type::Leave: ok = true; break;
     }
     if (!ok || !r.done()) return std::nullopt;
     return m;
@@ -377,8 +368,7 @@ std::vector<uint8_t> raceQueryAnswer(const RaceAnnouncement& a) {
 }
 
 std::optional<RaceAnnouncement> decodeRaceQueryAnswer(const uint8_t* data, size_t size) {
-    if (!data || size < sizeof kAnswerTag || std::memcmp(data, kAnswerTag, sizeof kAnswerTag) != 0)
-        return std::nullopt;
+    if (!data || size < sizeof kAnswerTag || std::memcmp(data, kAnswerTag, sizeof kAnswerTag) != 0) return std::nullopt;
     Reader r(data + sizeof kAnswerTag, size - sizeof kAnswerTag);
     unsigned version, port, open;
     RaceAnnouncement a;

@@ -131,8 +131,7 @@ void RaceRelay::handle(const uint8_t* data, size_t size) {
 
 void RaceRelay::poll() {
     if (state_ != State::Connecting) return;
-    if (raceReached(deadline_))
-        return fail(joined_ ? refusalText(5) : "Could not reach the relay");
+    if (raceReached(deadline_)) return fail(joined_ ? refusalText(5) : "Could not reach the relay");
     if (lookup_.valid()) {
         if (lookup_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
         const std::optional<uint32_t> found = lookup_.get();

@@ -56,8 +56,7 @@ std::vector<HostEntry>& hostEntries() {
 
 }  // namespace
 
-RaceService::RaceService(RaceGameLink& game, RaceServiceOptions options)
-    : game_(game), options_(std::move(options)) {
+RaceService::RaceService(RaceGameLink& game, RaceServiceOptions options) : game_(game), options_(std::move(options)) {
     raceUseNetwork();
 }
 
@@ -426,8 +425,7 @@ void RaceService::handleMessage(const RaceMessage& m) {
         maybeStart();
         return;
     case T::Start:
-        if (role_ != Role::Join || playing_ || m.match != next || !localAccepted_ || !peerAccepted_)
-            return drop();
+        if (role_ != Role::Join || playing_ || m.match != next || !localAccepted_ || !peerAccepted_) return drop();
         if (m.level < kRaceLowestLevel || m.level > kRaceHighestLevel || (m.dark && !localDark_)) {
             // Not the race this player accepted (another level range, the
             // dark when they asked for the light): refused, and the race left.

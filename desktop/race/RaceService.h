@@ -170,30 +170,32 @@ private:
     RaceGameLink& game_;
     RaceServiceOptions options_;
     Role role_ = Role::None;
-    bool relay_ = false;          // peer_ is the games service's relay
+    bool relay_ = false;  // peer_ is the games service's relay
     _ENetHost* host_ = nullptr;
-    _ENetPeer* peer_ = nullptr;   // the other player, once connected
-    bool session_ = false;        // Hello and Welcome exchanged
+    _ENetPeer* peer_ = nullptr;     // the other player, once connected
+    bool session_ = false;          // Hello and Welcome exchanged
     bool greetingAwaited_ = false;  // a joiner connected, its Hello unanswered
     RaceTime helloDeadline_ = 0;
     RacePlayerFacts opponent_;
-    std::string refusal_;         // why the last join ended, for status()
+    std::string refusal_;  // why the last join ended, for status()
 
-    uint32_t match_ = 0;          // the match played or last played
+    uint32_t match_ = 0;  // the match played or last played
     bool playing_ = false;
-    bool sceneUp_ = false;        // this game's play scene started the match
+    bool sceneUp_ = false;  // this game's play scene started the match
     int level_ = 0;
     bool localDark_ = false;      // the last 118 / 119
     bool localAccepted_ = false;  // for match_ + 1
     bool peerAccepted_ = false;
     bool peerDark_ = false;
     int peerWins_ = 0, peerLosses_ = 0;
-    uint32_t invitedFor_ = 0;     // the match for which 76 was delivered
+    uint32_t invitedFor_ = 0;  // the match for which 76 was delivered
     uint32_t pingSequence_ = 0;
-    bool pongDue_ = false;        // a ping of this frame waits for its answer
+    bool pongDue_ = false;  // a ping of this frame waits for its answer
     uint32_t pongMatch_ = 0, pongSequence_ = 0;
-    struct Held { int x, y, direction; };
+    struct Held {
+        int x, y, direction;
+    };
     std::deque<Held> positions_;
-    int pendingEnd_ = 0;          // OPPONENT_FINISHED or MATCH_WON, once the held positions are out
+    int pendingEnd_ = 0;  // OPPONENT_FINISHED or MATCH_WON, once the held positions are out
     int dropped_ = 0;
 };

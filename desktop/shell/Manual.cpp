@@ -68,10 +68,12 @@ std::string roff(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '-' && i + 2 < text.size() && text[i + 1] == '-' && std::islower(static_cast<unsigned char>(text[i + 2])) &&
+        if (c == '-' && i + 2 < text.size() && text[i + 1] == '-' &&
+            std::islower(static_cast<unsigned char>(text[i + 2])) &&
             (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1])))) {
             size_t end = i + 2;
-            while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) || text[end] == '-')) ++end;
+            while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) || text[end] == '-'))
+                ++end;
             out += "\\fB";
             for (size_t k = i; k < end; ++k) out += text[k] == '-' ? "\\-" : std::string(1, text[k]);
             out += "\\fR";
@@ -131,7 +133,8 @@ std::vector<ManualSection> manualSections(const std::string& dataDir) {
                  "Y) shows the route with a hint item (Enter never does); in a dark stage T (a controller's X) "
                  "places a torch where the bug stands and F (Y) uses the flash. W/A/S/D, H, P, T and F can be "
                  "changed in the game's settings; the arrows, Escape and Pause always play. R opens the race "
-                 "page (host a race, or join one found on the local network). On the menus the arrows or Tab move the focus and Enter "
+                 "page (host a race, or join one found on the local network). On the menus the arrows or Tab move the "
+                 "focus and Enter "
                  "or Space press; the mouse wheel, Page Up/Down, Home and End scroll the stage selections."},
         {.title = "Script files",
          .manualTitle = "SCRIPTS",
@@ -141,29 +144,36 @@ std::vector<ManualSection> manualSections(const std::string& dataDir) {
                  "longer than 24 hours.",
          .items = {{"wait TIME", "do nothing for TIME"},
                    {"tap X Y", "press and release at (X, Y)"},
-                   {"drag X1 Y1 X2 Y2 [TIME]", "press at (X1, Y1), move to (X2, Y2) over TIME (default 10 "
-                                               "frames), release"},
-                   {"key NAME", "press and release a key: back, up, down, left, right, enter, space, tab, "
-                                "pageup, pagedown, home, end, pause, f11, a letter or a digit"},
-                   {"wheel N [X Y]", "roll the mouse wheel N notches (-100 to 100, not 0; positive away from "
-                                     "the player) at (X, Y), or where the last tap, drag or wheel left the mouse"},
+                   {"drag X1 Y1 X2 Y2 [TIME]",
+                    "press at (X1, Y1), move to (X2, Y2) over TIME (default 10 "
+                    "frames), release"},
+                   {"key NAME",
+                    "press and release a key: back, up, down, left, right, enter, space, tab, "
+                    "pageup, pagedown, home, end, pause, f11, a letter or a digit"},
+                   {"wheel N [X Y]",
+                    "roll the mouse wheel N notches (-100 to 100, not 0; positive away from "
+                    "the player) at (X, Y), or where the last tap, drag or wheel left the mouse"},
                    {"screenshot FILE", "write the current frame to FILE as a PNG"},
                    {"quit", "end the game"},
-                   {"until WORD [TIME]", "wait until the screen's --report line has WORD in it, at most TIME "
-                                         "(default 60s); the run fails when it does not come"}},
+                   {"until WORD [TIME]",
+                    "wait until the screen's --report line has WORD in it, at most TIME "
+                    "(default 60s); the run fails when it does not come"}},
          .after = "docs/SCRIPTS.md in the source tree has the whole format. An example, through the logo screen, "
                   "a tap on the start button, a drag and back:",
          .example = {"wait 3.2s", "tap 290 45", "drag 240 300 240 500 0.2s", "key back"}},
         {.title = "Environment",
          .manualTitle = "ENVIRONMENT",
-         .items = {{"XDG_DATA_HOME", "the player's data folder is lumivale/ in it (default, and when it is no "
-                                     "usable folder: ~/.local/share, in HOME or else in the home folder the "
-                                     "password database gives)"},
+         .items = {{"XDG_DATA_HOME",
+                    "the player's data folder is lumivale/ in it (default, and when it is no "
+                    "usable folder: ~/.local/share, in HOME or else in the home folder the "
+                    "password database gives)"},
                    {"XDG_CACHE_HOME", "the catalogue's pictures are cached in lumivale/ in it (default: ~/.cache)"},
-                   {"LC_ALL, LC_MESSAGES, LANG", "the first one set gives the language and the country, unless "
-                                                 "--lang or --country says otherwise"},
-                   {"DISPLAY, WAYLAND_DISPLAY", "the desktop the window opens on; with neither set only "
-                                                "--headless runs"},
+                   {"LC_ALL, LC_MESSAGES, LANG",
+                    "the first one set gives the language and the country, unless "
+                    "--lang or --country says otherwise"},
+                   {"DISPLAY, WAYLAND_DISPLAY",
+                    "the desktop the window opens on; with neither set only "
+                    "--headless runs"},
                    {"SDL_VIDEODRIVER", "the video driver SDL uses, instead of the one it finds"},
                    {"LUMIVALE_RESOURCES", "a resource folder searched before the installed one"}},
          .terms = TermStyle::Name,
@@ -232,7 +242,8 @@ std::string manualPage(const std::vector<OptionRow>& options, const ManualFacts&
     for (const ManualSection& s : manualSections(facts.dataDir)) {
         out += ".SH " + s.manualTitle + "\n";
         if (!s.text.empty()) out += roffParagraphs(s.text);
-        for (const ManualItem& item : s.items) out += ".TP\n" + roffTerm(item.term, s.terms) + "\n" + roff(item.text) + "\n";
+        for (const ManualItem& item : s.items)
+            out += ".TP\n" + roffTerm(item.term, s.terms) + "\n" + roff(item.text) + "\n";
         if (!s.after.empty()) out += ".PP\n" + roff(s.after) + "\n";
         if (!s.example.empty()) {
             out += ".PP\n.nf\n.RS\n";

@@ -26,14 +26,14 @@ struct ManualItem {
 enum class TermStyle { Command, Name, Path };
 
 struct ManualSection {
-    std::string title;               // as --help heads it: "Script files"
-    std::string manualTitle;         // as the manual page heads it: "SCRIPTS"
-    std::string text;                // paragraphs, separated by an empty line
-    std::vector<ManualItem> items;   // after the text
+    std::string title;              // as --help heads it: "Script files"
+    std::string manualTitle;        // as the manual page heads it: "SCRIPTS"
+    std::string text;               // paragraphs, separated by an empty line
+    std::vector<ManualItem> items;  // after the text
     TermStyle terms = TermStyle::Command;
-    std::string after;               // a paragraph after the items ("" for none)
+    std::string after;                 // a paragraph after the items ("" for none)
     std::vector<std::string> example;  // lines shown as they are, after everything else
-    bool inHelp = true;              // false: the manual page only
+    bool inHelp = true;                // false: the manual page only
 };
 
 // What the installed game and its build are, for the manual page's heading

@@ -194,7 +194,8 @@ const std::vector<OptionRow>& optionTable() {
          .maxWords = 1,
          .read = checked(&ShellOptions::country, isCountryCode, "a two-letter country code, such as KR",
                          "a two-letter country code")},
-        {.name = "--headless", .help = "run without a window (SDL's offscreen driver)",
+        {.name = "--headless",
+         .help = "run without a window (SDL's offscreen driver)",
          .read = flag(&ShellOptions::headless)},
         {.name = "--size",
          .value = "WxH",
@@ -203,14 +204,26 @@ const std::vector<OptionRow>& optionTable() {
                    "of the window.",
          .maxWords = 1,
          .read = readSize},
-        {.name = "--frames", .value = "N", .help = "quit after N frames", .maxWords = 1,
+        {.name = "--frames",
+         .value = "N",
+         .help = "quit after N frames",
+         .maxWords = 1,
          .read = count(&ShellOptions::frames, "a number of frames")},
-        {.name = "--script", .value = "FILE", .help = "play timed input from FILE (see the script files below)",
-         .maxWords = 1, .read = word(&ShellOptions::script, "a file")},
-        {.name = "--screenshot", .value = "FILE", .help = "write the last frame to FILE as a PNG", .maxWords = 1,
+        {.name = "--script",
+         .value = "FILE",
+         .help = "play timed input from FILE (see the script files below)",
+         .maxWords = 1,
+         .read = word(&ShellOptions::script, "a file")},
+        {.name = "--screenshot",
+         .value = "FILE",
+         .help = "write the last frame to FILE as a PNG",
+         .maxWords = 1,
          .read = word(&ShellOptions::screenshot, "a file name")},
-        {.name = "--screenshot-every", .value = "N DIR", .help = "write every Nth frame to DIR/frame-NNNNNN.png",
-         .maxWords = 2, .read = readScreenshotEvery},
+        {.name = "--screenshot-every",
+         .value = "N DIR",
+         .help = "write every Nth frame to DIR/frame-NNNNNN.png",
+         .maxWords = 2,
+         .read = readScreenshotEvery},
         {.name = "--report",
          .value = "FILE",
          .help = "write a line per screenshot to FILE: the picture, the scene, its shown layers and popups, "
@@ -235,8 +248,9 @@ const std::vector<OptionRow>& optionTable() {
                    "with its reason and exit status 2; lumivale-levels verify FILE checks one without playing it.",
          .maxWords = 1,
          .read = word(&ShellOptions::replay, "a replay file, such as ~/.local/share/lumivale/replays/last.lvr")},
-        {.name = "--real-time", .help = "with --headless: run frames at the clock's pace (for two games that "
-                                        "race each other)",
+        {.name = "--real-time",
+         .help = "with --headless: run frames at the clock's pace (for two games that "
+                 "race each other)",
          .read = flag(&ShellOptions::realTime)},
         {.name = "--seed",
          .value = "N",
@@ -246,12 +260,17 @@ const std::vector<OptionRow>& optionTable() {
                    "every reseed uses N. A replay (--replay) needs none: it names its maze.",
          .maxWords = 1,
          .read = readSeed},
-        {.name = "--race-host", .value = "[PORT]",
+        {.name = "--race-host",
+         .value = "[PORT]",
          .help = "host a two-player race on PORT (default " + std::to_string(kRaceDefaultPort) + ")",
-         .maxWords = 1, .omitted = std::to_string(kRaceDefaultPort), .read = readRaceHost},
-        {.name = "--race-join", .value = "HOST[:PORT]",
+         .maxWords = 1,
+         .omitted = std::to_string(kRaceDefaultPort),
+         .read = readRaceHost},
+        {.name = "--race-join",
+         .value = "HOST[:PORT]",
          .help = "join the race hosted at HOST (default port " + std::to_string(kRaceDefaultPort) + ")",
-         .maxWords = 1, .read = readRaceJoin},
+         .maxWords = 1,
+         .read = readRaceJoin},
         {.name = "--server",
          .value = "URL",
          .help = "play online through the games service at URL, an https address (default: the platform "
@@ -279,14 +298,15 @@ OptionsResult parseOptions(const std::vector<std::string>& given, ShellOptions& 
         if (*it != "--") args.push_back(*it);
 
     CLI::App app;
-    app.set_help_flag();   // the table's own row stands for it
-    app.allow_extras();    // said below, in our words
+    app.set_help_flag();  // the table's own row stands for it
+    app.allow_extras();   // said below, in our words
     for (const OptionRow& row : optionTable()) {
         CLI::Option* option = nullptr;
         if (row.stops != OptionsResult::Run) {
             const OptionsResult result = row.stops;
-            option = app.add_flag_callback(result == OptionsResult::Help ? "-h," + row.name : row.name,
-                                           [result] { throw Stop{result, ""}; });
+            option = app.add_flag_callback(result == OptionsResult::Help ? "-h," + row.name : row.name, [result] {
+                throw Stop{result, ""};
+            });
         } else if (row.maxWords == 0) {
             option = app.add_flag_callback(row.name, [&row, &o] { readInto(row, {}, o); });
         } else {

@@ -45,8 +45,7 @@ TimeResult parseTime(const std::string& text, int& frames) {
     if (text.find_first_not_of("0123456789") != std::string::npos) return TimeResult::NotATime;
     long long v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec == std::errc::result_out_of_range || (ec == std::errc() && v > kMaxScriptFrames))
-        return TimeResult::TooLong;
+    if (ec == std::errc::result_out_of_range || (ec == std::errc() && v > kMaxScriptFrames)) return TimeResult::TooLong;
     if (ec != std::errc() || end != text.data() + text.size()) return TimeResult::NotATime;
     frames = int(v);
     return TimeResult::Ok;
@@ -55,14 +54,15 @@ TimeResult parseTime(const std::string& text, int& frames) {
 }  // namespace
 
 int scriptKeyCode(const std::string& name) {
-    struct Named { const char* name; int key; };
+    struct Named {
+        const char* name;
+        int key;
+    };
     static const Named keys[] = {
-        {"back", SDLK_ESCAPE}, {"escape", SDLK_ESCAPE}, {"backspace", SDLK_BACKSPACE},
-        {"up", SDLK_UP},       {"down", SDLK_DOWN},     {"left", SDLK_LEFT},
-        {"right", SDLK_RIGHT}, {"enter", SDLK_RETURN},  {"space", SDLK_SPACE},
-        {"tab", SDLK_TAB},     {"pageup", SDLK_PAGEUP}, {"pagedown", SDLK_PAGEDOWN},
-        {"home", SDLK_HOME},   {"end", SDLK_END},       {"pause", SDLK_PAUSE},
-        {"f11", SDLK_F11},
+        {"back", SDLK_ESCAPE}, {"escape", SDLK_ESCAPE}, {"backspace", SDLK_BACKSPACE}, {"up", SDLK_UP},
+        {"down", SDLK_DOWN},   {"left", SDLK_LEFT},     {"right", SDLK_RIGHT},         {"enter", SDLK_RETURN},
+        {"space", SDLK_SPACE}, {"tab", SDLK_TAB},       {"pageup", SDLK_PAGEUP},       {"pagedown", SDLK_PAGEDOWN},
+        {"home", SDLK_HOME},   {"end", SDLK_END},       {"pause", SDLK_PAUSE},         {"f11", SDLK_F11},
     };
     for (const auto& k : keys)
         if (name == k.name) return k.key;
@@ -93,9 +93,7 @@ bool parseScript(const std::string& text, Script& out, std::string* error) {
             if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
             return false;
         };
-        auto point = [&](size_t at, lv::Vec2& p) {
-            return parseFloat(w[at], p.x) && parseFloat(w[at + 1], p.y);
-        };
+        auto point = [&](size_t at, lv::Vec2& p) { return parseFloat(w[at], p.x) && parseFloat(w[at + 1], p.y); };
         auto time = [&](const std::string& word, int& frames) {
             switch (parseTime(word, frames)) {
             case TimeResult::Ok: return true;
@@ -133,8 +131,7 @@ bool parseScript(const std::string& text, Script& out, std::string* error) {
             if (w.size() != 2 && w.size() != 4)
                 return fail("wheel takes notches and an optional position: wheel N [X Y]");
             c.kind = ScriptCommand::Kind::Wheel;
-            if (!parseFloat(w[1], c.notches) || c.notches == 0 ||
-                std::fabs(c.notches) > kMaxScriptWheelNotches)
+            if (!parseFloat(w[1], c.notches) || c.notches == 0 || std::fabs(c.notches) > kMaxScriptWheelNotches)
                 return fail("not a number of notches from -100 to 100 other than 0: '" + w[1] + "'");
             c.from = pointer;
             if (w.size() == 4 && !point(2, c.from)) return fail("not a position: '" + w[2] + " " + w[3] + "'");

@@ -18,13 +18,13 @@
 struct ScriptCommand {
     enum class Kind { Wait, Tap, Drag, Key, Wheel, Screenshot, Quit, Until };
     Kind kind = Kind::Wait;
-    int frames = 0;       // Wait: how long; Drag: how long the move takes (at least 1); Until: the longest wait
-    lv::Vec2 from, to;    // Tap, Wheel: from; Drag: from and to (design units, y upwards)
-    int key = 0;          // Key: SDL keycode
-    float notches = 0;    // Wheel: positive rolled away from the player
-    std::string path;     // Screenshot: the file
-    std::string word;     // Until: what the screen's report line must contain
-    int line = 0;         // where it stood in the script, for messages
+    int frames = 0;     // Wait: how long; Drag: how long the move takes (at least 1); Until: the longest wait
+    lv::Vec2 from, to;  // Tap, Wheel: from; Drag: from and to (design units, y upwards)
+    int key = 0;        // Key: SDL keycode
+    float notches = 0;  // Wheel: positive rolled away from the player
+    std::string path;   // Screenshot: the file
+    std::string word;   // Until: what the screen's report line must contain
+    int line = 0;       // where it stood in the script, for messages
 };
 
 struct Script {

@@ -100,8 +100,7 @@ ScriptInput ScriptPlayer::input(const ScriptCommand& c, int k) {
 }
 
 void ScriptPlayer::skipSilentCommands() {
-    while (next_ < commands_.size() && commands_[next_].kind != Kind::Until &&
-           step_ >= inputCount(commands_[next_])) {
+    while (next_ < commands_.size() && commands_[next_].kind != Kind::Until && step_ >= inputCount(commands_[next_])) {
         start_ += duration(commands_[next_]);
         ++next_;
         step_ = 0;

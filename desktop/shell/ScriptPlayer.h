@@ -31,10 +31,10 @@
 struct ScriptInput {
     enum class Type { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Wheel, Screenshot, Quit, Unmet };
     Type type = Type::Quit;
-    lv::Vec2 position;   // touches, Wheel: design units, y upwards
-    int key = 0;         // keys: SDL keycode
-    float notches = 0;   // Wheel: positive rolled away from the player
-    std::string path;    // Screenshot: the file; Unmet: what was not seen, as a message
+    lv::Vec2 position;  // touches, Wheel: design units, y upwards
+    int key = 0;        // keys: SDL keycode
+    float notches = 0;  // Wheel: positive rolled away from the player
+    std::string path;   // Screenshot: the file; Unmet: what was not seen, as a message
 };
 
 class ScriptPlayer {
@@ -66,8 +66,8 @@ private:
 
     std::vector<ScriptCommand> commands_;
     Screen screen_;
-    size_t next_ = 0;           // the command whose input comes next...
-    int step_ = 0;              // ...which of its inputs...
-    std::int64_t start_ = 0;    // ...and the frame that command starts on
+    size_t next_ = 0;         // the command whose input comes next...
+    int step_ = 0;            // ...which of its inputs...
+    std::int64_t start_ = 0;  // ...and the frame that command starts on
     std::int64_t lastFrame_ = -1;
 };

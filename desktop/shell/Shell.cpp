@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "game/app/GameApplication.h"
-#include "game/app/GameRandom.h"
 #include "desktop/platform/DesktopPlatform.h"
 #include "desktop/shell/Printable.h"
 #include "desktop/shell/Script.h"
@@ -23,6 +21,8 @@
 #include "engine/Files.h"
 #include "engine/Renderer.h"
 #include "engine/Settings.h"
+#include "game/app/GameApplication.h"
+#include "game/app/GameRandom.h"
 #include "game/play/PlayStart.h"
 
 namespace {
@@ -78,8 +78,7 @@ bool savePicture(const std::string& path, std::string& why) {
         why = "the frame could not be read back";
         return false;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!surface) {
         why = SDL_GetError();
         return false;
@@ -133,7 +132,7 @@ void deliver(lv::Application& app, const ScriptInput& in) {
     case T::Wheel: lv::Director::instance().injectWheel(in.position, in.notches); break;
     case T::Screenshot:
     case T::Quit:
-    case T::Unmet: break;   // the frame loop's own business
+    case T::Unmet: break;  // the frame loop's own business
     }
 }
 
@@ -254,8 +253,7 @@ int runShell(const ShellOptions& o) {
     const bool playRefused = (o.playMode == "stage" && !PlayStart::startStageGame(o.playLevel)) ||
                              (o.playMode == "dark" && !PlayStart::startDarkGame(o.playLevel)) ||
                              (o.playMode == "time-attack" && !PlayStart::startTimeAttack());
-    if (playRefused)
-        say("--play: the terms agreement or the consent comes first; the game starts from the menus");
+    if (playRefused) say("--play: the terms agreement or the consent comes first; the game starts from the menus");
     if (replay && !PlayStart::startReplay(replay))
         say("--replay: the terms agreement or the consent comes first; the game starts from the menus");
 
@@ -294,8 +292,7 @@ int runShell(const ShellOptions& o) {
     loop.fixedStep = o.headless && !o.realTime;
     loop.afterFrame = [&](long frames) {
         const bool lastFrame = (o.frames > 0 && frames >= o.frames) || lv::Director::instance().isEnding();
-        const bool shotDue = !pendingShots.empty() ||
-                             (o.screenshotEvery > 0 && frames % o.screenshotEvery == 0) ||
+        const bool shotDue = !pendingShots.empty() || (o.screenshotEvery > 0 && frames % o.screenshotEvery == 0) ||
                              (lastFrame && !o.screenshot.empty());
         // A frame that drew nothing shows the last picture: headless it is
         // still in the back buffer, but a window's went to the screen.
@@ -337,18 +334,13 @@ int runShell(int argc, const char* const* argv) {
     ShellOptions o;
     std::string error;
     switch (parseOptions(argc, argv, o, &error)) {
-    case OptionsResult::Help:
-        std::fputs(usageText().c_str(), stdout);
-        return kExitOk;
-    case OptionsResult::Version:
-        std::fputs(versionText().c_str(), stdout);
-        return kExitOk;
+    case OptionsResult::Help: std::fputs(usageText().c_str(), stdout); return kExitOk;
+    case OptionsResult::Version: std::fputs(versionText().c_str(), stdout); return kExitOk;
     case OptionsResult::Error:
         say(error);
         std::fputs(usageText().c_str(), stderr);
         return kExitUsage;
-    case OptionsResult::Run:
-        break;
+    case OptionsResult::Run: break;
     }
     return runShell(o);
 }

@@ -2,8 +2,8 @@
 
 #include <cxxabi.h>
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -51,7 +51,8 @@ void collect(const lv::Node* node, Seen& seen) {
     if (!node->getName().empty() && !dynamic_cast<const lv::Scene*>(node)) marks.push_back(node->getName());
     // A picture faded out to nothing is not on screen either.
     if (auto* sprite = dynamic_cast<const lv::Sprite*>(node))
-        if (!sprite->getFileName().empty() && sprite->getDisplayedOpacity() > 0) seen.pictures.insert(sprite->getFileName());
+        if (!sprite->getFileName().empty() && sprite->getDisplayedOpacity() > 0)
+            seen.pictures.insert(sprite->getFileName());
     for (const lv::Node* child : node->getChildren()) collect(child, seen);
 }
 
@@ -75,8 +76,10 @@ std::string describeScreen(const std::string& shotPath) {
     std::string scene = "-";
     if (lv::Scene* s = lv::Director::instance().getRunningScene()) {
         collect(s, seen);
-        if (!s->getName().empty()) scene = s->getName();
-        else if (!seen.layers.empty()) scene = seen.layers.front();
+        if (!s->getName().empty())
+            scene = s->getName();
+        else if (!seen.layers.empty())
+            scene = seen.layers.front();
     }
     return shotPath + " scene=" + scene + " layers=" + joined(seen.layers) + " marks=" + joined(seen.marks) +
            " overlay=" + overlayName() + " pictures=" + joined(seen.pictures);

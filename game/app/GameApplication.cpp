@@ -1,10 +1,10 @@
 #include "game/app/GameApplication.h"
 
+#include "engine/Director.h"
 #include "game/app/IntroScene.h"
 #include "game/consent/AgreeScene.h"
 #include "game/consent/GDPRScene.h"
 #include "game/consent/GdprManager.h"
-#include "engine/Director.h"
 #include "game/menus/MainLayer.h"
 #include "game/platform/JNIManager.h"
 #include "game/platform/MatchStart.h"

@@ -1,16 +1,15 @@
 #include "game/app/IntroScene.h"
 
-#include "game/promo/MoreScene.h"
-#include "game/menus/HelpScene.h"
-#include "game/menus/MainLayer.h"
-#include "game/app/SafeareaManager.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
+#include "game/app/SafeareaManager.h"
+#include "game/menus/HelpScene.h"
+#include "game/menus/MainLayer.h"
 #include "game/platform/Adapter.h"
 #include "game/platform/JNIManager.h"
+#include "game/progress/PlayerInfo.h"
 #include "game/promo/MoreManager.h"
 #include "game/promo/MoreScene.h"
-#include "game/progress/PlayerInfo.h"
 
 lv::Scene* IntroScene::createScene() {
     auto* scene = lv::Scene::create();

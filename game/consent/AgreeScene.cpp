@@ -185,9 +185,7 @@ void AgreeScene::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     event->stopPropagation();
     if (!touches_ || !touches_.get()->isEnabled()) return;
     switch (key) {
-    case lv::KeyCode::Back:
-        lv::Director::instance().end();
-        break;
+    case lv::KeyCode::Back: lv::Director::instance().end(); break;
     case lv::KeyCode::Left:
     case lv::KeyCode::Right:
     case lv::KeyCode::Tab:
@@ -214,8 +212,7 @@ void AgreeScene::onKeyPressed(lv::KeyCode key, lv::Event* event) {
             callback_btn(focusedId_);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -229,8 +226,10 @@ void AgreeScene::showFocus() {
     focus->setPosition(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
     const struct {
         float x, y, w, h;
-    } bars[] = {{0, (h - kBar) / 2, w, kBar}, {0, -(h - kBar) / 2, w, kBar},
-                {-(w - kBar) / 2, 0, kBar, h}, {(w - kBar) / 2, 0, kBar, h}};
+    } bars[] = {{0, (h - kBar) / 2, w, kBar},
+                {0, -(h - kBar) / 2, w, kBar},
+                {-(w - kBar) / 2, 0, kBar, h},
+                {(w - kBar) / 2, 0, kBar, h}};
     for (size_t i = 0; i < 4 && i < focus->getChildren().size(); ++i) {
         lv::Node* bar = focus->getChildren()[i];
         bar->setPosition(bars[i].x, bars[i].y);

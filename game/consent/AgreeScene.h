@@ -19,12 +19,12 @@
 #include <map>
 
 #include "engine/EventListener.h"
-#include "game/ui/ScopedListener.h"
 #include "engine/Layer.h"
 #include "engine/PropertyList.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
+#include "game/ui/ScopedListener.h"
 
 class AgreeScene : public lv::Layer {
 public:

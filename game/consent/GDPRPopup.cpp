@@ -51,12 +51,8 @@ void GDPRPopup::close() { removeFromParent(); }
 void GDPRPopup::callback_btn(Button*, TAG_BTN tag) {
     if (leaving_) return;
     switch (tag) {
-    case kTagDetails:
-        GdprManager::getInstance()->goDetailView();
-        break;
-    case TagBtn::Close:
-        close();
-        break;
+    case kTagDetails: GdprManager::getInstance()->goDetailView(); break;
+    case TagBtn::Close: close(); break;
     case kTagLeft:
         if (!noticeShown) {
             close();
@@ -77,8 +73,7 @@ void GDPRPopup::callback_btn(Button*, TAG_BTN tag) {
             close();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -67,17 +67,12 @@ bool GDPRScene::init() {
 
 void GDPRScene::callback_btn(Button*, TAG_BTN tag) {
     switch (tag) {
-    case kTagDetails:
-        GdprManager::getInstance()->goDetailView();
-        break;
+    case kTagDetails: GdprManager::getInstance()->goDetailView(); break;
     case kTagLeft:
         GdprManager::getInstance()->setAgree();
         lv::Director::instance().replaceScene(IntroScene::createScene());
         break;
-    case TagBtn::Close:
-        lv::Director::instance().end();
-        break;
-    default:
-        break;
+    case TagBtn::Close: lv::Director::instance().end(); break;
+    default: break;
     }
 }

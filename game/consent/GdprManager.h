@@ -22,10 +22,9 @@ class GdprManager : public lv::Ref {
 public:
     // The consent countries, compared with the first two letters of the
     // stored country.
-    static constexpr const char* kCountries[] = {
-        "AT", "BE", "BG", "CY", "CZ", "DE", "DK", "EE", "ES", "FI", "FR",
-        "GB", "GR", "HR", "HU", "IE", "IT", "LT", "LU", "LV", "MT", "NL",
-        "PL", "PT", "RO", "SE", "SI", "SK", "IS", "LI", "NO"};
+    static constexpr const char* kCountries[] = {"AT", "BE", "BG", "CY", "CZ", "DE", "DK", "EE", "ES", "FI", "FR",
+                                                 "GB", "GR", "HR", "HU", "IE", "IT", "LT", "LU", "LV", "MT", "NL",
+                                                 "PL", "PT", "RO", "SE", "SI", "SK", "IS", "LI", "NO"};
     static constexpr const char* kDetailsPath = "/GdprServer/aosdesc.html";
     // The server of the details page, unless the store names another under
     // "GDPR_DETAILS_HOST". The page is asked for over https, not plain http:

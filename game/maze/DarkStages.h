@@ -10,11 +10,9 @@
 constexpr int kDarkStages = 600;
 
 // Entry k - 1 is the maze level of dark stage k.
-constexpr std::array<int, kDarkStages> makeDarkStageLevels()
-{
+constexpr std::array<int, kDarkStages> makeDarkStageLevels() {
     std::array<int, kDarkStages> t{};
-    constexpr int first20[20] = {12, 14, 16, 18, 20, 32, 34, 36, 38, 40,
-                                 52, 54, 56, 58, 60, 72, 74, 76, 78, 80};
+    constexpr int first20[20] = {12, 14, 16, 18, 20, 32, 34, 36, 38, 40, 52, 54, 56, 58, 60, 72, 74, 76, 78, 80};
     for (int k = 1; k <= 20; ++k) t[k - 1] = first20[k - 1];
     for (int k = 21; k <= 50; ++k) t[k - 1] = 100 + 2 * (k - 20);
     for (int k = 51; k <= 100; ++k) t[k - 1] = 200 + 2 * (k - 50);

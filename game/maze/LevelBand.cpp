@@ -17,21 +17,18 @@ const std::array<LevelBand, kLevelBandCount> kBands = {{
 
 }  // namespace
 
-std::string LevelBand::name() const
-{
+std::string LevelBand::name() const {
     int last = lastLevel > 0 ? lastLevel : kShippedLevels;
     return std::to_string(firstLevel) + "-" + std::to_string(last);
 }
 
-const LevelBand& levelBandAt(int index)
-{
+const LevelBand& levelBandAt(int index) {
     if (index < 0) index = 0;
     if (index >= kLevelBandCount) index = kLevelBandCount - 1;
     return kBands[index];
 }
 
-int levelBandIndex(int level)
-{
+int levelBandIndex(int level) {
     for (int i = 0; i < kLevelBandCount - 1; ++i) {
         if (level <= kBands[i].lastLevel) {
             return i;
@@ -40,7 +37,4 @@ int levelBandIndex(int level)
     return kLevelBandCount - 1;
 }
 
-const LevelBand& levelBand(int level)
-{
-    return kBands[levelBandIndex(level)];
-}
+const LevelBand& levelBand(int level) { return kBands[levelBandIndex(level)]; }

@@ -16,8 +16,7 @@
 
 namespace {
 
-const char* directionName(int direction)
-{
+const char* directionName(int direction) {
     switch (direction) {
     case RouteDirection::Up: return "up";
     case RouteDirection::Left: return "left";
@@ -27,17 +26,13 @@ const char* directionName(int direction)
     }
 }
 
-std::string format(const char* pattern, auto... values)
-{
+std::string format(const char* pattern, auto... values) {
     char text[256];
     std::snprintf(text, sizeof text, pattern, values...);
     return text;
 }
 
-std::string formatSeconds(float seconds)
-{
-    return format("%.1f", double(seconds));
-}
+std::string formatSeconds(float seconds) { return format("%.1f", double(seconds)); }
 
 struct Cell {
     int x = 0;
@@ -45,8 +40,7 @@ struct Cell {
 };
 
 // Gates: exactly one start in the left column, one finish in the right.
-void checkGates(const Maze& maze, LevelAnalysis& out)
-{
+void checkGates(const Maze& maze, LevelAnalysis& out) {
     int starts = 0;
     int finishes = 0;
     bool startLeft = true;
@@ -63,15 +57,18 @@ void checkGates(const Maze& maze, LevelAnalysis& out)
             }
         }
     }
-    if (starts != 1) out.problems.push_back(format("%d start cells, not 1", starts));
-    else if (!startLeft) out.problems.push_back("the start is not in the left column");
-    if (finishes != 1) out.problems.push_back(format("%d finish cells, not 1", finishes));
-    else if (!finishRight) out.problems.push_back("the finish is not in the right column");
+    if (starts != 1)
+        out.problems.push_back(format("%d start cells, not 1", starts));
+    else if (!startLeft)
+        out.problems.push_back("the start is not in the left column");
+    if (finishes != 1)
+        out.problems.push_back(format("%d finish cells, not 1", finishes));
+    else if (!finishRight)
+        out.problems.push_back("the finish is not in the right column");
 }
 
 // Closed border, walls that agree on both sides, and a spanning tree.
-void checkWalls(const Maze& maze, LevelAnalysis& out)
-{
+void checkWalls(const Maze& maze, LevelAnalysis& out) {
     const int across = maze.cellsAcross;
     const int up = maze.cellsUp;
     int openBorder = 0;
@@ -128,8 +125,7 @@ void checkWalls(const Maze& maze, LevelAnalysis& out)
 
 // Plays the corridor runs from (x, y); returns false with a problem when a
 // move is blocked.
-bool playMove(Maze& maze, Cell& at, int direction, int& walked)
-{
+bool playMove(Maze& maze, Cell& at, int direction, int& walked) {
     maze.findNextJunction(at.x, at.y, direction);
     if (maze.runLength == 0) {
         return false;
@@ -139,8 +135,7 @@ bool playMove(Maze& maze, Cell& at, int direction, int& walked)
     return true;
 }
 
-void checkBestPlay(Maze& maze, const LevelBand& band, LevelAnalysis& out)
-{
+void checkBestPlay(Maze& maze, const LevelBand& band, LevelAnalysis& out) {
     std::vector<int> routeStep(size_t(maze.cellCount()), -1);
     for (int k = 0; k < maze.routeStack.count; ++k) {
         const MazeCell& r = maze.routeStack.at(k);
@@ -157,8 +152,8 @@ void checkBestPlay(Maze& maze, const LevelBand& band, LevelAnalysis& out)
             return;
         }
         if (!playMove(maze, at, step, walked)) {
-            out.problems.push_back(format("the best play is blocked at %d %d going %s", at.x, at.y,
-                                          directionName(step)));
+            out.problems.push_back(
+                format("the best play is blocked at %d %d going %s", at.x, at.y, directionName(step)));
             return;
         }
         ++moves;
@@ -173,8 +168,7 @@ void checkBestPlay(Maze& maze, const LevelBand& band, LevelAnalysis& out)
     }
 }
 
-void checkTutorial(Maze& maze, LevelAnalysis& out)
-{
+void checkTutorial(Maze& maze, LevelAnalysis& out) {
     MazePoint start = maze.findStart();
     Cell at{int(start.x), int(start.y)};
     int walked = 0;
@@ -197,8 +191,7 @@ void checkTutorial(Maze& maze, LevelAnalysis& out)
 
 }  // namespace
 
-LevelAnalysis analyseLevel(int level, std::span<const std::uint8_t> bytes)
-{
+LevelAnalysis analyseLevel(int level, std::span<const std::uint8_t> bytes) {
     LevelAnalysis out;
     out.level = level;
     const LevelBand& band = levelBand(level);
@@ -236,8 +229,7 @@ LevelAnalysis analyseLevel(int level, std::span<const std::uint8_t> bytes)
     return out;
 }
 
-LevelSetReport checkLevelSet(const LevelSource& source)
-{
+LevelSetReport checkLevelSet(const LevelSource& source) {
     LevelSetReport report;
     // Fewest moves and move limit of each level with a route.
     std::vector<std::optional<std::pair<int, int>>> moves(size_t(kShippedLevels) + 1);
@@ -289,8 +281,7 @@ LevelSetReport checkLevelSet(const LevelSource& source)
     return report;
 }
 
-std::vector<std::string> LevelSetReport::lines() const
-{
+std::vector<std::string> LevelSetReport::lines() const {
     std::vector<std::string> out = problems;
     for (int i = 0; i < kLevelBandCount; ++i) {
         const LevelBand& band = levelBandAt(i);
@@ -300,25 +291,24 @@ std::vector<std::string> LevelSetReport::lines() const
             continue;
         }
         std::string line = "band " + band.name() + ": " + std::to_string(s.levels) +
-                           (s.levels == 1 ? " level, route " : " levels, route ") +
-                           std::to_string(s.minRoute) + "-" + std::to_string(s.maxRoute) + " cells, best play " +
-                           std::to_string(s.minMoves) + "-" + std::to_string(s.maxMoves) + " moves, slowest " +
-                           formatSeconds(s.slowestClear) + " s, three stars below " +
-                           formatSeconds(band.threeStarSeconds()) + " s: ";
+                           (s.levels == 1 ? " level, route " : " levels, route ") + std::to_string(s.minRoute) + "-" +
+                           std::to_string(s.maxRoute) + " cells, best play " + std::to_string(s.minMoves) + "-" +
+                           std::to_string(s.maxMoves) + " moves, slowest " + formatSeconds(s.slowestClear) +
+                           " s, three stars below " + formatSeconds(band.threeStarSeconds()) + " s: ";
         line += s.withoutThreeStars == 0 ? std::string("all three-star")
                                          : std::to_string(s.withoutThreeStars) + " without three stars";
         out.push_back(line);
     }
     out.push_back("dark stages: " + std::to_string(darkStagesChecked) + " checked, " +
-                  (darkStagesShort == 0 ? std::string("every move limit allows the fewest moves")
-                                        : std::to_string(darkStagesShort) + " with a move limit below the fewest moves"));
+                  (darkStagesShort == 0
+                       ? std::string("every move limit allows the fewest moves")
+                       : std::to_string(darkStagesShort) + " with a move limit below the fewest moves"));
     out.push_back(std::to_string(levelsRead) + " levels read, " + std::to_string(problems.size()) + " problems");
     return out;
 }
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string* error,
-                                                       std::size_t maxBytes)
-{
+                                                       std::size_t maxBytes) {
     auto fail = [error](const std::string& why) -> std::optional<std::vector<std::uint8_t>> {
         if (error != nullptr) {
             *error = why;
@@ -362,7 +352,6 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, 
     return bytes;
 }
 
-LevelSource folderLevelSource(const std::string& folder)
-{
+LevelSource folderLevelSource(const std::string& folder) {
     return [folder](int level) { return readWholeFile(folder + "/" + levelFileName(level)); };
 }

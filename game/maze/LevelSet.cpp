@@ -16,44 +16,20 @@ namespace {
 // seventh move climbs the right column into the finish. Every other cell
 // hangs off those stopping cells, so no corridor of the route has a branch.
 const std::vector<std::string> kTutorialPicture = {
-    "+-+-+-+-+-+-+-+-+-+-+",
-    "|         |         |",
-    "+ +-+-+-+ + + +-+-+ +",
-    "|S      | | |     | |",
-    "+ + +-+-+-+ +-+-+ + +",
-    "| |       |     | | |",
-    "+ +-+-+-+ +-+-+-+ + +",
-    "| |         |   | | |",
-    "+ +-+ +-+-+-+-+ + + +",
-    "|   |       | |   | |",
-    "+ + +-+-+-+-+ + +-+-+",
-    "| |           |     |",
-    "+ + +-+-+-+-+ + +-+ +",
-    "| |   |   |   | |  F|",
-    "+ +-+-+-+ +-+-+-+ + +",
-    "|   |   |   | | | | |",
-    "+ + + +-+-+ + + +-+ +",
-    "| | |   |       | | |",
-    "+ + +-+ +-+ +-+ + + +",
-    "| |   |     | | | | |",
-    "+ +-+-+ + + + + + + +",
-    "|       | |   |   | |",
-    "+ +-+-+ +-+-+-+-+-+ +",
-    "|   |               |",
-    "+ +-+-+-+-+-+-+-+-+ +",
-    "|                 | |",
-    "+-+-+-+-+-+-+-+-+-+-+",
+    "+-+-+-+-+-+-+-+-+-+-+", "|         |         |", "+ +-+-+-+ + + +-+-+ +", "|S      | | |     | |",
+    "+ + +-+-+-+ +-+-+ + +", "| |       |     | | |", "+ +-+-+-+ +-+-+-+ + +", "| |         |   | | |",
+    "+ +-+ +-+-+-+-+ + + +", "|   |       | |   | |", "+ + +-+-+-+-+ + +-+-+", "| |           |     |",
+    "+ + +-+-+-+-+ + +-+ +", "| |   |   |   | |  F|", "+ +-+-+-+ +-+-+-+ + +", "|   |   |   | | | | |",
+    "+ + + +-+-+ + + +-+ +", "| | |   |       | | |", "+ + +-+ +-+ +-+ + + +", "| |   |     | | | | |",
+    "+ +-+-+ + + + + + + +", "|       | |   |   | |", "+ +-+-+ +-+-+-+-+-+ +", "|   |               |",
+    "+ +-+-+-+-+-+-+-+-+ +", "|                 | |", "+-+-+-+-+-+-+-+-+-+-+",
 };
 
 }  // namespace
 
-long levelBaseSeed(int level)
-{
-    return long(level) * kLevelSeedStride;
-}
+long levelBaseSeed(int level) { return long(level) * kLevelSeedStride; }
 
-std::vector<std::uint8_t> generateSeededLevel(int level, long seed)
-{
+std::vector<std::uint8_t> generateSeededLevel(int level, long seed) {
     auto maze = std::make_unique<Maze>();
     maze->setLevel(level);
     srand48(seed);
@@ -62,8 +38,7 @@ std::vector<std::uint8_t> generateSeededLevel(int level, long seed)
     return maze->mapfileBytes();
 }
 
-std::vector<std::uint8_t> tutorialLevelBytes()
-{
+std::vector<std::uint8_t> tutorialLevelBytes() {
     auto maze = std::make_unique<Maze>();
     maze->setLevel(1);
     if (!readMazePicture(kTutorialPicture, *maze)) {
@@ -72,8 +47,7 @@ std::vector<std::uint8_t> tutorialLevelBytes()
     return maze->mapfileBytes();
 }
 
-std::optional<ShippedLevel> produceShippedLevel(int level)
-{
+std::optional<ShippedLevel> produceShippedLevel(int level) {
     if (level == 1) {
         return ShippedLevel{1, 0, tutorialLevelBytes()};
     }

@@ -8,33 +8,26 @@
 
 #include "game/maze/LevelBand.h"
 
-std::string levelFileName(int level)
-{
+std::string levelFileName(int level) {
     char name[32];
     std::snprintf(name, sizeof name, "level%03d.dat", level);
     return name;
 }
 
-std::string levelResourcePath(int level)
-{
-    return "leveldata/" + levelFileName(level);
-}
+std::string levelResourcePath(int level) { return "leveldata/" + levelFileName(level); }
 
-void Maze::setLevel(int level)
-{
+void Maze::setLevel(int level) {
     const LevelBand& band = levelBand(level);
     setSize(band.cellsAcross, band.cellsUp);
     moveLimitFactor = band.moveLimitFactor;
 }
 
-void Maze::setSize(int across, int up)
-{
+void Maze::setSize(int across, int up) {
     cellsAcross = std::clamp(across, 1, kMaxCellsAcross);
     cellsUp = std::clamp(up, 1, kMaxCellsUp);
 }
 
-void Maze::initMaze()
-{
+void Maze::initMaze() {
     for (int x = 0; x < cellsAcross; ++x) {
         for (int y = 0; y < cellsUp; ++y) {
             MazeCube& c = grid[x][y];
@@ -45,8 +38,7 @@ void Maze::initMaze()
     }
 }
 
-bool Maze::readMapfile(std::span<const std::uint8_t> bytes)
-{
+bool Maze::readMapfile(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
         return false;
     }
@@ -61,8 +53,7 @@ bool Maze::readMapfile(std::span<const std::uint8_t> bytes)
     return true;
 }
 
-std::vector<std::uint8_t> Maze::mapfileBytes()
-{
+std::vector<std::uint8_t> Maze::mapfileBytes() {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(size_t(cellCount()));
     for (int x = 0; x < cellsAcross; ++x) {
@@ -73,8 +64,7 @@ std::vector<std::uint8_t> Maze::mapfileBytes()
     return bytes;
 }
 
-std::string Maze::writeMapfile(const FileExists& exists, const std::string& folder)
-{
+std::string Maze::writeMapfile(const FileExists& exists, const std::string& folder) {
     std::string name = levelFileName(levelFileCounter);
     while (exists && exists(name)) {
         if (levelFileCounter == INT_MAX) {
@@ -97,8 +87,7 @@ std::string Maze::writeMapfile(const FileExists& exists, const std::string& fold
     return path;
 }
 
-int Maze::getRandomPath(int x, int y)
-{
+int Maze::getRandomPath(int x, int y) {
     int candidates[4];
     int count = 0;
     if (x >= 1 && grid[x - 1][y].getWallCount() == 4) candidates[count++] = GeneratorDirection::Left;
@@ -111,8 +100,7 @@ int Maze::getRandomPath(int x, int y)
     return candidates[lrand48() % count];
 }
 
-void Maze::openPassage(int x, int y, int generatorDirection)
-{
+void Maze::openPassage(int x, int y, int generatorDirection) {
     MazeCube& here = grid[x][y];
     switch (generatorDirection) {
     case GeneratorDirection::Up:
@@ -131,13 +119,11 @@ void Maze::openPassage(int x, int y, int generatorDirection)
         here.wallLeft = false;
         grid[x - 1][y].wallRight = false;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-void Maze::makeMaze()
-{
+void Maze::makeMaze() {
     int startY = int(lrand48() % cellsUp);
     grid[0][startY].isStart = true;
     grid[0][startY].wallLeft = true;
@@ -178,14 +164,12 @@ void Maze::makeMaze()
     finish.wallRight = true;
 }
 
-void Maze::resetRoute()
-{
+void Maze::resetRoute() {
     routeLength = 0;
     routeStack.clear();
 }
 
-void Maze::searchRoot()
-{
+void Maze::searchRoot() {
     int startX = 0;
     int startY = 0;
     for (int x = 0; x < cellsAcross; ++x) {
@@ -204,16 +188,14 @@ void Maze::searchRoot()
     moveNextCell(startX, startY);
 }
 
-bool Maze::canEnter(int x, int y, const MazeCell* parent) const
-{
+bool Maze::canEnter(int x, int y, const MazeCell* parent) const {
     // The mazes have no loops, so never stepping back into the parent would
     // do; remembering every searched cell also keeps a damaged file with
     // loops from recursing without end.
     return contains(x, y) && !searched_[x][y] && !grid[x][y].isVisit(parent);
 }
 
-void Maze::moveNextCell(int x, int y)
-{
+void Maze::moveNextCell(int x, int y) {
     if (!contains(x, y)) {
         return;
     }
@@ -234,9 +216,7 @@ void Maze::moveNextCell(int x, int y)
     if (here.isFinish) {
         routeFound = true;
     }
-    auto parent = [&]() -> const MazeCell* {
-        return &routeStack.at(slot > 0 ? slot - 1 : slot);
-    };
+    auto parent = [&]() -> const MazeCell* { return &routeStack.at(slot > 0 ? slot - 1 : slot); };
     if (!routeFound && !here.wallTop && canEnter(x, y + 1, parent())) {
         moveNextCell(x, y + 1);
         routeStack.at(slot).routeStep = RouteDirection::Up;
@@ -260,8 +240,7 @@ void Maze::moveNextCell(int x, int y)
     --routeLength;
 }
 
-int Maze::searchJunction()
-{
+int Maze::searchJunction() {
     moveLimit = 0;
     int n = 0;
     for (int k = 0; k < routeStack.count; ++k) {
@@ -276,15 +255,13 @@ int Maze::searchJunction()
     return moveLimit;
 }
 
-std::string Maze::moveLabelText(int moveCount) const
-{
+std::string Maze::moveLabelText(int moveCount) const {
     char text[32];
     std::snprintf(text, sizeof text, "%d/%d", moveCount, moveLimit);
     return text;
 }
 
-void Maze::findNextJunction(int x, int y, int& direction)
-{
+void Maze::findNextJunction(int x, int y, int& direction) {
     runLength = 0;
     if (direction < RouteDirection::Up || direction > RouteDirection::Right) {
         direction = RouteDirection::None;
@@ -323,9 +300,12 @@ void Maze::findNextJunction(int x, int y, int& direction)
             ++y;
             record(RouteDirection::Up);
             if (grid[x][y].wallTop) {
-                if (!grid[x][y].wallRight) direction = RouteDirection::Right;
-                else if (!grid[x][y].wallLeft) direction = RouteDirection::Left;
-                else goOn = false;
+                if (!grid[x][y].wallRight)
+                    direction = RouteDirection::Right;
+                else if (!grid[x][y].wallLeft)
+                    direction = RouteDirection::Left;
+                else
+                    goOn = false;
             }
             break;
         case RouteDirection::Down:
@@ -336,9 +316,12 @@ void Maze::findNextJunction(int x, int y, int& direction)
             --y;
             record(RouteDirection::Down);
             if (grid[x][y].wallBottom) {
-                if (!grid[x][y].wallRight) direction = RouteDirection::Right;
-                else if (!grid[x][y].wallLeft) direction = RouteDirection::Left;
-                else goOn = false;
+                if (!grid[x][y].wallRight)
+                    direction = RouteDirection::Right;
+                else if (!grid[x][y].wallLeft)
+                    direction = RouteDirection::Left;
+                else
+                    goOn = false;
             }
             break;
         case RouteDirection::Left:
@@ -349,9 +332,12 @@ void Maze::findNextJunction(int x, int y, int& direction)
             --x;
             record(RouteDirection::Left);
             if (grid[x][y].wallLeft) {
-                if (!grid[x][y].wallTop) direction = RouteDirection::Up;
-                else if (!grid[x][y].wallBottom) direction = RouteDirection::Down;
-                else goOn = false;
+                if (!grid[x][y].wallTop)
+                    direction = RouteDirection::Up;
+                else if (!grid[x][y].wallBottom)
+                    direction = RouteDirection::Down;
+                else
+                    goOn = false;
             }
             break;
         case RouteDirection::Right:
@@ -362,14 +348,15 @@ void Maze::findNextJunction(int x, int y, int& direction)
             ++x;
             record(RouteDirection::Right);
             if (grid[x][y].wallRight) {
-                if (!grid[x][y].wallTop) direction = RouteDirection::Up;
-                else if (!grid[x][y].wallBottom) direction = RouteDirection::Down;
-                else goOn = false;
+                if (!grid[x][y].wallTop)
+                    direction = RouteDirection::Up;
+                else if (!grid[x][y].wallBottom)
+                    direction = RouteDirection::Down;
+                else
+                    goOn = false;
             }
             break;
-        default:
-            goOn = false;
-            break;
+        default: goOn = false; break;
         }
         const MazeCube& reached = grid[x][y];
         if (!goOn || reached.getWallCount() != 2 || reached.isFinish || reached.isStart || runLength >= maxRun) {
@@ -381,8 +368,7 @@ void Maze::findNextJunction(int x, int y, int& direction)
     }
 }
 
-MazePoint Maze::findStart() const
-{
+MazePoint Maze::findStart() const {
     for (int x = 0; x < cellsAcross; ++x) {
         for (int y = 0; y < cellsUp; ++y) {
             if (grid[x][y].isStart) return {float(x), float(y)};
@@ -391,8 +377,7 @@ MazePoint Maze::findStart() const
     return {};
 }
 
-MazePoint Maze::findFinish() const
-{
+MazePoint Maze::findFinish() const {
     for (int x = 0; x < cellsAcross; ++x) {
         for (int y = 0; y < cellsUp; ++y) {
             if (grid[x][y].isFinish) return {float(x), float(y)};
@@ -401,8 +386,7 @@ MazePoint Maze::findFinish() const
     return {};
 }
 
-void Maze::generateRoutedMaze(int fileNumber, int& attempt, const Reseed& reseed)
-{
+void Maze::generateRoutedMaze(int fileNumber, int& attempt, const Reseed& reseed) {
     resetRoute();
     while (routeLength < 1) {
         ++attempt;
@@ -417,8 +401,7 @@ void Maze::generateRoutedMaze(int fileNumber, int& attempt, const Reseed& reseed
 }
 
 std::vector<std::string> Maze::produceLevelFiles(int count, const FileExists& exists, const std::string& folder,
-                                                 const Reseed& reseed)
-{
+                                                 const Reseed& reseed) {
     std::vector<std::string> written;
     int attempt = 0;
     for (int i = 1; i <= count; ++i) {
@@ -431,21 +414,18 @@ std::vector<std::string> Maze::produceLevelFiles(int count, const FileExists& ex
     return written;
 }
 
-std::vector<std::string> Maze::changeControlType(const FileExists& exists)
-{
+std::vector<std::string> Maze::changeControlType(const FileExists& exists) {
     return produceLevelFiles(5, exists, {}, &Maze::reseedFromClock);
 }
 
-void Maze::reseedFromClock(int attempt, int fileNumber)
-{
+void Maze::reseedFromClock(int attempt, int fileNumber) {
     using namespace std::chrono;
     auto sinceEpoch = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
     srand48(long(clockSeed(sinceEpoch / 1000000, sinceEpoch % 1000000, attempt, fileNumber)));
 }
 
-std::int32_t Maze::clockSeed(std::int64_t seconds, std::int64_t microseconds, int attempt, int fileNumber)
-{
-    std::uint32_t seed = std::uint32_t(seconds) * 1000u + std::uint32_t(microseconds / 1000) +
-                         std::uint32_t(attempt) + std::uint32_t(fileNumber);
+std::int32_t Maze::clockSeed(std::int64_t seconds, std::int64_t microseconds, int attempt, int fileNumber) {
+    std::uint32_t seed = std::uint32_t(seconds) * 1000u + std::uint32_t(microseconds / 1000) + std::uint32_t(attempt) +
+                         std::uint32_t(fileNumber);
     return std::int32_t(seed);
 }

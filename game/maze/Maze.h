@@ -127,8 +127,8 @@ public:
     // attempt counter of the production run.
     void generateRoutedMaze(int fileNumber, int& attempt, const Reseed& reseed);
     // Generates and writes count level files; returns the paths written.
-    std::vector<std::string> produceLevelFiles(int count, const FileExists& exists,
-                                               const std::string& folder, const Reseed& reseed);
+    std::vector<std::string> produceLevelFiles(int count, const FileExists& exists, const std::string& folder,
+                                               const Reseed& reseed);
     // The production run of the game: five files into the working directory,
     // each attempt seeded from the wall clock.
     std::vector<std::string> changeControlType(const FileExists& exists);

@@ -2,8 +2,7 @@
 
 #include "game/maze/MazeCell.h"
 
-int MazeCube::parse(std::int8_t code, int x, int y)
-{
+int MazeCube::parse(std::int8_t code, int x, int y) {
     wallTop = (code & kWallTop) != 0;
     wallBottom = (code & kWallBottom) != 0;
     wallLeft = (code & kWallLeft) != 0;
@@ -17,8 +16,7 @@ int MazeCube::parse(std::int8_t code, int x, int y)
     return 0;
 }
 
-std::int8_t MazeCube::toString()
-{
+std::int8_t MazeCube::toString() {
     int code = 0;
     if (wallTop) code |= kWallTop;
     if (wallBottom) code |= kWallBottom;
@@ -30,12 +28,8 @@ std::int8_t MazeCube::toString()
     return cellCode;
 }
 
-int MazeCube::getWallCount() const
-{
-    return int(wallTop) + int(wallBottom) + int(wallLeft) + int(wallRight);
-}
+int MazeCube::getWallCount() const { return int(wallTop) + int(wallBottom) + int(wallLeft) + int(wallRight); }
 
-bool MazeCube::isVisit(const MazeCell* cell) const
-{
+bool MazeCube::isVisit(const MazeCell* cell) const {
     return cell != nullptr && cell->cellX == cellX && cell->cellY == cellY;
 }

@@ -2,8 +2,7 @@
 
 #include "game/maze/Maze.h"
 
-std::vector<std::string> drawMazePicture(const Maze& maze, bool markRoute)
-{
+std::vector<std::string> drawMazePicture(const Maze& maze, bool markRoute) {
     const int across = maze.cellsAcross;
     const int up = maze.cellsUp;
     std::vector<std::string> marks(size_t(across * up), " ");
@@ -41,8 +40,7 @@ std::vector<std::string> drawMazePicture(const Maze& maze, bool markRoute)
     return lines;
 }
 
-bool readMazePicture(const std::vector<std::string>& lines, Maze& maze)
-{
+bool readMazePicture(const std::vector<std::string>& lines, Maze& maze) {
     const int across = maze.cellsAcross;
     const int up = maze.cellsUp;
     if (lines.size() != 2 * size_t(up) + 1) {

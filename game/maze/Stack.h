@@ -24,8 +24,7 @@ struct Stack {
     void init() { clear(); }
 
     // Appends a copy of record on top; false when the stack is full.
-    bool push(const T& record)
-    {
+    bool push(const T& record) {
         if (count >= Capacity) {
             return false;
         }
@@ -36,8 +35,7 @@ struct Stack {
 
     // Removes the top record and returns it; a default record when the
     // stack is empty.
-    T pop()
-    {
+    T pop() {
         if (count <= 0) {
             return T{};
         }
@@ -47,8 +45,7 @@ struct Stack {
         return record;
     }
 
-    void clear()
-    {
+    void clear() {
         for (int k = 0; k < count; ++k) {
             items[k] = T{};
         }

@@ -20,8 +20,8 @@ bool AlertPopup::init() {
     addChild(lv::Menu::create({MenuKit::backdrop(nullptr)}), 0);
     addChild(lv::Menu::create({MenuKit::panel({400, 370})}), 1);
 
-    label_ = lv::Label::createWithTTF("", "fonts/arial.ttf", 24, {370, 200},
-                                      lv::TextHAlign::Center, lv::TextVAlign::Center);
+    label_ =
+        lv::Label::createWithTTF("", "fonts/arial.ttf", 24, {370, 200}, lv::TextHAlign::Center, lv::TextVAlign::Center);
     label_->setColor(lv::Color3B::black());
     label_->setPosition(240, 440);
     addChild(label_, 2);

@@ -6,12 +6,12 @@
 #include "game/menus/MainLayer.h"
 #include "game/menus/MenuKit.h"
 #include "game/menus/RaceWaitNote.h"
-#include "game/promo/MoreScene.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/promo/MoreManager.h"
+#include "game/promo/MoreScene.h"
 #include "game/results/PlaySceneStart.h"
 #include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
@@ -52,8 +52,7 @@ bool ChoicePopup::init() {
     panel->setPosition(0, -200);
     addChild(lv::Menu::create({panel}), 1);
 
-    label_ = lv::Label::createWithSystemFont("", "", 24, {380, 200}, lv::TextHAlign::Center,
-                                             lv::TextVAlign::Center);
+    label_ = lv::Label::createWithSystemFont("", "", 24, {380, 200}, lv::TextHAlign::Center, lv::TextVAlign::Center);
     label_->setColor(lv::Color3B::black());
     label_->setPosition(240, 250);
     addChild(label_, 2);
@@ -169,8 +168,7 @@ void ChoicePopup::answer(int tag) {
         gm->setNetWork(true);
         gm->makeRandomMapLevel();
         gm->setEnemyLeft(false);
-        jni->cpp2java(PlayerInfo::getInstance()->isUseDarkMode() ? JNIType::MATCH_DARK
-                                                                 : JNIType::MATCH_PLAIN);
+        jni->cpp2java(PlayerInfo::getInstance()->isUseDarkMode() ? JNIType::MATCH_DARK : JNIType::MATCH_PLAIN);
         jni->cpp2java(JNIType::NOTICE_CHOICE_GONE);
         jni->cpp2java(JNIType::ACCEPT_INVITATION);
         close();
@@ -199,9 +197,7 @@ void ChoicePopup::answer(int tag) {
     }
 }
 
-void ChoicePopup::gotoMain(float) {
-    lv::Director::instance().replaceScene(MainLayer::createScene());
-}
+void ChoicePopup::gotoMain(float) { lv::Director::instance().replaceScene(MainLayer::createScene()); }
 
 lv::MenuItem* ChoicePopup::getFocusedButton() const { return dynamic_cast<lv::MenuItem*>(keys_.pressTarget()); }
 

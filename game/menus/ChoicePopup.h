@@ -60,7 +60,6 @@ public:
     // Replaces the running scene with the main menu.
     static void gotoMain(float dt);
 
-
     lv::MenuItem* getYesButton() const { return yes_; }
     lv::MenuItem* getNoButton() const { return no_; }
     lv::MenuItem* getMoreButton() const { return more_; }

@@ -41,9 +41,9 @@ constexpr float kIconX = 48, kRuleTextLeft = 76, kRuleTextWidth = 360;
 constexpr float kTextSize = 15;
 
 struct Line {
-    std::vector<std::string> caps;   // key names, or nothing
-    const char* picture;             // a picture in place of the caps, or null
-    const char* text;                // the text key
+    std::vector<std::string> caps;  // key names, or nothing
+    const char* picture;            // a picture in place of the caps, or null
+    const char* text;               // the text key
 };
 
 std::string boundKey(GameAction a) { return KeyBindings::keyName(KeyBindings::instance().key(a)); }
@@ -51,29 +51,34 @@ std::string boundKey(GameAction a) { return KeyBindings::keyName(KeyBindings::in
 std::vector<Line> linesOf(lv::InputDevice device) {
     switch (device) {
     case lv::InputDevice::Mouse:
-        return {{{}, "more/button000.png", "HELP_MOUSE_RUN"},     {{}, "ingame/ui_lens.png", "HELP_MOUSE_HINT"},
-                {{}, "ingame/pause.png", "HELP_MOUSE_PAUSE"},     {{}, "ingame/item_light-bulb.png", "HELP_MOUSE_TORCH"},
-                {{}, "ingame/item_lightning.png", "HELP_MOUSE_FLASH"}, {{GameText::get("HELP_WHEEL")}, nullptr, "HELP_MOUSE_SCROLL"}};
+        return {{{}, "more/button000.png", "HELP_MOUSE_RUN"},
+                {{}, "ingame/ui_lens.png", "HELP_MOUSE_HINT"},
+                {{}, "ingame/pause.png", "HELP_MOUSE_PAUSE"},
+                {{}, "ingame/item_light-bulb.png", "HELP_MOUSE_TORCH"},
+                {{}, "ingame/item_lightning.png", "HELP_MOUSE_FLASH"},
+                {{GameText::get("HELP_WHEEL")}, nullptr, "HELP_MOUSE_SCROLL"}};
     case lv::InputDevice::Controller:
-        return {{{GameText::get("HELP_DPAD")}, nullptr, "HELP_RUN"}, {{"Y"}, nullptr, "HELP_PAD_Y"},
-                {{"X"}, nullptr, "HELP_TORCH"},                      {{"Start"}, nullptr, "HELP_PAUSE"},
+        return {{{GameText::get("HELP_DPAD")}, nullptr, "HELP_RUN"},
+                {{"Y"}, nullptr, "HELP_PAD_Y"},
+                {{"X"}, nullptr, "HELP_TORCH"},
+                {{"Start"}, nullptr, "HELP_PAUSE"},
                 {{"A", "B"}, nullptr, "HELP_PAD_MENUS"}};
-    case lv::InputDevice::Keyboard:
-        break;
+    case lv::InputDevice::Keyboard: break;
     }
     std::string steer;
     for (GameAction a : {GameAction::Up, GameAction::Left, GameAction::Down, GameAction::Right}) steer += boundKey(a);
-    return {{{"\u2191\u2190\u2193\u2192", steer}, nullptr, "HELP_RUN"},
-            {{boundKey(GameAction::Hint)}, nullptr, "HELP_HINT"},
-            {{boundKey(GameAction::Pause), KeyBindings::keyName(lv::KeyCode::Back)}, nullptr, "HELP_PAUSE"},
-            {{boundKey(GameAction::Torch)}, nullptr, "HELP_TORCH"},
-            {{boundKey(GameAction::Flash)}, nullptr, "HELP_FLASH"},
-            {{KeyBindings::keyName(lv::KeyCode::Tab), KeyBindings::keyName(lv::KeyCode::Enter)}, nullptr, "HELP_MENUS"}};
+    return {
+        {{"\u2191\u2190\u2193\u2192", steer}, nullptr, "HELP_RUN"},
+        {{boundKey(GameAction::Hint)}, nullptr, "HELP_HINT"},
+        {{boundKey(GameAction::Pause), KeyBindings::keyName(lv::KeyCode::Back)}, nullptr, "HELP_PAUSE"},
+        {{boundKey(GameAction::Torch)}, nullptr, "HELP_TORCH"},
+        {{boundKey(GameAction::Flash)}, nullptr, "HELP_FLASH"},
+        {{KeyBindings::keyName(lv::KeyCode::Tab), KeyBindings::keyName(lv::KeyCode::Enter)}, nullptr, "HELP_MENUS"}};
 }
 
 lv::Label* wrapped(const std::string& text, float width, float size) {
-    auto* label = lv::Label::createWithSystemFont(text, "", size, {width, 0}, lv::TextHAlign::Left,
-                                                  lv::TextVAlign::Center);
+    auto* label =
+        lv::Label::createWithSystemFont(text, "", size, {width, 0}, lv::TextHAlign::Left, lv::TextVAlign::Center);
     label->setColor(NotePanel::kInk);
     label->setAnchorPoint({0, 0.5f});
     return label;
@@ -239,8 +244,8 @@ void HelpScene::show(lv::InputDevice device) {
         lv::MenuItem* old = tabs_[static_cast<size_t>(i)];
         lv::RefPtr<lv::MenuItem> keep(old);
         if (old) tabMenu_->removeChild(old);
-        lv::MenuItem* tab = MenuKit::pillItem(GameText::get(names[i]), kTab,
-                                              [this](lv::MenuItem* item) { callback_btn(item); }, devices[i] == device);
+        lv::MenuItem* tab = MenuKit::pillItem(
+            GameText::get(names[i]), kTab, [this](lv::MenuItem* item) { callback_btn(item); }, devices[i] == device);
         tab->setTag(tags[i]);
         tab->setPosition(x[static_cast<size_t>(i)], kTabsY);
         tabMenu_->addItem(tab);

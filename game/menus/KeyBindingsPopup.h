@@ -21,7 +21,7 @@
 
 class KeyBindingsPopup : public MenuPopup {
 public:
-    static constexpr int kTagFirstKey = 300;   // + the action's index
+    static constexpr int kTagFirstKey = 300;  // + the action's index
     static constexpr int kTagDefaults = 310;
     static constexpr int kTagClose = 311;
 

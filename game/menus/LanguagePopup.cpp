@@ -47,8 +47,7 @@ bool LanguagePopup::init() {
     addChild(title, 2);
 
     const std::string chosen = GameLanguage::chosen();
-    lv::MenuItem* system =
-        MenuKit::pillItem(GameText::get("SET_SYSTEM_LANGUAGE"), kSystemPill, cb, chosen.empty());
+    lv::MenuItem* system = MenuKit::pillItem(GameText::get("SET_SYSTEM_LANGUAGE"), kSystemPill, cb, chosen.empty());
     system->setTag(kTagSystem);
     system->setPosition(inMenu(240, kSystemY));
     menu->addItem(system);
@@ -81,8 +80,7 @@ void LanguagePopup::callback_btn(lv::MenuItem* sender) {
         return;
     }
     const auto& all = GameLanguage::all();
-    const std::string code =
-        tag == kTagSystem ? "" : all[static_cast<size_t>(tag - kTagFirstLanguage)].code;
+    const std::string code = tag == kTagSystem ? "" : all[static_cast<size_t>(tag - kTagFirstLanguage)].code;
     setAnswered();
     GameLanguage::choose(code);
     // Everything on screen was built in the old language.

@@ -15,7 +15,7 @@
 class LanguagePopup : public MenuPopup {
 public:
     static constexpr int kTagSystem = 400;
-    static constexpr int kTagFirstLanguage = 401;   // + the index in GameLanguage::all()
+    static constexpr int kTagFirstLanguage = 401;  // + the index in GameLanguage::all()
     static constexpr int kTagClose = 450;
 
     static LanguagePopup* create();
@@ -30,5 +30,5 @@ protected:
 private:
     void callback_btn(lv::MenuItem* sender);
 
-    std::vector<lv::MenuItem*> buttons_;   // the system's first, then all()
+    std::vector<lv::MenuItem*> buttons_;  // the system's first, then all()
 };

@@ -8,7 +8,6 @@
 #include "engine/IntervalActions.h"
 #include "engine/Sprite.h"
 #include "game/app/GameRandom.h"
-#include "game/promo/MoreScene.h"
 #include "game/app/SafeareaManager.h"
 #include "game/menus/AlertPopup.h"
 #include "game/menus/AttendancePopup.h"
@@ -23,8 +22,9 @@
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
-#include "game/promo/MoreManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/promo/MoreManager.h"
+#include "game/promo/MoreScene.h"
 #include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/Toast.h"
@@ -100,17 +100,15 @@ bool MainLayer::init() {
                            kBtnTimeAttack, {350, 445});
     auto* dark = addButton(MenuKit::grayItem(MenuKit::localized("mainmenu/%s/mainmenu_dark.png"), menuBtn), kBtnDark,
                            {240, 280});
-    achieveBtn_ = addButton(MenuKit::grayItem("mainmenu/mainmenu_achive.png", menuBtn), kBtnAchievements,
-                            {95, 150});
-    leaderBtn_ = addButton(MenuKit::grayItem("mainmenu/mainmenu_leader.png", menuBtn), kBtnLeaderboards,
-                           {385, 150});
+    achieveBtn_ = addButton(MenuKit::grayItem("mainmenu/mainmenu_achive.png", menuBtn), kBtnAchievements, {95, 150});
+    leaderBtn_ = addButton(MenuKit::grayItem("mainmenu/mainmenu_leader.png", menuBtn), kBtnLeaderboards, {385, 150});
     moreBtn_ = addButton(MenuKit::opacityItem("mainmenu/mainmenu_more.png", 200, menuBtn), kBtnMore, {240, 150});
     addButton(MenuKit::grayItem("mainmenu/button_back.png", [this](lv::MenuItem* i) { callback_exitgame(i); }),
               kBtnExit, {0, 720}, {0, 1});
     addButton(MenuKit::grayItem("mainmenu/button_option.png", menuBtn), kBtnSettings, {480, 720}, {1, 1});
-    moreImageBtn_ = addButton(MenuKit::fadeItem("res/etc/more_480.webp",
-                                                [this](lv::MenuItem* i) { callback_moregames(i); }),
-                              kBtnMoreImage, {13, 12}, {0, 0});
+    moreImageBtn_ =
+        addButton(MenuKit::fadeItem("res/etc/more_480.webp", [this](lv::MenuItem* i) { callback_moregames(i); }),
+                  kBtnMoreImage, {13, 12}, {0, 0});
     shareBtn_ = addButton(MenuKit::fadeItem("mainmenu/main_share.png", menuBtn), kBtnShare, {180, 30});
 
     // The video and the social page take turns, one per build of the menu;
@@ -305,18 +303,13 @@ void MainLayer::callback_menuBtn(lv::MenuItem* sender) {
             JNIManager::Instance()->cpp2java(JNIType::SIGN_IN);
         }
         break;
-    case kBtnMore:
-        openMore();
-        break;
+    case kBtnMore: openMore(); break;
     case kBtnSocial:
         MenuKit::usageEvent("MainLayer", "SELECT", "FACEBOOK");
         JNIManager::Instance()->cpp2java(JNIType::SOCIAL_PAGE);
         break;
-    case kBtnVideo:
-        Adapter::getInstance()->send(MESSAGE::VIDEO_CHANNEL);
-        break;
-    default:
-        break;
+    case kBtnVideo: Adapter::getInstance()->send(MESSAGE::VIDEO_CHANNEL); break;
+    default: break;
     }
 }
 

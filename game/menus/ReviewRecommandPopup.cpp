@@ -12,8 +12,8 @@
 bool ReviewRecommandPopup::openIfDue(lv::Node* resultLayer) {
     GameManager* gm = GameManager::getInstance();
     PlayerInfo* player = PlayerInfo::getInstance();
-    if (!resultLayer || gm->getGameMode() != GameMode::Stage || gm->isNetWork() ||
-        gm->getCurrentLevel() != kLevel || player->isShowReviewPopup())
+    if (!resultLayer || gm->getGameMode() != GameMode::Stage || gm->isNetWork() || gm->getCurrentLevel() != kLevel ||
+        player->isShowReviewPopup())
         return false;
     // Settled either way, so the between-games notice it holds back flows
     // from here on; asked only where the player can rate.
@@ -47,8 +47,8 @@ bool ReviewRecommandPopup::init() {
 
     // A text the table lacks shows as "Load fail", like every missing text.
     const char* request = StringUtil::Instance()->getText("REVIEW_RECOMMAND");
-    auto* text = lv::Label::createWithSystemFont(request ? request : "Load fail", "", 24,
-                                                 {370, 200}, lv::TextHAlign::Center, lv::TextVAlign::Center);
+    auto* text = lv::Label::createWithSystemFont(request ? request : "Load fail", "", 24, {370, 200},
+                                                 lv::TextHAlign::Center, lv::TextVAlign::Center);
     text->setColor(lv::Color3B::black());
     text->setPosition(240, 250);
     addChild(text, 10, kTagText);
@@ -67,10 +67,7 @@ void ReviewRecommandPopup::callback_btn(lv::MenuItem* sender) {
         JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, kPackageId);
         close();
         break;
-    case kBtnClose:
-        close();
-        break;
-    default:
-        break;
+    case kBtnClose: close(); break;
+    default: break;
     }
 }

@@ -35,5 +35,4 @@ public:
 
 protected:
     ReviewRecommandPopup() = default;
-
 };

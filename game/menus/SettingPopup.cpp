@@ -26,7 +26,7 @@ namespace {
 // Design coordinates; the option menu stands at the window centre.
 constexpr lv::Vec2 kCentre{240, 400};
 constexpr float kSoundY = 570;
-constexpr float kTopHeight = 78;   // the upper column's pictures
+constexpr float kTopHeight = 78;  // the upper column's pictures
 constexpr float kControlHeight = 112;
 constexpr float kGap = 14;
 // The drag and pad buttons stand where the control question has them, and
@@ -48,12 +48,8 @@ struct Layout {
     float topStep, topScale, rowStep, controlScale;
 };
 constexpr Layout kLayouts[] = {
-    {90, 1, 42, 1},
-    {90, 1, 42, 0.62f},
-    {76, 0.85f, 40, 0.62f},
-    {76, 0.85f, 38, 0.62f},
-    {70, 0.78f, 36, 0.55f},
-    {64, 0.72f, 34, 0.5f},
+    {90, 1, 42, 1},         {90, 1, 42, 0.62f},     {76, 0.85f, 40, 0.62f},
+    {76, 0.85f, 38, 0.62f}, {70, 0.78f, 36, 0.55f}, {64, 0.72f, 34, 0.5f},
 };
 
 lv::Vec2 inMenu(float x, float y) { return {x - kCentre.x, y - kCentre.y}; }
@@ -80,7 +76,8 @@ lv::MenuItem* SettingPopup::optionItem(const char* file, int tag, lv::Vec2 at, f
 }
 
 lv::MenuItem* SettingPopup::pill(const std::string& text, int tag, lv::Vec2 at, const lv::Size& size, bool on) {
-    auto* item = MenuKit::pillItem(text, size, [this](lv::MenuItem* i) { callback_optionMenuBtn(i); }, on);
+    auto* item = MenuKit::pillItem(
+        text, size, [this](lv::MenuItem* i) { callback_optionMenuBtn(i); }, on);
     item->setTag(tag);
     item->setPosition(at);
     optionMenu_->addItem(item);
@@ -120,8 +117,7 @@ void SettingPopup::showGhost() {
     const lv::Vec2 at = ghostItem_->getPosition();
     lv::RefPtr<lv::MenuItem> old(ghostItem_);
     optionMenu_->removeChild(ghostItem_);
-    ghostItem_ = pill(GameText::get(shown ? "SET_ON" : "SET_OFF"), kBtnGhost, at, {kWidePillWidth, pillHeight_},
-                      shown);
+    ghostItem_ = pill(GameText::get(shown ? "SET_ON" : "SET_OFF"), kBtnGhost, at, {kWidePillWidth, pillHeight_}, shown);
     keys_.focus().replaced(old.get(), ghostItem_);
 }
 
@@ -131,8 +127,7 @@ void SettingPopup::showFullscreen() {
     lv::RefPtr<lv::MenuItem> old(fullscreenItem_);
     if (fullscreenItem_) optionMenu_->removeChild(fullscreenItem_);
     fullscreenItem_ = pill(GameText::get(fullscreenShown_ ? "SET_ON" : "SET_OFF"), kBtnFullscreen, at,
-                           {kWidePillWidth, pillHeight_},
-                           fullscreenShown_);
+                           {kWidePillWidth, pillHeight_}, fullscreenShown_);
     if (old) keys_.focus().replaced(old.get(), fullscreenItem_);
 }
 
@@ -233,8 +228,10 @@ bool SettingPopup::init() {
         tick_ = lv::Sprite::create("popup/check.png");
         tick_->setScale(s);
         const int type = PlayerInfo::getInstance()->getControlType();
-        if (type == 4) tick_->setPosition(dragTick_);
-        else if (type == 5) tick_->setPosition(padTick_);
+        if (type == 4)
+            tick_->setPosition(dragTick_);
+        else if (type == 5)
+            tick_->setPosition(padTick_);
         addChild(tick_, 3, kTagTick);
     }
     scheduleUpdate();
@@ -255,8 +252,7 @@ void SettingPopup::update(float) {
 
 void SettingPopup::onBack() {
     // A popup over this one hears the back key first and keeps it.
-    if (!getChildByTag(kTagConsentPopup) && !getChildByTag(kTagKeysPopup) && !getChildByTag(kTagLanguagePopup))
-        close();
+    if (!getChildByTag(kTagConsentPopup) && !getChildByTag(kTagKeysPopup) && !getChildByTag(kTagLanguagePopup)) close();
 }
 
 void SettingPopup::callback_optionMenuBtn(lv::MenuItem* sender) {
@@ -267,9 +263,7 @@ void SettingPopup::callback_optionMenuBtn(lv::MenuItem* sender) {
         sound->playSound(SOUND_LIST::BUTTON);
         close();
         break;
-    case kBtnBackground:
-        close();
-        break;
+    case kBtnBackground: close(); break;
     case kBtnSoundOn:
         player->setSound(false);
         sound->stopAllSound();
@@ -289,12 +283,8 @@ void SettingPopup::callback_optionMenuBtn(lv::MenuItem* sender) {
         player->setControlType(5);
         if (tick_) tick_->setPosition(padTick_);
         break;
-    case kBtnSocial:
-        Adapter::getInstance()->send(MESSAGE::SOCIAL_PAGE);
-        break;
-    case kBtnRate:
-        Adapter::getInstance()->send(MESSAGE::STORE_PAGE, kPackageId);
-        break;
+    case kBtnSocial: Adapter::getInstance()->send(MESSAGE::SOCIAL_PAGE); break;
+    case kBtnRate: Adapter::getInstance()->send(MESSAGE::STORE_PAGE, kPackageId); break;
     case kBtnConsent:
         if (lv::Node* consent = GDPRPopup::create()) addChild(consent, 100, kTagConsentPopup);
         break;
@@ -333,7 +323,6 @@ void SettingPopup::callback_optionMenuBtn(lv::MenuItem* sender) {
         setAnswered();
         lv::Director::instance().replaceScene(HelpScene::scene(HelpScene::Next::MainMenu));
         break;
-    default:
-        break;
+    default: break;
     }
 }

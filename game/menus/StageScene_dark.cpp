@@ -6,11 +6,11 @@
 #include "engine/IntervalActions.h"
 #include "engine/SpriteBatch.h"
 #include "game/app/SafeareaManager.h"
+#include "game/menus/DarkIntroPopup.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
-#include "game/ui/SoundManager.h"
 #include "game/ui/GameText.h"
-#include "game/menus/DarkIntroPopup.h"
+#include "game/ui/SoundManager.h"
 
 namespace {
 
@@ -25,9 +25,7 @@ void moveTo(lv::Node* node, lv::Vec2 to) {
     node->runAction(move);
 }
 
-std::array<lv::Vec2, 4> linesAround(float y) {
-    return {{{60, y - 70}, {240, y}, {420, y + 70}, {240, y + 140}}};
-}
+std::array<lv::Vec2, 4> linesAround(float y) { return {{{60, y - 70}, {240, y}, {420, y + 70}, {240, y + 140}}}; }
 
 // The stored value comes from a file the player can touch.
 int clampedClearStage() {
@@ -97,16 +95,14 @@ bool StageScene_dark::init() {
         perfects->addChild(it.perfect);
         if (i % 8 == 0) {
             for (int l = 0; l < 4; ++l) {
-                it.lines[l] = lv::Sprite::create(l % 2 == 0 ? "stage/line_v_dark.png"
-                                                            : "stage/line_h_dark.png");
+                it.lines[l] = lv::Sprite::create(l % 2 == 0 ? "stage/line_v_dark.png" : "stage/line_h_dark.png");
                 (l % 2 == 0 ? vLines : hLines)->addChild(it.lines[l]);
             }
         }
         hideButton(&it);
     }
     resetScrollPosition(base_, false);
-    addHeader("stage/darkmode.png", 170, "stage/total_dark.png",
-              PlayerInfo::getInstance()->getTotalDarkModePoint());
+    addHeader("stage/darkmode.png", 170, "stage/total_dark.png", PlayerInfo::getInstance()->getTotalDarkModePoint());
     return true;
 }
 
@@ -160,9 +156,7 @@ void StageScene_dark::moveSlot(int slot, float y) {
     }
 }
 
-void StageScene_dark::labelSlot(int slot, int stage) {
-    items_[slot].label->setString(std::to_string(stage));
-}
+void StageScene_dark::labelSlot(int slot, int stage) { items_[slot].label->setString(std::to_string(stage)); }
 
 int StageScene_dark::clearedLevel() const { return clampedClearStage(); }
 

@@ -8,8 +8,8 @@
 #include "game/app/SafeareaManager.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
-#include "game/ui/SoundManager.h"
 #include "game/ui/GameText.h"
+#include "game/ui/SoundManager.h"
 
 namespace {
 
@@ -28,12 +28,8 @@ struct Places {
 };
 
 Places placesAround(float x, float y) {
-    return {{x, y},
-            {x, y + 20},
-            {x - 22, y - 27},
-            {x, y - 25},
-            {x + 22, y - 27},
-            {{{60, y - 70}, {240, y}, {420, y + 70}, {240, y + 140}}}};
+    return {{x, y},      {x, y + 20},      {x - 22, y - 27},
+            {x, y - 25}, {x + 22, y - 27}, {{{60, y - 70}, {240, y}, {420, y + 70}, {240, y + 140}}}};
 }
 
 int clampedClearLevel() {
@@ -62,8 +58,7 @@ StageScene_myscroll* StageScene_myscroll::create() {
     return nullptr;
 }
 
-StageScene_myscroll::StageScene_myscroll()
-    : StageScene_myscrollBase({kLevels, kMaxIndex, kLowest}) {
+StageScene_myscroll::StageScene_myscroll() : StageScene_myscrollBase({kLevels, kMaxIndex, kLowest}) {
     openWindowAt(clampedClearLevel());
 }
 

@@ -5,7 +5,6 @@
 
 #include "engine/ClippingRect.h"
 #include "engine/Director.h"
-#include "game/ui/Toast.h"
 #include "engine/IntervalActions.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
@@ -14,6 +13,7 @@
 #include "game/platform/JNIManager.h"
 #include "game/play/GameScene.h"
 #include "game/ui/SoundManager.h"
+#include "game/ui/Toast.h"
 
 namespace {
 
@@ -100,8 +100,7 @@ void StageScene_myscrollBase::setSlotButton(int slot, lv::Sprite* button) {
     touchables_.push_back(button);
 }
 
-void StageScene_myscrollBase::addHeader(const char* title, float titleX, const char* totalPicture,
-                                        int total) {
+void StageScene_myscrollBase::addHeader(const char* title, float titleX, const char* totalPicture, int total) {
     auto* tree = lv::Sprite::create("stage/stage_tree.png");
     tree->setPosition(240, 800 - tree->getContentSize().height / 2);
     tree->setExtendsToWindow(true);
@@ -210,8 +209,7 @@ void StageScene_myscrollBase::update(float dt) {
     if (!samples_.empty()) {
         // Once a frame, however many move events the frame brought.
         samples_.push_back({clock_, p_});
-        while (samples_.size() > 2 && samples_[1].t < clock_ - kSpeedWindow)
-            samples_.erase(samples_.begin());
+        while (samples_.size() > 2 && samples_[1].t < clock_ - kSpeedWindow) samples_.erase(samples_.begin());
         if (released_) {
             v_ = releaseVelocity();
             samples_.clear();
@@ -255,8 +253,8 @@ bool StageScene_myscrollBase::qualifies(const lv::Node* node, lv::Vec2 at) const
     // Slots above the window are clipped away, not gone: a press there
     // would start a level the player cannot see.
     if (at.y < 0 || at.y > kWindowTop) return false;
-    return node->isVisible() && node->getUserValue() >= 1 &&
-           node->getUserValue() <= path_.levels && node->getUserValue() <= clearedLevel() + 1;
+    return node->isVisible() && node->getUserValue() >= 1 && node->getUserValue() <= path_.levels &&
+           node->getUserValue() <= clearedLevel() + 1;
 }
 
 bool StageScene_myscrollBase::onTouchBegan(lv::Touch* touch, lv::Event*) {
@@ -378,9 +376,7 @@ void StageScene_myscrollBase::leave() {
     scheduleOnce(&StageScene_myscrollBase::gotoMain, 0.4f);
 }
 
-void StageScene_myscrollBase::gotoMain(float) {
-    lv::Director::instance().replaceScene(MainLayer::createScene());
-}
+void StageScene_myscrollBase::gotoMain(float) { lv::Director::instance().replaceScene(MainLayer::createScene()); }
 
 // --- Keys, wheel and focus ------------------------------------------------------
 
@@ -389,25 +385,25 @@ void StageScene_myscrollBase::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     if (leaving_) return;
     using lv::KeyCode;
     switch (key) {
-        case KeyCode::Left: moveFocus(-1, 0); break;
-        case KeyCode::Right: moveFocus(1, 0); break;
-        case KeyCode::Up: moveFocus(0, 1); break;
-        case KeyCode::Down: moveFocus(0, -1); break;
-        case KeyCode::Tab: followPath(); break;
-        case KeyCode::Enter:
-        case KeyCode::Space:
-            // Pressed, it arms the focused level; released, it plays it, as
-            // the game's buttons do.
-            if (focusShown_)
-                armed_ = true;
-            else
-                showFocus();
-            break;
-        case KeyCode::PageUp: scrollTowards((targeting_ ? target_ : p_) - kPage); break;
-        case KeyCode::PageDown: scrollTowards((targeting_ ? target_ : p_) + kPage); break;
-        case KeyCode::Home: scrollTowards(0); break;
-        case KeyCode::End: scrollTowards(path_.lowest); break;
-        default: break;
+    case KeyCode::Left: moveFocus(-1, 0); break;
+    case KeyCode::Right: moveFocus(1, 0); break;
+    case KeyCode::Up: moveFocus(0, 1); break;
+    case KeyCode::Down: moveFocus(0, -1); break;
+    case KeyCode::Tab: followPath(); break;
+    case KeyCode::Enter:
+    case KeyCode::Space:
+        // Pressed, it arms the focused level; released, it plays it, as
+        // the game's buttons do.
+        if (focusShown_)
+            armed_ = true;
+        else
+            showFocus();
+        break;
+    case KeyCode::PageUp: scrollTowards((targeting_ ? target_ : p_) - kPage); break;
+    case KeyCode::PageDown: scrollTowards((targeting_ ? target_ : p_) + kPage); break;
+    case KeyCode::Home: scrollTowards(0); break;
+    case KeyCode::End: scrollTowards(path_.lowest); break;
+    default: break;
     }
 }
 
@@ -451,7 +447,7 @@ void StageScene_myscrollBase::moveFocus(int dx, int dy) {
     }
     const int lastRow = (path_.levels - 1) / 4;
     int row = (focus_ - 1) / 4, place = (focus_ - 1) % 4;
-    int column = row % 2 == 0 ? place : 3 - place;   // on screen, from the left
+    int column = row % 2 == 0 ? place : 3 - place;  // on screen, from the left
     row = std::clamp(row + dy, 0, lastRow);
     column = std::clamp(column + dx, 0, 3);
     focus_ = std::min(4 * row + (row % 2 == 0 ? column : 3 - column) + 1, path_.levels);

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "engine/EventListener.h"
-#include "game/ui/ScopedListener.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
+#include "game/ui/ScopedListener.h"
 
 class StageScene_myscrollBase : public lv::Layer {
 public:
@@ -41,9 +41,9 @@ public:
     static constexpr int kTagReturn = 0;
 
     struct Path {
-        int levels;       // 1000 or 600
-        int maxIndex;     // the highest window index
-        float lowest;     // the scroll position showing the end of the path
+        int levels;    // 1000 or 600
+        int maxIndex;  // the highest window index
+        float lowest;  // the scroll position showing the end of the path
     };
 
     // The button centre of a level at the scroll position.
@@ -166,7 +166,7 @@ private:
     lv::Sprite* focusMark_ = nullptr;
     int focus_ = 1;
     bool focusShown_ = false;
-    bool armed_ = false;   // Enter or Space went down on the focus
+    bool armed_ = false;  // Enter or Space went down on the focus
     bool leaving_ = false;
 
     ScopedListener touches_;

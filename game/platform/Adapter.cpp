@@ -24,13 +24,9 @@ void Adapter::send(MESSAGE message) {
     JNIManager::Instance()->cpp2java(code(message));
 }
 
-void Adapter::send(MESSAGE message, int value) {
-    JNIManager::Instance()->cpp2javaInteger(code(message), value);
-}
+void Adapter::send(MESSAGE message, int value) { JNIManager::Instance()->cpp2javaInteger(code(message), value); }
 
-void Adapter::send(MESSAGE message, const char* text) {
-    JNIManager::Instance()->cpp2javaString(code(message), text);
-}
+void Adapter::send(MESSAGE message, const char* text) { JNIManager::Instance()->cpp2javaString(code(message), text); }
 
 void Adapter::send(MESSAGE message, const char* text1, const char* text2, const char* text3) {
     JNIManager::Instance()->cpp2javaString3(code(message), text1, text2, text3);

@@ -67,19 +67,19 @@ enum Type {
     // receive
     SIGNED_OUT = 1,
     SIGNED_IN = 2,
-    SIGN_IN_FAILED = 3,       // signed out as well
-    MATCH_START = 9,          // also java2cppInt, with the maze level
-    OPPONENT_LEFT = 13,       // a running match ends as a win
-    OPPONENT_FINISHED = 14,   // the match is over, the opponent first
-    APP_PAUSED = 16,          // a running network match ends as a loss
+    SIGN_IN_FAILED = 3,      // signed out as well
+    MATCH_START = 9,         // also java2cppInt, with the maze level
+    OPPONENT_LEFT = 13,      // a running match ends as a win
+    OPPONENT_FINISHED = 14,  // the match is over, the opponent first
+    APP_PAUSED = 16,         // a running network match ends as a loss
     START_AT_FINISH = 19,
     START_AT_START = 20,
     MATCH_WON = 24,
     SOCIAL_SIGNED_IN = 59,
     SOCIAL_SIGNED_OUT = 60,
-    CONNECTION_LOST = 78,     // the opponent counts as gone
+    CONNECTION_LOST = 78,  // the opponent counts as gone
     PING_ANSWERED = 79,
-    MENUS_ENABLED = 105,      // the main menu and the side panel take touches again
+    MENUS_ENABLED = 105,  // the main menu and the side panel take touches again
     MATCH_IS_DARK = 119,
     // java2cppReceivePosition
     OPPONENT_POSITION = 12,
@@ -87,15 +87,15 @@ enum Type {
     OPPONENT_WINS = 27,
     OPPONENT_LOSSES = 28,
     // java2cppInt2
-    CLOUD_RECORD = 58,        // wins, losses
+    CLOUD_RECORD = 58,  // wins, losses
     // receiveChar
     OPPONENT_NAME = 29,
     COUNTRY = 73,
     OPPONENT_COUNTRY = 74,
-    INVITATION = 76,          // the inviting player's name
+    INVITATION = 76,  // the inviting player's name
     LANGUAGE = 80,
     VERSION_NAME = 81,
-    PLAYER_NAME = 142,        // the name the player chose (desktop)
-    WORLD_GHOST = 143,        // a replay file to race as the ghost (desktop)
+    PLAYER_NAME = 142,  // the name the player chose (desktop)
+    WORLD_GHOST = 143,  // a replay file to race as the ghost (desktop)
 };
 }  // namespace JNIReceive

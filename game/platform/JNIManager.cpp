@@ -9,8 +9,7 @@ namespace {
 
 // Without an installed layer the request goes nowhere, like a platform
 // method that cannot be found: the caller carries on as if it had been sent.
-void hand(PlatformRequest::Form form, int code, std::vector<int> ints = {},
-          std::vector<std::string> texts = {}) {
+void hand(PlatformRequest::Form form, int code, std::vector<int> ints = {}, std::vector<std::string> texts = {}) {
     PlatformLayer* layer = platformLayer();
     if (!layer) return;
     PlatformRequest r;
@@ -35,9 +34,7 @@ void JNIManager::cpp2java(JNIType::Type code) {
     hand(PlatformRequest::Form::Plain, code);
 }
 
-void JNIManager::cpp2javaInteger(JNIType::Type code, int value) {
-    hand(PlatformRequest::Form::Integer, code, {value});
-}
+void JNIManager::cpp2javaInteger(JNIType::Type code, int value) { hand(PlatformRequest::Form::Integer, code, {value}); }
 
 void JNIManager::cpp2javaInteger2(JNIType::Type code, int value1, int value2) {
     hand(PlatformRequest::Form::Integer2, code, {value1, value2});
@@ -50,8 +47,7 @@ void JNIManager::cpp2javaString(JNIType::Type code, const char* text) {
     hand(PlatformRequest::Form::String, code, {}, {text});
 }
 
-void JNIManager::cpp2javaString3(JNIType::Type code, const char* text1, const char* text2,
-                                 const char* text3) {
+void JNIManager::cpp2javaString3(JNIType::Type code, const char* text1, const char* text2, const char* text3) {
     if (!text1 || !text2 || !text3) return;
     hand(PlatformRequest::Form::String3, code, {}, {text1, text2, text3});
 }

@@ -10,7 +10,6 @@
 
 #include "game/platform/JNICodes.h"
 
-
 class JNIManager {
 public:
     static JNIManager* Instance();
@@ -19,8 +18,7 @@ public:
     void cpp2javaInteger(JNIType::Type code, int value);
     void cpp2javaInteger2(JNIType::Type code, int value1, int value2);
     void cpp2javaString(JNIType::Type code, const char* text);
-    void cpp2javaString3(JNIType::Type code, const char* text1, const char* text2,
-                         const char* text3);
+    void cpp2javaString3(JNIType::Type code, const char* text1, const char* text2, const char* text3);
     void cpp2javaSendPosition(JNIType::Type code, int x, int y, int direction);
     // Whether the page that `code` opens can be reached (PlatformLayer::
     // hasDestination); never without a platform layer.

@@ -23,8 +23,8 @@ void MatchStart::schedule() {
     // pending flag makes a second timer (after a scene change) harmless.
     const void* target = director.getRunningScene();
     if (!target) target = &pending;
-    director.getScheduler().schedule([](float) { MatchStart::runPending(); }, target,
-                                     "callback_startMulti", lv::TimerSpec::once());
+    director.getScheduler().schedule([](float) { MatchStart::runPending(); }, target, "callback_startMulti",
+                                     lv::TimerSpec::once());
 }
 
 bool MatchStart::isPending() { return pending; }

@@ -2,8 +2,8 @@
 
 #include "game/platform/JNICodes.h"
 #include "game/platform/MatchStart.h"
-#include "game/play/PlayStart.h"
 #include "game/play/GameManager.h"
+#include "game/play/PlayStart.h"
 #include "game/progress/PlayerInfo.h"
 
 extern "C" {
@@ -39,8 +39,7 @@ void Java_com_quintar_utils_JNIManager_receive(void*, void*, int code) {
     }
 }
 
-void Java_com_quintar_utils_JNIManager_java2cppReceivePosition(void*, void*, int code, int x, int y,
-                                                              int direction) {
+void Java_com_quintar_utils_JNIManager_java2cppReceivePosition(void*, void*, int code, int x, int y, int direction) {
     if (code == JNIReceive::OPPONENT_POSITION) GameManager::getInstance()->setEnemyPosition(x, y, direction);
 }
 

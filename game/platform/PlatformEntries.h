@@ -15,11 +15,10 @@
 extern "C" {
 
 void Java_com_quintar_utils_JNIManager_receive(void* env, void* cls, int code);
-void Java_com_quintar_utils_JNIManager_java2cppReceivePosition(void* env, void* cls, int code, int x,
-                                                              int y, int direction);
+void Java_com_quintar_utils_JNIManager_java2cppReceivePosition(void* env, void* cls, int code, int x, int y,
+                                                               int direction);
 void Java_com_quintar_utils_JNIManager_java2cppInt(void* env, void* cls, int code, int value);
-void Java_com_quintar_utils_JNIManager_java2cppInt2(void* env, void* cls, int code, int value1,
-                                                   int value2);
+void Java_com_quintar_utils_JNIManager_java2cppInt2(void* env, void* cls, int code, int value1, int value2);
 // `text` is UTF-8 and NUL-terminated; the receiving operation copies what it
 // keeps.
 void Java_com_quintar_utils_JNIManager_receiveChar(void* env, void* cls, int code, const char* text);

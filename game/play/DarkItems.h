@@ -34,7 +34,7 @@ public:
     static constexpr int kTorches = PlayRules::kTorches;
     // Item buttons, by tag.
     static constexpr int kTagTorchUsed = 10;
-    static constexpr int kTagTorch = 11;   // an unused bulb, and the bulb row
+    static constexpr int kTagTorch = 11;  // an unused bulb, and the bulb row
     static constexpr int kTagFlashUsed = 12;
     static constexpr int kTagFlash = 13;
     // Only the first dark stages teach the items.
@@ -93,7 +93,9 @@ public:
     lv::Sprite* getFlashIcon() const { return flashIcon; }
     lv::Sprite* getTorchGhost() const { return torchGhost; }
     // The white overlay while it is up (the darkness layer removes it).
-    lv::Sprite* getFlashOverlay() const { return flashOverlay && flashOverlay->getParent() ? flashOverlay.get() : nullptr; }
+    lv::Sprite* getFlashOverlay() const {
+        return flashOverlay && flashOverlay->getParent() ? flashOverlay.get() : nullptr;
+    }
     lv::Label* getMoveLabel() const { return moveLabel; }
     lv::Sprite* getMoveWarning() const { return moveWarning; }
     lv::Sprite* getTorchGuide() const { return torchGuideUp ? torchGuide : nullptr; }
@@ -111,7 +113,7 @@ private:
     const PlayRules* rules_ = nullptr;
     lv::Rect header_;
 
-    std::array<lv::Sprite*, kTorches> torchIcons{};   // index 0 rightmost
+    std::array<lv::Sprite*, kTorches> torchIcons{};  // index 0 rightmost
     lv::Sprite* torchStrip_ = nullptr;
     lv::Sprite* flashIcon = nullptr;
     lv::Sprite* torchGhost = nullptr;

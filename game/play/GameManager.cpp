@@ -19,9 +19,7 @@ void copyCut(char* dst, size_t room, const char* src) {
     dst[n] = '\0';
 }
 
-bool startsWith(const char* text, const char* prefix) {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 const char* languageCodeFor(const char* tag) {
     struct Prefix {
@@ -29,9 +27,8 @@ const char* languageCodeFor(const char* tag) {
         const char* code;
     };
     static constexpr Prefix plain[] = {
-        {"ko", "ko"}, {"ja", "ja"}, {"de", "de"}, {"es", "es"}, {"fr", "fr"},
-        {"hi", "hi"}, {"id", "in"}, {"in", "in"}, {"it", "it"}, {"pt", "pt"},
-        {"ru", "ru"}, {"th", "th"}, {"tr", "tr"}, {"vi", "vi"},
+        {"ko", "ko"}, {"ja", "ja"}, {"de", "de"}, {"es", "es"}, {"fr", "fr"}, {"hi", "hi"}, {"id", "in"},
+        {"in", "in"}, {"it", "it"}, {"pt", "pt"}, {"ru", "ru"}, {"th", "th"}, {"tr", "tr"}, {"vi", "vi"},
     };
     for (const Prefix& p : plain)
         if (startsWith(tag, p.prefix)) return p.code;
@@ -76,13 +73,9 @@ void GameManager::setMyName(const char* name) { copyCut(myName_, kEnemyNameRoom,
 
 void GameManager::setMyCountry(const char* country) { copyCut(myCountry_, kCountryRoom, country); }
 
-void GameManager::setEnemyCountry(const char* country) {
-    copyCut(enemyCountry_, kCountryRoom, country);
-}
+void GameManager::setEnemyCountry(const char* country) { copyCut(enemyCountry_, kCountryRoom, country); }
 
-void GameManager::setVersionName(const char* version) {
-    copyCut(versionName_, kVersionNameRoom, version);
-}
+void GameManager::setVersionName(const char* version) { copyCut(versionName_, kVersionNameRoom, version); }
 
 void GameManager::resetGame() {
     win_ = false;
@@ -149,8 +142,7 @@ void GameManager::nextLevel() {
     if (currentLevelDarkMode_ < 600) ++currentLevelDarkMode_;
     if (gameMode_ == GameMode::Dark) {
         // A dark stage set outside 1 .. 600 reads the table at the nearest end.
-        int stage = currentLevelDarkMode_ < 1 ? 1 : currentLevelDarkMode_ > 600 ? 600
-                                                                               : currentLevelDarkMode_;
+        int stage = currentLevelDarkMode_ < 1 ? 1 : currentLevelDarkMode_ > 600 ? 600 : currentLevelDarkMode_;
         currentLevel_ = darkModeLevelTable[stage - 1];
     }
     if (currentLevel_ > 1000) currentLevel_ = 1000;

@@ -61,8 +61,12 @@ public:
     void setEnemyLoseCount(int count) { enemyLoseCount_ = count; }
     int getEnemyLoseCount() const { return enemyLoseCount_; }
     // The counts come from the platform layer and may already be at the top.
-    void enemyWin() { if (enemyWinCount_ < INT_MAX) ++enemyWinCount_; }
-    void enemyLose() { if (enemyLoseCount_ < INT_MAX) ++enemyLoseCount_; }
+    void enemyWin() {
+        if (enemyWinCount_ < INT_MAX) ++enemyWinCount_;
+    }
+    void enemyLose() {
+        if (enemyLoseCount_ < INT_MAX) ++enemyLoseCount_;
+    }
 
     // Texts longer than their field are cut to its room, at a character
     // boundary so that no UTF-8 character is split.

@@ -48,7 +48,9 @@ constexpr std::array<PadPlace, 4> kPadPlaces = {{
 }};
 
 // Any stored value other than the two control types means drag control.
-int knownControlType(int type) { return type == GameScene::kPadControl ? GameScene::kPadControl : GameScene::kDragControl; }
+int knownControlType(int type) {
+    return type == GameScene::kPadControl ? GameScene::kPadControl : GameScene::kDragControl;
+}
 
 // A picture name from a pattern with one integer or character in it.
 template <class T>
@@ -84,8 +86,10 @@ lv::Scene* GameScene::replayScene(std::shared_ptr<const Replay> replay) {
     gm->setGameMode(replay->mode);
     gm->setCurrentLevel(replay->level);
     if (replay->mode == GameMode::Dark) gm->setCurrentLevelDarkMode(replay->darkStage);
-    if (replay->startAtFinish) gm->setStartFinishPosition();
-    else gm->setStartStartPosition();
+    if (replay->startAtFinish)
+        gm->setStartFinishPosition();
+    else
+        gm->setStartStartPosition();
     pendingPlayback = std::move(replay);
     lv::Scene* s = scene();
     pendingPlayback.reset();
@@ -97,8 +101,10 @@ lv::Scene* GameScene::ghostScene(std::shared_ptr<const Replay> ghost) {
     gm->setNetWork(false);
     gm->setGameMode(ghost->mode);
     gm->setCurrentLevel(ghost->level);
-    if (ghost->startAtFinish) gm->setStartFinishPosition();
-    else gm->setStartStartPosition();
+    if (ghost->startAtFinish)
+        gm->setStartFinishPosition();
+    else
+        gm->setStartStartPosition();
     pendingGhost = std::move(ghost);
     lv::Scene* s = scene();
     pendingGhost.reset();
@@ -221,8 +227,8 @@ void GameScene::buildDisplay() {
     header->setExtendsToWindow(true);
     addChild(header, 2);
 
-    auto* pause = lv::MenuItem::createTinted("ingame/pause.png",
-                                             [this](lv::MenuItem* item) { callback_MenuBtn(item); });
+    auto* pause =
+        lv::MenuItem::createTinted("ingame/pause.png", [this](lv::MenuItem* item) { callback_MenuBtn(item); });
     pause->setTag(kTagPauseButton);
     const lv::Size pauseSize = pause->getContentSize();
     const lv::Vec2 origin = lv::Director::instance().getVisibleOrigin();
@@ -243,8 +249,7 @@ void GameScene::buildDisplay() {
         darkItems_ = DarkItems::create(this, header->getBoundingBox(), *rules_);
         if (darkItems_) addChild(darkItems_, 2);
     }
-    if (tutorialMode)
-        tutorial_ = std::make_unique<TutorialGuide>(this, [this](bool on) { setTouchable(nullptr, on); });
+    if (tutorialMode) tutorial_ = std::make_unique<TutorialGuide>(this, [this](bool on) { setTouchable(nullptr, on); });
 
     wallBatch = lv::SpriteBatch::create("white.png", 29);
     if (!wallBatch->getTexture())
@@ -309,8 +314,10 @@ void GameScene::initGame(int) {
 
 void GameScene::loadMaze() {
     const std::vector<uint8_t> level = lv::Files::instance().readAll(levelResourcePath(facts_.level));
-    if (rules_) *rules_ = PlayRules(playSetup(), level);
-    else rules_ = std::make_unique<PlayRules>(playSetup(), level);
+    if (rules_)
+        *rules_ = PlayRules(playSetup(), level);
+    else
+        rules_ = std::make_unique<PlayRules>(playSetup(), level);
     rules_->setListener([this](const PlayEvent& e) { onPlayEvent(e); });
     if (playback_) playbackPlayer_ = std::make_unique<ReplayPlayer>(*playback_);
     if (mode() == GameMode::Dark && !isNetwork()) GameManager::getInstance()->setMoveCountLimit(rules_->moveLimit());
@@ -380,17 +387,21 @@ void GameScene::drawStartEffect() {
     addChild(start, 3);
 
     const float slide = PlayRules::kStartSlideSeconds;
-    game->runAction(lv::Sequence::create(
-        lv::EaseOut::create(lv::MoveTo::create(slide, {190, 400}), 6),
-        lv::EaseIn::create(lv::MoveTo::create(slide, {kDesignWidth + gameWidth / 2, 400}), 6),
-        lv::RemoveSelf::create()));
+    game->runAction(
+        lv::Sequence::create(lv::EaseOut::create(lv::MoveTo::create(slide, {190, 400}), 6),
+                             lv::EaseIn::create(lv::MoveTo::create(slide, {kDesignWidth + gameWidth / 2, 400}), 6),
+                             lv::RemoveSelf::create()));
     if (mode() == GameMode::Dark) {
         // The darkness starts closing in 1.2 s after the start effect begins.
-        schedule([this](float) { if (darkLayer_) darkLayer_->setDarkFadeIn(0); }, 0, 0, 2 * slide, "darkFadeIn");
+        schedule(
+            [this](float) {
+                if (darkLayer_) darkLayer_->setDarkFadeIn(0);
+            },
+            0, 0, 2 * slide, "darkFadeIn");
     }
-    start->runAction(lv::Sequence::create(
-        lv::EaseOut::create(lv::MoveTo::create(slide, {290, 340}), 6),
-        lv::EaseIn::create(lv::MoveTo::create(slide, {-startWidth / 2, 340}), 6), lv::RemoveSelf::create()));
+    start->runAction(lv::Sequence::create(lv::EaseOut::create(lv::MoveTo::create(slide, {290, 340}), 6),
+                                          lv::EaseIn::create(lv::MoveTo::create(slide, {-startWidth / 2, 340}), 6),
+                                          lv::RemoveSelf::create()));
 }
 
 void GameScene::drawRoad() {
@@ -404,16 +415,17 @@ void GameScene::setTouchable(lv::Node*, bool enabled) {
     touchable_ = enabled;
     if (touchListener_) touchListener_->setEnabled(enabled);
     if (controlType == kPadControl) {
-        if (enabled) showControlPad();
-        else hideControlPad();
+        if (enabled)
+            showControlPad();
+        else
+            hideControlPad();
     }
 }
 
 void GameScene::onEnter() {
     lv::Layer::onEnter();
     PlayerInfo* player = PlayerInfo::getInstance();
-    if (facts_.level > 2 && mode() == GameMode::Stage && !player->isShowControlPopup() && !isNetwork() &&
-        !playback_) {
+    if (facts_.level > 2 && mode() == GameMode::Stage && !player->isShowControlPopup() && !isNetwork() && !playback_) {
         player->setControlPopup();
         if (auto* popup = ControlTypeChoicePopup::create()) addChild(popup, 100, kTagControlPopup);
     }
@@ -441,8 +453,10 @@ void GameScene::update(float dt) {
     const int stored = knownControlType(PlayerInfo::getInstance()->getControlType());
     if (stored != controlType) {
         controlType = stored;
-        if (controlType == kPadControl) showControlPad();
-        else hideControlPad();
+        if (controlType == kPadControl)
+            showControlPad();
+        else
+            hideControlPad();
     }
     if (mode() == GameMode::Dark && !gm->isFinishGame()) drawDark(dt);
 
@@ -497,8 +511,10 @@ void GameScene::update(float dt) {
     // The rules take the frame's time where the figure's runs and the
     // clocks always took it: after everything above.
     const bool clockWasRunning = rules_->isClockRunning();
-    if (playbackPlayer_) playbackPlayer_->step(*rules_);
-    else rules_->advance(dt);
+    if (playbackPlayer_)
+        playbackPlayer_->step(*rules_);
+    else
+        rules_->advance(dt);
     if (ghost_ && !rules_->isFinished()) ghost_->advance(dt);
     if (clockWasRunning && mode() == GameMode::TimeAttack) updateTime_timeattack(dt);
     playerView_.follow(*rules_);
@@ -516,12 +532,10 @@ void GameScene::drawDark(float dt) {
         if (!darkLayer_) return;
         addChild(darkLayer_, 1, kTagDarkness);
         if (goalGate) darkLayer_->setGoalGate(goalGate->getPosition());
-        if (race_ && race_->getOpponentGate())
-            darkLayer_->setOpponentGate(inSceneSpace(race_->getOpponentGate()));
+        if (race_ && race_->getOpponentGate()) darkLayer_->setOpponentGate(inSceneSpace(race_->getOpponentGate()));
     }
     darkLayer_->setPlayerPosition(playerFigure->getPosition());
-    if (race_ && race_->getOpponentFigure())
-        darkLayer_->setOpponentPosition(inSceneSpace(race_->getOpponentFigure()));
+    if (race_ && race_->getOpponentFigure()) darkLayer_->setOpponentPosition(inSceneSpace(race_->getOpponentFigure()));
     darkLayer_->drawDark(dt);
 }
 
@@ -561,7 +575,7 @@ void GameScene::onPlayEvent(const PlayEvent& e) {
         break;
     case PlayEvent::Tick: updateTime_stage(0); break;
     case PlayEvent::Alarm:
-    case PlayEvent::StarLost: break;   // shown by the second they come with
+    case PlayEvent::StarLost: break;  // shown by the second they come with
     case PlayEvent::TorchPlaced:
         if (darkItems_) darkItems_->torchUsed(e.index);
         if (darkLayer_) darkLayer_->setTorch(e.index, {e.px, e.py});
@@ -572,8 +586,11 @@ void GameScene::onPlayEvent(const PlayEvent& e) {
         if (!white) break;
         // Lifts the darkness shortly, brings it back later, stops a fade-in
         // under way and takes the overlay down with the lift.
-        if (darkLayer_) darkLayer_->flash(white);
-        else white->runAction(lv::Sequence::create(lv::DelayTime::create(DarkLayer::kFlashLift), lv::RemoveSelf::create()));
+        if (darkLayer_)
+            darkLayer_->flash(white);
+        else
+            white->runAction(
+                lv::Sequence::create(lv::DelayTime::create(DarkLayer::kFlashLift), lv::RemoveSelf::create()));
         break;
     }
     case PlayEvent::HintUsed: drawRoad(); break;
@@ -590,8 +607,10 @@ void GameScene::onStarted() {
     setTouchable(nullptr, true);
     if (isNetwork()) return;
     if (darkItems_) darkItems_->drawTorchItemGuide();
-    if (tutorialMode) drawGuideLine();
-    else setTimer();
+    if (tutorialMode)
+        drawGuideLine();
+    else
+        setTimer();
 }
 
 void GameScene::changeCharacterInfo(lv::Node*, lv::Vec2 cell, int direction) {
@@ -719,8 +738,10 @@ void GameScene::onTouchesMoved(const std::vector<lv::Touch*>& touches, lv::Event
     touchLast = p;
     if (darkItems_ && !pressedPad) darkItems_->darkBtnMoved(p);
     if (itemTouch_) return;
-    if (controlType == kDragControl) dragControl(p.x, p.y);
-    else controlMoved(p);
+    if (controlType == kDragControl)
+        dragControl(p.x, p.y);
+    else
+        controlMoved(p);
 }
 
 void GameScene::onTouchesEnded(const std::vector<lv::Touch*>& touches, lv::Event*) {

@@ -19,8 +19,8 @@ std::unique_ptr<GhostFigure> GhostFigure::create(lv::Node* scene, const PlaySetu
     return std::unique_ptr<GhostFigure>(new GhostFigure(scene, setup, levelFile, std::move(best), board));
 }
 
-GhostFigure::GhostFigure(lv::Node* scene, const PlaySetup& setup, std::span<const std::uint8_t> levelFile,
-                         Replay best, const BoardLayout& board)
+GhostFigure::GhostFigure(lv::Node* scene, const PlaySetup& setup, std::span<const std::uint8_t> levelFile, Replay best,
+                         const BoardLayout& board)
     : replay_(std::move(best)), rules_(setup, levelFile), player_(replay_) {
     sprite_ = lv::Sprite::create("ingame/1p_bug.png");
     sprite_->setName(kName);

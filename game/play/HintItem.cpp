@@ -70,9 +70,15 @@ void HintItem::drawRoad(const Maze& maze, const BoardLayout& board, lv::SpriteBa
         lv::Vec2 at = c;
         bool vertical = false;
         switch (step.routeStep) {
-        case RouteDirection::Up: at.y += half; vertical = true; break;
+        case RouteDirection::Up:
+            at.y += half;
+            vertical = true;
+            break;
         case RouteDirection::Right: at.x += half; break;
-        case RouteDirection::Down: at.y -= half; vertical = true; break;
+        case RouteDirection::Down:
+            at.y -= half;
+            vertical = true;
+            break;
         case RouteDirection::Left: at.x -= half; break;
         default: continue;
         }
@@ -117,8 +123,8 @@ void HintItem::twinkle(lv::Vec2 position) {
     star->setPosition(position);
     star->setScale(0.1f);
     button_->addChild(star, 3);
-    auto* glint = lv::Spawn::create(
-        lv::Sequence::create(lv::FadeOut::create(0.3f), lv::FadeIn::create(0.3f)),
-        lv::Sequence::create(lv::ScaleTo::create(0.4f, 0.13f), lv::ScaleTo::create(0.2f, 0.1f)));
+    auto* glint =
+        lv::Spawn::create(lv::Sequence::create(lv::FadeOut::create(0.3f), lv::FadeIn::create(0.3f)),
+                          lv::Sequence::create(lv::ScaleTo::create(0.4f, 0.13f), lv::ScaleTo::create(0.2f, 0.1f)));
     star->runAction(lv::Sequence::create(lv::Repeat::create(glint, 8), lv::RemoveSelf::create()));
 }

@@ -110,4 +110,3 @@ void startWithGhostFile(const std::string& path) {
 }
 
 }  // namespace PlayStart
-

@@ -8,8 +8,8 @@
 #include "engine/Files.h"
 #include "engine/Label.h"
 #include "game/platform/JNIManager.h"
-#include "game/play/GameManager.h"
 #include "game/play/FigureView.h"
+#include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
 
 namespace {

@@ -45,10 +45,14 @@ std::string ReplayStore::bestPath(GameMode::Type mode, int level, int darkStage,
                                   bool overall) const {
     char name[64];
     const char* gate = startAtFinish ? "-from-finish" : "";
-    if (mode == GameMode::Dark) std::snprintf(name, sizeof name, "dark-%03d.lvr", darkStage);
-    else if (mode == GameMode::Stage) std::snprintf(name, sizeof name, "stage-%04d%s.lvr", level, gate);
-    else if (overall) std::snprintf(name, sizeof name, "time-attack.lvr");
-    else std::snprintf(name, sizeof name, "time-attack-%04d%s.lvr", level, gate);
+    if (mode == GameMode::Dark)
+        std::snprintf(name, sizeof name, "dark-%03d.lvr", darkStage);
+    else if (mode == GameMode::Stage)
+        std::snprintf(name, sizeof name, "stage-%04d%s.lvr", level, gate);
+    else if (overall)
+        std::snprintf(name, sizeof name, "time-attack.lvr");
+    else
+        std::snprintf(name, sizeof name, "time-attack-%04d%s.lvr", level, gate);
     return folder_ + name;
 }
 
@@ -95,8 +99,8 @@ bool ReplayStore::record(const Replay& replay) {
 
 std::optional<Replay> ReplayStore::best(const PlaySetup& setup, std::span<const std::uint8_t> levelFile) const {
     std::optional<Replay> kept = read(bestPath(setup.mode, setup.level, setup.darkStage, setup.startAtFinish));
-    if (!kept || kept->mode != setup.mode || kept->level != setup.level ||
-        kept->startAtFinish != setup.startAtFinish || !kept->outcome.won)
+    if (!kept || kept->mode != setup.mode || kept->level != setup.level || kept->startAtFinish != setup.startAtFinish ||
+        !kept->outcome.won)
         return std::nullopt;
     // Only a run this game can play again on this maze: anything else would
     // run through walls.

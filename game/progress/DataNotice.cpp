@@ -51,8 +51,8 @@ void showOn(lv::Scene* scene, const std::string& text) {
     panel->setAnchorPoint({0.5f, 0.5f});
     panel->setPosition(240, 720);
     // The system font, as the choice popups' questions: it has every script.
-    auto* label = lv::Label::createWithSystemFont(text, "", 19, {410, 96}, lv::TextHAlign::Center,
-                                                  lv::TextVAlign::Center);
+    auto* label =
+        lv::Label::createWithSystemFont(text, "", 19, {410, 96}, lv::TextHAlign::Center, lv::TextVAlign::Center);
     if (label) {
         label->setColor(lv::Color3B::black());
         label->setPosition(220, 55);

@@ -2,24 +2,24 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <tuple>
-#include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "engine/Files.h"
 #include "engine/Settings.h"
 #include "game/app/GameRandom.h"
-#include "game/progress/DataNotice.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
+#include "game/progress/DataNotice.h"
 
 namespace {
 
@@ -156,15 +156,19 @@ void PlayerInfo::load() {
         DataNotice::post(DataNotice::Kind::Salvaged, "(the damaged copy: " + s.movedAsideTo() + ")");
     tellStoreProblem();
     if (levelDataLocked_ || darkDataLocked_)
-        DataNotice::post(DataNotice::Kind::ReadOnly, "(a progress file in " + lv::Files::instance().writableDir() +
-                                                         " cannot be read)");
+        DataNotice::post(DataNotice::Kind::ReadOnly,
+                         "(a progress file in " + lv::Files::instance().writableDir() + " cannot be read)");
 }
 
 void PlayerInfo::tellStoreProblem() {
     auto& s = lv::Settings::instance();
     switch (s.notice()) {
-    case lv::SqliteStore::Notice::ReadOnly: DataNotice::post(DataNotice::Kind::ReadOnly, "(" + s.writeProblem() + ")"); break;
-    case lv::SqliteStore::Notice::DiskFull: DataNotice::post(DataNotice::Kind::DiskFull, "(" + s.writeProblem() + ")"); break;
+    case lv::SqliteStore::Notice::ReadOnly:
+        DataNotice::post(DataNotice::Kind::ReadOnly, "(" + s.writeProblem() + ")");
+        break;
+    case lv::SqliteStore::Notice::DiskFull:
+        DataNotice::post(DataNotice::Kind::DiskFull, "(" + s.writeProblem() + ")");
+        break;
     case lv::SqliteStore::Notice::None:
     case lv::SqliteStore::Notice::Salvaged: break;
     }
@@ -231,8 +235,10 @@ void PlayerInfo::writeKeys() {
 void PlayerInfo::addPending(char table, int index, int value) {
     int& v = pending_[{table, index}];
     if (value > v) v = value;
-    if (table == 'g') levelDataDirty_ = true;
-    else darkDataDirty_ = true;
+    if (table == 'g')
+        levelDataDirty_ = true;
+    else
+        darkDataDirty_ = true;
 }
 
 // Applies pending entries the store kept; true when a table improved.
@@ -524,9 +530,9 @@ bool PlayerInfo::saveDarkmodeData() {
          {std::tuple{kDarkDataFile, static_cast<const void*>(points.data()), points.size()},
           std::tuple{kDarkPerfectFile, static_cast<const void*>(darkModePerfect_.data()), darkModePerfect_.size()}}) {
         if (!lv::Files::writeAtomic(writablePath(name), data, size)) {
-            DataNotice::post(errno == ENOSPC || errno == EDQUOT ? DataNotice::Kind::DiskFull
-                                                                 : DataNotice::Kind::ReadOnly,
-                             "(" + writablePath(name) + ": " + std::strerror(errno) + ")");
+            DataNotice::post(
+                errno == ENOSPC || errno == EDQUOT ? DataNotice::Kind::DiskFull : DataNotice::Kind::ReadOnly,
+                "(" + writablePath(name) + ": " + std::strerror(errno) + ")");
             return false;
         }
     }

@@ -50,9 +50,9 @@
 
 class PlayerInfo {
 public:
-    static constexpr int kStageLevels = 1000;    // stage levels 1..1000
-    static constexpr int kGradeTableSize = 1000; // entries 0..999, as in the file
-    static constexpr int kDarkLevels = 600;      // dark levels 1..600
+    static constexpr int kStageLevels = 1000;     // stage levels 1..1000
+    static constexpr int kGradeTableSize = 1000;  // entries 0..999, as in the file
+    static constexpr int kDarkLevels = 600;       // dark levels 1..600
 
     static PlayerInfo* getInstance();
 

@@ -102,8 +102,11 @@ bool parseCatalogue(const std::string& body, Os os, bool columns, Catalogue& out
         const int r = rate->asInt();
         c.rate = r < 0 ? 0 : r > 100 ? 100 : r;
     }
-    c.images = {text(root, columns ? "BG_IMG_URL_COL" : "BG_IMG_URL_ROW"), text(root, "GOTIT_IMG_URL"),
-                text(root, "ICONBACK_IMG_URL"), text(root, "MORE_IMG_URL"), text(root, "START_IMG_URL"),
+    c.images = {text(root, columns ? "BG_IMG_URL_COL" : "BG_IMG_URL_ROW"),
+                text(root, "GOTIT_IMG_URL"),
+                text(root, "ICONBACK_IMG_URL"),
+                text(root, "MORE_IMG_URL"),
+                text(root, "START_IMG_URL"),
                 text(root, "X_IMG_URL")};
     if (const Json::Value* list = member(root, "PACKAGE"); list && list->isArray()) {
         if (list->size() > kMaxEntries) return false;
@@ -113,8 +116,7 @@ bool parseCatalogue(const std::string& body, Os os, bool columns, Catalogue& out
             if (!e.isObject()) continue;
             c.entries.push_back({text(e, ios ? "iOS_APPID" : "AOS_PACKAGE"),
                                  text(e, ios ? "IOS_ALLOW_CONTRY_CODE" : "AOS_ALLOW_CONTRY_CODE"),
-                                 text(e, ios ? "IOS_DENY_CONTRY_CODE" : "AOS_DENY_CONTRY_CODE"),
-                                 text(e, "IMG_URL")});
+                                 text(e, ios ? "IOS_DENY_CONTRY_CODE" : "AOS_DENY_CONTRY_CODE"), text(e, "IMG_URL")});
         }
     }
     out = std::move(c);

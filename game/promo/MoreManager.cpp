@@ -151,7 +151,8 @@ std::set<std::string> MoreManager::picturesInUse() const {
     for (const auto& [flag, picture] : extraImages)
         if (!picture.empty()) used.insert(flag == 1 ? picture : cachePath(picture));
     for (const _IconInfo& icon : icons)
-        if (!icon.picture.empty()) used.insert(icon.picture.rfind(dir, 0) == 0 ? icon.picture : cachePath(icon.picture));
+        if (!icon.picture.empty())
+            used.insert(icon.picture.rfind(dir, 0) == 0 ? icon.picture : cachePath(icon.picture));
     return used;
 }
 
@@ -357,7 +358,7 @@ void MoreManager::pictureArrived(const std::string& url, const std::string& body
     if (!PictureProbe::read(body, size) || size.width > kMaxPictureSide || size.height > kMaxPictureSide) return;
     const std::string dir = cacheDir();
     ::mkdir(dir.c_str(), 0700);
-    if (struct stat st {}; ::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (struct stat st{}; ::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     const std::string path = cachePath(url);
     if (!lv::Files::writeAtomic(path, body.data(), body.size())) return;
     trimCache(false);
@@ -438,8 +439,8 @@ bool MoreManager::getIconlist(_IconInfo out[kIcons], _MoreEtcImgInfo& extras) {
 extern "C" {
 
 void Java_com_quintar_util_MoreManager_NativeMoreSet(void*, void*, const char* osKey, const char* imageType,
-                                                     const char* country, const char* package,
-                                                     const char* unused, int screen, int disable) {
+                                                     const char* country, const char* package, const char* unused,
+                                                     int screen, int disable) {
     if (!osKey || !imageType || !country || !package || !unused) return;
     const std::string key = osKey, type = imageType;
     int os = 0, image = 0;

@@ -86,8 +86,8 @@ public:
     static void setNetwork(const MoreNetwork& network);
     static const MoreNetwork& network();
 
-    void connect_cdn(int os, int imageType, int screen, const std::string& package,
-                     const std::string& country, const std::string& unused, int disable);
+    void connect_cdn(int os, int imageType, int screen, const std::string& package, const std::string& country,
+                     const std::string& unused, int disable);
     void setMoreJson_main(const std::string& body);
     void connect_cdn_new(const std::string& address);
     void setMoreJson(const std::string& body);
@@ -156,9 +156,8 @@ extern "C" {
 // the game does not read, screen (non-zero: column layout), disable (1: the
 // first query never shows the catalogue). Unknown keys or missing texts do
 // nothing.
-void Java_com_quintar_util_MoreManager_NativeMoreSet(void* env, void* cls, const char* osKey,
-                                                     const char* imageType, const char* country,
-                                                     const char* package, const char* unused,
+void Java_com_quintar_util_MoreManager_NativeMoreSet(void* env, void* cls, const char* osKey, const char* imageType,
+                                                     const char* country, const char* package, const char* unused,
                                                      int screen, int disable);
 void Java_com_quintar_util_MoreManager_NativeInstallPackage(void* env, void* cls, const char* package);
 }

@@ -5,8 +5,8 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
-#include "game/menus/MainLayer.h"
 #include "game/app/SafeareaManager.h"
+#include "game/menus/MainLayer.h"
 #include "game/platform/Adapter.h"
 #include "game/promo/MoreManager.h"
 
@@ -109,13 +109,15 @@ bool MoreScene::init() {
         addChild(close, 5, kTagClose);
         addButton(close);
     }
-    if (Button* moreButton = pictureButton(extras.paths[More], {0, 0}, [this](Button* b) { callback_btn(b, kTagMore); })) {
+    if (Button* moreButton =
+            pictureButton(extras.paths[More], {0, 0}, [this](Button* b) { callback_btn(b, kTagMore); })) {
         moreButton->setScale(s);
         moreButton->setPosition(w * g.x0, h * g.z);
         addChild(moreButton, 5, kTagMore);
         addButton(moreButton);
     }
-    if (Button* start = pictureButton(extras.paths[Start], {0.5f, 0.5f}, [this](Button* b) { callback_btn(b, kTagStart); })) {
+    if (Button* start =
+            pictureButton(extras.paths[Start], {0.5f, 0.5f}, [this](Button* b) { callback_btn(b, kTagStart); })) {
         start->setScale(s);
         const lv::Size size = start->getNormal()->getContentSize();
         const float sw = size.width * s, sh = size.height * s;
@@ -140,11 +142,8 @@ void MoreScene::callback_btn(Button*, TAG_BTN tag) {
         Adapter::getInstance()->send(MESSAGE::NOTICE_SCREEN);
         lv::Director::instance().replaceScene(MainLayer::createScene());
         break;
-    case kTagMore:
-        Adapter::getInstance()->send(MESSAGE::MAKER_APPS);
-        break;
-    default:
-        break;
+    case kTagMore: Adapter::getInstance()->send(MESSAGE::MAKER_APPS); break;
+    default: break;
     }
 }
 

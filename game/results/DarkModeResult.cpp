@@ -61,14 +61,12 @@ void drawClear(lv::Node* layer) {
     auto* points = lv::Sprite::create("ingame/point.png");
     points->setPosition(190, 288);
     layer->addChild(points, 3);
-    ResultDigits::addRow(layer, std::to_string(gm->getClearGrade()), ResultDigits::kWhite,
-                         {265, 285}, 25, 3);
+    ResultDigits::addRow(layer, std::to_string(gm->getClearGrade()), ResultDigits::kWhite, {265, 285}, 25, 3);
 
     auto* best = lv::Sprite::create("ingame/bestpoint.png");
     best->setPosition(190, 225);
     layer->addChild(best, 3);
-    ResultDigits::addRow(layer,
-                         std::to_string(player->getDarkModeBestPoint(gm->getCUrrentLevelDarkMode())),
+    ResultDigits::addRow(layer, std::to_string(player->getDarkModeBestPoint(gm->getCUrrentLevelDarkMode())),
                          ResultDigits::kBest, {288, 225}, 25, 3);
 }
 

@@ -9,8 +9,8 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/NineSlice.h"
-#include "game/menus/MainLayer.h"
 #include "game/app/SafeareaManager.h"
+#include "game/menus/MainLayer.h"
 #include "game/menus/ReviewRecommandPopup.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
@@ -72,8 +72,8 @@ bool GameoverLayer::init() {
 
     auto* backdropLook = lv::Sprite::create("white.png");
     backdropLook->setExtendsToWindow(true);
-    auto* backdrop = lv::MenuItem::create(backdropLook, nullptr,
-                                          [this](lv::MenuItem* item) { callback_MenuBtn(item); });
+    auto* backdrop =
+        lv::MenuItem::create(backdropLook, nullptr, [this](lv::MenuItem* item) { callback_MenuBtn(item); });
     lv::Vec2 bg = SafeareaManager::getInstance()->getBgScale();
     backdrop->setScale(480 * bg.x, 800 * bg.y);
     if (!won) backdrop->setColor(lv::Color3B::black());
@@ -121,14 +121,14 @@ void GameoverLayer::drawClearMenu() {
                            : isTimeAttack(gm) ? kTimeAttackBar
                            : gm->isWin()      ? kWonBar
                                               : kLostBar;
-    const char* pictures[4] = {"ingame/button_menu.png", "ingame/button_retry.png",
-                               "ingame/button_next.png", "ingame/Share.png"};
+    const char* pictures[4] = {"ingame/button_menu.png", "ingame/button_retry.png", "ingame/button_next.png",
+                               "ingame/Share.png"};
     const lv::Vec2 places[4] = {bar.menu, bar.retry, bar.next, bar.share};
     auto* menu = lv::Menu::create();
     menu->setPosition(0, 0);
     for (int tag = 0; tag < 4; ++tag) {
-        auto* item = lv::MenuItem::createTinted(
-            pictures[tag], [this](lv::MenuItem* sender) { callback_MenuBtn(sender); });
+        auto* item =
+            lv::MenuItem::createTinted(pictures[tag], [this](lv::MenuItem* sender) { callback_MenuBtn(sender); });
         item->setTag(tag);
         item->setPosition(places[tag]);
         if (tag == kTagShare) item->setScale(0.8f);
@@ -183,20 +183,15 @@ void GameoverLayer::callback_MenuBtn(lv::MenuItem* sender) {
         gm->nextLevel();
         startPlayScene();
         break;
-    case kTagShare:
-        jni->cpp2java(JNIType::SHARE);
-        break;
-    case kTagCloseOffer:
-        closeContinueOffer();
-        break;
+    case kTagShare: jni->cpp2java(JNIType::SHARE); break;
+    case kTagCloseOffer: closeContinueOffer(); break;
     case kTagContinue:
         if (PlayerInfo::getInstance()->getFreeContinueCount() >= 1) {
             gm->setContinue(true);
             PlayerInfo::getInstance()->setContinueFreeCount(0);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -208,9 +203,7 @@ void GameoverLayer::leaveForMain() {
     scheduleOnce(&GameoverLayer::gotoMain, kLeaveDelay);
 }
 
-void GameoverLayer::gotoMain(float) {
-    lv::Director::instance().replaceScene(MainLayer::createScene());
-}
+void GameoverLayer::gotoMain(float) { lv::Director::instance().replaceScene(MainLayer::createScene()); }
 
 void GameoverLayer::startPlayScene() {
     leaving_ = true;
@@ -249,9 +242,7 @@ void GameoverLayer::drawStar(float) {
     star->setPosition(at);
     addChild(star, 3);
     star->runAction(lv::Sequence::create(
-        lv::Animate::create(frames), lv::CallFuncN::create([this, at](lv::Node* node) {
-            drawStarLight(node, at);
-        })));
+        lv::Animate::create(frames), lv::CallFuncN::create([this, at](lv::Node* node) { drawStarLight(node, at); })));
     SoundManager::Instance()->playSound(SOUND_LIST::STAGE_STAR);
 }
 
@@ -269,8 +260,7 @@ void GameoverLayer::drawStarLight(lv::Node*, const lv::Vec2& position) {
     auto* light = lv::Sprite::createWithFrame(frames->getFrames().front().get());
     light->setPosition(position);
     addChild(light, 3);
-    light->runAction(lv::Sequence::create(lv::Animate::create(frames),
-                                          lv::CallFunc::create([this] { ++starCount_; })));
+    light->runAction(lv::Sequence::create(lv::Animate::create(frames), lv::CallFunc::create([this] { ++starCount_; })));
 }
 
 void GameoverLayer::drawClearTime_Stage() {
@@ -424,8 +414,8 @@ void GameoverLayer::drawNewRecord() {
     // button. Time attack: under the clear time, clear of its caption.
     badge->setPosition(dark ? kDarkRecordAt : kTimeAttackRecordAt);
     addChild(badge, 3);
-    badge->runAction(lv::RepeatForever::create(lv::Sequence::create(
-        lv::FadeIn::create(0.2f), lv::DelayTime::create(0.1f), lv::FadeOut::create(0.2f))));
+    badge->runAction(lv::RepeatForever::create(
+        lv::Sequence::create(lv::FadeIn::create(0.2f), lv::DelayTime::create(0.1f), lv::FadeOut::create(0.2f))));
 }
 
 // --- Entering, keys and focus ------------------------------------------------------
@@ -451,8 +441,8 @@ void GameoverLayer::onKeyPressed(lv::KeyCode key, lv::Event* event) {
     if (leaving_ || getChildByTag(kTagReviewPopup)) return;
     FocusNavigator& focus = frontFocus();
     if (!focus.isShown()) {
-        const bool arrow = key == lv::KeyCode::Left || key == lv::KeyCode::Right ||
-                           key == lv::KeyCode::Up || key == lv::KeyCode::Down || key == lv::KeyCode::Tab;
+        const bool arrow = key == lv::KeyCode::Left || key == lv::KeyCode::Right || key == lv::KeyCode::Up ||
+                           key == lv::KeyCode::Down || key == lv::KeyCode::Tab;
         // The focus first shows on the natural next step; Enter takes it at once.
         if (arrow) {
             focus.setFocus(defaultButton());
@@ -473,14 +463,11 @@ void GameoverLayer::onKeyReleased(lv::KeyCode key, lv::Event* event) {
         } else {
             // Leaving a race's result by the back key leaves its match too,
             // as the menu button does, so the other side is not kept waiting.
-            if (isRace())
-                JNIManager::Instance()->cpp2java(JNIType::LEAVE_MATCH);
+            if (isRace()) JNIManager::Instance()->cpp2java(JNIType::LEAVE_MATCH);
             leaveForMain();
         }
         break;
-    default:
-        frontFocus().keyReleased(key);
-        break;
+    default: frontFocus().keyReleased(key); break;
     }
 }
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "game/app/GameRandom.h"
-#include "game/play/GameScene.h"
 #include "game/play/GameManager.h"
+#include "game/play/GameScene.h"
 
 namespace PlaySceneStart {
 

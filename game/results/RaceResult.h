@@ -10,10 +10,9 @@ namespace RaceResult {
 
 struct Sparkle {
     float x, y;
-    float delay;   // seconds after the banner
+    float delay;  // seconds after the banner
 };
-constexpr Sparkle kSparkles[4] = {{130, 435, 0.0f}, {220, 425, 0.3f}, {260, 410, 0.2f},
-                                  {350, 380, 0.6f}};
+constexpr Sparkle kSparkles[4] = {{130, 435, 0.0f}, {220, 425, 0.3f}, {260, 410, 0.2f}, {350, 380, 0.6f}};
 constexpr const char* kSparklePicture = "ingame/win_twinkle.png";
 
 void drawWin(lv::Node* layer);

@@ -27,8 +27,8 @@ std::string picture(DigitSet digitSet, char c) {
     return name;
 }
 
-std::vector<lv::Sprite*> addRow(lv::Node* parent, const std::string& text, DigitSet digitSet,
-                                lv::Vec2 start, float step, int z) {
+std::vector<lv::Sprite*> addRow(lv::Node* parent, const std::string& text, DigitSet digitSet, lv::Vec2 start,
+                                float step, int z) {
     std::vector<lv::Sprite*> row;
     for (std::size_t i = 0; i < text.size() && i < kMaxCharacters; ++i) {
         auto* digit = lv::Sprite::create(picture(digitSet, text[i]));
@@ -39,9 +39,8 @@ std::vector<lv::Sprite*> addRow(lv::Node* parent, const std::string& text, Digit
     return row;
 }
 
-std::vector<lv::Sprite*> addRowRightAligned(lv::Node* parent, const std::string& text,
-                                            DigitSet digitSet, lv::Vec2 last, float step,
-                                            int z) {
+std::vector<lv::Sprite*> addRowRightAligned(lv::Node* parent, const std::string& text, DigitSet digitSet, lv::Vec2 last,
+                                            float step, int z) {
     std::size_t n = text.size() < kMaxCharacters ? text.size() : kMaxCharacters;
     std::string shown = text.substr(text.size() - n);
     lv::Vec2 start{last.x - step * static_cast<float>(n ? n - 1 : 0), last.y};

@@ -38,14 +38,13 @@ std::string picture(DigitSet digitSet, char c);
 
 // One sprite per character of `text` (at most kMaxCharacters), the first at
 // `start` and each next one `step` further right, added to `parent` at `z`.
-std::vector<lv::Sprite*> addRow(lv::Node* parent, const std::string& text, DigitSet digitSet,
-                                lv::Vec2 start, float step, int z);
+std::vector<lv::Sprite*> addRow(lv::Node* parent, const std::string& text, DigitSet digitSet, lv::Vec2 start,
+                                float step, int z);
 
 // The same, right-aligned: the last character at `last`, each earlier one
 // `step` further left.
-std::vector<lv::Sprite*> addRowRightAligned(lv::Node* parent, const std::string& text,
-                                            DigitSet digitSet, lv::Vec2 last, float step,
-                                            int z);
+std::vector<lv::Sprite*> addRowRightAligned(lv::Node* parent, const std::string& text, DigitSet digitSet, lv::Vec2 last,
+                                            float step, int z);
 
 // The minutes and seconds texts of a stage clear time in whole seconds:
 // 99:59 from 6000 s on.

@@ -10,8 +10,8 @@ lv::Action* pulse(float seconds, float factor) {
 }
 
 lv::Action* blink(float seconds, float rest) {
-    return lv::RepeatForever::create(lv::Sequence::create(
-        lv::FadeOut::create(seconds), lv::FadeIn::create(seconds), lv::DelayTime::create(rest)));
+    return lv::RepeatForever::create(
+        lv::Sequence::create(lv::FadeOut::create(seconds), lv::FadeIn::create(seconds), lv::DelayTime::create(rest)));
 }
 
 }  // namespace ResultEffects

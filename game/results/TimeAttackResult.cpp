@@ -26,11 +26,10 @@ lv::Vec2 addCaption(lv::Node* layer, const char* picture, lv::Vec2 at) {
 
 }  // namespace
 
-void drawClock(lv::Node* layer, float time, lv::Vec2 at, const ClockLayout& layout,
-               ResultDigits::DigitSet digitSet) {
+void drawClock(lv::Node* layer, float time, lv::Vec2 at, const ClockLayout& layout, ResultDigits::DigitSet digitSet) {
     ResultClock clock = ResultDigits::splitTime(time);
-    ResultDigits::addRowRightAligned(layer, std::to_string(clock.minutes), digitSet,
-                                     {at.x + layout.minutesLast, at.y}, kMinutesStep, 2);
+    ResultDigits::addRowRightAligned(layer, std::to_string(clock.minutes), digitSet, {at.x + layout.minutesLast, at.y},
+                                     kMinutesStep, 2);
     std::string seconds = twoDigits(clock.seconds);
     std::string hundredths = twoDigits(clock.hundredths);
     auto* point = lv::Sprite::create(kPointPicture);
@@ -53,11 +52,9 @@ void draw(lv::Node* layer) {
     layer->addChild(result, 2);
 
     lv::Vec2 best = addCaption(layer, "ingame/besttime.png", kBestAt);
-    drawClock(layer, PlayerInfo::getInstance()->getBestTimeAttackTime(), best, kBestLayout,
-              ResultDigits::kBest);
+    drawClock(layer, PlayerInfo::getInstance()->getBestTimeAttackTime(), best, kBestLayout, ResultDigits::kBest);
     lv::Vec2 clear = addCaption(layer, "ingame/cleartime.png", kClearAt);
-    drawClock(layer, GameManager::getInstance()->getTimeAttackClearTime(), clear, kClearLayout,
-              ResultDigits::kWhite);
+    drawClock(layer, GameManager::getInstance()->getTimeAttackClearTime(), clear, kClearLayout, ResultDigits::kWhite);
 }
 
 }  // namespace TimeAttackResult

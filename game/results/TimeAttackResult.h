@@ -34,7 +34,6 @@ constexpr const char* kPointPicture = "ingame/timedot.png";
 
 void draw(lv::Node* layer);
 // The digits of `time` laid out from `at` (the caption's position).
-void drawClock(lv::Node* layer, float time, lv::Vec2 at, const ClockLayout& layout,
-               ResultDigits::DigitSet digitSet);
+void drawClock(lv::Node* layer, float time, lv::Vec2 at, const ClockLayout& layout, ResultDigits::DigitSet digitSet);
 
 }  // namespace TimeAttackResult

@@ -271,8 +271,10 @@ void PlayRules::endedElsewhere(bool win) {
 
 void PlayRules::advance(float dt) {
     dt = saneFrameTime(dt);
-    if (frameTimes_.size() < kMaxReplayFrames) frameTimes_.push_back(dt);
-    else tooLong_ = true;
+    if (frameTimes_.size() < kMaxReplayFrames)
+        frameTimes_.push_back(dt);
+    else
+        tooLong_ = true;
     ++frame_;
     if (clockRunning_) {
         if (setup_.isStageGame()) {

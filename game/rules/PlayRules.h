@@ -44,13 +44,13 @@
 // What became of a move request.
 namespace MoveResult {
 enum Type : int {
-    Started = 0,     // a corridor run began
-    Walled = 1,      // the first step is blocked: no move at all
-    Refused = 2,     // the tutorial does not teach that move now
-    Busy = 3,        // the figure is still running
-    NotStarted = 4,  // the start is not over yet
-    Over = 5,        // the game is finished
-    NoDirection = 6, // not one of the four directions
+    Started = 0,      // a corridor run began
+    Walled = 1,       // the first step is blocked: no move at all
+    Refused = 2,      // the tutorial does not teach that move now
+    Busy = 3,         // the figure is still running
+    NotStarted = 4,   // the start is not over yet
+    Over = 5,         // the game is finished
+    NoDirection = 6,  // not one of the four directions
 };
 }  // namespace MoveResult
 

@@ -17,8 +17,8 @@
 
 struct ReplayInput {
     enum Kind : std::uint8_t {
-        Move = 1,      // a corridor run that started
-        Torch = 2,     // a torch placed at (x, y), scene units
+        Move = 1,   // a corridor run that started
+        Torch = 2,  // a torch placed at (x, y), scene units
         Flash = 3,
         Hint = 4,      // the route shown
         Continue = 5,  // a lost game goes on

@@ -291,11 +291,8 @@ bool decodeReplay(std::span<const std::uint8_t> bytes, Replay& out, std::string*
             break;
         case ReplayInput::Flash:
         case ReplayInput::Hint:
-        case ReplayInput::Continue:
-            input.kind = ReplayInput::Kind(kind);
-            break;
-        default:
-            return refuse(which + " is of unknown kind " + std::to_string(kind));
+        case ReplayInput::Continue: input.kind = ReplayInput::Kind(kind); break;
+        default: return refuse(which + " is of unknown kind " + std::to_string(kind));
         }
         r.inputs.push_back(input);
     }

@@ -38,12 +38,13 @@ bool ReplayPlayer::apply(PlayRules& rules, const ReplayInput& in, std::size_t nu
         const Character& p = rules.player();
         if (!p.movable) return refuse(number, in, what + " while the figure is still running");
         if (p.cellX != in.fromX || p.cellY != in.fromY)
-            return refuse(number, in,
-                          what + " from " + cell(in.fromX, in.fromY) + ", but the figure stands on " +
-                              cell(p.cellX, p.cellY));
+            return refuse(
+                number, in,
+                what + " from " + cell(in.fromX, in.fromY) + ", but the figure stands on " + cell(p.cellX, p.cellY));
         switch (rules.move(in.direction)) {
         case MoveResult::Started: break;
-        case MoveResult::Walled: return refuse(number, in, what + " from " + cell(p.cellX, p.cellY) + " through a wall");
+        case MoveResult::Walled:
+            return refuse(number, in, what + " from " + cell(p.cellX, p.cellY) + " through a wall");
         case MoveResult::Refused: return refuse(number, in, what + " that the tutorial does not teach at this step");
         default: return refuse(number, in, what + " that the game does not take");
         }
@@ -52,8 +53,8 @@ bool ReplayPlayer::apply(PlayRules& rules, const ReplayInput& in, std::size_t nu
         const int endY = m.runCells.y[std::size_t(m.runLength - 1)];
         if (endX != in.toX || endY != in.toY)
             return refuse(number, in,
-                          what + " to " + cell(in.toX, in.toY) + ", but the corridor from " +
-                              cell(in.fromX, in.fromY) + " ends on " + cell(endX, endY));
+                          what + " to " + cell(in.toX, in.toY) + ", but the corridor from " + cell(in.fromX, in.fromY) +
+                              " ends on " + cell(endX, endY));
         return true;
     }
     case ReplayInput::Torch:

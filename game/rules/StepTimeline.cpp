@@ -26,8 +26,7 @@ int StepTimeline::advance(float dt) {
     if (ends_.empty() || done()) return reached_;
     elapsed_ += dt;
     float t = 1.0f;
-    if (total_ > 0.0f && elapsed_ + kTimeEpsilon < total_)
-        t = float(std::clamp(elapsed_ / double(total_), 0.0, 1.0));
+    if (total_ > 0.0f && elapsed_ + kTimeEpsilon < total_) t = float(std::clamp(elapsed_ / double(total_), 0.0, 1.0));
     const bool finishing = t >= 1.0f;
     now_ = double(t) * double(total_);
     while (reached_ < count() && (finishing || now_ + kTimeEpsilon >= ends_[std::size_t(reached_)])) ++reached_;

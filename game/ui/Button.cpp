@@ -33,9 +33,7 @@ Button* Button::finish(Button* b, bool ok) {
     return b;
 }
 
-Button* Button::create(const std::string& normalFile, Callback cb) {
-    return create(normalFile, "", std::move(cb));
-}
+Button* Button::create(const std::string& normalFile, Callback cb) { return create(normalFile, "", std::move(cb)); }
 
 Button* Button::create(const std::string& normalFile, const std::string& clickFile, Callback cb) {
     auto* b = new Button();

@@ -51,9 +51,7 @@ public:
     // hidden).
     void setButton(const std::string& normalFile, const std::string& clickFile);
     void setButton(lv::Node* normal, lv::Node* click);
-    void setSprite(const std::string& normalFile, const std::string& clickFile) {
-        setButton(normalFile, clickFile);
-    }
+    void setSprite(const std::string& normalFile, const std::string& clickFile) { setButton(normalFile, clickFile); }
     void setCallback(Callback cb) { callback_ = std::move(cb); }
     bool hasCallback() const { return static_cast<bool>(callback_); }
     // Runs each action on its look, where that look exists.
@@ -78,7 +76,7 @@ protected:
 
 private:
     static Button* finish(Button* b, bool ok);
-    lv::Node* normal_ = nullptr;   // children of the button
+    lv::Node* normal_ = nullptr;  // children of the button
     lv::Node* click_ = nullptr;
     Callback callback_;
     bool clicked_ = false;

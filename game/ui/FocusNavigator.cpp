@@ -160,9 +160,8 @@ FocusNavigator* FocusNavigator::front() {
     const auto& all = attachedNavigators();
     FocusNavigator* best = nullptr;
     for (FocusNavigator* n : all) {
-        const bool covered = std::any_of(all.begin(), all.end(), [n](const FocusNavigator* o) {
-            return o != n && inSubtree(o->root_, n->root_);
-        });
+        const bool covered = std::any_of(
+            all.begin(), all.end(), [n](const FocusNavigator* o) { return o != n && inSubtree(o->root_, n->root_); });
         if (!covered && (!best || n->order_ > best->order_)) best = n;
     }
     return best;
@@ -183,8 +182,7 @@ std::vector<lv::Node*> FocusNavigator::targets() const {
     const auto& all = attachedNavigators();
     std::function<void(lv::Node*)> visit = [&](lv::Node* n) {
         if (!n->isVisible() || n == frame_.get()) return;
-        if (n != root_ &&
-            std::any_of(all.begin(), all.end(), [n](const FocusNavigator* f) { return f->root_ == n; }))
+        if (n != root_ && std::any_of(all.begin(), all.end(), [n](const FocusNavigator* f) { return f->root_ == n; }))
             return;
         if (auto* b = dynamic_cast<Button*>(n)) {
             if (b->hasCallback() && !isBackdrop(b)) found.push_back(b);
@@ -233,10 +231,22 @@ lv::Node* FocusNavigator::next(lv::KeyCode key) const {
         const lv::Vec2 d = centreOf(t) - from;
         float along = 0, across = 0;
         switch (key) {
-        case lv::KeyCode::Right: along = d.x; across = d.y; break;
-        case lv::KeyCode::Left: along = -d.x; across = d.y; break;
-        case lv::KeyCode::Up: along = d.y; across = d.x; break;
-        case lv::KeyCode::Down: along = -d.y; across = d.x; break;
+        case lv::KeyCode::Right:
+            along = d.x;
+            across = d.y;
+            break;
+        case lv::KeyCode::Left:
+            along = -d.x;
+            across = d.y;
+            break;
+        case lv::KeyCode::Up:
+            along = d.y;
+            across = d.x;
+            break;
+        case lv::KeyCode::Down:
+            along = -d.y;
+            across = d.x;
+            break;
         default: return *at;
         }
         // Roughly the arrow's way only: a button far off to the side is
@@ -309,8 +319,10 @@ bool FocusNavigator::keyReleased(lv::KeyCode key) {
 
 void FocusNavigator::setFocus(lv::Node* target) {
     focused_ = target;
-    if (target) showFrame();
-    else hideFrame();
+    if (target)
+        showFrame();
+    else
+        hideFrame();
 }
 
 void FocusNavigator::replaced(lv::Node* from, lv::Node* to) {
@@ -327,15 +339,19 @@ void FocusNavigator::press(lv::Node* target, bool down) {
     if (auto* b = dynamic_cast<Button*>(target)) {
         b->setClick(down);
     } else if (auto* item = dynamic_cast<lv::MenuItem*>(target)) {
-        if (down) item->selected();
-        else item->unselected();
+        if (down)
+            item->selected();
+        else
+            item->unselected();
     }
 }
 
 void FocusNavigator::fire(lv::Node* target) {
     lv::RefPtr<lv::Node> keep(target);
-    if (auto* b = dynamic_cast<Button*>(target)) b->callback();
-    else if (auto* item = dynamic_cast<lv::MenuItem*>(target)) item->activate();
+    if (auto* b = dynamic_cast<Button*>(target))
+        b->callback();
+    else if (auto* item = dynamic_cast<lv::MenuItem*>(target))
+        item->activate();
 }
 
 void FocusNavigator::showFrame() {
@@ -345,9 +361,7 @@ void FocusNavigator::showFrame() {
         frame_->setTag(kFrameTag);
         frame_->setName("focus");
         // Follows the focused button every frame: buttons slide and pulse.
-        frame_->schedule(
-            [this](float) { placeFrame(); },
-            0, "follow");
+        frame_->schedule([this](float) { placeFrame(); }, 0, "follow");
     }
     if (frame_->getParent() != root_) root_->addChild(frame_.get(), kFrameZ, kFrameTag);
     // Placed now, so that the frame drawn this very frame is already right.
@@ -365,7 +379,8 @@ void FocusNavigator::placeFrame() {
         return lv::Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
     };
     const lv::Size design = lv::Director::instance().getDesignSize();
-    static_cast<FocusFrame*>(frame_.get())->surround(toRoot(boxOf(target)), toRoot({0, 0, design.width, design.height}));
+    static_cast<FocusFrame*>(frame_.get())
+        ->surround(toRoot(boxOf(target)), toRoot({0, 0, design.width, design.height}));
 }
 
 bool FocusNavigator::isRingRound() const {

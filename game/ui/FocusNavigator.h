@@ -84,7 +84,7 @@ private:
     bool shown_ = false;
     unsigned long order_ = 0;
     lv::RefPtr<lv::Node> focused_;
-    lv::RefPtr<lv::Node> armed_;   // pressed by Enter/Space, fired on release
+    lv::RefPtr<lv::Node> armed_;  // pressed by Enter/Space, fired on release
     lv::RefPtr<lv::Node> frame_;
     ScopedListener touches_;
 };

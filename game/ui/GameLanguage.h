@@ -32,11 +32,11 @@
 #include <vector>
 
 struct GameLanguage {
-    const char* code;           // "de": the text file de.txt, the folder lang/de/
-    const char* tag;            // "de_DE": a tag that selects the code
-    const char* name;           // "Deutsch": its own name, for the language switch
-    const char* textLanguage;   // "de": the language faces are chosen for
-    const char* folder;         // "de": the folder in picture names that carry one
+    const char* code;          // "de": the text file de.txt, the folder lang/de/
+    const char* tag;           // "de_DE": a tag that selects the code
+    const char* name;          // "Deutsch": its own name, for the language switch
+    const char* textLanguage;  // "de": the language faces are chosen for
+    const char* folder;        // "de": the folder in picture names that carry one
 
     // The player's settings key of the choice.
     static constexpr const char* kSettingKey = "language";

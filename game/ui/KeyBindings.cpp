@@ -25,7 +25,7 @@ lv::KeyCode KeyBindings::defaultKey(GameAction action) {
     case GameAction::Down: return letter('s');
     case GameAction::Right: return letter('d');
     case GameAction::Hint: return letter('h');
-    case GameAction::Pause: return lv::KeyCode::Pause;   // the P key
+    case GameAction::Pause: return lv::KeyCode::Pause;  // the P key
     case GameAction::Torch: return letter('t');
     case GameAction::Flash: return letter('f');
     }
@@ -119,10 +119,10 @@ bool KeyBindings::bind(GameAction action, lv::KeyCode key) {
         // its default where that is free, else none.
         lv::KeyCode given = old;
         if (!canBind(other, given)) given = defaultKey(other);
-        const bool free = std::none_of(kAll.begin(), kAll.end(), [&](GameAction a) {
-            return a != other && a != action && held(a) == given;
-        });
-        keys_[static_cast<size_t>(indexOf(other))] = canBind(other, given) && free && given != key ? given : lv::KeyCode::None;
+        const bool free = std::none_of(kAll.begin(), kAll.end(),
+                                       [&](GameAction a) { return a != other && a != action && held(a) == given; });
+        keys_[static_cast<size_t>(indexOf(other))] =
+            canBind(other, given) && free && given != key ? given : lv::KeyCode::None;
     }
     keys_[static_cast<size_t>(indexOf(action))] = key;
     store();

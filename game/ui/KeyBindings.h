@@ -31,9 +31,9 @@ enum class GameAction { Up, Left, Down, Right, Hint, Pause, Torch, Flash };
 class KeyBindings {
 public:
     static constexpr int kActions = 8;
-    static constexpr std::array<GameAction, kActions> kAll = {
-        GameAction::Up,    GameAction::Left,  GameAction::Down,  GameAction::Right,
-        GameAction::Hint,  GameAction::Pause, GameAction::Torch, GameAction::Flash};
+    static constexpr std::array<GameAction, kActions> kAll = {GameAction::Up,    GameAction::Left, GameAction::Down,
+                                                              GameAction::Right, GameAction::Hint, GameAction::Pause,
+                                                              GameAction::Torch, GameAction::Flash};
 
     static KeyBindings& instance();
 

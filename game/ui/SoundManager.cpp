@@ -16,9 +16,8 @@ constexpr const char* kSuffix = ".ogg";
 constexpr const char* kBgmNames[] = {"title", "bgm", "single_stage", "dark_bgm", "dark_stage_bgm"};
 
 constexpr const char* kSoundNames[] = {
-    "cursor_move", "ingame_time_alarm", "stage_star", "used_item",
-    "hint_item_out", "warning_popup", "intro_multi", "win_and_clear",
-    "button", "hint_check", "dark_light_item", "dark_fresh_item",
+    "cursor_move", "ingame_time_alarm", "stage_star", "used_item",  "hint_item_out",   "warning_popup",
+    "intro_multi", "win_and_clear",     "button",     "hint_check", "dark_light_item", "dark_fresh_item",
 };
 
 template <size_t N>

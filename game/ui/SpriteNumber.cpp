@@ -15,8 +15,8 @@ SpriteNumber* SpriteNumber::create(const std::string& text, int zOrder, const st
     return nullptr;
 }
 
-SpriteNumber* SpriteNumber::create(int number, int zOrder, const std::string& prefix,
-                                   const std::string& extension, lv::Node* holder, bool fromFrames) {
+SpriteNumber* SpriteNumber::create(int number, int zOrder, const std::string& prefix, const std::string& extension,
+                                   lv::Node* holder, bool fromFrames) {
     return create(format(number), zOrder, prefix, extension, holder, fromFrames);
 }
 
@@ -24,8 +24,7 @@ SpriteNumber* SpriteNumber::create(int number, const std::string& prefix, const 
     return create(format(number), 0, prefix, extension, nullptr, false);
 }
 
-SpriteNumber* SpriteNumber::create(const std::string& text, const std::string& prefix,
-                                   const std::string& extension) {
+SpriteNumber* SpriteNumber::create(const std::string& text, const std::string& prefix, const std::string& extension) {
     return create(text, 0, prefix, extension, nullptr, false);
 }
 
@@ -79,8 +78,10 @@ void SpriteNumber::build() {
     width_ = width;
 
     float x0 = 0;
-    if (alignment_ == Center) x0 = -float(width) / 2;
-    else if (alignment_ == Right) x0 = -float(width);
+    if (alignment_ == Center)
+        x0 = -float(width) / 2;
+    else if (alignment_ == Right)
+        x0 = -float(width);
     int before = 0;
     for (lv::Sprite* s : made) {
         const int w = int(s->getContentSize().width);

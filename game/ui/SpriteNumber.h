@@ -30,11 +30,10 @@ public:
     static SpriteNumber* create(const std::string& text, int zOrder, const std::string& prefix,
                                 const std::string& extension, lv::Node* holder, bool fromFrames);
     // A negative number shows as "0".
-    static SpriteNumber* create(int number, int zOrder, const std::string& prefix,
-                                const std::string& extension, lv::Node* holder, bool fromFrames);
+    static SpriteNumber* create(int number, int zOrder, const std::string& prefix, const std::string& extension,
+                                lv::Node* holder, bool fromFrames);
     static SpriteNumber* create(int number, const std::string& prefix, const std::string& extension);
-    static SpriteNumber* create(const std::string& text, const std::string& prefix,
-                                const std::string& extension);
+    static SpriteNumber* create(const std::string& text, const std::string& prefix, const std::string& extension);
     ~SpriteNumber() override;
 
     void setNum(int number);
@@ -66,8 +65,8 @@ public:
 
 private:
     SpriteNumber() = default;
-    bool initWith(const std::string& text, int zOrder, const std::string& prefix,
-                  const std::string& extension, lv::Node* holder, bool fromFrames);
+    bool initWith(const std::string& text, int zOrder, const std::string& prefix, const std::string& extension,
+                  lv::Node* holder, bool fromFrames);
     void build();
     lv::Node* holder() const { return holder_ ? holder_ : const_cast<SpriteNumber*>(this); }
 

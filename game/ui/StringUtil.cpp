@@ -40,8 +40,8 @@ std::string cutToRoom(const uint8_t* begin, size_t n, size_t room) {
 bool isValidCode(const char* code) {
     if (!code || !*code || std::strlen(code) > 16) return false;
     for (const char* c = code; *c; ++c) {
-        bool ok = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
-                  *c == '_' || *c == '-';
+        bool ok =
+            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_' || *c == '-';
         if (!ok) return false;
     }
     return true;
@@ -54,9 +54,7 @@ StringUtil* StringUtil::Instance() {
     return instance;
 }
 
-bool StringUtil::isspace_unicode1(uint8_t b) {
-    return (b >= 0x09 && b <= 0x0D) || b == 0x20 || b == 0x85 || b == 0xA0;
-}
+bool StringUtil::isspace_unicode1(uint8_t b) { return (b >= 0x09 && b <= 0x0D) || b == 0x20 || b == 0x85 || b == 0xA0; }
 
 size_t StringUtil::utf8_cutLength(const char* text, size_t length, size_t room) {
     if (length <= room) return length;
@@ -101,8 +99,8 @@ void StringUtil::utf8_trim(std::string& s) {
     s.erase(0, b);
 }
 
-size_t StringUtil::getNextKeyValuePair(const uint8_t* data, size_t end, size_t pos,
-                                       std::string& key, std::string& text) {
+size_t StringUtil::getNextKeyValuePair(const uint8_t* data, size_t end, size_t pos, std::string& key,
+                                       std::string& text) {
     const uint8_t* open = std::find(data + pos, data + end, '[');
     if (open == data + end) return end + 1;
     const uint8_t* close = std::find(open + 1, data + end, ']');

@@ -43,8 +43,7 @@ public:
     // Finds the entry that begins at or after `pos` in data[0, end); returns
     // the position where the search for the next one starts, or `end + 1`
     // when there is no further entry.
-    static size_t getNextKeyValuePair(const uint8_t* data, size_t end, size_t pos, std::string& key,
-                                      std::string& text);
+    static size_t getNextKeyValuePair(const uint8_t* data, size_t end, size_t pos, std::string& key, std::string& text);
     // Trims space at both ends of a UTF-8 buffer without cutting a character.
     static void utf8_trim(std::string& buffer);
     // The single bytes that count as space: 0x09 .. 0x0D, 0x20, 0x85, 0xA0.

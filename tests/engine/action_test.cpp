@@ -2,9 +2,9 @@
 #include <functional>
 #include <vector>
 
-#include "tests/engine/EngineTest.h"
 #include "engine/Actions.h"
 #include "engine/Sprite.h"
+#include "tests/engine/EngineTest.h"
 
 using namespace lv;
 using lvtest::EngineTest;
@@ -53,11 +53,10 @@ TEST_F(ActionTest, SequenceHandsLeftoverTimeOnWithoutDrift) {
     std::vector<int> calls;
     int frame = 0;
     node->schedule([&](float) { ++frame; }, 0, "count");
-    node->runAction(Sequence::create(
-        EaseOut::create(MoveTo::create(0.6f, {190, 400}), 6), DelayTime::create(0.25f),
-        EaseIn::create(MoveTo::create(0.6f, {560, 400}), 6),
-        CallFunc::create([&] { calls.push_back(frame); }), MoveBy::create(0.1f, {0, -10}),
-        CallFunc::create([&] { calls.push_back(frame); })));
+    node->runAction(Sequence::create(EaseOut::create(MoveTo::create(0.6f, {190, 400}), 6), DelayTime::create(0.25f),
+                                     EaseIn::create(MoveTo::create(0.6f, {560, 400}), 6),
+                                     CallFunc::create([&] { calls.push_back(frame); }), MoveBy::create(0.1f, {0, -10}),
+                                     CallFunc::create([&] { calls.push_back(frame); })));
     lvtest::EngineTest::frames(36);
     EXPECT_EQ(node->getPosition(), Vec2(190, 400));
     // Half way through the second move, 0.3 s after the delay ended.
@@ -89,16 +88,15 @@ TEST_F(ActionTest, NestedCompositesHandTimeOnAtEveryLevel) {
     std::vector<long> at;
     auto mark = [&] { return CallFunc::create([&] { at.push_back(director().getFrameCount() + 1); }); };
     node->runAction(Spawn::create(
-        Sequence::create(
-            Sequence::create(MoveBy::create(0.1f, {1, 0}), mark()),
-            Repeat::create(Sequence::create(Sequence::create(DelayTime::create(0.2f), mark()),
-                                            EaseOut::create(MoveBy::create(0.05f, {0, 1}), 6)),
-                           3),
-            Sequence::create(DelayTime::create(0.3f), mark())),
+        Sequence::create(Sequence::create(MoveBy::create(0.1f, {1, 0}), mark()),
+                         Repeat::create(Sequence::create(Sequence::create(DelayTime::create(0.2f), mark()),
+                                                         EaseOut::create(MoveBy::create(0.05f, {0, 1}), 6)),
+                                        3),
+                         Sequence::create(DelayTime::create(0.3f), mark())),
         FadeTo::create(1.2f, 0)));
     lvtest::EngineTest::frames(71);
     EXPECT_GT(node->getOpacity(), 0);
-    lvtest::EngineTest::frames(1);   // 1.2 s
+    lvtest::EngineTest::frames(1);  // 1.2 s
     EXPECT_EQ(at, (std::vector<long>{6, 18, 33, 48, 69}));
     EXPECT_EQ(node->getPosition(), Vec2(1, 3));
     EXPECT_EQ(node->getOpacity(), 0);
@@ -113,7 +111,7 @@ TEST_F(ActionTest, EaseCurvesShapeProgress) {
     a->runAction(EaseIn::create(MoveBy::create(1.0f, {100, 0}), 2));
     b->runAction(EaseOut::create(MoveBy::create(1.0f, {100, 0}), 2));
     lvtest::EngineTest::frames(30);
-    EXPECT_NEAR(a->getPositionX(), 25, 0.01);                  // 0.5^2
+    EXPECT_NEAR(a->getPositionX(), 25, 0.01);                     // 0.5^2
     EXPECT_NEAR(b->getPositionX(), 100 * std::sqrt(0.5f), 0.01);  // 0.5^(1/2)
     lvtest::EngineTest::frames(30);
     EXPECT_FLOAT_EQ(a->getPositionX(), 100);
@@ -122,8 +120,8 @@ TEST_F(ActionTest, EaseCurvesShapeProgress) {
 
 TEST_F(ActionTest, RepeatRunsItsRoundsBackToBack) {
     int rounds = 0;
-    node->runAction(Repeat::create(
-        Sequence::create(MoveBy::create(0.5f, {10, 0}), CallFunc::create([&] { ++rounds; })), 4));
+    node->runAction(
+        Repeat::create(Sequence::create(MoveBy::create(0.5f, {10, 0}), CallFunc::create([&] { ++rounds; })), 4));
     lvtest::EngineTest::frames(30);
     EXPECT_EQ(rounds, 1);
     lvtest::EngineTest::frames(89);
@@ -136,11 +134,11 @@ TEST_F(ActionTest, RepeatRunsItsRoundsBackToBack) {
 
 TEST_F(ActionTest, RepeatForeverKeepsGoingUntilStopped) {
     int rounds = 0;
-    auto* forever = RepeatForever::create(
-        Sequence::create(DelayTime::create(0.08f), CallFunc::create([&] { ++rounds; })));
+    auto* forever =
+        RepeatForever::create(Sequence::create(DelayTime::create(0.08f), CallFunc::create([&] { ++rounds; })));
     forever->setTag(7);
     node->runAction(forever);
-    lvtest::EngineTest::frames(600);   // 10 s = 125 rounds of 0.08 s
+    lvtest::EngineTest::frames(600);  // 10 s = 125 rounds of 0.08 s
     EXPECT_EQ(rounds, 125);
     EXPECT_EQ(node->getActionByTag(7), forever);
     node->stopActionByTag(7);
@@ -153,8 +151,7 @@ TEST_F(ActionTest, ReverseUndoesAndAbsoluteActionsHaveNone) {
     node->setPosition(10, 10);
     node->setScale(2);
     node->setRotation(30);
-    auto* there = Spawn::create(MoveBy::create(0.5f, {30, -20}), ScaleBy::create(0.3f, 2),
-                                RotateBy::create(0.2f, 90));
+    auto* there = Spawn::create(MoveBy::create(0.5f, {30, -20}), ScaleBy::create(0.3f, 2), RotateBy::create(0.2f, 90));
     auto* back = there->reverse();
     ASSERT_NE(back, nullptr);
     node->runAction(Sequence::create(there, back));
@@ -190,8 +187,8 @@ TEST_F(ActionTest, CloneIsIndependentOfTheOriginal) {
 TEST_F(ActionTest, FadeTintAndRotateToReachTheirTargets) {
     node->setOpacity(0);
     node->setRotation(350);
-    node->runAction(Spawn::create(FadeTo::create(0.1f, 102), TintTo::create(0.2f, {120, 80, 25}),
-                                  RotateTo::create(0.2f, 90)));
+    node->runAction(
+        Spawn::create(FadeTo::create(0.1f, 102), TintTo::create(0.2f, {120, 80, 25}), RotateTo::create(0.2f, 90)));
     lvtest::EngineTest::frames(6);
     EXPECT_EQ(node->getOpacity(), 102);
     lvtest::EngineTest::frames(6);
@@ -209,7 +206,7 @@ TEST_F(ActionTest, CardinalSplineVisitsItsPointsAndEndsOnTheLast) {
     std::vector<Vec2> points = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
     node->setPosition(500, 500);
     node->runAction(CardinalSplineTo::create(0.9f, points, 0));
-    lvtest::EngineTest::frames(18);   // a third of the way: the second point
+    lvtest::EngineTest::frames(18);  // a third of the way: the second point
     EXPECT_NEAR(node->getPositionX(), 100, 1e-3);
     EXPECT_NEAR(node->getPositionY(), 0, 1e-3);
     lvtest::EngineTest::frames(36);
@@ -243,7 +240,7 @@ TEST_F(ActionTest, SplineReverseWalksBackToTheStart) {
 TEST_F(ActionTest, AnimateShowsEachFrameForItsDelayAndCanRestore) {
     uint8_t px[4 * 4 * 4] = {};
     RefPtr<Texture> tex(Texture::fromRGBA(px, 4, 4));
-    tex->release();   // fromRGBA hands over one reference; the RefPtr keeps its own
+    tex->release();  // fromRGBA hands over one reference; the RefPtr keeps its own
     auto* sprite = Sprite::createWithTexture(tex.get(), {0, 0, 1, 1});
     scene->addChild(sprite);
     auto* anim = Animation::create(0.08f);
@@ -251,7 +248,7 @@ TEST_F(ActionTest, AnimateShowsEachFrameForItsDelayAndCanRestore) {
     anim->setRestoreOriginalFrame(true);
     auto* animate = Animate::create(anim);
     sprite->runAction(animate);
-    std::vector<float> shownAt;   // x of the rectangle after each frame
+    std::vector<float> shownAt;  // x of the rectangle after each frame
     for (int f = 0; f < 20; ++f) {
         lvtest::EngineTest::frames(1);
         shownAt.push_back(sprite->getTextureRect().origin.x);
@@ -266,8 +263,8 @@ TEST_F(ActionTest, StoppingAndRemovingInsideACallbackIsSafe) {
     // A call-back that stops every action of its own node, then one that
     // removes its node (freeing it) while the sequence still runs.
     int after = 0;
-    node->runAction(Sequence::create(CallFunc::create([&] { node->stopAllActions(); }),
-                                     CallFunc::create([&] { ++after; })));
+    node->runAction(
+        Sequence::create(CallFunc::create([&] { node->stopAllActions(); }), CallFunc::create([&] { ++after; })));
     lvtest::EngineTest::frames(2);
     EXPECT_EQ(after, 0);
 
@@ -275,8 +272,7 @@ TEST_F(ActionTest, StoppingAndRemovingInsideACallbackIsSafe) {
     auto* probe = Probe::create();
     scene->addChild(probe);
     EXPECT_EQ(Probe::alive, 1);
-    probe->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(),
-                                      MoveBy::create(1, {5, 5})));
+    probe->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), MoveBy::create(1, {5, 5})));
     lvtest::EngineTest::frames(6);
     EXPECT_EQ(Probe::alive, 0);
     lvtest::EngineTest::frames(2);
@@ -294,11 +290,30 @@ TEST_F(ActionTest, InstantsAndEmptyRepeatsTakeNoTime) {
     };
     const std::vector<Case> cases = {
         {"repeat of an instant", [&] { return Repeat::create(call(), 3); }, 3, {}},
-        {"repeat zero times", [&] { return Repeat::create(MoveBy::create(0.1f, {5, 0}), 0); }, 0, {}},
+        {"repeat zero times",
+         [&] {
+             return Repeat::create(MoveBy::create(0.1f, {5, 0}), 0);
+         },
+         0,
+         {}},
         {"zero-length move then call",
-         [&] { return Sequence::create(MoveTo::create(0, {5, 5}), call()); }, 1, {5, 5}},
-        {"spawn of instants", [&] { return Spawn::create(Place::create({7, 7}), call()); }, 1, {7, 7}},
-        {"eased zero-length move", [&] { return EaseOut::create(MoveTo::create(0, {1, 2}), 6); }, 0, {1, 2}},
+         [&] {
+             return Sequence::create(MoveTo::create(0, {5, 5}), call());
+         },
+         1,
+         {5, 5}},
+        {"spawn of instants",
+         [&] {
+             return Spawn::create(Place::create({7, 7}), call());
+         },
+         1,
+         {7, 7}},
+        {"eased zero-length move",
+         [&] {
+             return EaseOut::create(MoveTo::create(0, {1, 2}), 6);
+         },
+         0,
+         {1, 2}},
         {"empty sequence", [&] { return Sequence::create(std::vector<IntervalAction*>{}); }, 0, {}},
     };
     for (const auto& c : cases) {
@@ -318,14 +333,13 @@ TEST_F(ActionTest, ARunMayStartTheNextRunFromItsLastCallback) {
     // next run on the same node; the next run keeps the frame grid.
     std::vector<long> ends;
     std::function<void()> runOnce = [&] {
-        node->runAction(Sequence::create(
-            Spawn::create(MoveBy::create(0.1f, {47, 0}), RotateTo::create(0.05f, 90)),
-            CallFunc::create([&] {
-                ends.push_back(director().getFrameCount() + 1);
-                node->stopAllActions();
-                if (ends.size() < 3) runOnce();
-            }),
-            CallFunc::create([&] { ends.push_back(-1); })));
+        node->runAction(Sequence::create(Spawn::create(MoveBy::create(0.1f, {47, 0}), RotateTo::create(0.05f, 90)),
+                                         CallFunc::create([&] {
+                                             ends.push_back(director().getFrameCount() + 1);
+                                             node->stopAllActions();
+                                             if (ends.size() < 3) runOnce();
+                                         }),
+                                         CallFunc::create([&] { ends.push_back(-1); })));
     };
     runOnce();
     lvtest::EngineTest::frames(40);
@@ -345,19 +359,18 @@ TEST_F(ActionTest, RepeatedSpawnOfSequencesEndsWhereItBegan) {
     sparkle->setScale(0.1f);
     sparkle->runAction(Sequence::create(
         Repeat::create(Spawn::create(Sequence::create(FadeOut::create(0.3f), FadeIn::create(0.3f)),
-                                     Sequence::create(ScaleTo::create(0.4f, 0.13f),
-                                                      ScaleTo::create(0.2f, 0.1f))),
+                                     Sequence::create(ScaleTo::create(0.4f, 0.13f), ScaleTo::create(0.2f, 0.1f))),
                        8),
         RemoveSelf::create()));
-    lvtest::EngineTest::frames(18 + 36 * 3);   // three and a half rounds
+    lvtest::EngineTest::frames(18 + 36 * 3);  // three and a half rounds
     EXPECT_EQ(sparkle->getOpacity(), 0);
     EXPECT_NEAR(sparkle->getScale(), 0.1f + 0.03f * 0.75f, 1e-4);
-    lvtest::EngineTest::frames(18);   // four whole rounds
+    lvtest::EngineTest::frames(18);  // four whole rounds
     EXPECT_EQ(sparkle->getOpacity(), 255);
     EXPECT_FLOAT_EQ(sparkle->getScale(), 0.1f);
     lvtest::EngineTest::frames(36 * 4 - 1);
     EXPECT_EQ(Probe::alive, 1);
-    lvtest::EngineTest::frames(1);   // 4.8 s
+    lvtest::EngineTest::frames(1);  // 4.8 s
     EXPECT_EQ(Probe::alive, 0);
 }
 

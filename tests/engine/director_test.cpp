@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/engine/EngineTest.h"
 #include "engine/Actions.h"
 #include "engine/InputDevice.h"
 #include "engine/Renderer.h"
+#include "tests/engine/EngineTest.h"
 
 using namespace lv;
 using lvtest::EngineTest;
@@ -29,8 +29,7 @@ TEST_F(DirectorTest, ExactFitStretchesEachAxisOnItsOwn) {
         {{480, 800}, {480, 800}, {480, 0}},      // bottom-right corner
         {{960, 1600}, {480, 800}, {240, 400}},   // twice as large: the centre
         {{1920, 1080}, {960, 540}, {240, 400}},  // landscape window, still stretched
-        {{1920, 1080}, {192, 108}, {48, 720}},
-        {{240, 1000}, {60, 250}, {120, 600}},
+        {{1920, 1080}, {192, 108}, {48, 720}},  {{240, 1000}, {60, 250}, {120, 600}},
     };
     for (const auto& c : cases) {
         director().setFrameSize(c.window.width, c.window.height);
@@ -80,7 +79,7 @@ TEST_F(DirectorTest, ShowAllScalesUniformlyCentresAndIgnoresPressesBesideTheLayo
     };
     director().getEventDispatcher().addFixedListener(l, -1);
     using T = InputEvent::Type;
-    director().handleInputEvent({T::MouseDown, 200, 360});   // beside the layout
+    director().handleInputEvent({T::MouseDown, 200, 360});  // beside the layout
     director().handleInputEvent({T::MouseUp, 200, 360});
     director().handleInputEvent({T::MouseDown, 640, 360});
     director().handleInputEvent({T::MouseUp, 640, 360});
@@ -125,9 +124,9 @@ TEST_F(DirectorTest, MouseActsAsOneFingerInDesignUnits) {
     l->onTouchEnded = [&](Touch* t, Event*) { ended.push_back(t->getLocation()); };
     director().getEventDispatcher().addFixedListener(l, -1);
     using T = InputEvent::Type;
-    director().handleInputEvent({T::MouseMove, 10, 10});   // no button: nothing
+    director().handleInputEvent({T::MouseMove, 10, 10});  // no button: nothing
     director().handleInputEvent({T::MouseDown, 480, 1600});
-    director().handleInputEvent({T::MouseDown, 480, 1600});   // already down
+    director().handleInputEvent({T::MouseDown, 480, 1600});  // already down
     director().handleInputEvent({T::MouseUp, 0, 0});
     frames(1);
     EXPECT_EQ(began, (std::vector<Vec2>{{240, 0}}));
@@ -140,19 +139,15 @@ TEST_F(DirectorTest, DesktopKeysBecomeEngineKeyCodes) {
         int code;
     };
     for (Case c : {Case{SDLK_ESCAPE, 6}, Case{SDLK_BACKSPACE, 6}, Case{SDLK_q, 59},
-                   Case{SDLK_LEFT, static_cast<int>(KeyCode::Left)},
-                   Case{SDLK_UP, static_cast<int>(KeyCode::Up)},
-                   Case{SDLK_RIGHT, static_cast<int>(KeyCode::Right)},
-                   Case{SDLK_DOWN, static_cast<int>(KeyCode::Down)},
-                   Case{SDLK_p, static_cast<int>(KeyCode::Pause)},
-                   Case{SDLK_PAUSE, static_cast<int>(KeyCode::Pause)},
-                   Case{SDLK_o, static_cast<int>(KeyCode::A) + 14},
-                   Case{SDLK_F5, 0}}) {
+                   Case{SDLK_LEFT, static_cast<int>(KeyCode::Left)}, Case{SDLK_UP, static_cast<int>(KeyCode::Up)},
+                   Case{SDLK_RIGHT, static_cast<int>(KeyCode::Right)}, Case{SDLK_DOWN, static_cast<int>(KeyCode::Down)},
+                   Case{SDLK_p, static_cast<int>(KeyCode::Pause)}, Case{SDLK_PAUSE, static_cast<int>(KeyCode::Pause)},
+                   Case{SDLK_o, static_cast<int>(KeyCode::A) + 14}, Case{SDLK_F5, 0}}) {
         EXPECT_EQ(static_cast<int>(keyCodeFromSdl(c.sdl)), c.code) << c.sdl;
     }
     // The four arrows, the back key and the pause key are different codes.
-    std::vector<KeyCode> codes = {KeyCode::Back, KeyCode::Left, KeyCode::Up, KeyCode::Right,
-                                  KeyCode::Down, KeyCode::Pause};
+    std::vector<KeyCode> codes = {KeyCode::Back,  KeyCode::Left, KeyCode::Up,
+                                  KeyCode::Right, KeyCode::Down, KeyCode::Pause};
     for (std::size_t i = 0; i < codes.size(); ++i)
         for (std::size_t j = i + 1; j < codes.size(); ++j) EXPECT_NE(codes[i], codes[j]);
 
@@ -173,10 +168,9 @@ TEST_F(DirectorTest, DesktopKeysBecomeEngineKeyCodes) {
     pad.type = InputEvent::Type::ControllerUp;
     director().handleInputEvent(pad);
     frames(1);
-    EXPECT_EQ(seen, (std::vector<std::pair<KeyCode, bool>>{{KeyCode::Back, true},
-                                                          {KeyCode::Back, false},
-                                                          {KeyCode::Pause, true},
-                                                          {KeyCode::Pause, false}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<KeyCode, bool>>{
+                  {KeyCode::Back, true}, {KeyCode::Back, false}, {KeyCode::Pause, true}, {KeyCode::Pause, false}}));
 }
 
 TEST_F(DirectorTest, ReplacedSceneExitsAndIsFreedAtTheEndOfTheFrame) {
@@ -316,11 +310,9 @@ TEST_F(DirectorTest, TheDeviceUsedLastIsNoted) {
         InputDevice after;
     };
     const Step steps[] = {
-        {InputEvent::Type::MouseMove, InputDevice::Keyboard},   // a move alone is nobody's use
-        {InputEvent::Type::MouseDown, InputDevice::Mouse},
-        {InputEvent::Type::KeyDown, InputDevice::Keyboard},
-        {InputEvent::Type::ControllerDown, InputDevice::Controller},
-        {InputEvent::Type::KeyUp, InputDevice::Controller},
+        {InputEvent::Type::MouseMove, InputDevice::Keyboard},  // a move alone is nobody's use
+        {InputEvent::Type::MouseDown, InputDevice::Mouse},           {InputEvent::Type::KeyDown, InputDevice::Keyboard},
+        {InputEvent::Type::ControllerDown, InputDevice::Controller}, {InputEvent::Type::KeyUp, InputDevice::Controller},
         {InputEvent::Type::MouseWheel, InputDevice::Mouse},
     };
     for (const Step& s : steps) {

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/EngineTest.h"
 #include "engine/EventDispatcher.h"
+#include "tests/engine/EngineTest.h"
 
 using namespace lv;
 using lvtest::EngineTest;
@@ -53,7 +53,7 @@ using Log = std::vector<std::string>;
 TEST_F(EventTest, FixedNegativeThenFrontMostNodeThenFixedPositive) {
     auto* back = child(scene, 0);
     auto* front = child(scene, 5);
-    auto* frontChild = child(front, -1);   // drawn before `front`, so behind it
+    auto* frontChild = child(front, -1);  // drawn before `front`, so behind it
     auto* middle = child(scene, 1);
     dispatcher().addFixedListener(keyLogger("p2", false), 2);
     dispatcher().addSceneGraphListener(keyLogger("back", false), back);
@@ -65,8 +65,7 @@ TEST_F(EventTest, FixedNegativeThenFrontMostNodeThenFixedPositive) {
     dispatcher().addFixedListener(keyLogger("p1", false), 1);
     director().injectKeyReleased(KeyCode::Back);
     frames(1);
-    EXPECT_EQ(log, (Log{"m2:6", "m1:6", "front:6", "frontChild:6", "middle:6", "back:6", "p1:6",
-                        "p2:6"}));
+    EXPECT_EQ(log, (Log{"m2:6", "m1:6", "front:6", "frontChild:6", "middle:6", "back:6", "p1:6", "p2:6"}));
 }
 
 TEST_F(EventTest, StoppedKeyGoesNoFurtherAndNewestPopupIsServedFirst) {
@@ -173,7 +172,7 @@ TEST_F(EventTest, MovedEndedGoOnlyToClaimersAndLocationsAreTracked) {
     director().injectTouchBegan(3, {10, 20});
     director().injectTouchMoved(3, {15, 28});
     director().injectTouchCancelled(3, {15, 28});
-    director().injectTouchMoved(3, {99, 99});   // the touch is over: ignored
+    director().injectTouchMoved(3, {99, 99});  // the touch is over: ignored
     frames(1);
     EXPECT_EQ(log, (Log{"never:began", "l:began", "l:moved", "l:cancelled"}));
     EXPECT_EQ(start, Vec2(10, 20));
@@ -249,7 +248,7 @@ TEST_F(EventTest, ListenersMayComeAndGoDuringDelivery) {
         dispatcher().removeListener(second);
         added = logger("added", true, false);
         dispatcher().addSceneGraphListener(added, b);
-        a->removeFromParent();   // frees the node of the listener being served
+        a->removeFromParent();  // frees the node of the listener being served
         return true;
     };
     dispatcher().addSceneGraphListener(first, a);

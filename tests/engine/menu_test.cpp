@@ -1,8 +1,8 @@
 #include <vector>
 
-#include "tests/engine/EngineTest.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "tests/engine/EngineTest.h"
 
 using namespace lv;
 using lvtest::EngineTest;
@@ -50,12 +50,12 @@ TEST_F(MenuTest, ActivatesOnReleaseOverTheItemUnderTheFinger) {
         std::vector<int> fired;
     };
     const std::vector<Case> cases = {
-        {{{100, 100}, {100, 100}}, {1}},                    // tap
-        {{{51, 76}, {149, 124}}, {1}},                      // corners of the button
-        {{{100, 100}, {200, 100}, {200, 100}}, {}},         // slid off, lifted outside
-        {{{100, 100}, {200, 100}, {110, 90}}, {1}},         // slid off and back
-        {{{100, 100}, {300, 100}, {300, 100}}, {2}},        // slid onto the other one
-        {{{200, 100}, {100, 100}}, {}},                     // began outside: not taken
+        {{{100, 100}, {100, 100}}, {1}},              // tap
+        {{{51, 76}, {149, 124}}, {1}},                // corners of the button
+        {{{100, 100}, {200, 100}, {200, 100}}, {}},   // slid off, lifted outside
+        {{{100, 100}, {200, 100}, {110, 90}}, {1}},   // slid off and back
+        {{{100, 100}, {300, 100}, {300, 100}}, {2}},  // slid onto the other one
+        {{{200, 100}, {100, 100}}, {}},               // began outside: not taken
     };
     for (const auto& c : cases) {
         fired.clear();
@@ -102,14 +102,14 @@ TEST_F(MenuTest, DisabledOrHiddenThingsTakeNoTouch) {
     EXPECT_TRUE(below);
     below = false;
     menu->setEnabled(true);
-    scene->setVisible(false);   // an ancestor hidden
+    scene->setVisible(false);  // an ancestor hidden
     touch({{100, 100}, {100, 100}});
     EXPECT_TRUE(below);
     EXPECT_TRUE(fired.empty());
     below = false;
     scene->setVisible(true);
     touch({{100, 100}, {100, 100}});
-    EXPECT_FALSE(below);   // taken and swallowed
+    EXPECT_FALSE(below);  // taken and swallowed
     EXPECT_EQ(fired, (std::vector<int>{1}));
 }
 
@@ -150,7 +150,7 @@ TEST_F(MenuTest, ItemWithoutCallbackStillSwallowsLikeAModalBackdrop) {
     auto* popupMenu = Menu::create({backdrop});
     popupMenu->setPosition(0, 0);
     scene->addChild(popupMenu, 100);
-    button(100, 100, 1);   // under the popup
+    button(100, 100, 1);  // under the popup
     touch({{100, 100}, {100, 100}});
     EXPECT_TRUE(fired.empty());
     EXPECT_EQ(backdrop->getContentSize(), Size(480, 800));
@@ -196,11 +196,10 @@ private:
 
 TEST_F(MenuTest, ACallbackMayCloseThePopupHoldingTheMenu) {
     auto* popup = ClosingPopup::create();
-    auto* close = MenuItem::create(box(100, 50), nullptr,
-                                   [popup](MenuItem* item) { popup->callback_menuBtn(item); });
+    auto* close = MenuItem::create(box(100, 50), nullptr, [popup](MenuItem* item) { popup->callback_menuBtn(item); });
     popup->addChild(Menu::create({close}));
     scene->addChild(popup, 100);
-    frames(1);   // the scene alone holds the popup now
+    frames(1);  // the scene alone holds the popup now
     touch({{240, 400}, {240, 400}});
     EXPECT_EQ(ClosingPopup::alive, 0);
     EXPECT_EQ(scene->getChildrenCount(), 1u);

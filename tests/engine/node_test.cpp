@@ -1,11 +1,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/EngineTest.h"
 #include "engine/Actions.h"
 #include "engine/MenuItem.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
+#include "tests/engine/EngineTest.h"
 
 using namespace lv;
 using lvtest::EngineTest;
@@ -84,7 +84,7 @@ TEST_F(NodeTest, TransformsConvertBetweenSpaces) {
     child->setContentSize({40, 20});
     child->setAnchorPoint({0.5f, 0.5f});
     child->setPosition(10, 10);
-    child->setRotation(90);   // clockwise
+    child->setRotation(90);  // clockwise
     parent->addChild(child);
 
     // The child's content corner (0, 0) sits at (-20, -10) from its centre,
@@ -120,7 +120,7 @@ TEST_F(NodeTest, ContainersCascadeOpacityPicturesDoNot) {
     EXPECT_EQ(badge->getDisplayedOpacity(), 255);
     popup->setOpacity(128);
     EXPECT_EQ(item->getDisplayedOpacity(), 128);
-    EXPECT_EQ(picture->getDisplayedOpacity(), 37);   // 75 x 128 / 255
+    EXPECT_EQ(picture->getDisplayedOpacity(), 37);  // 75 x 128 / 255
     EXPECT_EQ(badge->getDisplayedOpacity(), 255);
     EXPECT_EQ(badge->getOpacity(), 255);
 

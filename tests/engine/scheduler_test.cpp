@@ -1,9 +1,9 @@
 #include <limits>
 #include <vector>
 
-#include "tests/engine/EngineTest.h"
 #include "engine/Actions.h"
 #include "engine/Menu.h"
+#include "tests/engine/EngineTest.h"
 
 using namespace lv;
 using lvtest::EngineTest;
@@ -44,7 +44,7 @@ TEST_F(SchedulerTest, TimerSpecFormsFireOnExactFrames) {
     struct Case {
         const char* what;
         TimerSpec spec;
-        std::vector<long> steps;   // 1-based steps of the calls (the first ones, if forever)
+        std::vector<long> steps;  // 1-based steps of the calls (the first ones, if forever)
         bool forever;
     };
     const Case cases[] = {
@@ -58,8 +58,7 @@ TEST_F(SchedulerTest, TimerSpecFormsFireOnExactFrames) {
     int owner = 0;
     for (const Case& c : cases) {
         std::vector<long> seen;
-        s.schedule([&](float) { seen.push_back(director().getFrameCount() + 1); }, &owner, "t",
-                   c.spec);
+        s.schedule([&](float) { seen.push_back(director().getFrameCount() + 1); }, &owner, "t", c.spec);
         const long start = director().getFrameCount();
         frames(200);
         s.unscheduleAllForTarget(&owner);
@@ -93,15 +92,15 @@ TEST_F(SchedulerTest, IntervalRepeatAndDelayFireOnExactFrames) {
         float interval;
         unsigned repeat;
         float delay;
-        std::vector<long> steps;   // 1-based steps on which the call-back runs
+        std::vector<long> steps;  // 1-based steps on which the call-back runs
     };
     const std::vector<Case> cases = {
-        {1.0f, 2, 0, {60, 120, 180}},              // every second, three calls
-        {0.5f, 1, 0.25f, {15, 45}},                // first after the delay
-        {0, 3, 0, {1, 2, 3, 4}},                   // every frame, four calls
-        {0, 0, 3.0f, {180}},                       // a one-shot delay
+        {1.0f, 2, 0, {60, 120, 180}},  // every second, three calls
+        {0.5f, 1, 0.25f, {15, 45}},    // first after the delay
+        {0, 3, 0, {1, 2, 3, 4}},       // every frame, four calls
+        {0, 0, 3.0f, {180}},           // a one-shot delay
         {0.1f, Scheduler::kForever, 0, {6, 12, 18, 24, 30}},
-        {0.025f, 5, 0, {2, 3, 5, 6, 8, 9}},        // 1.5 frames: the remainder carries
+        {0.025f, 5, 0, {2, 3, 5, 6, 8, 9}},  // 1.5 frames: the remainder carries
     };
     for (const auto& c : cases) {
         director().reset();
@@ -110,8 +109,8 @@ TEST_F(SchedulerTest, IntervalRepeatAndDelayFireOnExactFrames) {
         auto* node = Node::create();
         scene->addChild(node);
         std::vector<long> seen;
-        node->schedule([&](float) { seen.push_back(director().getFrameCount() + 1); }, c.interval,
-                       c.repeat, c.delay, "t");
+        node->schedule([&](float) { seen.push_back(director().getFrameCount() + 1); }, c.interval, c.repeat, c.delay,
+                       "t");
         frames(static_cast<int>(c.steps.back()) + 60);
         seen.resize(std::min(seen.size(), c.steps.size() + 1));
         if (c.repeat == Scheduler::kForever) seen.resize(c.steps.size());
@@ -135,7 +134,7 @@ TEST_F(SchedulerTest, MemberCallbacksAreKeyedByTheMember) {
 TEST_F(SchedulerTest, RescheduleReplacesAndUnscheduleInsideCallbackStops) {
     int a = 0, b = 0;
     ticker->schedule([&](float) { ++a; }, 0, "k");
-    ticker->schedule([&](float) { ++b; }, 0, "k");   // replaces the first
+    ticker->schedule([&](float) { ++b; }, 0, "k");  // replaces the first
     frames(3);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 3);
@@ -151,8 +150,7 @@ TEST_F(SchedulerTest, RescheduleReplacesAndUnscheduleInsideCallbackStops) {
 
     // A timer added from a call-back starts counting on the next frame.
     int inner = 0;
-    ticker->scheduleOnce(
-        [&](float) { ticker->schedule([&](float) { ++inner; }, 0, "inner"); }, 0.1f, "outer");
+    ticker->scheduleOnce([&](float) { ticker->schedule([&](float) { ++inner; }, 0, "inner"); }, 0.1f, "outer");
     frames(6);
     EXPECT_EQ(inner, 0);
     frames(1);
@@ -184,7 +182,7 @@ TEST_F(SchedulerTest, DirectorPauseFreezesEverythingAndResumeContinuesExactly) {
     director().pause();
     director().injectKeyReleased(KeyCode::Back);
     frames(500);
-    EXPECT_EQ(keys, 1);   // input still arrives while paused
+    EXPECT_EQ(keys, 1);  // input still arrives while paused
     EXPECT_FLOAT_EQ(mover->getPositionX(), 30);
     EXPECT_EQ(ticker->updates.size(), 30u);
     EXPECT_TRUE(ticker->ticks.empty());
@@ -253,7 +251,7 @@ TEST_F(SchedulerTest, APopupPausingTheGameFromTheFrameUpdateStopsItUntilFreed) {
     EXPECT_EQ(frame, 31);
     frames(28);
     EXPECT_TRUE(ticker->ticks.empty());
-    frames(1);   // the 60th running frame
+    frames(1);  // the 60th running frame
     EXPECT_EQ(ticker->ticks.size(), 1u);
     EXPECT_EQ(mover->getPositionX(), 60);
 }

@@ -4,16 +4,16 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/engine/EngineTest.h"
-#include "engine/Files.h"
-#include "engine/RenderTexture.h"
-#include "engine/Menu.h"
-#include "engine/Renderer.h"
 #include "engine/Animate.h"
 #include "engine/CompositeActions.h"
+#include "engine/Files.h"
 #include "engine/InstantActions.h"
+#include "engine/Menu.h"
+#include "engine/RenderTexture.h"
+#include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteBatch.h"
+#include "tests/engine/EngineTest.h"
 
 using namespace lv;
 using lvtest::EngineTest;
@@ -71,7 +71,7 @@ TEST_F(SpriteTest, FromAFileAndFromARectangleOfIt) {
 
     auto* part = Sprite::create("pic.bmp", {10, 0, 20, 10});
     EXPECT_EQ(part->getContentSize(), Size(20, 10));
-    EXPECT_EQ(part->getTexture(), whole->getTexture());   // cached by path
+    EXPECT_EQ(part->getTexture(), whole->getTexture());  // cached by path
     part->setPosition(100, 100);
     scene->addChild(part);
     EXPECT_EQ(quadsDrawn(), 1);
@@ -113,13 +113,13 @@ TEST_F(SpriteTest, AnimationEndingOnAnEmptyFrameLeavesNothingDrawn) {
     anim->addFrame(empty);
     bool ended = false;
     light->runAction(Sequence::create(Animate::create(anim), CallFunc::create([&] { ended = true; })));
-    frames(12);   // 0.2 s: the third picture
+    frames(12);  // 0.2 s: the third picture
     EXPECT_EQ(light->getTextureRect(), Rect(20, 0, 10, 10));
     EXPECT_EQ(quadsDrawn(), 1);
-    frames(3);    // 0.25 s: the empty frame is up from 0.24 s
+    frames(3);  // 0.25 s: the empty frame is up from 0.24 s
     EXPECT_EQ(light->getContentSize(), Size(0, 0));
     EXPECT_EQ(quadsDrawn(), 0);
-    frames(4);    // ... and stays for its delay: the action ends at 0.32 s
+    frames(4);  // ... and stays for its delay: the action ends at 0.32 s
     EXPECT_FALSE(ended);
     frames(1);
     EXPECT_TRUE(ended);
@@ -156,7 +156,7 @@ TEST_F(SpriteTest, ASceneNodeDrawnIntoATextureKeepsItsPlaceOnScreen) {
     target->drawNode(mask);
     EXPECT_FLOAT_EQ(mask->getQuad().bl.x, 0);
 
-    drawFrame();   // nothing moved since the last frame
+    drawFrame();  // nothing moved since the last frame
     EXPECT_FLOAT_EQ(mask->getQuad().bl.x, 100);
     EXPECT_FLOAT_EQ(mask->getQuad().bl.y, 200);
     EXPECT_FLOAT_EQ(dot->getQuad().bl.x, 100);

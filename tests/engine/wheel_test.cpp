@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/EngineTest.h"
 #include "engine/ScrollView.h"
+#include "tests/engine/EngineTest.h"
 
 namespace {
 
@@ -61,22 +61,22 @@ TEST_F(WheelTest, AWindowEventReachesListenersInDesignUnitsFrontMostFirst) {
 
 TEST_F(WheelTest, ScrollViewMovesByTheWheelWithinItsEnds) {
     auto* view = lv::ScrollView::create({400, 300});
-    view->setPosition(40, 100);   // x 40..440, y 100..400
+    view->setPosition(40, 100);  // x 40..440, y 100..400
     scene->addChild(view);
-    view->setContainerSize({400, 1000});   // shows the top: offset -700
+    view->setContainerSize({400, 1000});  // shows the top: offset -700
     frames(1);
     ASSERT_FLOAT_EQ(view->getContentOffset(), -700);
 
     struct Step {
         lv::Vec2 at;
         float notches;
-        float offset;   // afterwards
+        float offset;  // afterwards
     } steps[] = {
-        {{240, 250}, -2, -700 + 2 * lv::ScrollView::kWheelStep},   // towards the bottom
-        {{240, 250}, 1, -700 + lv::ScrollView::kWheelStep},        // back up a notch
-        {{240, 500}, -3, -700 + lv::ScrollView::kWheelStep},       // outside: nothing
-        {{240, 250}, 5, -700},                                     // stops at the top
-        {{240, 250}, -100, 0},                                     // and at the bottom
+        {{240, 250}, -2, -700 + 2 * lv::ScrollView::kWheelStep},  // towards the bottom
+        {{240, 250}, 1, -700 + lv::ScrollView::kWheelStep},       // back up a notch
+        {{240, 500}, -3, -700 + lv::ScrollView::kWheelStep},      // outside: nothing
+        {{240, 250}, 5, -700},                                    // stops at the top
+        {{240, 250}, -100, 0},                                    // and at the bottom
     };
     for (const Step& s : steps) {
         director().injectWheel(s.at, s.notches);

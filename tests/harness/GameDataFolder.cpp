@@ -13,8 +13,8 @@ namespace lvtest {
 
 GameDataFolder::GameDataFolder(const std::string& prefix) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            (prefix + "-" + std::to_string(::getpid()) + "-" + (test ? test->name() : "none"));
+    path_ =
+        fs::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()) + "-" + (test ? test->name() : "none"));
     fs::remove_all(path_);
     fs::create_directories(res());
     PlayerInfo::resetForTests();

@@ -15,9 +15,9 @@
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
 #include "game/consent/GdprManager.h"
-#include "game/promo/MoreManager.h"
 #include "game/platform/PlatformEntries.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/promo/MoreManager.h"
 
 namespace {
 
@@ -137,9 +137,7 @@ void Harness::receivePosition(int code, int x, int y, int direction) {
 
 int Harness::getMapLevel() { return Java_com_quintar_utils_JNIManager_java2cppGetMapLevel(nullptr, nullptr); }
 int Harness::getWinCount() { return Java_com_quintar_utils_JNIManager_java2cppGetWinCount(nullptr, nullptr); }
-int Harness::getLoseCount() {
-    return Java_com_quintar_utils_JNIManager_java2cppGetLoseCount(nullptr, nullptr);
-}
+int Harness::getLoseCount() { return Java_com_quintar_utils_JNIManager_java2cppGetLoseCount(nullptr, nullptr); }
 
 lv::Scene* Harness::scene() const { return lv::Director::instance().getRunningScene(); }
 

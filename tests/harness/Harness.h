@@ -34,10 +34,10 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameApplication.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "game/app/GameApplication.h"
 #include "tests/harness/RecordingPlatform.h"
 
 struct HarnessOptions {
@@ -52,14 +52,14 @@ struct HarnessOptions {
 
 // What a test usually wants to know about a node.
 struct NodeState {
-    lv::Vec2 position;          // in the parent's space
-    lv::Vec2 worldPosition;     // the anchor point in design coordinates
-    bool visible = false;       // the node's own flag
-    bool shown = false;         // it and every ancestor are visible
-    uint8_t opacity = 0;        // the node's own
+    lv::Vec2 position;       // in the parent's space
+    lv::Vec2 worldPosition;  // the anchor point in design coordinates
+    bool visible = false;    // the node's own flag
+    bool shown = false;      // it and every ancestor are visible
+    uint8_t opacity = 0;     // the node's own
     uint8_t displayedOpacity = 0;
-    std::string picture;        // a sprite's picture name, "" otherwise
-    std::string text;           // a label's text, "" otherwise
+    std::string picture;  // a sprite's picture name, "" otherwise
+    std::string text;     // a label's text, "" otherwise
     int tag = lv::Node::kNoTag;
     int z = 0;
 };
@@ -161,5 +161,5 @@ private:
     RecordingPlatform platform_;
     GameApplication* app_ = nullptr;
     std::string dataDir_;
-    std::vector<std::string> searchPaths_;   // put back when the harness goes
+    std::vector<std::string> searchPaths_;  // put back when the harness goes
 };

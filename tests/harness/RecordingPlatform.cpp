@@ -18,8 +18,7 @@ void RecordingPlatform::request(const PlatformRequest& request) {
         default: break;
         }
         if (answer && answer->has_value())
-            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, request.code,
-                                                          (*answer)->c_str());
+            Java_com_quintar_utils_JNIManager_receiveChar(nullptr, nullptr, request.code, (*answer)->c_str());
     }
     if (onRequest) onRequest(request);
 }
@@ -45,8 +44,8 @@ std::vector<int> RecordingPlatform::codes() const {
 }
 
 int RecordingPlatform::count(int code) const {
-    return int(std::count_if(requests_.begin(), requests_.end(),
-                             [&](const PlatformRequest& r) { return r.code == code; }));
+    return int(
+        std::count_if(requests_.begin(), requests_.end(), [&](const PlatformRequest& r) { return r.code == code; }));
 }
 
 PlatformRequest RecordingPlatform::last(int code) const {

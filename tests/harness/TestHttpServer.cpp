@@ -126,11 +126,15 @@ bool TestHttpServer::makeCertificates() {
     std::ofstream(d + "ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
     const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     const std::string steps[] = {
-        "openssl req -x509" + ec + " -days 1 -subj /CN=LumivaleTestCA -addext basicConstraints=critical,CA:TRUE"
-        " -addext keyUsage=critical,keyCertSign,cRLSign -keyout " + d + "ca.key -out " + d + "ca.pem",
+        "openssl req -x509" + ec +
+            " -days 1 -subj /CN=LumivaleTestCA -addext basicConstraints=critical,CA:TRUE"
+            " -addext keyUsage=critical,keyCertSign,cRLSign -keyout " +
+            d + "ca.key -out " + d + "ca.pem",
         "openssl req" + ec + " -subj /CN=127.0.0.1 -keyout " + d + "server.key -out " + d + "server.csr",
-        "openssl x509 -req -in " + d + "server.csr -CA " + d + "ca.pem -CAkey " + d + "ca.key -CAcreateserial"
-        " -days 1 -extfile " + d + "ext.cnf -out " + d + "server.pem",
+        "openssl x509 -req -in " + d + "server.csr -CA " + d + "ca.pem -CAkey " + d +
+            "ca.key -CAcreateserial"
+            " -days 1 -extfile " +
+            d + "ext.cnf -out " + d + "server.pem",
     };
     for (const std::string& step : steps)
         if (std::system((step + " >/dev/null 2>&1").c_str()) != 0) return false;
@@ -194,8 +198,7 @@ void TestHttpServer::startRaw() {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener_, 64) != 0)
-        return;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener_, 64) != 0) return;
     socklen_t len = sizeof addr;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);

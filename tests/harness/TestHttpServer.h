@@ -55,7 +55,7 @@ public:
         std::string body;
         int delayMs = 0;
         Ending ending = Ending::Length;
-        std::string location = "";  // sent as Location (for a 302)
+        std::string location = "";                        // sent as Location (for a 302)
         std::map<std::string, std::string> headers = {};  // further headers of the answer
     };
     // A request as it came (Http and Tls modes), header names in lower case.
@@ -85,9 +85,9 @@ public:
     // The latest request for `target` (all empty before the first).
     Seen last(const std::string& target);
     int totalHits();
-    int requests() const { return requests_; }          // whole requests read
-    int answered() const { return answered_; }          // answers sent
-    int stalls() const { return stalls_; }              // requests that got a Stall route
+    int requests() const { return requests_; }              // whole requests read
+    int answered() const { return answered_; }              // answers sent
+    int stalls() const { return stalls_; }                  // requests that got a Stall route
     int closedByClient() const { return closedByClient_; }  // Raw mode
 
     std::string host() const { return "127.0.0.1:" + std::to_string(port_); }

@@ -29,8 +29,7 @@ struct Output {
 };
 
 // With errors, the lines are what the tool said on stderr instead.
-Output runTool(const std::string& arguments, bool errors = false)
-{
+Output runTool(const std::string& arguments, bool errors = false) {
     Output out;
     std::string command = "'" + kTool + "' " + arguments + (errors ? " 2>&1 >/dev/null" : " 2>/dev/null");
     std::FILE* pipe = popen(command.c_str(), "r");
@@ -52,13 +51,9 @@ Output runTool(const std::string& arguments, bool errors = false)
     return out;
 }
 
-std::string level(int n)
-{
-    return "'" + kLevelData + "/" + levelFileName(n) + "' --level " + std::to_string(n);
-}
+std::string level(int n) { return "'" + kLevelData + "/" + levelFileName(n) + "' --level " + std::to_string(n); }
 
-std::unique_ptr<Maze> routed(int n)
-{
+std::unique_ptr<Maze> routed(int n) {
     auto maze = std::make_unique<Maze>();
     maze->setLevel(n);
     maze->initMaze();
@@ -70,8 +65,7 @@ std::unique_ptr<Maze> routed(int n)
 
 class TempFolder {
 public:
-    TempFolder()
-    {
+    TempFolder() {
         std::string pattern = (fs::temp_directory_path() / "level_tool_test_XXXXXX").string();
         path_ = mkdtemp(pattern.data());
     }
@@ -82,21 +76,19 @@ private:
     fs::path path_;
 };
 
-TEST(LevelTool, RouteListsEachCellWithItsStep)
-{
+TEST(LevelTool, RouteListsEachCellWithItsStep) {
     Output out = runTool("route " + level(250));
     ASSERT_EQ(out.status, 0);
     auto maze = routed(250);
     ASSERT_EQ(int(out.lines.size()), maze->routeLength);
     for (int k = 0; k < maze->routeLength; ++k) {
         const MazeCell& r = maze->routeStack.at(k);
-        EXPECT_EQ(out.lines[size_t(k)], std::to_string(r.cellX) + " " + std::to_string(r.cellY) + " " +
-                                            std::to_string(r.routeStep));
+        EXPECT_EQ(out.lines[size_t(k)],
+                  std::to_string(r.cellX) + " " + std::to_string(r.cellY) + " " + std::to_string(r.routeStep));
     }
 }
 
-TEST(LevelTool, RunListsTheCorridorAndTheFinalFacing)
-{
+TEST(LevelTool, RunListsTheCorridorAndTheFinalFacing) {
     // The tutorial's fourth move: right from (0, 2) round the corner at (3, 2).
     Output out = runTool("run " + level(1) + " --from 0 2 --dir 4");
     ASSERT_EQ(out.status, 0);
@@ -106,8 +98,7 @@ TEST(LevelTool, RunListsTheCorridorAndTheFinalFacing)
     EXPECT_EQ(blocked.lines, (std::vector<std::string>{"end 0"}));
 }
 
-TEST(LevelTool, JunctionsGivesTheCountsOfTheMoveLimit)
-{
+TEST(LevelTool, JunctionsGivesTheCountsOfTheMoveLimit) {
     Output out = runTool("junctions " + level(640));
     ASSERT_EQ(out.status, 0);
     auto maze = routed(640);
@@ -117,8 +108,7 @@ TEST(LevelTool, JunctionsGivesTheCountsOfTheMoveLimit)
                                 std::to_string(maze->minimalMoves) + " limit " + std::to_string(maze->moveLimit));
 }
 
-TEST(LevelTool, ShowDrawsTheGridWithGatesAndRoute)
-{
+TEST(LevelTool, ShowDrawsTheGridWithGatesAndRoute) {
     Output out = runTool("show " + level(120));
     ASSERT_EQ(out.status, 0);
     ASSERT_EQ(out.lines.size(), size_t(2 * 29 + 1));
@@ -130,12 +120,12 @@ TEST(LevelTool, ShowDrawsTheGridWithGatesAndRoute)
     EXPECT_EQ(std::count(all.begin(), all.end(), 'S'), 1);
     EXPECT_EQ(std::count(all.begin(), all.end(), 'F'), 1);
     auto maze = routed(120);
-    long marks = std::count_if(all.begin(), all.end(), [](char c) { return std::string("^<v>").find(c) != std::string::npos; });
+    long marks =
+        std::count_if(all.begin(), all.end(), [](char c) { return std::string("^<v>").find(c) != std::string::npos; });
     EXPECT_EQ(marks, maze->routeLength - 2);
 }
 
-TEST(LevelTool, GenerateWithASeedIsReproducible)
-{
+TEST(LevelTool, GenerateWithASeedIsReproducible) {
     TempFolder first;
     TempFolder second;
     Output a = runTool("generate --level 300 --count 3 --out '" + first.str() + "' --seed 12345");
@@ -156,12 +146,12 @@ TEST(LevelTool, GenerateWithASeedIsReproducible)
     EXPECT_EQ(fs::path(again.lines[0]).filename(), "level004.dat");
 }
 
-TEST(LevelTool, CheckPassesTheShippedSetAndFailsADamagedOne)
-{
+TEST(LevelTool, CheckPassesTheShippedSetAndFailsADamagedOne) {
     Output good = runTool("check '" + kLevelData + "'");
     EXPECT_EQ(good.status, 0);
     ASSERT_EQ(good.lines.size(), size_t(kLevelBandCount + 2));
-    EXPECT_EQ(good.lines[size_t(kLevelBandCount)], "dark stages: 600 checked, every move limit allows the fewest moves");
+    EXPECT_EQ(good.lines[size_t(kLevelBandCount)],
+              "dark stages: 600 checked, every move limit allows the fewest moves");
     EXPECT_EQ(good.lines.back(), "1000 levels read, 0 problems");
     EXPECT_TRUE(std::regex_match(good.lines[0], std::regex(R"(band 1-10: 10 levels, route \d+-\d+ cells, )"
                                                            R"(best play \d+-\d+ moves, slowest [0-9.]+ s, )"
@@ -179,8 +169,7 @@ TEST(LevelTool, CheckPassesTheShippedSetAndFailsADamagedOne)
     EXPECT_NE(std::find(bad.lines.begin(), bad.lines.end(), "level500.dat: missing"), bad.lines.end());
 }
 
-TEST(LevelTool, AnOptionsValueMayFollowAnEqualsSign)
-{
+TEST(LevelTool, AnOptionsValueMayFollowAnEqualsSign) {
     Output spaced = runTool("run " + level(3) + " --from 1 2 --dir 4");
     Output joined = runTool("run --level=3 --dir=4 '" + kLevelData + "/" + levelFileName(3) + "' --from 1 2");
     ASSERT_EQ(spaced.status, 0);
@@ -188,8 +177,7 @@ TEST(LevelTool, AnOptionsValueMayFollowAnEqualsSign)
     EXPECT_EQ(joined.lines, spaced.lines);
 }
 
-TEST(LevelTool, MistakesExitWithAnError)
-{
+TEST(LevelTool, MistakesExitWithAnError) {
     EXPECT_EQ(runTool("route").status, 2);
     EXPECT_EQ(runTool("route " + level(3) + " --bogus").status, 2);
     EXPECT_EQ(runTool("route '" + kLevelData + "/" + levelFileName(3) + "' --level").status, 2);
@@ -201,8 +189,7 @@ TEST(LevelTool, MistakesExitWithAnError)
 // Numbers and files from the command line are checked, and each mistake is
 // said once, with a non-zero exit: a folder once aborted the tool, a FIFO or
 // /dev/zero read for ever, and numbers past int wrapped to a valid one.
-TEST(LevelTool, BadNumbersAndFilesAreRefusedWithTheReason)
-{
+TEST(LevelTool, BadNumbersAndFilesAreRefusedWithTheReason) {
     TempFolder tmp;
     const std::string dir = "'" + tmp.str() + "'";
     std::ofstream(tmp.str() + "/empty.dat", std::ios::binary).close();
@@ -217,7 +204,8 @@ TEST(LevelTool, BadNumbersAndFilesAreRefusedWithTheReason)
     };
     const std::string level3 = level(3);
     const Case cases[] = {
-        {"run " + level3 + " --from -1 0 --dir 1", 2, "lumivale-levels: run needs --from X Y, a cell of the 10x13 grid"},
+        {"run " + level3 + " --from -1 0 --dir 1", 2,
+         "lumivale-levels: run needs --from X Y, a cell of the 10x13 grid"},
         {"run " + level3 + " --from 0 4294967296 --dir 1", 2, "lumivale-levels: run needs --from X Y"},
         {"run " + level3 + " --from 4294967296 0 --dir 1", 2, "lumivale-levels: run needs --from X Y"},
         {"run " + level3 + " --from 10 0 --dir 1", 2, "lumivale-levels: run needs --from X Y"},
@@ -226,7 +214,8 @@ TEST(LevelTool, BadNumbersAndFilesAreRefusedWithTheReason)
         {"show '" + kLevelData + "/level003.dat' --level 4294967299", 2, "lumivale-levels: needs FILE --level N"},
         {"route " + dir + " --level 3", 2, "lumivale-levels: cannot read " + tmp.str() + ": not a regular file"},
         {"route /dev/zero --level 3", 2, "lumivale-levels: cannot read /dev/zero: not a regular file"},
-        {"route " + dir + "/fifo.dat --level 3", 2, "lumivale-levels: cannot read " + tmp.str() + "/fifo.dat: not a regular file"},
+        {"route " + dir + "/fifo.dat --level 3", 2,
+         "lumivale-levels: cannot read " + tmp.str() + "/fifo.dat: not a regular file"},
         {"route " + dir + "/empty.dat --level 3", 2, "lumivale-levels: " + tmp.str() + "/empty.dat is empty"},
         {"route " + dir + "/big.dat --level 3", 2,
          "lumivale-levels: " + tmp.str() + "/big.dat has 2000 bytes; a level file has at most 1813"},
@@ -238,9 +227,12 @@ TEST(LevelTool, BadNumbersAndFilesAreRefusedWithTheReason)
         {"generate --level 3 --count 1 --out /proc", 2, "lumivale-levels: cannot write into /proc: "},
         {"check " + dir + "/missing", 2, "lumivale-levels: no folder " + tmp.str() + "/missing"},
         // Paths the file system cannot use are a message, never an abort.
-        {"build-set --out " + dir + "/empty.dat", 2, "lumivale-levels: cannot make the folder " + tmp.str() + "/empty.dat"},
-        {"build-set --out " + dir + "/loop/levels", 2, "lumivale-levels: cannot make the folder " + tmp.str() + "/loop/levels"},
-        {"check " + dir + "/loop", 2, "lumivale-levels: no folder " + tmp.str() + "/loop: Too many levels of symbolic links"},
+        {"build-set --out " + dir + "/empty.dat", 2,
+         "lumivale-levels: cannot make the folder " + tmp.str() + "/empty.dat"},
+        {"build-set --out " + dir + "/loop/levels", 2,
+         "lumivale-levels: cannot make the folder " + tmp.str() + "/loop/levels"},
+        {"check " + dir + "/loop", 2,
+         "lumivale-levels: no folder " + tmp.str() + "/loop: Too many levels of symbolic links"},
         {"generate --level 3 --count 1 --out " + dir + "/loop", 2, "lumivale-levels: no folder " + tmp.str() + "/loop"},
         {"check " + longPath, 2, "lumivale-levels: no folder " + longPath + ": File name too long"},
         // Control bytes of what is echoed are written out.

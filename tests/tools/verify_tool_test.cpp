@@ -83,7 +83,8 @@ protected:
     std::string write(const Replay& r, const std::string& name) {
         const std::vector<std::uint8_t> bytes = encodeReplay(r);
         const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return "'" + path + "'";
     }
     fs::path dir_;

@@ -22,8 +22,8 @@ namespace {
 // the clock's second, a race is two games paced by the clock, and the
 // cross-promotion screen shows the catalogue in a random order.
 const std::set<std::string> kUnlikeEachRun = {
-    "time-attack", "time-attack-record", "race-invite", "race-joined", "race-waiting", "race-host",
-    "race-joiner", "race-won",           "race-lost",   "cross-promotion",
+    "time-attack", "time-attack-record", "race-invite", "race-joined", "race-waiting",
+    "race-host",   "race-joiner",        "race-won",    "race-lost",   "cross-promotion",
 };
 
 struct Picture {

@@ -7,11 +7,11 @@
 #include <regex>
 #include <string>
 
-#include "game/app/IntroScene.h"
 #include "desktop/shell/Options.h"
 #include "desktop/shell/ShellReport.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
+#include "game/app/IntroScene.h"
 #include "tests/harness/Harness.h"
 
 namespace {
@@ -62,7 +62,8 @@ TEST(Report, LeavesOutWhatIsHiddenOrFadedOut) {
 
 TEST(Report, AppendsALinePerShotAndSaysWhenItCannot) {
     Harness h(HarnessOptions{.draw = false});
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lv-report-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("lv-report-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "report.txt").string();
     ASSERT_TRUE(appendReport(file, "one.png"));

@@ -34,8 +34,7 @@ struct Args {
     std::vector<std::string> words;
     std::map<std::string, std::vector<std::string>> options;
 
-    std::optional<std::string> option(const std::string& name, int index = 0) const
-    {
+    std::optional<std::string> option(const std::string& name, int index = 0) const {
         auto it = options.find(name);
         if (it == options.end() || size_t(index) >= it->second.size()) {
             return std::nullopt;
@@ -47,16 +46,14 @@ struct Args {
 
 // Names and values echoed from the command line are printable(): they cannot
 // move the cursor, clear the screen or forge a line.
-int fail(const std::string& message)
-{
+int fail(const std::string& message) {
     std::fprintf(stderr, "lumivale-levels: %s (see --help)\n", printable(message).c_str());
     return 2;
 }
 
 // Whether `path` is a folder, with the reason when it is not or cannot be
 // told (a loop of links, a name too long, no permission): never an exception.
-bool isFolder(const std::string& path, std::string& why)
-{
+bool isFolder(const std::string& path, std::string& why) {
     std::error_code ec;
     bool folder = std::filesystem::is_directory(path, ec);
     if (ec) {
@@ -69,8 +66,7 @@ bool isFolder(const std::string& path, std::string& why)
 
 // Replaces `path` with `bytes` whole or not at all: a temporary beside it,
 // synced and renamed over it.
-bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& why)
-{
+bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& why) {
     std::string temporary = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
@@ -100,8 +96,7 @@ bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes,
 
 // A whole decimal number within low .. high; nothing for anything else
 // (no digits, trailing text, or a value the type would wrap).
-std::optional<long> number(const std::optional<std::string>& text, long low = INT_MIN, long high = INT_MAX)
-{
+std::optional<long> number(const std::optional<std::string>& text, long low = INT_MIN, long high = INT_MAX) {
     if (!text || text->empty()) {
         return std::nullopt;
     }
@@ -114,8 +109,7 @@ std::optional<long> number(const std::optional<std::string>& text, long low = IN
     return value;
 }
 
-std::optional<int> levelOption(const Args& args)
-{
+std::optional<int> levelOption(const Args& args) {
     std::optional<long> level = number(args.option("--level"), 1, 1000000);
     if (!level) {
         return std::nullopt;
@@ -128,8 +122,7 @@ std::optional<int> levelOption(const Args& args)
 constexpr long kMaxCount = 100000;
 
 // The maze of FILE (the word after the command) read for --level's band.
-std::unique_ptr<Maze> loadMaze(const Args& args, std::string& error)
-{
+std::unique_ptr<Maze> loadMaze(const Args& args, std::string& error) {
     std::optional<int> level = levelOption(args);
     if (args.words.size() < 2 || !level) {
         error = "needs FILE --level N";
@@ -159,8 +152,7 @@ std::unique_ptr<Maze> loadMaze(const Args& args, std::string& error)
     return maze;
 }
 
-int generate(const Args& args)
-{
+int generate(const Args& args) {
     std::optional<int> level = levelOption(args);
     std::optional<long> count = number(args.option("--count"), 1, kMaxCount);
     std::optional<std::string> out = args.option("--out");
@@ -210,8 +202,7 @@ int generate(const Args& args)
     return 0;
 }
 
-int show(const Args& args)
-{
+int show(const Args& args) {
     std::string error;
     std::unique_ptr<Maze> maze = loadMaze(args, error);
     if (!maze) return fail(error);
@@ -221,8 +212,7 @@ int show(const Args& args)
     return 0;
 }
 
-int route(const Args& args)
-{
+int route(const Args& args) {
     std::string error;
     std::unique_ptr<Maze> maze = loadMaze(args, error);
     if (!maze) return fail(error);
@@ -237,8 +227,7 @@ int route(const Args& args)
     return 0;
 }
 
-int run(const Args& args)
-{
+int run(const Args& args) {
     std::string error;
     std::unique_ptr<Maze> maze = loadMaze(args, error);
     if (!maze) return fail(error);
@@ -262,8 +251,7 @@ int run(const Args& args)
     return 0;
 }
 
-int junctions(const Args& args)
-{
+int junctions(const Args& args) {
     std::string error;
     std::unique_ptr<Maze> maze = loadMaze(args, error);
     if (!maze) return fail(error);
@@ -272,8 +260,7 @@ int junctions(const Args& args)
     return 0;
 }
 
-int check(const Args& args)
-{
+int check(const Args& args) {
     if (args.words.size() < 2) {
         return fail("check needs DIR");
     }
@@ -287,8 +274,7 @@ int check(const Args& args)
     return report.sound() ? 0 : 1;
 }
 
-int buildSet(const Args& args)
-{
+int buildSet(const Args& args) {
     std::optional<std::string> out = args.option("--out");
     if (!out) {
         return fail("build-set needs --out DIR");
@@ -313,8 +299,7 @@ int buildSet(const Args& args)
     return 0;
 }
 
-int verify(const Args& args)
-{
+int verify(const Args& args) {
     return verifyReplayFile(args.words.size() > 1 ? args.words[1] : "", args.option("--levels").value_or(""));
 }
 
@@ -332,36 +317,48 @@ struct Command {
     const char* name;
     const char* operand;  // "FILE", "DIR" or "" for none
     std::vector<CommandOption> options;
-    const char* help;     // lines of at most 72 characters
+    const char* help;  // lines of at most 72 characters
     int (*run)(const Args&);
 };
 
 const Command kCommands[] = {
-    {"generate", "", {{"--level", "N"}, {"--count", "K"}, {"--out", "DIR"}, {"--seed", "S", true}},
+    {"generate",
+     "",
+     {{"--level", "N"}, {"--count", "K"}, {"--out", "DIR"}, {"--seed", "S", true}},
      "Writes K mazes of level N's band into DIR as level%03d.dat, each under\n"
      "the first free number from 1 up, and prints the paths. Without --seed\n"
      "each attempt is seeded from the wall clock and the attempt counter, as\n"
      "the game's own production run does; with --seed, srand48(S) is called\n"
      "once and every maze and every retry is drawn from that one stream.",
      generate},
-    {"show", "FILE", {{"--level", "N"}},
+    {"show",
+     "FILE",
+     {{"--level", "N"}},
      "The maze as text: '-' and '|' walls, S start, F finish, and on the\n"
      "route ^ < v > for the step out of each cell.",
      show},
-    {"route", "FILE", {{"--level", "N"}},
+    {"route",
+     "FILE",
+     {{"--level", "N"}},
      "One line \"x y step\" per route cell from the start to the finish\n"
      "(step: 0 none, 1 up, 2 left, 3 down, 4 right).",
      route},
-    {"run", "FILE", {{"--level", "N"}, {"--from", "X Y"}, {"--dir", "D"}},
+    {"run",
+     "FILE",
+     {{"--level", "N"}, {"--from", "X Y"}, {"--dir", "D"}},
      "The corridor run from cell (X, Y) in direction D (1 up, 2 left,\n"
      "3 down, 4 right): one line \"x y arrival\" per cell, then \"end D2\" with\n"
      "the direction the run leaves the figure facing (0 when blocked).",
      run},
-    {"junctions", "FILE", {{"--level", "N"}},
+    {"junctions",
+     "FILE",
+     {{"--level", "N"}},
      "\"junctions J minimal M limit L\": junctions on the route, the fewest\n"
      "moves and the dark mode's move limit.",
      junctions},
-    {"check", "DIR", {},
+    {"check",
+     "DIR",
+     {},
      "Validates level001.dat to level1000.dat in DIR: band size, one start\n"
      "in the left column, one finish in the right column, a closed border,\n"
      "a tree over every cell, a route, the tutorial's seven moves on level 1,\n"
@@ -371,7 +368,9 @@ const Command kCommands[] = {
      "problem, then one summary line per band and one for the dark stages;\n"
      "exits 0 only when every level is sound.",
      check},
-    {"build-set", "", {{"--out", "DIR"}},
+    {"build-set",
+     "",
+     {{"--out", "DIR"}},
      "Rebuilds the shipped set into DIR and prints \"level seed\" per level.\n"
      "Level 1 is the hand-made tutorial maze (seed 0). Level N >= 2 is\n"
      "\"generate --level N --count 1 --seed S\" with S = 1000 N + k for the\n"
@@ -380,13 +379,13 @@ const Command kCommands[] = {
     {"verify", "FILE", {{"--levels", "DIR", true}}, kVerifyHelp, verify},
 };
 
-std::string helpText()
-{
-    std::string out = "usage: lumivale-levels COMMAND ...\n\n"
-                      "Makes and inspects the maze level files (one byte per cell, column by column\n"
-                      "from the bottom; the size follows from the level number's band), and checks\n"
-                      "replays of games played on them.\n\n"
-                      "commands:\n";
+std::string helpText() {
+    std::string out =
+        "usage: lumivale-levels COMMAND ...\n\n"
+        "Makes and inspects the maze level files (one byte per cell, column by column\n"
+        "from the bottom; the size follows from the level number's band), and checks\n"
+        "replays of games played on them.\n\n"
+        "commands:\n";
     for (const Command& c : kCommands) {
         out += std::string("  ") + c.name;
         if (*c.operand) out += std::string(" ") + c.operand;
@@ -403,8 +402,7 @@ std::string helpText()
 
 }  // namespace
 
-static int parseAndRun(int argc, char** argv)
-{
+static int parseAndRun(int argc, char** argv) {
     if (argc < 2) {
         std::fputs(helpText().c_str(), stdout);
         return 2;
@@ -427,10 +425,13 @@ static int parseAndRun(int argc, char** argv)
         for (const CommandOption& o : c.options) {
             const std::string name = o.name;
             const int count = 1 + int(std::count(o.words, o.words + std::strlen(o.words), ' '));
-            sub->add_option(name, [&args, name](const CLI::results_t& words) {
-                   args.options[name] = words;
-                   return true;
-               })->expected(count)->type_name(o.words);
+            sub->add_option(name,
+                            [&args, name](const CLI::results_t& words) {
+                                args.options[name] = words;
+                                return true;
+                            })
+                ->expected(count)
+                ->type_name(o.words);
         }
         sub->callback([&chosen, &c] { chosen = &c; });
     }
@@ -457,8 +458,7 @@ static int parseAndRun(int argc, char** argv)
     }
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Out of memory, or a file system that fails under a command: said, not
     // left to terminate().
     try {

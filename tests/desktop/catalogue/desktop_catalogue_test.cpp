@@ -72,8 +72,8 @@ TEST(DesktopCatalogue, TheSettingsNameTheServerAndTheInstalledApplications) {
                      R"(","AOS_ALLOW_CONTRY_CODE":"DE","IMG_URL":")" + server.url("/icon/" + std::to_string(i)) + "\"}";
     catalogue += "]}";
     server.route("/moregame/main.json",
-                 {200, std::string(R"({"APPS":{")") + DesktopCatalogue::kPackage + R"(":"GAMES"},"CATEGORYS":{"GAMES":")" +
-                           server.url("/games.json") + "\"}}"});
+                 {200, std::string(R"({"APPS":{")") + DesktopCatalogue::kPackage +
+                           R"(":"GAMES"},"CATEGORYS":{"GAMES":")" + server.url("/games.json") + "\"}}"});
     server.route("/games.json", {200, catalogue});
     for (int i = 0; i < 6; ++i) server.route("/img/" + std::to_string(i) + ".webp", {200, pictures[size_t(i)]});
     for (int i = 0; i < 12; ++i)

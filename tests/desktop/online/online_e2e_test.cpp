@@ -186,8 +186,9 @@ void startBoth(Player& hana, const std::string& hanaScript, std::vector<std::str
                const std::string& junScript, std::vector<std::string> junArgs) {
     hanaArgs.insert(hanaArgs.end(), {"--report", hana.dir() + "report.txt"});
     hana.start(hanaScript, hanaArgs);
-    EXPECT_TRUE(waitFor([&] { return readText(hana.dir() + "report.txt").find(hana.shot("asked")) != std::string::npos; },
-                        std::chrono::seconds(120)))
+    EXPECT_TRUE(
+        waitFor([&] { return readText(hana.dir() + "report.txt").find(hana.shot("asked")) != std::string::npos; },
+                std::chrono::seconds(120)))
         << readText(hana.dir() + "log.txt");
     jun.start(junScript, junArgs);
 }
@@ -407,10 +408,11 @@ TEST_F(OnlineEndToEnd, ClearsGoOnTheWorldBoardWithTheirRanksAndAForgedRunIsRefus
     // past the help and the day's gift (Enter takes it), the menu's board
     // button (the middle one's place is empty: no catalogue here).
     const std::string report = hana.dir() + "report.txt";
-    hana.start("until HelpScene\nkey back\nuntil AttendancePopup\nwait 0.5s\nkey enter\nwait 1s\ntap 312 150\n"
-               "until overlay=leaderboards\nwait 2s\nscreenshot " +
-                   hana.shot("board") + "\nquit\n",
-               {"--server", server_->url(), "--report", report});
+    hana.start(
+        "until HelpScene\nkey back\nuntil AttendancePopup\nwait 0.5s\nkey enter\nwait 1s\ntap 312 150\n"
+        "until overlay=leaderboards\nwait 2s\nscreenshot " +
+            hana.shot("board") + "\nquit\n",
+        {"--server", server_->url(), "--report", report});
     EXPECT_EQ(hana.wait(std::chrono::seconds(60)), 0) << readText(hana.dir() + "log.txt");
     EXPECT_NE(readText(report).find("overlay=leaderboards"), std::string::npos) << readText(report);
 }

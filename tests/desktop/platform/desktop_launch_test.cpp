@@ -10,10 +10,10 @@
 
 #include "desktop/platform/DesktopPlatform.h"
 #include "engine/Settings.h"
-#include "tests/harness/Harness.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <map>
 #include <thread>
 
-#include "tests/game/platform/PlatformFixture.h"
 #include "desktop/platform/DesktopLocale.h"
-#include "game/ui/GameLanguage.h"
 #include "desktop/platform/DesktopPlatform.h"
 #include "desktop/platform/UrlOpener.h"
 #include "engine/Director.h"
-#include "game/play/GameManager.h"
 #include "game/platform/Adapter.h"
 #include "game/platform/JNIManager.h"
+#include "game/play/GameManager.h"
+#include "game/ui/GameLanguage.h"
 #include "game/ui/StringUtil.h"
+#include "tests/game/platform/PlatformFixture.h"
 
 namespace {
 
@@ -521,8 +521,8 @@ TEST_F(DesktopTest, PagesComeFromSettingsMustBeHttpsAndSaySoWhenTheyCannotOpen) 
         const char* expected;  // "" = nothing opened
         const char* toast;     // "" = none
     } cases[] = {
-        {"social_url", "https://social.example.org/lumivale", [] { JNIManager::Instance()->cpp2java(JNIType::SOCIAL_PAGE); },
-         "https://social.example.org/lumivale", ""},
+        {"social_url", "https://social.example.org/lumivale",
+         [] { JNIManager::Instance()->cpp2java(JNIType::SOCIAL_PAGE); }, "https://social.example.org/lumivale", ""},
         {"social_url", "", [] { sendThroughAdapter(116); }, "", "No social page is set"},
         {"video_url", "https://video.example.org/c/lumivale", [] { sendThroughAdapter(117); },
          "https://video.example.org/c/lumivale", ""},
@@ -541,13 +541,14 @@ TEST_F(DesktopTest, PagesComeFromSettingsMustBeHttpsAndSaySoWhenTheyCannotOpen) 
         {"store_url", "https://store.example.org/app?id={id}",
          [] { JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, "com.quintar.lumivale"); },
          "appstream://com.quintar.lumivale", ""},
-        {"store_url", "", [] { Adapter::getInstance()->send(MESSAGE::STORE_PAGE, "com.quintar.lumivale"); }, "appstream://com.quintar.lumivale", ""},
+        {"store_url", "", [] { Adapter::getInstance()->send(MESSAGE::STORE_PAGE, "com.quintar.lumivale"); },
+         "appstream://com.quintar.lumivale", ""},
         {"store_url", "", [] { JNIManager::Instance()->cpp2javaString(JNIType::STORE_PAGE, "com.x&y=z"); }, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
         opened_.clear();
-        layer->update(DesktopPlatform::kToastSeconds + 1);   // the last toast has gone
+        layer->update(DesktopPlatform::kToastSeconds + 1);  // the last toast has gone
         layer->store().setSetting(c.key, c.value);
         c.send();
         if (*c.expected) {
@@ -689,10 +690,10 @@ TEST_F(DesktopTest, OtherCodesAndOtherFormsDoNothing) {
     for (int code = 0; code <= 200; ++code) {
         auto c = static_cast<JNIType::Type>(code);
         bool plainListed = code == 0 || code == 1 || code == 4 || code == 5 || (code >= 30 && code <= 50) ||
-                           (code >= 64 && code <= 73 && code != 65 && code != 67) || code == 75 ||
-                           code == 80 || code == 81 || code == 82 || code == 103 || code == 106 ||
-                           code == 108 || (code >= 109 && code <= 114) || code == 116 || code == 117 ||
-                           code == 137 || code == 140 || code == 141;
+                           (code >= 64 && code <= 73 && code != 65 && code != 67) || code == 75 || code == 80 ||
+                           code == 81 || code == 82 || code == 103 || code == 106 || code == 108 ||
+                           (code >= 109 && code <= 114) || code == 116 || code == 117 || code == 137 || code == 140 ||
+                           code == 141;
         if (!plainListed) JNIManager::Instance()->cpp2java(c);
         if (code != 51 && code != 104 && code != 115) JNIManager::Instance()->cpp2javaInteger(c, 5000);
         if (code != 56) JNIManager::Instance()->cpp2javaInteger2(c, 50, 50);
@@ -869,7 +870,8 @@ public:
         out = dir_ / "seen.txt";
         {
             std::ofstream script(dir_ / "xdg-open");
-            script << "#!/bin/sh\nOUT='" << out.string() << "'\n{\n" << body << "\n} > \"$OUT.tmp\"\nmv \"$OUT.tmp\" \"$OUT\"\n";
+            script << "#!/bin/sh\nOUT='" << out.string() << "'\n{\n"
+                   << body << "\n} > \"$OUT.tmp\"\nmv \"$OUT.tmp\" \"$OUT\"\n";
         }
         fs::permissions(dir_ / "xdg-open", fs::perms::owner_all);
         savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -937,11 +939,11 @@ TEST(UrlOpenerTest, ASchemeHandlerIsAnInstalledEntryThatXdgMimeNames) {
         bool handled;
     } cases[] = {
         {"[ \"$1 $2 $3\" = 'query default x-scheme-handler/appstream' ] && echo org.example.Centre.desktop", true},
-        {"echo org.example.Missing.desktop", false},            // named but not installed
-        {"echo ../../etc/passwd", false},                       // not an entry's name
-        {"exit 0", false},                                      // no handler
-        {"echo org.example.Centre.desktop; exit 3", false},     // failed
-        {"sleep 5; echo org.example.Centre.desktop", false},    // too slow: given up on
+        {"echo org.example.Missing.desktop", false},          // named but not installed
+        {"echo ../../etc/passwd", false},                     // not an entry's name
+        {"exit 0", false},                                    // no handler
+        {"echo org.example.Centre.desktop; exit 3", false},   // failed
+        {"sleep 5; echo org.example.Centre.desktop", false},  // too slow: given up on
     };
     for (const auto& c : cases) {
         mime(c.body);

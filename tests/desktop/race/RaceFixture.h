@@ -210,7 +210,9 @@ inline RaceServiceOptions quickOptions() {
 
 struct RacePair {
     explicit RacePair(double dropRate = 0.2, unsigned seed = 7)
-        : a("Alice", "kr", 5, 6, quickOptions()), b("Bob", "de", 7, 8, quickOptions()), dropRate_(dropRate),
+        : a("Alice", "kr", 5, 6, quickOptions()),
+          b("Bob", "de", 7, 8, quickOptions()),
+          dropRate_(dropRate),
           seed_(seed) {
         a.link.level = 120;
         b.link.level = 77;
@@ -232,8 +234,9 @@ struct RacePair {
         b.request(JNIType::ACCEPT_INVITATION);
         const uint32_t match = a.service.match() + 1;
         return runUntil([&] {
-            return a.service.state() == RaceService::State::Playing && b.service.state() == RaceService::State::Playing &&
-                   a.service.match() == match && b.service.match() == match;
+            return a.service.state() == RaceService::State::Playing &&
+                   b.service.state() == RaceService::State::Playing && a.service.match() == match &&
+                   b.service.match() == match;
         });
     }
 

@@ -42,12 +42,16 @@ protected:
     }
     // A failed race keeps both players' folders (logs, traces, pictures).
     void TearDown() override {
-        if (HasFailure()) std::fprintf(stderr, "The players' folders are kept in %s\n", root_.c_str());
-        else fs::remove_all(root_);
+        if (HasFailure())
+            std::fprintf(stderr, "The players' folders are kept in %s\n", root_.c_str());
+        else
+            fs::remove_all(root_);
     }
     std::string root() const { return root_.string(); }
     // The joiner starts once the host listens, however long its start took.
-    static void awaitHost(int port) { EXPECT_TRUE(waitFor([&] { return portTaken(port); }, std::chrono::seconds(60))); }
+    static void awaitHost(int port) {
+        EXPECT_TRUE(waitFor([&] { return portTaken(port); }, std::chrono::seconds(60)));
+    }
     fs::path root_;
 };
 
@@ -128,8 +132,7 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     }
     EXPECT_EQ(positions, expected);
     EXPECT_TRUE(finishedAfter);
-    const std::vector<std::string> joinerStart = {"76 Hana", "29 Hana", "73 jp", "74 kr", "27 0", "28 0", "19",
-                                                  "9 51"};
+    const std::vector<std::string> joinerStart = {"76 Hana", "29 Hana", "73 jp", "74 kr", "27 0", "28 0", "19", "9 51"};
     std::vector<std::string> head = lines(readText(jun.trace()));
     head.resize(std::min(head.size(), joinerStart.size()));
     EXPECT_EQ(head, joinerStart);
@@ -142,10 +145,13 @@ TEST_F(RaceEndToEnd, TheHostFollowsTheRouteAndWinsTheJoinerSeesEveryCellAndLoses
     EXPECT_TRUE(fs::exists(jun.shot("result")));
     if (const char* keep = std::getenv("LUMIVALE_RACE_SHOTS")) {
         for (const char* n : {"result"}) {
-            fs::copy_file(hana.shot(n), std::string(keep) + "/host-" + n + ".png", fs::copy_options::overwrite_existing);
-            fs::copy_file(jun.shot(n), std::string(keep) + "/joiner-" + n + ".png", fs::copy_options::overwrite_existing);
+            fs::copy_file(hana.shot(n), std::string(keep) + "/host-" + n + ".png",
+                          fs::copy_options::overwrite_existing);
+            fs::copy_file(jun.shot(n), std::string(keep) + "/joiner-" + n + ".png",
+                          fs::copy_options::overwrite_existing);
         }
-        fs::copy_file(jun.shot("racing"), std::string(keep) + "/joiner-racing.png", fs::copy_options::overwrite_existing);
+        fs::copy_file(jun.shot("racing"), std::string(keep) + "/joiner-racing.png",
+                      fs::copy_options::overwrite_existing);
     }
 }
 
@@ -239,8 +245,8 @@ TEST_F(RaceEndToEnd, BothWishForTheDarkTheRaceIsDarkOnBothSidesAndTheHostWins) {
     hana.start(host.str(),
                {"--race-host", std::to_string(port), "--report", hana.dir() + "report.txt", "--seed", seed});
     awaitHost(port);
-    jun.start(joiner.str(), {"--race-join", "127.0.0.1:" + std::to_string(port), "--report",
-                             jun.dir() + "report.txt", "--screenshot", jun.shot("result"), "--seed", seed});
+    jun.start(joiner.str(), {"--race-join", "127.0.0.1:" + std::to_string(port), "--report", jun.dir() + "report.txt",
+                             "--screenshot", jun.shot("result"), "--seed", seed});
     EXPECT_EQ(hana.wait(std::chrono::seconds(int(seconds) + 150)), 0) << readText(hana.dir() + "log.txt");
     auto told = [&] { return readText(jun.trace()).find("\n14\n") != std::string::npos; };
     EXPECT_TRUE(waitFor(told, std::chrono::seconds(60))) << readText(jun.trace());
@@ -276,8 +282,10 @@ TEST_F(RaceEndToEnd, BothWishForTheDarkTheRaceIsDarkOnBothSidesAndTheHostWins) {
     EXPECT_TRUE(fs::exists(jun.shot("result")));
     if (const char* keep = std::getenv("LUMIVALE_RACE_SHOTS")) {
         for (const char* n : {"racing", "result"}) {
-            fs::copy_file(hana.shot(n), std::string(keep) + "/dark-host-" + n + ".png", fs::copy_options::overwrite_existing);
-            fs::copy_file(jun.shot(n), std::string(keep) + "/dark-joiner-" + n + ".png", fs::copy_options::overwrite_existing);
+            fs::copy_file(hana.shot(n), std::string(keep) + "/dark-host-" + n + ".png",
+                          fs::copy_options::overwrite_existing);
+            fs::copy_file(jun.shot(n), std::string(keep) + "/dark-joiner-" + n + ".png",
+                          fs::copy_options::overwrite_existing);
         }
     }
 }

@@ -31,12 +31,16 @@ std::optional<RaceMessage> decode(const Bytes& b) { return decodeRaceMessage(b.d
 TEST(RaceMessage, EveryTypeSurvivesItsEncoding) {
     RacePlayerFacts me{"Mina", "kr", 12, 3};
     const RaceMessage messages[] = {
-        RaceMessage::hello(me),           RaceMessage::welcome(me),
+        RaceMessage::hello(me),
+        RaceMessage::welcome(me),
         RaceMessage::refuse(RaceMessage::Refusal::Version),
         RaceMessage::accept(7, true, 250, 9999999, 0),
-        RaceMessage::start(7, 51, true),  RaceMessage::position(7, 36, 48, 3),
-        RaceMessage::ping(7, 99),         RaceMessage::pong(7, 99),
-        RaceMessage::finish(7),           RaceMessage::giveUp(8),
+        RaceMessage::start(7, 51, true),
+        RaceMessage::position(7, 36, 48, 3),
+        RaceMessage::ping(7, 99),
+        RaceMessage::pong(7, 99),
+        RaceMessage::finish(7),
+        RaceMessage::giveUp(8),
         RaceMessage::leave(),
     };
     for (const RaceMessage& m : messages) {
@@ -126,8 +130,8 @@ TEST(RaceMessage, PositionsMustLieInTheMazeOfTheLevel) {
     };
     // Level 51 has a 15 x 20 maze; level 501 and above 37 x 49.
     const Case cases[] = {
-        {51, 0, 0, true},    {51, 14, 19, true},  {51, 15, 0, false}, {51, 0, 20, false},
-        {51, -1, 3, false},  {501, 36, 48, true}, {501, 37, 48, false}, {501, 36, 49, false},
+        {51, 0, 0, true},   {51, 14, 19, true},  {51, 15, 0, false},   {51, 0, 20, false},
+        {51, -1, 3, false}, {501, 36, 48, true}, {501, 37, 48, false}, {501, 36, 49, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(positionInGrid(c.level, c.x, c.y), c.inside) << c.level << ": " << c.x << "," << c.y;

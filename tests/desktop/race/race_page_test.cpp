@@ -91,9 +91,12 @@ TEST(RacePage, AddressesOfTheSetting) {
         const char* host;
         int port;
     };
-    const Case cases[] = {{"10.0.0.7", true, "10.0.0.7", 47810}, {"127.0.0.1:5000", true, "127.0.0.1", 5000},
-                          {"h:0", false, "", 0},                  {"h:65536", false, "", 0},
-                          {":80", false, "", 0},                  {"h:8x", false, "", 0}};
+    const Case cases[] = {{"10.0.0.7", true, "10.0.0.7", 47810},
+                          {"127.0.0.1:5000", true, "127.0.0.1", 5000},
+                          {"h:0", false, "", 0},
+                          {"h:65536", false, "", 0},
+                          {":80", false, "", 0},
+                          {"h:8x", false, "", 0}};
     for (const Case& c : cases) {
         std::string host;
         uint16_t port = 0;

@@ -3,9 +3,9 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
-#include "tests/desktop/race/RaceFixture.h"
 #include "desktop/race/RaceFinder.h"
 #include "game/platform/JNICodes.h"
+#include "tests/desktop/race/RaceFixture.h"
 
 namespace {
 
@@ -110,8 +110,8 @@ TEST(RaceService, DropsPositionsOutsideTheMazeBadPacketsAndPacketsOfAnEarlierMat
         encodeRaceMessage(RaceMessage::giveUp(0)),
         encodeRaceMessage(RaceMessage::start(match + 1, 100, false)),  // only the host starts
         encodeRaceMessage(RaceMessage::hello({"Eve", "kr", 0, 0})),
-        {6, 0, 0, 0, 1, 0, 1, 0, 1, 9},   // direction 9
-        {99, 1, 2, 3},                     // unknown type
+        {6, 0, 0, 0, 1, 0, 1, 0, 1, 9},  // direction 9
+        {99, 1, 2, 3},                   // unknown type
         {},
     };
     for (const auto& bytes : bad) pair.b.service.sendRawForTest(bytes);
@@ -192,7 +192,8 @@ TEST(RaceService, ARetryInvitesTheOtherAndStartsTheNextMatch) {
     pair.a.request(JNIType::MATCH_PLAIN);
     pair.a.request(JNIType::ACCEPT_INVITATION);
     ASSERT_TRUE(pair.runUntil([&] { return pair.b.service.match() == 2 && pair.b.link.has("i9=140"); }));
-    EXPECT_EQ(startSequence(pair.a.link, from), (Strings{"c29=Bob", "c73=kr", "c74=de", "i27=7", "i28=8", "r20", "i9=140"}));
+    EXPECT_EQ(startSequence(pair.a.link, from),
+              (Strings{"c29=Bob", "c73=kr", "c74=de", "i27=7", "i28=8", "r20", "i9=140"}));
     EXPECT_EQ(pair.a.link.count("c76=Bob"), 2);
     pair.a.request(JNIType::NOTICE_ONLINE_GAME);
     pair.run(200);
@@ -346,19 +347,23 @@ TEST(RaceService, AFinderListsTheHostOnLoopbackOnlyWhileRunning) {
     // One query a second at most: the first one was answered.
     EXPECT_EQ(finder.queriesSent(), 1);
     // Still listed while it is hosted and answers; taken off once it is not.
-    host.pollUntil([&] {
-        finder.poll();
-        return false;
-    }, 3);
+    host.pollUntil(
+        [&] {
+            finder.poll();
+            return false;
+        },
+        3);
     EXPECT_EQ(finder.races().size(), 1u);
     EXPECT_LE(finder.queriesSent(), 5);
     // The query never reached the game as a packet.
     EXPECT_EQ(host.service.droppedPackets(), 0);
     host.service.stop();
-    host.pollUntil([&] {
-        finder.poll();
-        return finder.races().empty();
-    }, 10);
+    host.pollUntil(
+        [&] {
+            finder.poll();
+            return finder.races().empty();
+        },
+        10);
     EXPECT_TRUE(finder.races().empty());
     finder.stop();
     finder.poll();

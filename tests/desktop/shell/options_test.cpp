@@ -15,7 +15,7 @@ OptionsResult parse(const std::vector<std::string>& args, ShellOptions& o, std::
 
 TEST(Options, NoArgumentsRunsWithDefaults) {
     ShellOptions o;
-    o.frames = 99;   // must be replaced, not merged into
+    o.frames = 99;  // must be replaced, not merged into
     ASSERT_EQ(parse({}, o), OptionsResult::Run);
     EXPECT_FALSE(o.headless);
     EXPECT_EQ(o.frames, 0);
@@ -29,11 +29,12 @@ TEST(Options, NoArgumentsRunsWithDefaults) {
 TEST(Options, EveryOptionTogether) {
     ShellOptions o;
     std::string error;
-    ASSERT_EQ(parse({"--headless", "--data-dir", "/tmp/p1", "--lang", "zh-Hans", "--country", "KR",
-                     "--frames", "120", "--script", "s.txt", "--screenshot", "intro.png",
-                     "--screenshot-every", "30", "shots", "--size", "1280x720", "--seed", "4294967295", "--"},
-                    o, &error),
-              OptionsResult::Run)
+    ASSERT_EQ(
+        parse({"--headless", "--data-dir", "/tmp/p1",  "--lang",   "zh-Hans",      "--country",  "KR",
+               "--frames",   "120",        "--script", "s.txt",    "--screenshot", "intro.png",  "--screenshot-every",
+               "30",         "shots",      "--size",   "1280x720", "--seed",       "4294967295", "--"},
+              o, &error),
+        OptionsResult::Run)
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.dataDir, "/tmp/p1");
@@ -107,9 +108,9 @@ TEST(Options, BadCommandLinesAreErrorsThatSayWhy) {
 
 TEST(Options, UsageNamesEveryOptionAndTheScriptCommands) {
     const std::string u = usageText();
-    for (const char* word : {"--help", "--version", "--data-dir", "--lang", "--country", "--headless", "--frames",
-                             "--script", "--screenshot ", "--screenshot-every", "--size", "wait", "tap", "drag",
-                             "key", "wheel", "quit", "until"})
+    for (const char* word :
+         {"--help", "--version", "--data-dir", "--lang", "--country", "--headless", "--frames", "--script",
+          "--screenshot ", "--screenshot-every", "--size", "wait", "tap", "drag", "key", "wheel", "quit", "until"})
         EXPECT_NE(u.find(word), std::string::npos) << word;
 }
 
@@ -140,8 +141,8 @@ TEST(Options, TheManualPageHasEveryOptionAndSection) {
     std::ifstream in(LUMIVALE_MANUAL_PAGE);
     ASSERT_TRUE(in) << LUMIVALE_MANUAL_PAGE;
     std::string manual((std::istreambuf_iterator<char>(in)), {});
-    for (const char* section : {".SH NAME", ".SH SYNOPSIS", ".SH OPTIONS", ".SH SCRIPTS", ".SH ENVIRONMENT",
-                                ".SH FILES", ".SH EXIT STATUS"})
+    for (const char* section :
+         {".SH NAME", ".SH SYNOPSIS", ".SH OPTIONS", ".SH SCRIPTS", ".SH ENVIRONMENT", ".SH FILES", ".SH EXIT STATUS"})
         EXPECT_NE(manual.find(section), std::string::npos) << section;
     for (const OptionRow& row : optionTable())
         EXPECT_NE(manual.find(".TP\n\\fB" + std::regex_replace(row.name, std::regex("-"), "\\-") + "\\fR"),

@@ -42,7 +42,8 @@ TEST_F(ReplayRun, AScriptedClearIsPlayedBackToTheSameResult) {
     // Level 1 by the seven moves its hand teaches.
     std::ofstream script(path("clear.txt"));
     script << "wait 2s\n";
-    for (const char* key : {"down", "down", "down", "right", "down", "right", "up"}) script << "key " << key << "\nwait 1.5s\n";
+    for (const char* key : {"down", "down", "down", "right", "down", "right", "up"})
+        script << "key " << key << "\nwait 1.5s\n";
     script << "quit\n";
     script.close();
     ASSERT_EQ(run({"--headless", "--data-dir", path("player"), "--play", "stage", "1", "--script", path("clear.txt")}),
@@ -57,8 +58,8 @@ TEST_F(ReplayRun, AScriptedClearIsPlayedBackToTheSameResult) {
 
     gm->showClearGrade(-7);
     gm->setClearTime(-7);
-    ASSERT_EQ(run({"--headless", "--data-dir", path("watcher"), "--replay", replay, "--frames", "900",
-                   "--screenshot", path("result.png"), "--report", path("report.txt")}),
+    ASSERT_EQ(run({"--headless", "--data-dir", path("watcher"), "--replay", replay, "--frames", "900", "--screenshot",
+                   path("result.png"), "--report", path("report.txt")}),
               kExitOk);
     EXPECT_EQ(gm->getClearGrade(), grade);
     EXPECT_EQ(gm->getClearTime(), seconds);

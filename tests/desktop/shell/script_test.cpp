@@ -12,8 +12,8 @@
 #include <fstream>
 #include <future>
 
-#include "desktop/shell/ScriptPlayer.h"
 #include "desktop/shell/Script.h"
+#include "desktop/shell/ScriptPlayer.h"
 #include "desktop/shell/Shell.h"
 
 namespace {
@@ -159,7 +159,8 @@ TEST(Script, OnlyARegularFileOfBoundedSizeIsRead) {
         {(dir / "ok.txt").string(), ""},
         {(dir / "bad.txt").string(), (dir / "bad.txt").string() + ": line 2: unknown key: 'f13'"},
         {dir.string(), "cannot read the script " + dir.string() + ": is not a regular file"},
-        {(dir / "fifo.txt").string(), "cannot read the script " + (dir / "fifo.txt").string() + ": is not a regular file"},
+        {(dir / "fifo.txt").string(),
+         "cannot read the script " + (dir / "fifo.txt").string() + ": is not a regular file"},
         {"/dev/zero", "cannot read the script /dev/zero: is not a regular file"},
         {(dir / "huge.txt").string(),
          "cannot read the script " + (dir / "huge.txt").string() + ": is larger than 1048576 bytes"},
@@ -183,14 +184,30 @@ TEST(Script, OnlyARegularFileOfBoundedSizeIsRead) {
 
 TEST(Script, KeyNames) {
     const std::pair<const char*, int> keys[] = {
-        {"back", SDLK_ESCAPE}, {"escape", SDLK_ESCAPE}, {"backspace", SDLK_BACKSPACE},
-        {"up", SDLK_UP},       {"down", SDLK_DOWN},     {"left", SDLK_LEFT},
-        {"right", SDLK_RIGHT}, {"enter", SDLK_RETURN},  {"space", SDLK_SPACE},
-        {"tab", SDLK_TAB},     {"pageup", SDLK_PAGEUP}, {"pagedown", SDLK_PAGEDOWN},
-        {"home", SDLK_HOME},   {"end", SDLK_END},       {"pause", SDLK_PAUSE},
-        {"p", SDLK_p},         {"f11", SDLK_F11},       {"f1", 0},
-        {"a", SDLK_a},         {"Z", SDLK_z},           {"7", SDLK_7},
-        {"Back", 0},           {"", 0},                 {"ab", 0},
+        {"back", SDLK_ESCAPE},
+        {"escape", SDLK_ESCAPE},
+        {"backspace", SDLK_BACKSPACE},
+        {"up", SDLK_UP},
+        {"down", SDLK_DOWN},
+        {"left", SDLK_LEFT},
+        {"right", SDLK_RIGHT},
+        {"enter", SDLK_RETURN},
+        {"space", SDLK_SPACE},
+        {"tab", SDLK_TAB},
+        {"pageup", SDLK_PAGEUP},
+        {"pagedown", SDLK_PAGEDOWN},
+        {"home", SDLK_HOME},
+        {"end", SDLK_END},
+        {"pause", SDLK_PAUSE},
+        {"p", SDLK_p},
+        {"f11", SDLK_F11},
+        {"f1", 0},
+        {"a", SDLK_a},
+        {"Z", SDLK_z},
+        {"7", SDLK_7},
+        {"Back", 0},
+        {"", 0},
+        {"ab", 0},
     };
     for (auto [name, key] : keys) EXPECT_EQ(scriptKeyCode(name), key) << name;
 }
@@ -212,8 +229,8 @@ TEST(Script, WheelNotchesAndWhereTheyRoll) {
         lv::Vec2 at;
     };
     const std::pair<size_t, Want> wheels[] = {
-        {0, {3, {240, 400}}},   {2, {-1.5f, {10, 20}}}, {4, {100, {300, 500}}},
-        {5, {-2, {50, 60}}},    {7, {-100, {50, 60}}},
+        {0, {3, {240, 400}}}, {2, {-1.5f, {10, 20}}}, {4, {100, {300, 500}}},
+        {5, {-2, {50, 60}}},  {7, {-100, {50, 60}}},
     };
     for (auto [i, want] : wheels) {
         ASSERT_EQ(s.commands[i].kind, Kind::Wheel) << i;
@@ -374,9 +391,9 @@ class ScriptRun : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lumivale-script-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("lumivale-script-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
@@ -447,8 +464,7 @@ TEST_F(ScriptRun, TabMovesTheFocus) {
 TEST_F(ScriptRun, TheWheelScrollsTheStageSelection) {
     Picture still = lastFrame("still", std::string(kToStages) + "wait 1\nwait 1.5s\nwait 1\nwait 1.5s\n");
     Picture rolled = lastFrame("rolled", std::string(kToStages) + "wheel 3\nwait 1.5s\nwait 1\nwait 1.5s\n");
-    Picture back =
-        lastFrame("back", std::string(kToStages) + "wheel 3 240 400\nwait 1.5s\nwheel -3\nwait 1.5s\n");
+    Picture back = lastFrame("back", std::string(kToStages) + "wheel 3 240 400\nwait 1.5s\nwheel -3\nwait 1.5s\n");
     ASSERT_EQ(still.width, 480);
     ASSERT_EQ(rolled.width, 480);
     ASSERT_EQ(back.width, 480);

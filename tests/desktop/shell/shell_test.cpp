@@ -3,8 +3,8 @@
 #include <SDL2/SDL_image.h>
 
 #include <fcntl.h>
-#include <strings.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,9 +31,8 @@ class ShellRun : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        dir_ = fs::temp_directory_path() /
-               ("lumivale-shell-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("lumivale-shell-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -88,9 +87,9 @@ TEST_F(ShellRun, HeadlessScreenshotOfTheLogoScreenInTheGivenDataFolder) {
 
 TEST_F(ShellRun, ALandscapeWindowShowsTheLayoutCentredWithItsBackgroundAround) {
     const std::string logo = path("logo.png"), help = path("help.png");
-    ASSERT_EQ(run({"--headless", "--size", "1280x720", "--frames", "60", "--screenshot", logo, "--data-dir",
-                   path("player")}),
-              kExitOk);
+    ASSERT_EQ(
+        run({"--headless", "--size", "1280x720", "--frames", "60", "--screenshot", logo, "--data-dir", path("player")}),
+        kExitOk);
     Picture p = load(logo);
     EXPECT_EQ(p.width, 1280);
     EXPECT_EQ(p.height, 720);
@@ -145,8 +144,8 @@ TEST_F(ShellRun, ScriptDrivesTheGameAndTakesItsScreenshots) {
     const std::string script = path("run.txt");
     std::ofstream(script) << "wait 1s\nscreenshot " << path("logo.png") << "\nwait 2.5s\nscreenshot "
                           << path("next.png") << "\nquit\n";
-    ASSERT_EQ(run({"--headless", "--script", script, "--data-dir", path("player"),
-                   "--screenshot-every", "60", path("every")}),
+    ASSERT_EQ(run({"--headless", "--script", script, "--data-dir", path("player"), "--screenshot-every", "60",
+                   path("every")}),
               kExitOk);
     Picture logo = load(path("logo.png")), next = load(path("next.png"));
     ASSERT_EQ(logo.width, 480);
@@ -195,7 +194,8 @@ TEST_F(ShellRun, AStoreThatCannotBeWrittenIsSaidOnTheCommandLine) {
             exe = path("game/lumivale");
             resources = path("game/res");
         }
-        for (const auto& e : fs::recursive_directory_iterator(dir_)) ASSERT_EQ(::lchown(e.path().c_str(), nobody, nobody), 0);
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            ASSERT_EQ(::lchown(e.path().c_str(), nobody, nobody), 0);
         ASSERT_EQ(::chown(dir_.c_str(), nobody, nobody), 0);
         ASSERT_TRUE(nobodyReaches({exe})) << "a copy of the game out of reach of nobody: " << exe;
     }
@@ -269,8 +269,7 @@ TEST_F(ShellRun, AScreenshotOrReportThatCannotBeWrittenWholeIsAnError) {
 }
 
 TEST_F(ShellRun, LanguageAndCountryReachTheGame) {
-    ASSERT_EQ(run({"--headless", "--frames", "2", "--lang", "ja_JP", "--country", "JP", "--data-dir",
-                   path("player")}),
+    ASSERT_EQ(run({"--headless", "--frames", "2", "--lang", "ja_JP", "--country", "JP", "--data-dir", path("player")}),
               kExitOk);
     EXPECT_STREQ(GameManager::getInstance()->getLanguage(), "ja");
     EXPECT_EQ(strcasecmp(GameManager::getInstance()->getMyCountry(), "jp"), 0)
@@ -292,9 +291,9 @@ TEST_F(ShellRun, ASeedFixesTheGamesDraws) {
     // The clock's draw is one of the seconds the run lasted (a loaded
     // machine may take several).
     const long started = static_cast<long>(std::time(nullptr));
-    ASSERT_EQ(run({"--headless", "--frames", "2", "--country", "US", "--play", "time-attack", "--data-dir",
-                   path("clock")}),
-              kExitOk);
+    ASSERT_EQ(
+        run({"--headless", "--frames", "2", "--country", "US", "--play", "time-attack", "--data-dir", path("clock")}),
+        kExitOk);
     const long ended = static_cast<long>(std::time(nullptr));
     const int got = GameManager::getInstance()->getCurrentLevel();
     bool drawnByTheClock = false;
@@ -370,12 +369,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -385,8 +388,7 @@ private:
 
 TEST_F(ShellRun, ADisplayThatCannotBeReachedIsNoDisplayEither) {
     // Nothing listens there; SDL would quietly fall back to drawing nowhere.
-    ScopedEnv display("DISPLAY", ":4242"), wayland("WAYLAND_DISPLAY", nullptr),
-        driver("SDL_VIDEODRIVER", nullptr);
+    ScopedEnv display("DISPLAY", ":4242"), wayland("WAYLAND_DISPLAY", nullptr), driver("SDL_VIDEODRIVER", nullptr);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run({"--frames", "1", "--data-dir", path("player")}), kExitStartFailed);
     std::string err = ::testing::internal::GetCapturedStderr();

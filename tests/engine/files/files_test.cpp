@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,7 +24,7 @@ class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("lv-files-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "a/leveldata");
         fs::create_directories(root_ / "b/leveldata");
@@ -142,9 +142,8 @@ TEST_F(FilesTest, ReadRegularFileTakesOnlyRegularFilesWithinTheLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + " limit " + std::to_string(c.limit));
         std::string error;
-        auto read = std::async(std::launch::async, [&] {
-            return lv::Files::readRegularFile(c.path, c.limit, &error, c.cutLonger);
-        });
+        auto read = std::async(std::launch::async,
+                               [&] { return lv::Files::readRegularFile(c.path, c.limit, &error, c.cutLonger); });
         if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             // Let a reader stuck on the FIFO go before failing.
             ::close(::open((root_ / "fifo").c_str(), O_WRONLY | O_NONBLOCK));
@@ -175,9 +174,13 @@ TEST_F(FilesTest, TemporariesOfWritersThatAreGoneAreRemoved) {
     pid_t writer = ::fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
-        struct rlimit none {0, 0};
+        struct rlimit none {
+            0, 0
+        };
         ::setrlimit(RLIMIT_CORE, &none);
-        struct rlimit tiny {100, 100};
+        struct rlimit tiny {
+            100, 100
+        };
         ::signal(SIGXFSZ, SIG_DFL);
         ::setrlimit(RLIMIT_FSIZE, &tiny);
         const std::string bytes(1000, 'x');
@@ -233,8 +236,10 @@ std::string foldersFound(const std::vector<std::string>& env, std::optional<uid_
         if (uid && (::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(3);
         for (const std::string& e : env) {
             const size_t eq = e.find('=');
-            if (eq == std::string::npos) ::unsetenv(e.c_str());
-            else ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+            if (eq == std::string::npos)
+                ::unsetenv(e.c_str());
+            else
+                ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
         }
         auto& f = lv::Files::instance();
         f.setWritableDir("");
@@ -262,8 +267,8 @@ TEST_F(FilesTest, FoldersThatCannotBeUsedGiveWayToTheHomeFolder) {
     write(root_ / "a-file", "x");
     fs::create_symlink(root_ / "loop", root_ / "loop");
     const std::string expected = home + "/.local/share/lumivale/||" + home + "/.cache/lumivale/";
-    for (const std::string& xdg : {(root_ / "a-file").string(), std::string("/proc"), (root_ / "loop").string(),
-                                   std::string("relative")}) {
+    for (const std::string& xdg :
+         {(root_ / "a-file").string(), std::string("/proc"), (root_ / "loop").string(), std::string("relative")}) {
         SCOPED_TRACE(xdg);
         EXPECT_EQ(foldersFound({"XDG_DATA_HOME=" + xdg, "XDG_CACHE_HOME=" + xdg, "HOME=" + home}), expected);
     }

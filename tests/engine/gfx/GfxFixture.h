@@ -49,7 +49,7 @@ inline lv::Quad rectQuad(float x, float y, float w, float h, lv::Color4B c = {})
 struct Pixels {
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
-    float unitsW = 480, unitsH = 800;   // what the picture covers, in design units
+    float unitsW = 480, unitsH = 800;  // what the picture covers, in design units
     // The pixel under a design point (y upwards).
     lv::Color4B at(float x, float y) const {
         int px = int(x * width / unitsW);
@@ -84,7 +84,10 @@ inline lv::Texture* softDisc(int size, lv::Color4B rgb) {
             float d = std::sqrt(dx * dx + dy * dy) / r;
             float a = d >= 1 ? 0 : 1 - d;
             uint8_t* p = px.data() + (size_t(y) * size + x) * 4;
-            p[0] = rgb.r; p[1] = rgb.g; p[2] = rgb.b; p[3] = uint8_t(a * 255 + 0.5f);
+            p[0] = rgb.r;
+            p[1] = rgb.g;
+            p[2] = rgb.b;
+            p[3] = uint8_t(a * 255 + 0.5f);
         }
     }
     return lv::Texture::fromRGBA(px.data(), size, size);
@@ -93,14 +96,12 @@ inline lv::Texture* softDisc(int size, lv::Color4B rgb) {
 // EXPECT that two colours agree within a tolerance per channel.
 inline ::testing::AssertionResult near(lv::Color4B got, lv::Color4B want, int tol = 2) {
     auto d = [](int a, int b) { return a > b ? a - b : b - a; };
-    if (d(got.r, want.r) <= tol && d(got.g, want.g) <= tol && d(got.b, want.b) <= tol &&
-        d(got.a, want.a) <= tol) {
+    if (d(got.r, want.r) <= tol && d(got.g, want.g) <= tol && d(got.b, want.b) <= tol && d(got.a, want.a) <= tol) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure()
-           << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << ", " << int(got.a)
-           << "), want (" << int(want.r) << ", " << int(want.g) << ", " << int(want.b) << ", "
-           << int(want.a) << ")";
+    return ::testing::AssertionFailure() << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << ", "
+                                         << int(got.a) << "), want (" << int(want.r) << ", " << int(want.g) << ", "
+                                         << int(want.b) << ", " << int(want.a) << ")";
 }
 
 class GfxTest : public ::testing::Test {

@@ -7,12 +7,12 @@
 #include <functional>
 #include <string>
 
-#include "tests/engine/gfx/GfxFixture.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteBatch.h"
+#include "tests/engine/gfx/GfxFixture.h"
 
 namespace {
 
@@ -172,12 +172,16 @@ TEST_F(RenderCacheTest, ChangesInsideTheSubtreeShowAtOnce) {
          }},
         {"a child removed", [&] { cached->removeChildByTag(kLight); }},
         {"a child hidden", [&] { cached->getChildByTag(kText)->setVisible(false); }},
-        {"a child tinted", [&] { cached->getChildByTag(kBlue)->setColor({255, 0, 255}); }},
+        {"a child tinted",
+         [&] {
+             cached->getChildByTag(kBlue)->setColor({255, 0, 255});
+         }},
         {"a group faded", [&] { cached->getChildByTag(kGroup)->setOpacity(40); }},
-        {"a grandchild scaled",
-         [&] { cached->getChildByTag(kGroup)->getChildren()[0]->setScale(2); }},
+        {"a grandchild scaled", [&] { cached->getChildByTag(kGroup)->getChildren()[0]->setScale(2); }},
         {"a picture cut to part of itself",
-         [&] { static_cast<lv::Sprite*>(cached->getChildByTag(kBlue))->setTextureRect({0, 0, 0.5f, 1}); }},
+         [&] {
+             static_cast<lv::Sprite*>(cached->getChildByTag(kBlue))->setTextureRect({0, 0, 0.5f, 1});
+         }},
         {"a text changed",
          [&] {
              auto* t = static_cast<lv::Label*>(cached->getChildByTag(kText));
@@ -227,7 +231,7 @@ TEST_F(RenderCacheTest, NewWindowSizeRebuildsAtItsPixels) {
         EXPECT_GT(quads, 2) << w << " x " << h;
         EXPECT_EQ(shown.width, w);
         EXPECT_LE(maxDiff(shown, drawnDirectly()), 2) << w << " x " << h;
-        drawScene();   // turning the cache back on built it anew
+        drawScene();  // turning the cache back on built it anew
         drawScene();
         EXPECT_EQ(quads, 2) << w << " x " << h;
     }

@@ -8,32 +8,30 @@
 #include <utility>
 #include <vector>
 
-#include "tests/engine/gfx/GfxFixture.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/GameController.h"
+#include "tests/engine/gfx/GfxFixture.h"
 
 namespace {
 
 using lv::KeyCode;
-using Key = std::pair<KeyCode, bool>;   // key, down
+using Key = std::pair<KeyCode, bool>;  // key, down
 using Keys = std::vector<Key>;
 
 // A controller the test holds the buttons and stick of.
 class VirtualPad {
 public:
     VirtualPad() {
-        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
-                                              SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
         EXPECT_GE(index, 0) << SDL_GetError();
         if (index >= 0) joystick_ = SDL_JoystickOpen(index);
         EXPECT_NE(joystick_, nullptr) << SDL_GetError();
     }
     ~VirtualPad() { unplug(); }
-    void button(SDL_GameControllerButton b, bool down) {
-        SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0);
-    }
+    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
     void stick(int x, int y) {
         SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, Sint16(x));
         SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, Sint16(y));
@@ -89,8 +87,8 @@ TEST_F(ControllerTest, PluggedInWhileRunningItsButtonsAreKeysAndUnpluggingLetsGo
     EXPECT_EQ(pollKeys(), (Keys{{KeyCode::Enter, false}, {KeyCode::Back, true}}));
     pad.button(SDL_CONTROLLER_BUTTON_B, false);
     pad.button(SDL_CONTROLLER_BUTTON_START, true);
-    pad.button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);   // no key of its own
-    pad.button(SDL_CONTROLLER_BUTTON_X, true);              // a key of its own
+    pad.button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);  // no key of its own
+    pad.button(SDL_CONTROLLER_BUTTON_X, true);             // a key of its own
     pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
     pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
     const KeyCode torch = KeyCode::PadX;
@@ -105,8 +103,7 @@ TEST_F(ControllerTest, PluggedInWhileRunningItsButtonsAreKeysAndUnpluggingLetsGo
     pad.unplug();
     Keys released = pollKeys();
     std::sort(released.begin(), released.end());
-    EXPECT_EQ(released, (Keys{{KeyCode::Left, false}, {KeyCode::Up, false},
-                              {KeyCode::Pause, false}, {torch, false}}));
+    EXPECT_EQ(released, (Keys{{KeyCode::Left, false}, {KeyCode::Up, false}, {KeyCode::Pause, false}, {torch, false}}));
     EXPECT_EQ(window.controllerCount(), 0u);
 
     VirtualPad again;
@@ -121,7 +118,7 @@ TEST_F(ControllerTest, StickLeavesTheDeadZoneOnceAndSharesKeysWithTheDpad) {
     pollKeys();
     ASSERT_EQ(window.controllerCount(), 1u);
     const int in = lv::GameControllers::kStickRelease - 2000;
-    const int between = lv::GameControllers::kStickRelease + 2000;   // below the press point
+    const int between = lv::GameControllers::kStickRelease + 2000;  // below the press point
     const int out = lv::GameControllers::kStickPress + 1000;
     struct Step {
         int x, y;
@@ -137,8 +134,7 @@ TEST_F(ControllerTest, StickLeavesTheDeadZoneOnceAndSharesKeysWithTheDpad) {
         {-in, 0, {{KeyCode::Left, false}}, "back well inside"},
         {between, out, {{KeyCode::Down, true}}, "the larger axis decides"},
         {out + 500, out, {}, "a diagonal keeps the direction held"},
-        {out, between, {{KeyCode::Down, false}, {KeyCode::Right, true}},
-         "swung round without passing the centre"},
+        {out, between, {{KeyCode::Down, false}, {KeyCode::Right, true}}, "swung round without passing the centre"},
         {0, 0, {{KeyCode::Right, false}}, "let go"},
         {0, -32768, {{KeyCode::Up, true}}, "the far end of the axis"},
         {0, 0, {{KeyCode::Up, false}}, "let go again"},

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/gfx/GfxFixture.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "game/play/DarkLayer.h"
+#include "tests/engine/gfx/GfxFixture.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ TEST_F(DarkTest, DarknessFadesInFromItsStartToFullOverFourSeconds) {
         float at;
         int light;
     };
-    for (Moment m : {Moment{0.1f, 255}, Moment{1.0f, 255}, Moment{2.2f, 191}, Moment{3.2f, 128},
-                     Moment{5.2f, 0}, Moment{8.0f, 0}}) {
+    for (Moment m : {Moment{0.1f, 255}, Moment{1.0f, 255}, Moment{2.2f, 191}, Moment{3.2f, 128}, Moment{5.2f, 0},
+                     Moment{8.0f, 0}}) {
         runUntil(m.at);
         EXPECT_NEAR(light(kFarX, kFarY), m.light, 4) << "at " << m.at << " s";
     }
@@ -112,7 +112,7 @@ TEST_F(DarkTest, WalkedCellsGoalGateAndTorchesStayLit) {
     ASSERT_TRUE(dark->setWayMask({100, 200}));
     EXPECT_EQ(lv::Renderer::instance().blendEquation(), lv::BlendEquation::Add);
     dark->setTorch(0, {380, 150});
-    dark->setTorch(5, {10, 10});   // no such torch
+    dark->setTorch(5, {10, 10});  // no such torch
     runUntil(4.5f);
     EXPECT_GT(light(60, 200), 200) << "a walked cell's centre";
     EXPECT_GT(light(100, 200), 200) << "the next walked cell";
@@ -175,14 +175,30 @@ TEST_F(DarkTest, TheDarknessIsDrawnAgainOnlyWhenWhatItShowsChanges) {
     struct Case {
         const char* what;
         std::function<void()> change;
-        long redraws;   // after the next frames
+        long redraws;  // after the next frames
     };
     const Case cases[] = {
         {"nothing", [] {}, 0},
-        {"the figure standing where it stands", [&] { dark->setPlayerPosition({240, 400}); }, 0},
-        {"the figure moved", [&] { dark->setPlayerPosition({250, 400}); }, 1},
-        {"a walked square", [&] { dark->setWayMask({60, 200}); }, 1},
-        {"a torch placed", [&] { dark->setTorch(1, {380, 150}); }, 1},
+        {"the figure standing where it stands",
+         [&] {
+             dark->setPlayerPosition({240, 400});
+         },
+         0},
+        {"the figure moved",
+         [&] {
+             dark->setPlayerPosition({250, 400});
+         },
+         1},
+        {"a walked square",
+         [&] {
+             dark->setWayMask({60, 200});
+         },
+         1},
+        {"a torch placed",
+         [&] {
+             dark->setTorch(1, {380, 150});
+         },
+         1},
         {"the flash", [&] { dark->setDarkFadeOut(0); }, 1},
     };
     for (const Case& c : cases) {

@@ -48,7 +48,7 @@ long residentBytes() {
 // of freed blocks.
 TEST(FramesTest, ThousandsOfHeadlessFramesKeepMemoryFlat) {
     Harness h;
-    h.step(300);   // caches, pools and the driver settle
+    h.step(300);  // caches, pools and the driver settle
     const long before = residentBytes();
     ASSERT_GT(before, 0);
     long after = before;
@@ -56,8 +56,7 @@ TEST(FramesTest, ThousandsOfHeadlessFramesKeepMemoryFlat) {
         h.step(200);
         after = residentBytes();
     }
-    std::printf("resident: %.1f MB before, %.1f MB after 2000 more frames\n", before / 1048576.0,
-                after / 1048576.0);
+    std::printf("resident: %.1f MB before, %.1f MB after 2000 more frames\n", before / 1048576.0, after / 1048576.0);
     EXPECT_LT(after - before, 8L * 1024 * 1024);
 }
 

@@ -1,16 +1,15 @@
-#include <SDL2/SDL.h>
 #include <GLES2/gl2.h>
+#include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "tests/engine/gfx/GfxFixture.h"
 #include "engine/ClippingRect.h"
 #include "engine/CompositeActions.h"
-#include "engine/IntervalActions.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
+#include "engine/IntervalActions.h"
 #include "engine/Label.h"
 #include "engine/MotionTrail.h"
 #include "engine/NineSlice.h"
@@ -21,6 +20,7 @@
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteBatch.h"
+#include "tests/engine/gfx/GfxFixture.h"
 
 namespace fs = std::filesystem;
 using lv::Color4B;
@@ -98,8 +98,8 @@ TEST_F(NodesTest, LabelsShowTintedTextCentredOnTheirPosition) {
 TEST_F(NodesTest, BoxedLabelsCentreTheirText) {
     // A popup text: the box is centred on the position, the text in the box.
     for (const char* font : {"", "fonts/arial.ttf"}) {
-        auto* text = lv::Label::createWithSystemFont("Quit?", font, 24, {380, 200},
-                                                     lv::TextHAlign::Center, lv::TextVAlign::Center);
+        auto* text = lv::Label::createWithSystemFont("Quit?", font, 24, {380, 200}, lv::TextHAlign::Center,
+                                                     lv::TextVAlign::Center);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->getContentSize(), lv::Size(380, 200));
         text->setPosition(240, 250);
@@ -178,12 +178,12 @@ protected:
             for (int x = 0; x < 48; ++x) {
                 bool cx = x >= 18 && x < 30, cy = y >= 18 && y < 30;
                 bool right = x >= 30, bottom = y >= 30;
-                Uint32 c = cx && cy             ? SDL_MapRGBA(s->format, 0, 0, 255, 255)
-                           : cx || cy           ? SDL_MapRGBA(s->format, 0, 255, 0, 255)
-                           : !right && !bottom  ? SDL_MapRGBA(s->format, 255, 255, 0, 255)
-                           : right && !bottom   ? SDL_MapRGBA(s->format, 255, 0, 255, 255)
-                           : !right && bottom   ? SDL_MapRGBA(s->format, 0, 255, 255, 255)
-                                                : SDL_MapRGBA(s->format, 255, 0, 0, 255);
+                Uint32 c = cx && cy            ? SDL_MapRGBA(s->format, 0, 0, 255, 255)
+                           : cx || cy          ? SDL_MapRGBA(s->format, 0, 255, 0, 255)
+                           : !right && !bottom ? SDL_MapRGBA(s->format, 255, 255, 0, 255)
+                           : right && !bottom  ? SDL_MapRGBA(s->format, 255, 0, 255, 255)
+                           : !right && bottom  ? SDL_MapRGBA(s->format, 0, 255, 255, 255)
+                                               : SDL_MapRGBA(s->format, 255, 0, 0, 255);
                 static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = c;
             }
         }
@@ -205,7 +205,7 @@ TEST_F(PanelTest, CornersKeepTheirSizeWhileEdgesAndCentreStretch) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getContentSize(), lv::Size(48, 48));
     panel->setContentSize({460, 370});
-    panel->setPosition(240, 200);   // x 10..470, y 15..385
+    panel->setPosition(240, 200);  // x 10..470, y 15..385
     scene->addChild(panel);
     auto px = drawScene();
     Color4B red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
@@ -214,10 +214,9 @@ TEST_F(PanelTest, CornersKeepTheirSizeWhileEdgesAndCentreStretch) {
         float x, y;
         Color4B want;
     } probes[] = {
-        {12, 383, yellow}, {26, 369, yellow}, {460, 375, magenta}, {20, 20, cyan}, {468, 17, red},
-        {60, 376, green}, {240, 380, green}, {15, 200, green}, {465, 200, green},
-        {240, 200, blue}, {60, 60, blue},    {420, 340, blue},
-        {5, 200, {0, 0, 0, 255}},                              // outside the panel
+        {12, 383, yellow}, {26, 369, yellow}, {460, 375, magenta},      {20, 20, cyan},    {468, 17, red},
+        {60, 376, green},  {240, 380, green}, {15, 200, green},         {465, 200, green}, {240, 200, blue},
+        {60, 60, blue},    {420, 340, blue},  {5, 200, {0, 0, 0, 255}},  // outside the panel
     };
     for (const Probe& p : probes) EXPECT_TRUE(near(px.at(p.x, p.y), p.want, 40)) << p.x << ", " << p.y;
 
@@ -251,7 +250,7 @@ TEST_F(NodesTest, LightsCutTheDarknessAndWalkedSquaresStayLit) {
 
     auto softLight = lvtest::adopt(lvtest::softDisc(64, {255, 255, 255, 255}));
     lv::RefPtr<lv::Sprite> light(lv::Sprite::createWithTexture(softLight.get()));
-    light->setScale(2);   // 128 across
+    light->setScale(2);  // 128 across
     light->setBlendFunc({lv::Blend::Zero, lv::Blend::OneMinusSrcAlpha});
     lv::RefPtr<lv::Sprite> brush(lv::Sprite::createSolid({20, 20}));
     brush->setBlendFunc({lv::Blend::SrcAlpha, lv::Blend::DstAlpha});
@@ -281,11 +280,11 @@ TEST_F(NodesTest, LightsCutTheDarknessAndWalkedSquaresStayLit) {
     darkness->end();
 
     auto px = drawScene();
-    EXPECT_TRUE(near(px.at(100, 200), {255, 255, 255, 255}, 8));   // under the light
-    EXPECT_TRUE(near(px.at(400, 300), {51, 51, 51, 255}));          // in the dark
-    EXPECT_TRUE(near(px.at(305, 600), {255, 255, 255, 255}));       // walked
+    EXPECT_TRUE(near(px.at(100, 200), {255, 255, 255, 255}, 8));  // under the light
+    EXPECT_TRUE(near(px.at(400, 300), {51, 51, 51, 255}));        // in the dark
+    EXPECT_TRUE(near(px.at(305, 600), {255, 255, 255, 255}));     // walked
     EXPECT_TRUE(near(px.at(318, 608), {255, 255, 255, 255}));
-    EXPECT_TRUE(near(px.at(305, 620), {51, 51, 51, 255}));          // beside the path
+    EXPECT_TRUE(near(px.at(305, 620), {51, 51, 51, 255}));  // beside the path
     // The path mask itself never shows: it only cuts the darkness.
     auto mask = lvtest::readTarget(wayMask->getTarget());
     EXPECT_TRUE(near(mask.at(305, 600), {0, 0, 0, 255}));
@@ -361,11 +360,11 @@ TEST_F(NodesTest, TrailFollowsTheFigureAndFades) {
     Color4B newest = px.at(180, 400), oldest = px.at(105, 400);
     EXPECT_GT(newest.r, 200);
     EXPECT_NEAR(newest.g, 122 * newest.r / 255, 10);
-    EXPECT_LT(oldest.r, newest.r);   // older parts have faded more
+    EXPECT_LT(oldest.r, newest.r);  // older parts have faded more
     EXPECT_GT(oldest.r, 0);
-    EXPECT_TRUE(near(px.at(150, 410), {0, 0, 0, 255}));   // 2 units wide
+    EXPECT_TRUE(near(px.at(150, 410), {0, 0, 0, 255}));  // 2 units wide
 
-    steps(61);   // a second later every point has faded
+    steps(61);  // a second later every point has faded
     EXPECT_EQ(trail->pointCount(), 0u);
     EXPECT_TRUE(near(drawScene().at(180, 400), {0, 0, 0, 255}));
 }
@@ -378,22 +377,24 @@ TEST_F(NodesTest, TrailKeepsItsWidthWhereThePathTurns) {
     struct Case {
         const char* what;
         std::vector<lv::Vec2> path;
-        lv::Vec2 inside;    // within half the width of the path's centre line
-        lv::Vec2 outside;   // farther than that from every part of it
+        lv::Vec2 inside;   // within half the width of the path's centre line
+        lv::Vec2 outside;  // farther than that from every part of it
     } cases[] = {
-        {"back down a dead end", {{200, 300}, {200, 308}, {200, 316}, {200, 324}, {200, 332},
-                                  {200, 340}, {200, 332}, {200, 324}},
-         {203.5f, 338.5f}, {208.5f, 338.5f}},
-        {"round a corner", {{200, 400}, {208, 400}, {216, 400}, {224, 400}, {224, 408},
-                            {224, 416}, {224, 424}},
-         {228.5f, 395.5f}, {232.5f, 391.5f}},
-        {"a step, then a jump of a cell", {{200, 400}, {208, 400}, {216, 400}, {224, 400},
-                                           {224, 447}, {271, 447}},
-         {217.5f, 403.5f}, {217.5f, 408.5f}},
+        {"back down a dead end",
+         {{200, 300}, {200, 308}, {200, 316}, {200, 324}, {200, 332}, {200, 340}, {200, 332}, {200, 324}},
+         {203.5f, 338.5f},
+         {208.5f, 338.5f}},
+        {"round a corner",
+         {{200, 400}, {208, 400}, {216, 400}, {224, 400}, {224, 408}, {224, 416}, {224, 424}},
+         {228.5f, 395.5f},
+         {232.5f, 391.5f}},
+        {"a step, then a jump of a cell",
+         {{200, 400}, {208, 400}, {216, 400}, {224, 400}, {224, 447}, {271, 447}},
+         {217.5f, 403.5f},
+         {217.5f, 408.5f}},
     };
     for (const Case& c : cases) {
-        lv::RefPtr<lv::MotionTrail> trail(
-            lv::MotionTrail::create(60, 1, 10, {255, 255, 255}, "white.png"));
+        lv::RefPtr<lv::MotionTrail> trail(lv::MotionTrail::create(60, 1, 10, {255, 255, 255}, "white.png"));
         scene->addChild(trail.get(), 1);
         for (lv::Vec2 p : c.path) trail->setPosition(p);
         auto px = drawScene();
@@ -419,7 +420,7 @@ TEST_F(NodesTest, BarFillsFromTheLeftAndDrainsWithAProgressAction) {
     auto picture = lvtest::adopt(lv::Texture::fromRGBA(pixels.data(), 270, 20));
     auto* bar = lv::ProgressBar::create(lv::Sprite::createWithTexture(picture.get()));
     ASSERT_NE(bar, nullptr);
-    bar->setPosition(190, 700);   // x 55..325
+    bar->setPosition(190, 700);  // x 55..325
     scene->addChild(bar, 2);
     EXPECT_EQ(bar->getContentSize(), lv::Size(270, 20));
     bar->setPercentage(150);
@@ -473,8 +474,7 @@ TEST_F(NodesTest, ProgressActionsCopyAndRunBack) {
     steps(60);
     EXPECT_EQ(bar->getPercentage(), 100);
     EXPECT_EQ(drain->reverse(), nullptr);
-    EXPECT_EQ(lv::Sequence::create({lv::DelayTime::create(1), lv::ProgressTo::create(1, 0)})->reverse(),
-              nullptr);
+    EXPECT_EQ(lv::Sequence::create({lv::DelayTime::create(1), lv::ProgressTo::create(1, 0)})->reverse(), nullptr);
 }
 
 // ---- clipping -----------------------------------------------------------
@@ -484,19 +484,19 @@ TEST_F(NodesTest, ClippingWindowCutsItsBatchesAndNests) {
     scene->addChild(window);
     auto* buttons = lv::SpriteBatch::createWithTexture(lv::TextureCache::instance().white());
     window->addChild(buttons);
-    for (float y : {100.f, 640.f}) {   // the second one reaches past the window
+    for (float y : {100.f, 640.f}) {  // the second one reaches past the window
         auto* b = lv::Sprite::createWithTexture(lv::TextureCache::instance().white());
         b->setScale(100, 40);
         b->setColor({255, 0, 0});
         b->setPosition(60, y);
         buttons->addChild(b);
     }
-    auto* inner = lv::ClippingRect::create({200, 0, 100, 800});   // x 200..300
+    auto* inner = lv::ClippingRect::create({200, 0, 100, 800});  // x 200..300
     window->addChild(inner);
     auto* wide = lv::Sprite::createSolid({480, 40}, {0, 255, 0});
     wide->setPosition(240, 640);
     inner->addChild(wide);
-    auto* header = lv::Sprite::createSolid({480, 40}, {0, 0, 255});   // not clipped
+    auto* header = lv::Sprite::createSolid({480, 40}, {0, 0, 255});  // not clipped
     header->setPosition(240, 700);
     scene->addChild(header);
 
@@ -505,8 +505,8 @@ TEST_F(NodesTest, ClippingWindowCutsItsBatchesAndNests) {
     EXPECT_TRUE(near(px.at(60, 645), {255, 0, 0, 255}));
     EXPECT_TRUE(near(px.at(60, 655), {0, 0, 0, 255}));
     EXPECT_TRUE(near(px.at(250, 645), {0, 255, 0, 255}));
-    EXPECT_TRUE(near(px.at(250, 655), {0, 0, 0, 255}));   // the outer window still cuts
-    EXPECT_TRUE(near(px.at(350, 645), {0, 0, 0, 255}));   // the inner one cuts
+    EXPECT_TRUE(near(px.at(250, 655), {0, 0, 0, 255}));  // the outer window still cuts
+    EXPECT_TRUE(near(px.at(350, 645), {0, 0, 0, 255}));  // the inner one cuts
     EXPECT_TRUE(near(px.at(100, 700), {0, 0, 255, 255}));
     // A moved window clips where it is now.
     window->setPosition(0, -100);
@@ -522,7 +522,7 @@ protected:
     void SetUp() override {
         NodesTest::SetUp();
         view = lv::ScrollView::create({454, 274});
-        view->setPosition(13, 413);   // x 13..467, y 413..687
+        view->setPosition(13, 413);  // x 13..467, y 413..687
         scene->addChild(view);
         view->setContainerSize({454, 1000});
         steps(1);
@@ -562,7 +562,7 @@ TEST_F(ScrollTest, StartsAtTheTopAndFollowsTheFinger) {
 }
 
 TEST_F(ScrollTest, AFlingGlidesOnAndStops) {
-    drag({240, 450}, {240, 600}, 5);   // 30 units a frame
+    drag({240, 450}, {240, 600}, 5);  // 30 units a frame
     float released = view->getContentOffset();
     EXPECT_TRUE(view->isMoving());
     steps(10);
@@ -615,7 +615,7 @@ TEST_F(ScrollTest, AFlingIntoEitherEndGoesPastItAndComesToRestOnIt) {
     };
     for (const Case& c : cases) {
         view->setContentOffset(c.start);
-        drag(c.from, c.to, 5);   // 30 units a frame, let go while moving
+        drag(c.from, c.to, 5);  // 30 units a frame, let go while moving
         float farthest = 0;
         for (int i = 0; i < 300 && view->isMoving(); ++i) {
             steps(1);

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/engine/gfx/GfxFixture.h"
 #include "engine/Files.h"
+#include "tests/engine/gfx/GfxFixture.h"
 
 namespace fs = std::filesystem;
 using lv::BlendFunc;
@@ -51,7 +51,7 @@ TEST_F(PicturesTest, PicturesLoadOnceAndDraw) {
     EXPECT_EQ(png->height(), 21);
     EXPECT_EQ(png->contentSize(), lv::Size(39, 21));
     EXPECT_EQ(cache.get("ingame/gate.png"), png);
-    EXPECT_EQ(cache.get((dir_ / "ingame/gate.png").string()), png);   // same full path
+    EXPECT_EQ(cache.get((dir_ / "ingame/gate.png").string()), png);  // same full path
     lv::Texture* webp = cache.get("red.webp");
     ASSERT_NE(webp, nullptr);
     EXPECT_EQ(webp->width(), 3);

@@ -135,19 +135,37 @@ TEST_F(RendererTest, StateChangesApplyFromTheNextQuadOn) {
         lv::Color4F clear;
         Color4B first, second;
         std::function<void()> change, undo;
-        Color4B inside, outside;   // at (100, 100) and (300, 500)
+        Color4B inside, outside;  // at (100, 100) and (300, 500)
     } cases[] = {
-        {"colour mask", {0, 0, 0, 1}, red, green, [&] { r.setColorMask(false, false, false, true); },
-         [&] { r.setColorMask(true, true, true, true); }, red, red},
+        {"colour mask",
+         {0, 0, 0, 1},
+         red,
+         green,
+         [&] { r.setColorMask(false, false, false, true); },
+         [&] { r.setColorMask(true, true, true, true); },
+         red,
+         red},
         // 128 + 100 first, then the larger of that and 64: with the maximum
         // applied to both quads it would stay 128, with addition throughout 255.
-        {"blend equation", {128 / 255.f, 0, 0, 1}, {100, 0, 0, 255}, {64, 255, 0, 255},
+        {"blend equation",
+         {128 / 255.f, 0, 0, 1},
+         {100, 0, 0, 255},
+         {64, 255, 0, 255},
          [&] { r.setBlendEquation(lv::BlendEquation::Max); },
-         [&] { r.setBlendEquation(lv::BlendEquation::Add); }, {228, 255, 0, 255}, {228, 255, 0, 255}},
-        {"scissor", {0, 0, 0, 1}, red, green, [&] { r.pushScissor({0, 0, 200, 200}); },
-         [&] { r.popScissor(); }, yellow, red},
-        {"target", {0, 0, 0, 1}, red, green, [&] { r.pushTarget(target.get()); },
-         [&] { r.popTarget(); }, red, red},
+         [&] { r.setBlendEquation(lv::BlendEquation::Add); },
+         {228, 255, 0, 255},
+         {228, 255, 0, 255}},
+        {"scissor",
+         {0, 0, 0, 1},
+         red,
+         green,
+         [&] {
+             r.pushScissor({0, 0, 200, 200});
+         },
+         [&] { r.popScissor(); },
+         yellow,
+         red},
+        {"target", {0, 0, 0, 1}, red, green, [&] { r.pushTarget(target.get()); }, [&] { r.popTarget(); }, red, red},
     };
     for (const Case& c : cases) {
         r.beginFrame(c.clear);
@@ -180,8 +198,8 @@ TEST_F(RendererTest, TriangleStripDrawsARibbon) {
 TEST_F(RendererTest, ScissorsCutAndNestAsIntersections) {
     Color4B red{255, 0, 0, 255}, black{0, 0, 0, 255};
     r.beginFrame();
-    r.pushScissor({100, 100, 200, 200});        // x 100..300, y 100..300
-    r.pushScissor({200, 200, 200, 200});        // x 200..400, y 200..400 -> 200..300
+    r.pushScissor({100, 100, 200, 200});  // x 100..300, y 100..300
+    r.pushScissor({200, 200, 200, 200});  // x 200..400, y 200..400 -> 200..300
     r.drawQuad(white(), rectQuad(0, 0, 480, 800, red), BlendFunc::alpha());
     r.popScissor();
     r.drawQuad(white(), rectQuad(0, 0, 150, 800, {0, 255, 0, 255}), BlendFunc::alpha());
@@ -190,11 +208,11 @@ TEST_F(RendererTest, ScissorsCutAndNestAsIntersections) {
     r.endFrame();
     auto px = lvtest::readWindow();
     EXPECT_TRUE(near(px.at(250, 250), red));
-    EXPECT_TRUE(near(px.at(150, 250), black));     // outside the inner rectangle
-    EXPECT_TRUE(near(px.at(350, 350), black));     // outside the outer rectangle
+    EXPECT_TRUE(near(px.at(150, 250), black));  // outside the inner rectangle
+    EXPECT_TRUE(near(px.at(350, 350), black));  // outside the outer rectangle
     EXPECT_TRUE(near(px.at(120, 150), {0, 255, 0, 255}));
-    EXPECT_TRUE(near(px.at(50, 150), black));      // the outer one still cut the green
-    EXPECT_TRUE(near(px.at(10, 790), {0, 0, 255, 255}));   // all popped: no clipping
+    EXPECT_TRUE(near(px.at(50, 150), black));             // the outer one still cut the green
+    EXPECT_TRUE(near(px.at(10, 790), {0, 0, 255, 255}));  // all popped: no clipping
 }
 
 TEST_F(RendererTest, ExactFitStretchesBothAxes) {
@@ -217,7 +235,7 @@ TEST_F(RendererTest, ExactFitStretchesBothAxes) {
     };
     EXPECT_TRUE(near(at(100, 10), {255, 255, 0, 255}));
     EXPECT_TRUE(near(at(100, 210), {0, 0, 0, 255}));
-    EXPECT_TRUE(near(at(300, 390), {0, 0, 255, 255}));   // scissor y 0..200 design = rows 300..399
+    EXPECT_TRUE(near(at(300, 390), {0, 0, 255, 255}));  // scissor y 0..200 design = rows 300..399
     EXPECT_TRUE(near(at(300, 290), {0, 0, 0, 255}));
 }
 
@@ -227,7 +245,7 @@ TEST_F(RendererTest, RenderTargetDrawsUprightAndClipsInItsOwnUnits) {
     target->clear({0, 0, 0, 0});
     r.beginFrame();
     r.pushTarget(target.get());
-    r.drawQuad(white(), rectQuad(0, 50, 100, 50, {255, 0, 0, 255}), BlendFunc::alpha());   // top left
+    r.drawQuad(white(), rectQuad(0, 50, 100, 50, {255, 0, 0, 255}), BlendFunc::alpha());  // top left
     r.pushScissor({150, 0, 50, 50});                                                      // bottom right
     r.drawQuad(white(), rectQuad(0, 0, 200, 100, {0, 255, 0, 255}), BlendFunc::alpha());
     r.popScissor();
@@ -258,8 +276,12 @@ TEST_F(RendererTest, TargetWorkKeepsTheStateOfTheFrameAroundIt) {
         std::function<void()> work;
     } cases[] = {
         {"creating a target", [] { adopt(lv::RenderTarget::create(32, 32)); }},
-        {"clearing a target", [&] { existing->clear({1, 1, 1, 1}); }},
-        {"reading a target", [&] {
+        {"clearing a target",
+         [&] {
+             existing->clear({1, 1, 1, 1});
+         }},
+        {"reading a target",
+         [&] {
              std::vector<uint8_t> rgba;
              int w, h;
              existing->readPixels(rgba, w, h);
@@ -312,7 +334,7 @@ TEST_F(RendererTest, TargetsHaveTheWindowsPixelsWithinTheLargestTexture) {
         int wantW, wantH;
     } cases[] = {
         {480, 800, 480, 800},
-        {960, 800, 960, 800},     // a wide window: x stretched only
+        {960, 800, 960, 800},  // a wide window: x stretched only
         {1920, 1080, 1920, 1080},
         {largest * 2, 400, largest, 400},
     };
@@ -331,7 +353,7 @@ TEST_F(RendererTest, TargetsHaveTheWindowsPixelsWithinTheLargestTexture) {
 // The darkness: black at 0.8 with a soft light cut out of its alpha.
 TEST_F(RendererTest, LightCutsAHoleInTheDarknessWithoutTouchingColour) {
     auto dark = adopt(lv::RenderTarget::create(480, 800));
-    auto light = adopt(lvtest::softDisc(64, {255, 0, 0, 255}));   // red, to show colour stays
+    auto light = adopt(lvtest::softDisc(64, {255, 0, 0, 255}));  // red, to show colour stays
     ASSERT_TRUE(dark && light);
     r.beginFrame({1, 1, 1, 1});
     dark->clear({0, 0, 0, 0.8f});
@@ -342,9 +364,9 @@ TEST_F(RendererTest, LightCutsAHoleInTheDarknessWithoutTouchingColour) {
     r.popTarget();
     r.flush();
     auto inside = lvtest::readTarget(dark.get());
-    EXPECT_TRUE(near(inside.at(240, 400), {0, 0, 0, 0}, 6));     // centre of the hole
-    EXPECT_TRUE(near(inside.at(20, 20), {0, 0, 0, 204}));        // untouched darkness
-    Color4B edge = inside.at(240 + 60, 400);                      // inside the soft edge
+    EXPECT_TRUE(near(inside.at(240, 400), {0, 0, 0, 0}, 6));  // centre of the hole
+    EXPECT_TRUE(near(inside.at(20, 20), {0, 0, 0, 204}));     // untouched darkness
+    Color4B edge = inside.at(240 + 60, 400);                  // inside the soft edge
     EXPECT_EQ(edge.r, 0);
     EXPECT_GT(edge.a, 20);
     EXPECT_LT(edge.a, 190);
@@ -375,7 +397,7 @@ TEST_F(RendererTest, MaximumBlendingKeepsTheLargerAlpha) {
     r.setColorMask(false, false, false, true);
     BlendFunc brush{lv::Blend::SrcAlpha, lv::Blend::DstAlpha};
     r.drawQuad(soft.get(), rectQuad(0, 0, 256, 100), brush);
-    r.drawQuad(soft.get(), rectQuad(128, 0, 256, 100), brush);   // overlaps x 128..256
+    r.drawQuad(soft.get(), rectQuad(128, 0, 256, 100), brush);  // overlaps x 128..256
     r.restoreBlendState();
     r.setColorMask(true, true, true, true);
     r.popTarget();
@@ -405,7 +427,7 @@ TEST_F(RendererTest, ScopesAlwaysPutTheStateBack) {
         r.beginFrame({0, 0, 0, 1});
         r.drawQuad(white(), rectQuad(0, 0, 480, 800, {150, 150, 150, 255}), BlendFunc::alpha());
         leave();
-        r.drawQuad(white(), grey, add);   // 150 + 100 when adding, 150 under max
+        r.drawQuad(white(), grey, add);  // 150 + 100 when adding, 150 under max
         r.endFrame();
         return lvtest::readWindow().at(240, 400);
     };
@@ -422,8 +444,7 @@ TEST_F(RendererTest, ScopesAlwaysPutTheStateBack) {
              try {
                  lv::BlendEquationScope max(lv::BlendEquation::Max);
                  throw std::runtime_error("drawing failed");
-             } catch (const std::runtime_error&) {
-             }
+             } catch (const std::runtime_error&) {}
          }},
     };
     for (const auto& [what, leave] : ways) {
@@ -455,8 +476,8 @@ TEST_F(RendererTest, SavePNGWritesTheFrame) {
     r.beginFrame({0, 0, 1, 1});
     r.drawQuad(white(), rectQuad(0, 700, 480, 100, {255, 0, 0, 255}), BlendFunc::alpha());
     r.endFrame();
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("lv-gfx-" + std::to_string(::getpid()) + ".png")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("lv-gfx-" + std::to_string(::getpid()) + ".png")).string();
     ASSERT_TRUE(r.savePNG(path));
     SDL_Surface* s = IMG_Load(path.c_str());
     ASSERT_NE(s, nullptr) << IMG_GetError();
@@ -464,9 +485,9 @@ TEST_F(RendererTest, SavePNGWritesTheFrame) {
     EXPECT_EQ(s->h, 800);
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     auto* p = static_cast<uint8_t*>(rgba->pixels);
-    EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, {255, 0, 0, 255}));   // top row: red band
+    EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, {255, 0, 0, 255}));  // top row: red band
     p += size_t(799) * rgba->pitch;
-    EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, {0, 0, 255, 255}));   // bottom row: the clear colour
+    EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, {0, 0, 255, 255}));  // bottom row: the clear colour
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(s);
     std::filesystem::remove(path);
@@ -495,7 +516,7 @@ TEST_F(RendererTest, NoDrawModeCountsWithoutAContext) {
     std::vector<uint8_t> rgba;
     int w, h;
     EXPECT_FALSE(r.readPixels(rgba, w, h));
-    ASSERT_TRUE(lvtest::openHeadlessWindow());   // the next test draws again
+    ASSERT_TRUE(lvtest::openHeadlessWindow());  // the next test draws again
 }
 
 }  // namespace

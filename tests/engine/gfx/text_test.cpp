@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/engine/gfx/GfxFixture.h"
 #include "engine/Files.h"
+#include "tests/engine/gfx/GfxFixture.h"
 
 using lv::BlendFunc;
 using lv::TextStyle;
@@ -17,7 +17,7 @@ using TextTest = lvtest::GfxTest;
 // The columns and rows that hold any ink of a text image drawn into a target
 // of its own size.
 struct Ink {
-    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;   // pixels, rows from the top
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;  // pixels, rows from the top
     int width = 0, height = 0;
     bool any() const { return maxX >= 0; }
 };
@@ -30,8 +30,7 @@ Ink inkOf(const lv::TextImage& img) {
     target->clear({0, 0, 0, 0});
     r.pushTarget(target.get());
     // Copied as it is, so that the target holds the text's own pixels.
-    r.drawQuad(img.texture.get(), rectQuad(0, 0, img.size.width, img.size.height),
-               {lv::Blend::One, lv::Blend::Zero});
+    r.drawQuad(img.texture.get(), rectQuad(0, 0, img.size.width, img.size.height), {lv::Blend::One, lv::Blend::Zero});
     r.popTarget();
     auto px = lvtest::readTarget(target.get());
     ink.width = px.width;
@@ -40,7 +39,7 @@ Ink inkOf(const lv::TextImage& img) {
         for (int x = 0; x < px.width; ++x) {
             const uint8_t* p = px.rgba.data() + (size_t(y) * px.width + x) * 4;
             if (p[3] > 128) {
-                EXPECT_GT(p[0], 200);   // glyphs are white; colour comes from the tint
+                EXPECT_GT(p[0], 200);  // glyphs are white; colour comes from the tint
                 ink.minX = std::min(ink.minX, x);
                 ink.maxX = std::max(ink.maxX, x);
                 ink.minY = std::min(ink.minY, y);
@@ -56,13 +55,8 @@ TEST_F(TextTest, EveryScriptRendersInk) {
         const char* text;
         std::string font;
     } cases[] = {
-        {"Level 7", ""},
-        {"이용약관에 동의합니다", ""},
-        {"ステージ クリア", ""},
-        {"漢字", ""},
-        {"ด่าน", ""},
-        {"स्तर", ""},
-        {"Network error", "fonts/arial.ttf"},   // Arial's metric twin, through fontconfig
+        {"Level 7", ""}, {"이용약관에 동의합니다", ""},        {"ステージ クリア", ""}, {"漢字", ""}, {"ด่าน", ""},
+        {"स्तर", ""},     {"Network error", "fonts/arial.ttf"},  // Arial's metric twin, through fontconfig
     };
     for (const Case& c : cases) {
         TextStyle style;
@@ -83,8 +77,8 @@ TEST_F(TextTest, WrapsToTheBoxWidth) {
     style.size = 20;
     style.box = {200, 0};
     lv::TextImage one = lv::renderText("Short", style);
-    lv::TextImage many = lv::renderText(
-        "A long paragraph of terms that cannot possibly fit on one line of two hundred units.", style);
+    lv::TextImage many =
+        lv::renderText("A long paragraph of terms that cannot possibly fit on one line of two hundred units.", style);
     EXPECT_EQ(one.size.width, 200);
     EXPECT_EQ(many.size.width, 200);
     EXPECT_GE(many.size.height, 3 * one.size.height);
@@ -276,7 +270,8 @@ TEST_F(TextTest, NoLastLineHoldsAWordAlone) {
         {"ja", "ステージは順番に解放されます。次はステージ12をクリアしましょう。", TextStyle::HAlign::Left, 380},
         {"en", "A friend has invited you to a race. Join now?", TextStyle::HAlign::Right, 380},
         // Two paragraphs: the first one's last line is the short one.
-        {"zh-cn", "和这个网络中的人比赛，或开一场比赛让别人加入。\n正在这个网络中寻找比赛…", TextStyle::HAlign::Center, 330},
+        {"zh-cn", "和这个网络中的人比赛，或开一场比赛让别人加入。\n正在这个网络中寻找比赛…", TextStyle::HAlign::Center,
+         330},
     };
     for (const Case& c : cases) {
         lv::setTextLanguage(c.language);
@@ -327,8 +322,8 @@ TEST_F(TextTest, KoreanLinesBreakBetweenWords) {
         for (size_t line = 1; line < lineStart.size(); ++line) {
             const int at = lineStart[line];
             ASSERT_GT(at, 0);
-            EXPECT_EQ(text[size_t(at) - 1], ' ') << width << ": line " << line << " starts inside a word: "
-                                                  << text.substr(size_t(at));
+            EXPECT_EQ(text[size_t(at) - 1], ' ')
+                << width << ": line " << line << " starts inside a word: " << text.substr(size_t(at));
         }
     }
     lv::setTextLanguage("en");

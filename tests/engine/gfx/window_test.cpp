@@ -62,21 +62,21 @@ TEST_F(WindowTest, MouseActsAsOneFingerAndWindowEventsArrive) {
         e.window.event = what;
         push(e);
     };
-    mouse(SDL_MOUSEMOTION, 5, 5);                     // hovering: no finger
+    mouse(SDL_MOUSEMOTION, 5, 5);  // hovering: no finger
     mouse(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_RIGHT);
     mouse(SDL_MOUSEBUTTONDOWN, 10, 20);
     mouse(SDL_MOUSEMOTION, 30, 40);
     mouse(SDL_MOUSEBUTTONUP, 30, 40);
     key(SDL_KEYDOWN, SDLK_ESCAPE);
-    key(SDL_KEYDOWN, SDLK_ESCAPE, 1);                  // auto-repeat is not a new press
+    key(SDL_KEYDOWN, SDLK_ESCAPE, 1);  // auto-repeat is not a new press
     key(SDL_KEYUP, SDLK_ESCAPE);
-    window(SDL_WINDOWEVENT_FOCUS_LOST);               // another window took the keys: play on
+    window(SDL_WINDOWEVENT_FOCUS_LOST);  // another window took the keys: play on
     window(SDL_WINDOWEVENT_MINIMIZED);
-    window(SDL_WINDOWEVENT_HIDDEN);                   // still in the background
+    window(SDL_WINDOWEVENT_HIDDEN);  // still in the background
     window(SDL_WINDOWEVENT_FOCUS_GAINED);
     window(SDL_WINDOWEVENT_RESTORED);
-    window(SDL_WINDOWEVENT_SHOWN);                    // already back
-    window(SDL_WINDOWEVENT_EXPOSED);                  // what it showed must be drawn again
+    window(SDL_WINDOWEVENT_SHOWN);    // already back
+    window(SDL_WINDOWEVENT_EXPOSED);  // what it showed must be drawn again
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);
@@ -88,10 +88,9 @@ TEST_F(WindowTest, MouseActsAsOneFingerAndWindowEventsArrive) {
         float x, y;
         int key;
     } want[] = {
-        {Type::MouseDown, 10, 20, 0}, {Type::MouseMove, 30, 40, 0}, {Type::MouseUp, 30, 40, 0},
-        {Type::KeyDown, 0, 0, SDLK_ESCAPE}, {Type::KeyUp, 0, 0, SDLK_ESCAPE},
-        {Type::Backgrounded, 0, 0, 0}, {Type::Foregrounded, 0, 0, 0}, {Type::Exposed, 0, 0, 0},
-        {Type::Quit, 0, 0, 0},
+        {Type::MouseDown, 10, 20, 0},       {Type::MouseMove, 30, 40, 0},     {Type::MouseUp, 30, 40, 0},
+        {Type::KeyDown, 0, 0, SDLK_ESCAPE}, {Type::KeyUp, 0, 0, SDLK_ESCAPE}, {Type::Backgrounded, 0, 0, 0},
+        {Type::Foregrounded, 0, 0, 0},      {Type::Exposed, 0, 0, 0},         {Type::Quit, 0, 0, 0},
     };
     ASSERT_EQ(got.size(), std::size(want));
     for (size_t i = 0; i < got.size(); ++i) {

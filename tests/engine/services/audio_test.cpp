@@ -292,8 +292,8 @@ TEST_F(AudioTest, BadFilesAndOddValuesAreHarmless) {
     const float inf = std::numeric_limits<float>::infinity();
     const struct {
         float pitch, pan, gain;
-    } odd[] = {{0.0f, 0.0f, 1.0f}, {-2.0f, 0.0f, 1.0f}, {nan, nan, nan}, {inf, -inf, inf},
-               {100.0f, 5.0f, -1.0f}, {1e-6f, -5.0f, 10.0f}};
+    } odd[] = {{0.0f, 0.0f, 1.0f}, {-2.0f, 0.0f, 1.0f},   {nan, nan, nan},
+               {inf, -inf, inf},   {100.0f, 5.0f, -1.0f}, {1e-6f, -5.0f, 10.0f}};
     HeldMixer held;
     for (const auto& v : odd) {
         SCOPED_TRACE(testing::Message() << v.pitch << " " << v.pan << " " << v.gain);

@@ -99,8 +99,7 @@ class HttpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // A proxy from the environment would take loopback requests elsewhere.
-        for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
-                              "all_proxy", "ALL_PROXY"}) {
+        for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
             ::unsetenv(v);
         }
         ::setenv("no_proxy", "*", 1);
@@ -172,12 +171,9 @@ TEST_F(HttpTest, DeliversStatusBodyOrFailure) {
         {"redirect refused", request(s->url("/redirect"), 1024, 0), 302, Failure::None, ""},
         {"refused", request(refused), 0, Failure::Connect, ""},
         {"time-out", request(s->url("/silent"), 1024, 5, 300), 0, Failure::Timeout, ""},
-        {"over the limit, length told", request(s->url("/big"), kBigBody - 1), 0,
-         Failure::TooLarge, ""},
-        {"over the limit, length untold", request(s->url("/unsized"), kBigBody - 1), 0,
-         Failure::TooLarge, ""},
-        {"at the limit", request(s->url("/unsized"), kBigBody), 200, Failure::None,
-         std::string(kBigBody, 'y')},
+        {"over the limit, length told", request(s->url("/big"), kBigBody - 1), 0, Failure::TooLarge, ""},
+        {"over the limit, length untold", request(s->url("/unsized"), kBigBody - 1), 0, Failure::TooLarge, ""},
+        {"at the limit", request(s->url("/unsized"), kBigBody), 200, Failure::None, std::string(kBigBody, 'y')},
     };
     // All at once, as the catalogue fetches its pictures. Everything but the
     // silent request is answered while the clock stands still; then the

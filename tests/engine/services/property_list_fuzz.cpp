@@ -22,8 +22,7 @@ size_t walk(const lv::PropertyList& v, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    lv::PropertyList top =
-        lv::PropertyList::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    lv::PropertyList top = lv::PropertyList::parse(std::string_view(reinterpret_cast<const char*>(data), size));
     volatile size_t sink = walk(top, 0);
     (void)sink;
     return 0;

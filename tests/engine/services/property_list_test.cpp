@@ -16,9 +16,8 @@ namespace {
 class PropertyListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lv-plist-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("lv-plist-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         saved_ = lv::Files::instance().searchPaths();
         lv::Files::instance().addSearchPath(dir_.string(), true);
@@ -76,11 +75,11 @@ TEST_F(PropertyListTest, LookupsGiveTheirDefaults) {
     ASSERT_TRUE(p.isDictionary());
 
     EXPECT_EQ(p.stringFor("absent", "fallback"), "fallback");
-    EXPECT_EQ(p.stringFor("i", "fallback"), "fallback");   // an integer is not text
+    EXPECT_EQ(p.stringFor("i", "fallback"), "fallback");  // an integer is not text
     EXPECT_EQ(p.intFor("s", -1), -1);
-    EXPECT_EQ(p.intFor("r"), 2);                           // towards zero
+    EXPECT_EQ(p.intFor("r"), 2);  // towards zero
     EXPECT_EQ(p.intFor("neg"), -2);
-    EXPECT_EQ(p.intFor("huge", -1), -1);                   // would overflow
+    EXPECT_EQ(p.intFor("huge", -1), -1);  // would overflow
     EXPECT_DOUBLE_EQ(p.realFor("i"), 7.0);
     EXPECT_TRUE(p.boolFor("i"));
     EXPECT_FALSE(p.boolFor("zero", true));
@@ -190,8 +189,7 @@ TEST_F(PropertyListTest, NumberedParagraphsThroughTheSearchPaths) {
         std::string xml = wrapped ? "<plist version=\"1.0\"><dict>" : "<dict>";
         for (int i = 0; i < 62; ++i) {
             if (i == 30) continue;  // one paragraph missing from the file
-            xml += "<key>agree_content_" + std::to_string(i) + "</key><string>line " +
-                   std::to_string(i) + "</string>";
+            xml += "<key>agree_content_" + std::to_string(i) + "</key><string>line " + std::to_string(i) + "</string>";
         }
         xml += wrapped ? "</dict></plist>" : "</dict>";
         write("agree/agree_k.xml", xml);

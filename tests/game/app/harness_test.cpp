@@ -5,22 +5,22 @@
 
 #include <filesystem>
 
-#include "game/app/IntroScene.h"
 #include "engine/EventListener.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
-#include "tests/harness/Harness.h"
+#include "game/app/IntroScene.h"
 #include "game/platform/Adapter.h"
+#include "game/platform/JNICodes.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
-#include "game/platform/JNICodes.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 
 // A layer that records what reaches it, added over the logo screen.
 struct Probe {
-    std::vector<std::pair<char, lv::Vec2>> touches;   // 'b'egan, 'm'oved, 'e'nded
+    std::vector<std::pair<char, lv::Vec2>> touches;  // 'b'egan, 'm'oved, 'e'nded
     std::vector<std::pair<bool, lv::KeyCode>> keys;
 };
 
@@ -52,15 +52,13 @@ TEST(Harness, TouchesAndKeysArriveAtDesignCoordinates) {
     h.tap({100, 700});
     h.drag({100, 300}, {200, 500}, 2);
     h.back();
-    h.key(SDLK_F11);   // the shell's fullscreen key: the game never sees it
+    h.key(SDLK_F11);  // the shell's fullscreen key: the game never sees it
     h.key(SDLK_LEFT);
-    const std::vector<std::pair<char, lv::Vec2>> want = {
-        {'b', {100, 700}}, {'e', {100, 700}}, {'b', {100, 300}},
-        {'m', {150, 400}}, {'m', {200, 500}}, {'e', {200, 500}}};
+    const std::vector<std::pair<char, lv::Vec2>> want = {{'b', {100, 700}}, {'e', {100, 700}}, {'b', {100, 300}},
+                                                         {'m', {150, 400}}, {'m', {200, 500}}, {'e', {200, 500}}};
     EXPECT_EQ(probe.touches, want);
     const std::vector<std::pair<bool, lv::KeyCode>> keys = {
-        {true, lv::KeyCode::Back}, {false, lv::KeyCode::Back},
-        {true, lv::KeyCode::Left}, {false, lv::KeyCode::Left}};
+        {true, lv::KeyCode::Back}, {false, lv::KeyCode::Back}, {true, lv::KeyCode::Left}, {false, lv::KeyCode::Left}};
     EXPECT_EQ(probe.keys, keys);
 }
 
@@ -125,7 +123,7 @@ TEST(Harness, AsksTheGameWhatThePlatformReadsAndAnswersTheConsentMethods) {
     o.answers.consentCountry = "de";
     Harness h(o);
     GameManager::getInstance()->setCurrentLevel(321);
-    h.receiveInt2(JNIReceive::CLOUD_RECORD, 6, 2);   // the cloud's win and lose counts
+    h.receiveInt2(JNIReceive::CLOUD_RECORD, 6, 2);  // the cloud's win and lose counts
     EXPECT_EQ(h.getMapLevel(), 321);
     EXPECT_EQ(h.getWinCount(), 6);
     EXPECT_EQ(h.getLoseCount(), 2);
@@ -138,8 +136,7 @@ TEST(Harness, AsksTheGameWhatThePlatformReadsAndAnswersTheConsentMethods) {
     EXPECT_EQ(layer->gdpr_getCountry(), "de");
     layer->gdpr_openUrl("https://example.org/GdprServer/aosdesc.html");
     EXPECT_EQ(h.platform().consentCountryAsked(), 1);
-    EXPECT_EQ(h.platform().openedUrls(),
-              (std::vector<std::string>{"https://example.org/GdprServer/aosdesc.html"}));
+    EXPECT_EQ(h.platform().openedUrls(), (std::vector<std::string>{"https://example.org/GdprServer/aosdesc.html"}));
     EXPECT_TRUE(h.platform().codes().empty()) << "none of this is a request";
 
     h.platform().answers.consentCountry = std::nullopt;

@@ -2,20 +2,20 @@
 
 #include <SDL2/SDL_video.h>
 
-#include "game/app/IntroScene.h"
-#include "game/menus/HelpScene.h"
-#include "game/menus/MainLayer.h"
-#include "game/consent/GDPRScene.h"
-#include "game/promo/MoreManager.h"
-#include "game/promo/MoreScene.h"
-#include "game/app/SafeareaManager.h"
 #include "engine/Files.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
-#include "tests/harness/Harness.h"
+#include "game/app/IntroScene.h"
+#include "game/app/SafeareaManager.h"
+#include "game/consent/GDPRScene.h"
+#include "game/menus/HelpScene.h"
+#include "game/menus/MainLayer.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/promo/MoreManager.h"
+#include "game/promo/MoreScene.h"
 #include "game/ui/StringUtil.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ TEST(Launch, AsksForCountryAndLanguageThenTheVersionAndStoresTheAnswers) {
     o.answers.versionName = "2.3.1";
     Harness h(o);
     EXPECT_EQ(h.platform().codes(), (std::vector<int>{73, 80, 81}));
-    for (const PlatformRequest& r : h.platform().requests())
-        EXPECT_EQ(r.form, PlatformRequest::Form::Plain) << r.code;
+    for (const PlatformRequest& r : h.platform().requests()) EXPECT_EQ(r.form, PlatformRequest::Form::Plain) << r.code;
 
     GameManager* gm = GameManager::getInstance();
     EXPECT_STREQ(gm->getMyCountry(), "DE");
@@ -69,23 +68,24 @@ TEST(Launch, FitsTheDesignSpaceAndRunsAtSixtyFrames) {
 }
 
 TEST(Launch, OpensOnTheWindowTheShellMadeWithTheSurfaceItAskedFor) {
-    Harness h;   // headless GL window
+    Harness h;  // headless GL window
     EXPECT_EQ(h.app().viewName(), "Lumivale");
     EXPECT_EQ(h.director().getFrameSize(), lv::Size(480, 800));
     EXPECT_NE(h.find<IntroScene>(), nullptr);
 
     // No depth or stencil buffer: no pass uses one.
     const lv::SurfaceAttributes& asked = h.app().surfaceAttributes();
-    const std::pair<int, int> want[] = {{asked.red, 8},   {asked.green, 8}, {asked.blue, 8},
-                                        {asked.alpha, 8}, {asked.depth, 0}, {asked.stencil, 0},
-                                        {asked.multisamples, 0}};
+    const std::pair<int, int> want[] = {{asked.red, 8},   {asked.green, 8},   {asked.blue, 8},        {asked.alpha, 8},
+                                        {asked.depth, 0}, {asked.stencil, 0}, {asked.multisamples, 0}};
     for (auto [got, expected] : want) EXPECT_EQ(got, expected);
     // And the surface really has them.
-    const std::pair<SDL_GLattr, int> real[] = {
-        {SDL_GL_RED_SIZE, asked.red},     {SDL_GL_GREEN_SIZE, asked.green},
-        {SDL_GL_BLUE_SIZE, asked.blue},   {SDL_GL_ALPHA_SIZE, asked.alpha},
-        {SDL_GL_DEPTH_SIZE, asked.depth}, {SDL_GL_STENCIL_SIZE, asked.stencil},
-        {SDL_GL_MULTISAMPLESAMPLES, asked.multisamples}};
+    const std::pair<SDL_GLattr, int> real[] = {{SDL_GL_RED_SIZE, asked.red},
+                                               {SDL_GL_GREEN_SIZE, asked.green},
+                                               {SDL_GL_BLUE_SIZE, asked.blue},
+                                               {SDL_GL_ALPHA_SIZE, asked.alpha},
+                                               {SDL_GL_DEPTH_SIZE, asked.depth},
+                                               {SDL_GL_STENCIL_SIZE, asked.stencil},
+                                               {SDL_GL_MULTISAMPLESAMPLES, asked.multisamples}};
     for (auto [attr, expected] : real) {
         int value = -1;
         ASSERT_EQ(SDL_GL_GetAttribute(attr, &value), 0) << SDL_GetError();
@@ -98,7 +98,7 @@ TEST(Launch, FirstSceneFollowsLanguageTermsAndConsent) {
         const char* language;
         bool termsAccepted;
         bool consentPending;
-        const char* firstScene;   // "" for the logo screen
+        const char* firstScene;  // "" for the logo screen
     };
     const Case cases[] = {
         {"en_US", false, false, ""},

@@ -5,9 +5,9 @@
 #include "game/app/IntroScene.h"
 #include "game/menus/HelpScene.h"
 #include "game/menus/MainLayer.h"
-#include "tests/harness/Harness.h"
-#include "game/play/GameManager.h"
 #include "game/platform/JNICodes.h"
+#include "game/play/GameManager.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ TEST(ScreenSize, ChangesThatDoNothing) {
     Harness h(logic());
     lv::Director& d = h.director();
     const lv::Size before = d.getFrameSize();
-    const std::pair<int, int> sizes[] = {
-        {0, 800}, {480, 0}, {-5, 800}, {480, -1}, {0, 0}, {int(before.width), int(before.height)}};
+    const std::pair<int, int> sizes[] = {{0, 800},  {480, 0}, {-5, 800},
+                                         {480, -1}, {0, 0},   {int(before.width), int(before.height)}};
     for (auto [w, hgt] : sizes) {
         // Something only a real change would overwrite.
         d.setDesignResolution({480, 800}, lv::ResolutionPolicy::Unknown);

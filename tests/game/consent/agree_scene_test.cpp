@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/app/IntroScene.h"
 #include "engine/Files.h"
 #include "engine/Label.h"
 #include "engine/Settings.h"
+#include "game/app/IntroScene.h"
 #include "game/consent/AgreeScene.h"
-#include "tests/harness/Harness.h"
 #include "game/progress/PlayerInfo.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ TEST(AgreeScene, BothTicksStoreTheAgreementAndMoveOn) {
         auto* scene = h.find<AgreeScene>();
         ASSERT_NE(scene, nullptr);
         EXPECT_TRUE(scene->termsTicked);
-        EXPECT_TRUE(h.state(scene->getChildByTag(AgreeScene::kTagTermsBox)->getChildByTag(AgreeScene::kTagMark)).visible);
+        EXPECT_TRUE(
+            h.state(scene->getChildByTag(AgreeScene::kTagTermsBox)->getChildByTag(AgreeScene::kTagMark)).visible);
         EXPECT_FALSE(agreementStored());
         h.tap(kPolicyBox);
         EXPECT_TRUE(agreementStored());

@@ -32,10 +32,9 @@ TEST(GdprManager, FirstStartDecidesByTheDeviceCountry) {
         bool pending;
         bool checkOnAfter;
     } cases[] = {
-        {"de", true, true},   {"DE", true, true},    {"no", true, true},    {"gb", true, true},
-        {"Li", true, true},   {"de_AT", true, true}, {"us", false, false},  {"kr", false, false},
-        {"ch", false, false}, {"d", false, false},   {"", false, true},     {nullptr, false, true},
-        {"NULL", false, true},
+        {"de", true, true},    {"DE", true, true},     {"no", true, true},    {"gb", true, true},   {"Li", true, true},
+        {"de_AT", true, true}, {"us", false, false},   {"kr", false, false},  {"ch", false, false}, {"d", false, false},
+        {"", false, true},     {nullptr, false, true}, {"NULL", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.country ? c.country : "none");

@@ -4,9 +4,9 @@
 
 #include <SDL2/SDL_keycode.h>
 
-#include "game/app/IntroScene.h"
 #include "engine/Settings.h"
 #include "engine/Sprite.h"
+#include "game/app/IntroScene.h"
 #include "game/consent/GDPRPopup.h"
 #include "game/consent/GDPRScene.h"
 #include "game/consent/GdprManager.h"

@@ -11,16 +11,14 @@
 #include "game/maze/MazePicture.h"
 
 // A maze of the picture's size read from the picture (see MazePicture.h).
-inline std::unique_ptr<Maze> mazeFromPicture(const std::vector<std::string>& lines)
-{
+inline std::unique_ptr<Maze> mazeFromPicture(const std::vector<std::string>& lines) {
     auto maze = std::make_unique<Maze>();
     maze->setSize(int(lines.at(0).size() / 2), int(lines.size() / 2));
     EXPECT_TRUE(readMazePicture(lines, *maze));
     return maze;
 }
 
-inline std::unique_ptr<Maze> routedMaze(const std::vector<std::string>& lines)
-{
+inline std::unique_ptr<Maze> routedMaze(const std::vector<std::string>& lines) {
     auto maze = mazeFromPicture(lines);
     maze->resetRoute();
     maze->searchRoot();
@@ -34,8 +32,7 @@ struct RunCell {
     bool operator==(const RunCell&) const = default;
 };
 
-inline std::vector<RunCell> runFrom(Maze& maze, int x, int y, int& direction)
-{
+inline std::vector<RunCell> runFrom(Maze& maze, int x, int y, int& direction) {
     maze.findNextJunction(x, y, direction);
     std::vector<RunCell> cells;
     for (int i = 0; i < maze.runLength; ++i) {
@@ -44,7 +41,6 @@ inline std::vector<RunCell> runFrom(Maze& maze, int x, int y, int& direction)
     return cells;
 }
 
-inline void PrintTo(const RunCell& c, std::ostream* os)
-{
+inline void PrintTo(const RunCell& c, std::ostream* os) {
     *os << "(" << c.x << ", " << c.y << ", " << c.arrival << ")";
 }

@@ -7,37 +7,33 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/maze/MazeFixture.h"
 #include "game/maze/LevelCheck.h"
-#include "game/maze/MazeCube.h"
 #include "game/maze/LevelSet.h"
+#include "game/maze/MazeCube.h"
+#include "tests/game/maze/MazeFixture.h"
 
 namespace {
 
 const std::string kLevelData = LUMIVALE_LEVELDATA_DIR;
 
-std::vector<std::uint8_t> shippedLevel(int level)
-{
+std::vector<std::uint8_t> shippedLevel(int level) {
     std::optional<std::vector<std::uint8_t>> bytes = folderLevelSource(kLevelData)(level);
     EXPECT_TRUE(bytes.has_value()) << level;
     return bytes.value_or(std::vector<std::uint8_t>{});
 }
 
-bool hasProblem(const LevelAnalysis& a, const std::string& words)
-{
+bool hasProblem(const LevelAnalysis& a, const std::string& words) {
     return std::any_of(a.problems.begin(), a.problems.end(),
                        [&](const std::string& p) { return p.find(words) != std::string::npos; });
 }
 
-std::string allProblems(const LevelAnalysis& a)
-{
+std::string allProblems(const LevelAnalysis& a) {
     std::string text;
     for (const std::string& p : a.problems) text += p + "; ";
     return text;
 }
 
-TEST(ShippedLevels, EveryLevelPassesTheCheck)
-{
+TEST(ShippedLevels, EveryLevelPassesTheCheck) {
     LevelSetReport report = checkLevelSet(folderLevelSource(kLevelData));
     EXPECT_EQ(report.levelsRead, 1000);
     for (const std::string& problem : report.problems) {
@@ -53,8 +49,7 @@ TEST(ShippedLevels, EveryLevelPassesTheCheck)
 // A snake through every cell of level 12's band: a route without a single
 // junction, so the dark mode's limit (1.7 x junctions) allows no move at
 // all while the fewest moves are one.
-std::vector<std::uint8_t> snakeLevel(int level)
-{
+std::vector<std::uint8_t> snakeLevel(int level) {
     const LevelBand& band = levelBand(level);
     const int w = band.cellsAcross, h = band.cellsUp;
     std::vector<std::uint8_t> bytes(size_t(w) * size_t(h), 0x0F);
@@ -76,8 +71,7 @@ std::vector<std::uint8_t> snakeLevel(int level)
     return bytes;
 }
 
-TEST(ShippedLevels, ADarkStageWhoseLimitIsBelowItsFewestMovesIsAProblem)
-{
+TEST(ShippedLevels, ADarkStageWhoseLimitIsBelowItsFewestMovesIsAProblem) {
     // Level 12 is dark stage 1's maze and no other stage's.
     LevelSource shipped = folderLevelSource(kLevelData);
     LevelSource source = [&](int level) {
@@ -90,13 +84,12 @@ TEST(ShippedLevels, ADarkStageWhoseLimitIsBelowItsFewestMovesIsAProblem)
                         "dark stage 1 (level012.dat): move limit 0 is below the 1 fewest moves"),
               report.problems.end());
     const std::vector<std::string> lines = report.lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "dark stages: 600 checked, 1 with a move limit below the fewest moves"),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "dark stages: 600 checked, 1 with a move limit below the fewest moves"),
+        lines.end());
 }
 
-TEST(ShippedLevels, TheSetIsRebuiltByteForByteFromItsSeeds)
-{
+TEST(ShippedLevels, TheSetIsRebuiltByteForByteFromItsSeeds) {
     for (int level = 1; level <= kShippedLevels; ++level) {
         std::optional<ShippedLevel> made = produceShippedLevel(level);
         ASSERT_TRUE(made.has_value()) << level;
@@ -104,8 +97,7 @@ TEST(ShippedLevels, TheSetIsRebuiltByteForByteFromItsSeeds)
     }
 }
 
-TEST(ShippedLevels, TheTutorialIsClearedBySevenMovesAndNotBefore)
-{
+TEST(ShippedLevels, TheTutorialIsClearedBySevenMovesAndNotBefore) {
     auto maze = std::make_unique<Maze>();
     maze->setLevel(1);
     maze->initMaze();
@@ -123,14 +115,12 @@ TEST(ShippedLevels, TheTutorialIsClearedBySevenMovesAndNotBefore)
     }
 }
 
-std::vector<std::uint8_t> withCell(std::vector<std::uint8_t> bytes, int level, int x, int y, int code)
-{
+std::vector<std::uint8_t> withCell(std::vector<std::uint8_t> bytes, int level, int x, int y, int code) {
     bytes[size_t(x) * size_t(levelBand(level).cellsUp) + size_t(y)] = std::uint8_t(code);
     return bytes;
 }
 
-TEST(LevelCheck, ReportsEachKindOfDamage)
-{
+TEST(LevelCheck, ReportsEachKindOfDamage) {
     const std::vector<std::uint8_t> sound = shippedLevel(5);
     ASSERT_TRUE(analyseLevel(5, sound).sound()) << allProblems(analyseLevel(5, sound));
     auto maze = std::make_unique<Maze>();
@@ -148,7 +138,10 @@ TEST(LevelCheck, ReportsEachKindOfDamage)
     // A cell whose top is open, to wall it on one side only.
     int ox = 0, openY = 0;
     while (maze->cube(ox, openY).wallTop) {
-        if (++openY == 12) { openY = 0; ++ox; }
+        if (++openY == 12) {
+            openY = 0;
+            ++ox;
+        }
     }
 
     std::vector<std::uint8_t> shortFile(sound.begin(), sound.end() - 1);
@@ -179,8 +172,7 @@ TEST(LevelCheck, ReportsEachKindOfDamage)
     }
 }
 
-TEST(LevelCheck, FindsALoopAndAWalledOffCell)
-{
+TEST(LevelCheck, FindsALoopAndAWalledOffCell) {
     // Opening one wall of a sound tree makes a loop; closing one makes the
     // far side unreachable.
     std::vector<std::uint8_t> bytes = shippedLevel(3);
@@ -190,7 +182,10 @@ TEST(LevelCheck, FindsALoopAndAWalledOffCell)
     maze->readMapfile(bytes);
     int x = 0, y = 0;
     while (!(maze->cube(x, y).wallRight && x + 1 < 10)) {
-        if (++y == 13) { y = 0; ++x; }
+        if (++y == 13) {
+            y = 0;
+            ++x;
+        }
     }
     maze->cube(x, y).wallRight = false;
     maze->cube(x + 1, y).wallLeft = false;
@@ -207,8 +202,7 @@ TEST(LevelCheck, FindsALoopAndAWalledOffCell)
     EXPECT_TRUE(hasProblem(cut, "cannot be reached")) << allProblems(cut);
 }
 
-TEST(LevelCheck, TheTutorialCheckCatchesAMoveThatRunsOn)
-{
+TEST(LevelCheck, TheTutorialCheckCatchesAMoveThatRunsOn) {
     // Without the branch below the first stop, the first down move would run
     // on past it; the check names the move that goes wrong.
     auto maze = std::make_unique<Maze>();
@@ -228,8 +222,7 @@ TEST(LevelCheck, TheTutorialCheckCatchesAMoveThatRunsOn)
     EXPECT_TRUE(hasProblem(a, "tutorial")) << allProblems(a);
 }
 
-TEST(LevelCheck, ThreeStarsNeedTheBestPlayUnderTheBandsLimit)
-{
+TEST(LevelCheck, ThreeStarsNeedTheBestPlayUnderTheBandsLimit) {
     LevelAnalysis a = analyseLevel(700, shippedLevel(700));
     ASSERT_TRUE(a.sound()) << allProblems(a);
     const LevelBand& band = levelBand(700);

@@ -14,8 +14,7 @@ bool countingAllocations = false;
 int allocations = 0;
 }  // namespace
 
-void* operator new(std::size_t size)
-{
+void* operator new(std::size_t size) {
     if (countingAllocations) {
         ++allocations;
     }
@@ -35,8 +34,7 @@ struct Decoding {
     int walls;
 };
 
-TEST(MazeCube, DecodesEachBitOfTheCellByte)
-{
+TEST(MazeCube, DecodesEachBitOfTheCellByte) {
     const Decoding table[] = {
         {0x0F, true, true, true, true, false, false, 4},
         {0x1B, true, true, false, true, true, false, 3},
@@ -62,8 +60,7 @@ TEST(MazeCube, DecodesEachBitOfTheCellByte)
     }
 }
 
-TEST(MazeCube, ToStringGivesBackTheByteWithoutTheUnusedBits)
-{
+TEST(MazeCube, ToStringGivesBackTheByteWithoutTheUnusedBits) {
     for (int c = 0; c < 256; ++c) {
         MazeCube cube;
         cube.parse(static_cast<std::int8_t>(c), 0, 0);
@@ -73,8 +70,7 @@ TEST(MazeCube, ToStringGivesBackTheByteWithoutTheUnusedBits)
     }
 }
 
-TEST(MazeCube, ParseClearsTheCentreButKeepsTheWayMark)
-{
+TEST(MazeCube, ParseClearsTheCentreButKeepsTheWayMark) {
     MazeCube cube;
     cube.centreX = 120;
     cube.centreY = 300;
@@ -85,8 +81,7 @@ TEST(MazeCube, ParseClearsTheCentreButKeepsTheWayMark)
     EXPECT_TRUE(cube.wayMarked);
 }
 
-TEST(MazeCube, IsVisitComparesCoordinatesOnly)
-{
+TEST(MazeCube, IsVisitComparesCoordinatesOnly) {
     MazeCube cube;
     cube.parse(0x0F, 3, 4);
     const MazeCell sameCell{3, 4, 2};
@@ -96,8 +91,7 @@ TEST(MazeCube, IsVisitComparesCoordinatesOnly)
     EXPECT_FALSE(cube.isVisit(nullptr));
 }
 
-TEST(Stack, PopsInReverseOrderAndRefusesPushesBeyondItsCapacity)
-{
+TEST(Stack, PopsInReverseOrderAndRefusesPushesBeyondItsCapacity) {
     Stack<MazeCell, 3> stack;
     EXPECT_TRUE(stack.push({1, 2, 3}));
     EXPECT_TRUE(stack.push({4, 5, 1}));
@@ -121,8 +115,7 @@ TEST(Stack, PopsInReverseOrderAndRefusesPushesBeyondItsCapacity)
     EXPECT_EQ(stack.count, 0);
 }
 
-TEST(Stack, RouteStackHoldsAWholeLargestGrid)
-{
+TEST(Stack, RouteStackHoldsAWholeLargestGrid) {
     Stack<MazeCell> stack;
     for (int k = 0; k < 37 * 49; ++k) {
         ASSERT_TRUE(stack.push({k / 49, k % 49, 0})) << k;
@@ -134,8 +127,7 @@ TEST(Stack, RouteStackHoldsAWholeLargestGrid)
 
 // One allocation per record made long fuzzing runs of the level reader run
 // out of memory under the sanitizer.
-TEST(Stack, FillingAndEmptyingAWholeRouteAllocatesNothing)
-{
+TEST(Stack, FillingAndEmptyingAWholeRouteAllocatesNothing) {
     auto stack = std::make_unique<Stack<MazeCell>>();
     countingAllocations = true;
     for (int round = 0; round < 3; ++round) {

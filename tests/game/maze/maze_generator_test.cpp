@@ -13,8 +13,7 @@
 
 namespace {
 
-std::unique_ptr<Maze> generated(int level, long seed)
-{
+std::unique_ptr<Maze> generated(int level, long seed) {
     auto maze = std::make_unique<Maze>();
     maze->setLevel(level);
     maze->initMaze();
@@ -24,8 +23,7 @@ std::unique_ptr<Maze> generated(int level, long seed)
 }
 
 // Open passages counted once each, and the cells reachable from (0, 0).
-std::pair<int, int> passagesAndReach(const Maze& maze)
-{
+std::pair<int, int> passagesAndReach(const Maze& maze) {
     int passages = 0;
     for (int x = 0; x < maze.cellsAcross; ++x) {
         for (int y = 0; y < maze.cellsUp; ++y) {
@@ -49,8 +47,7 @@ std::pair<int, int> passagesAndReach(const Maze& maze)
     return {passages, int(queue.size())};
 }
 
-TEST(Generator, ASeedGivesTheSameMazeEveryTime)
-{
+TEST(Generator, ASeedGivesTheSameMazeEveryTime) {
     for (int level : {1, 150, 700}) {
         auto first = generated(level, 4242);
         auto second = generated(level, 4242);
@@ -60,8 +57,7 @@ TEST(Generator, ASeedGivesTheSameMazeEveryTime)
     }
 }
 
-TEST(Generator, GatesComeFromTheFirstTwoDraws)
-{
+TEST(Generator, GatesComeFromTheFirstTwoDraws) {
     for (long seed : {1L, 77L, 123456L}) {
         srand48(seed);
         long startDraw = lrand48();
@@ -78,8 +74,7 @@ TEST(Generator, GatesComeFromTheFirstTwoDraws)
     }
 }
 
-TEST(Generator, CarvesATreeInsideAClosedBorder)
-{
+TEST(Generator, CarvesATreeInsideAClosedBorder) {
     for (int band = 0; band < kLevelBandCount; ++band) {
         for (long seed = 1; seed <= 20; ++seed) {
             auto maze = generated(levelBandAt(band).firstLevel, seed * 7919);
@@ -110,8 +105,7 @@ TEST(Generator, CarvesATreeInsideAClosedBorder)
     }
 }
 
-TEST(Generator, GetRandomPathOnlyOffersUncarvedNeighbours)
-{
+TEST(Generator, GetRandomPathOnlyOffersUncarvedNeighbours) {
     auto maze = std::make_unique<Maze>();
     maze->setSize(3, 3);
     maze->initMaze();
@@ -133,8 +127,7 @@ TEST(Generator, GetRandomPathOnlyOffersUncarvedNeighbours)
     EXPECT_EQ(maze->getRandomPath(1, 1), GeneratorDirection::None);
 }
 
-TEST(Generator, TheClockSeedWrapsIn32Bits)
-{
+TEST(Generator, TheClockSeedWrapsIn32Bits) {
     struct Case {
         std::int64_t seconds, microseconds;
         int attempt, fileNumber;
@@ -142,9 +135,9 @@ TEST(Generator, TheClockSeedWrapsIn32Bits)
     };
     const Case table[] = {
         {0, 0, 1, 1, 2},
-        {12, 345999, 7, 3, 12355},             // microseconds count in whole milliseconds
-        {2147483, 647999, 0, 1, INT32_MIN},    // 2^31 wraps to the most negative seed
-        {4294967, 295999, 1, 0, 0},            // 2^32 wraps to 0
+        {12, 345999, 7, 3, 12355},           // microseconds count in whole milliseconds
+        {2147483, 647999, 0, 1, INT32_MIN},  // 2^31 wraps to the most negative seed
+        {4294967, 295999, 1, 0, 0},          // 2^32 wraps to 0
         {1766484000, 999999, 3, 2, 1252442348},
     };
     for (const Case& c : table) {
@@ -153,8 +146,7 @@ TEST(Generator, TheClockSeedWrapsIn32Bits)
     }
 }
 
-TEST(Generator, ProductionWritesCheckedFilesUnderFreeNumbers)
-{
+TEST(Generator, ProductionWritesCheckedFilesUnderFreeNumbers) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "maze_production_XXXXXX").string();
     fs::path folder = mkdtemp(pattern.data());

@@ -10,8 +10,7 @@
 
 namespace {
 
-std::unique_ptr<Maze> shipped(int level)
-{
+std::unique_ptr<Maze> shipped(int level) {
     auto maze = std::make_unique<Maze>();
     maze->setLevel(level);
     maze->initMaze();
@@ -21,8 +20,7 @@ std::unique_ptr<Maze> shipped(int level)
     return maze;
 }
 
-TEST(MazePicture, APictureReadsBackAsTheSameMaze)
-{
+TEST(MazePicture, APictureReadsBackAsTheSameMaze) {
     for (int level : {1, 100, 1000}) {
         auto maze = shipped(level);
         std::vector<std::uint8_t> bytes = maze->mapfileBytes();
@@ -34,8 +32,7 @@ TEST(MazePicture, APictureReadsBackAsTheSameMaze)
     }
 }
 
-TEST(MazePicture, TheRouteShowsTheStepOutOfEachCell)
-{
+TEST(MazePicture, TheRouteShowsTheStepOutOfEachCell) {
     auto maze = shipped(1);
     maze->resetRoute();
     maze->searchRoot();
@@ -51,8 +48,7 @@ TEST(MazePicture, TheRouteShowsTheStepOutOfEachCell)
     EXPECT_EQ(cellChar(5, 8), ' ');
 }
 
-TEST(MazePicture, APictureOfAnotherSizeIsRefused)
-{
+TEST(MazePicture, APictureOfAnotherSizeIsRefused) {
     auto maze = std::make_unique<Maze>();
     maze->setSize(2, 1);
     maze->initMaze();

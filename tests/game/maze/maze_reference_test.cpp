@@ -26,8 +26,7 @@ struct PlainCell {
 };
 
 // The generator written out step by step; returns the level-file bytes.
-std::vector<std::uint8_t> plainMakeMaze(int across, int up)
-{
+std::vector<std::uint8_t> plainMakeMaze(int across, int up) {
     std::vector<std::vector<PlainCell>> g(size_t(across), std::vector<PlainCell>(size_t(up), PlainCell{}));
     int s = int(lrand48() % up);
     g[0][size_t(s)].start = true;
@@ -45,10 +44,26 @@ std::vector<std::uint8_t> plainMakeMaze(int across, int up)
         int d = candidates.empty() ? 0 : candidates[size_t(lrand48() % long(candidates.size()))];
         if (d != 0) {
             PlainCell& here = g[size_t(x)][size_t(y)];
-            if (d == 1) { here.top = false; ++y; g[size_t(x)][size_t(y)].bottom = false; }
-            if (d == 2) { here.right = false; ++x; g[size_t(x)][size_t(y)].left = false; }
-            if (d == 3) { here.bottom = false; --y; g[size_t(x)][size_t(y)].top = false; }
-            if (d == 4) { here.left = false; --x; g[size_t(x)][size_t(y)].right = false; }
+            if (d == 1) {
+                here.top = false;
+                ++y;
+                g[size_t(x)][size_t(y)].bottom = false;
+            }
+            if (d == 2) {
+                here.right = false;
+                ++x;
+                g[size_t(x)][size_t(y)].left = false;
+            }
+            if (d == 3) {
+                here.bottom = false;
+                --y;
+                g[size_t(x)][size_t(y)].top = false;
+            }
+            if (d == 4) {
+                here.left = false;
+                --x;
+                g[size_t(x)][size_t(y)].right = false;
+            }
             visits.emplace_back(x, y);
         } else {
             if (restart == visits.size()) break;
@@ -61,15 +76,14 @@ std::vector<std::uint8_t> plainMakeMaze(int across, int up)
     std::vector<std::uint8_t> bytes;
     for (const auto& column : g) {
         for (const PlainCell& c : column) {
-            bytes.push_back(std::uint8_t(c.top | c.bottom << 1 | c.left << 2 | c.right << 3 | c.start << 4 |
-                                         c.finish << 5));
+            bytes.push_back(
+                std::uint8_t(c.top | c.bottom << 1 | c.left << 2 | c.right << 3 | c.start << 4 | c.finish << 5));
         }
     }
     return bytes;
 }
 
-TEST(Reference, GeneratorDrawsAndCarvesInTheDescribedOrder)
-{
+TEST(Reference, GeneratorDrawsAndCarvesInTheDescribedOrder) {
     for (int band = 0; band < kLevelBandCount; ++band) {
         const LevelBand& b = levelBandAt(band);
         for (long seed = 0; seed < 40; ++seed) {
@@ -101,8 +115,7 @@ struct Forest {
 // Opens a random subset of the walls of a spanning tree (so some parts may be
 // cut off), optionally some outer walls, and sets 0 to 2 starts and finishes
 // anywhere.
-void carveForest(Maze& maze, const Forest& f, std::mt19937& rng)
-{
+void carveForest(Maze& maze, const Forest& f, std::mt19937& rng) {
     maze.setSize(f.across, f.up);
     maze.initMaze();
     struct Edge {
@@ -157,8 +170,7 @@ void carveForest(Maze& maze, const Forest& f, std::mt19937& rng)
     for (int k = 0; k < finishes; ++k) anyCell().isFinish = true;
 }
 
-std::vector<Forest> forests(std::mt19937& rng, bool openBorders)
-{
+std::vector<Forest> forests(std::mt19937& rng, bool openBorders) {
     std::vector<Forest> out;
     out.reserve(300 + size_t(kLevelBandCount));
     std::uniform_int_distribution<int> side(1, 12);
@@ -181,14 +193,12 @@ struct PlainSearch {
 
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < maze.cellsAcross && y < maze.cellsUp; }
     // A neighbour outside the grid cannot be the parent, which lies inside.
-    bool isParent(int x, int y) const
-    {
+    bool isParent(int x, int y) const {
         const MazeCell& parent = stack.size() >= 2 ? stack[stack.size() - 2] : stack.back();
         return inside(x, y) && maze.cube(x, y).isVisit(&parent);
     }
 
-    void run()
-    {
+    void run() {
         int sx = 0, sy = 0;
         for (int x = 0; x < maze.cellsAcross; ++x) {
             for (int y = 0; y < maze.cellsUp; ++y) {
@@ -203,8 +213,7 @@ struct PlainSearch {
         step(sx, sy);
     }
 
-    void step(int x, int y)
-    {
+    void step(int x, int y) {
         // A loop-free maze enters every cell at most once per search.
         if (++calls > 4 * maze.cellCount() + 4) {
             ADD_FAILURE() << "the literal search does not end";
@@ -215,17 +224,28 @@ struct PlainSearch {
         const size_t slot = stack.size() - 1;
         const MazeCube& c = maze.cube(x, y);
         if (c.isFinish) found = true;
-        if (!found && !c.wallTop && !isParent(x, y + 1)) { step(x, y + 1); stack[slot].routeStep = 1; }
-        if (!found && !c.wallRight && !isParent(x + 1, y)) { step(x + 1, y); stack[slot].routeStep = 4; }
-        if (!found && !c.wallBottom && !isParent(x, y - 1)) { step(x, y - 1); stack[slot].routeStep = 3; }
-        if (!found && !c.wallLeft && !isParent(x - 1, y)) { step(x - 1, y); stack[slot].routeStep = 2; }
+        if (!found && !c.wallTop && !isParent(x, y + 1)) {
+            step(x, y + 1);
+            stack[slot].routeStep = 1;
+        }
+        if (!found && !c.wallRight && !isParent(x + 1, y)) {
+            step(x + 1, y);
+            stack[slot].routeStep = 4;
+        }
+        if (!found && !c.wallBottom && !isParent(x, y - 1)) {
+            step(x, y - 1);
+            stack[slot].routeStep = 3;
+        }
+        if (!found && !c.wallLeft && !isParent(x - 1, y)) {
+            step(x - 1, y);
+            stack[slot].routeStep = 2;
+        }
         if (found) return;
         stack.pop_back();
     }
 };
 
-TEST(Reference, RouteSearchMatchesTheLiteralRecursionOnLoopFreeMazes)
-{
+TEST(Reference, RouteSearchMatchesTheLiteralRecursionOnLoopFreeMazes) {
     std::mt19937 rng(20261223);
     auto maze = std::make_unique<Maze>();
     int routes = 0;
@@ -258,15 +278,14 @@ struct PlainRun {
     int direction = 0;
 };
 
-PlainRun plainRun(const Maze& maze, int x, int y, int direction)
-{
+PlainRun plainRun(const Maze& maze, int x, int y, int direction) {
     PlainRun out;
     out.direction = direction;
     auto inside = [&] { return x >= 0 && y >= 0 && x < maze.cellsAcross && y < maze.cellsUp; };
     if (!inside()) return out;
     const MazeCube& from = maze.cube(x, y);
-    if ((direction == 1 && from.wallTop) || (direction == 2 && from.wallLeft) ||
-        (direction == 3 && from.wallBottom) || (direction == 4 && from.wallRight)) {
+    if ((direction == 1 && from.wallTop) || (direction == 2 && from.wallLeft) || (direction == 3 && from.wallBottom) ||
+        (direction == 4 && from.wallRight)) {
         out.direction = 0;
         return out;
     }
@@ -286,9 +305,12 @@ PlainRun plainRun(const Maze& maze, int x, int y, int direction)
             const MazeCube& c = maze.cube(x, y);
             record(d);
             if (d == 1 ? c.wallTop : c.wallBottom) {
-                if (!c.wallRight) out.direction = 4;
-                else if (!c.wallLeft) out.direction = 2;
-                else goOn = false;
+                if (!c.wallRight)
+                    out.direction = 4;
+                else if (!c.wallLeft)
+                    out.direction = 2;
+                else
+                    goOn = false;
             }
         } else if (d == 2) {
             if (x >= 1) {
@@ -296,9 +318,12 @@ PlainRun plainRun(const Maze& maze, int x, int y, int direction)
                 const MazeCube& c = maze.cube(x, y);
                 record(2);
                 if (c.wallLeft) {
-                    if (!c.wallTop) out.direction = 1;
-                    else if (!c.wallBottom) out.direction = 3;
-                    else goOn = false;
+                    if (!c.wallTop)
+                        out.direction = 1;
+                    else if (!c.wallBottom)
+                        out.direction = 3;
+                    else
+                        goOn = false;
                 }
             }
         } else if (d == 4) {
@@ -307,9 +332,12 @@ PlainRun plainRun(const Maze& maze, int x, int y, int direction)
                 const MazeCube& c = maze.cube(x, y);
                 record(4);
                 if (c.wallRight) {
-                    if (!c.wallTop) out.direction = 1;
-                    else if (!c.wallBottom) out.direction = 3;
-                    else goOn = false;
+                    if (!c.wallTop)
+                        out.direction = 1;
+                    else if (!c.wallBottom)
+                        out.direction = 3;
+                    else
+                        goOn = false;
                 }
             }
         }
@@ -319,8 +347,7 @@ PlainRun plainRun(const Maze& maze, int x, int y, int direction)
     return out;
 }
 
-TEST(Reference, CorridorRunsMatchTheLiteralStepsOnLoopFreeMazes)
-{
+TEST(Reference, CorridorRunsMatchTheLiteralStepsOnLoopFreeMazes) {
     std::mt19937 rng(4096);
     auto maze = std::make_unique<Maze>();
     long nonEmpty = 0;

@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/maze/MazeFixture.h"
 #include "game/maze/LevelBand.h"
+#include "tests/game/maze/MazeFixture.h"
 
 namespace {
 
-std::vector<MazeCell> routeOf(const Maze& maze)
-{
+std::vector<MazeCell> routeOf(const Maze& maze) {
     std::vector<MazeCell> route;
     route.reserve(size_t(maze.routeStack.count));
     for (int k = 0; k < maze.routeStack.count; ++k) route.push_back(maze.routeStack.at(k));
@@ -19,8 +18,7 @@ std::vector<MazeCell> routeOf(const Maze& maze)
 
 // A snake through every cell of the largest grid: up column 0, down column
 // 1, ..., up column 36 into the finish at its top.
-std::unique_ptr<Maze> snakeMaze()
-{
+std::unique_ptr<Maze> snakeMaze() {
     auto maze = std::make_unique<Maze>();
     maze->setLevel(501);
     maze->initMaze();
@@ -40,8 +38,7 @@ std::unique_ptr<Maze> snakeMaze()
     return maze;
 }
 
-TEST(Route, UpIsTriedBeforeTheFinishNextDoor)
-{
+TEST(Route, UpIsTriedBeforeTheFinishNextDoor) {
     auto maze = routedMaze({
         "+-+-+",
         "| | |",
@@ -58,8 +55,7 @@ TEST(Route, UpIsTriedBeforeTheFinishNextDoor)
     EXPECT_EQ(route[1].routeStep, RouteDirection::None);
 }
 
-TEST(Route, EveryRecordPointsToTheNextCell)
-{
+TEST(Route, EveryRecordPointsToTheNextCell) {
     auto maze = routedMaze({
         "+-+-+-+-+",
         "|   |  F|",
@@ -85,8 +81,7 @@ TEST(Route, EveryRecordPointsToTheNextCell)
     EXPECT_EQ(route.size(), 8u);  // (0,0) .. (3,0) (3,1) (2,1) (2,2) (3,2)
 }
 
-TEST(Route, WithoutAFinishTheStackEndsEmpty)
-{
+TEST(Route, WithoutAFinishTheStackEndsEmpty) {
     auto maze = routedMaze({
         "+-+-+",
         "|   |",
@@ -99,8 +94,7 @@ TEST(Route, WithoutAFinishTheStackEndsEmpty)
     EXPECT_EQ(maze->routeStack.count, 0);
 }
 
-TEST(Route, SearchStartsFromTheLastColumnWithAStartOrFromTheCorner)
-{
+TEST(Route, SearchStartsFromTheLastColumnWithAStartOrFromTheCorner) {
     auto twoStarts = routedMaze({
         "+-+-+-+",
         "|S|  F|",
@@ -128,8 +122,7 @@ TEST(Route, SearchStartsFromTheLastColumnWithAStartOrFromTheCorner)
     EXPECT_EQ(noStart->findFinish().x, 1.0f);
 }
 
-TEST(Route, EveryNewSearchFromAnEmptyStackFindsTheRouteAgain)
-{
+TEST(Route, EveryNewSearchFromAnEmptyStackFindsTheRouteAgain) {
     auto maze = routedMaze({
         "+-+-+-+",
         "|S    |",
@@ -155,8 +148,7 @@ TEST(Route, EveryNewSearchFromAnEmptyStackFindsTheRouteAgain)
     }
 }
 
-TEST(Route, ARouteThroughTheWholeLargestGridFitsTheStack)
-{
+TEST(Route, ARouteThroughTheWholeLargestGridFitsTheStack) {
     auto maze = snakeMaze();
     maze->resetRoute();
     maze->searchRoot();
@@ -165,8 +157,7 @@ TEST(Route, ARouteThroughTheWholeLargestGridFitsTheStack)
     EXPECT_EQ(maze->routeStack.count, 37 * 49);
 }
 
-TEST(Route, AFileFullOfLoopsEndsTheSearch)
-{
+TEST(Route, AFileFullOfLoopsEndsTheSearch) {
     auto maze = std::make_unique<Maze>();
     maze->setLevel(501);
     maze->initMaze();
@@ -193,23 +184,12 @@ struct RunCase {
     int endDirection;
 };
 
-TEST(Run, FollowsCorridorsToTheNextStop)
-{
+TEST(Run, FollowsCorridorsToTheNextStop) {
     const std::vector<std::string> bends = {
-        "+-+-+-+",
-        "|     |",
-        "+ +-+ +",
-        "| | | |",
-        "+ +-+ +",
-        "| | | |",
-        "+-+-+-+",
+        "+-+-+-+", "|     |", "+ +-+ +", "| | | |", "+ +-+ +", "| | | |", "+-+-+-+",
     };
     const std::vector<std::string> tee = {
-        "+-+-+-+",
-        "|     |",
-        "+ + +-+",
-        "| | | |",
-        "+-+-+-+",
+        "+-+-+-+", "|     |", "+ + +-+", "| | | |", "+-+-+-+",
     };
     const std::vector<std::string> gates = {
         "+-+-+-+-+",
@@ -217,8 +197,13 @@ TEST(Run, FollowsCorridorsToTheNextStop)
         "+-+-+-+-+",
     };
     const RunCase table[] = {
-        {"two L-bends without a stop, then a dead end", bends, 0, 0, 1,
-         {{0, 1, 1}, {0, 2, 1}, {1, 2, 4}, {2, 2, 4}, {2, 1, 3}, {2, 0, 3}}, 3},
+        {"two L-bends without a stop, then a dead end",
+         bends,
+         0,
+         0,
+         1,
+         {{0, 1, 1}, {0, 2, 1}, {1, 2, 4}, {2, 2, 4}, {2, 1, 3}, {2, 0, 3}},
+         3},
         {"a bend, then a junction", tee, 0, 0, 1, {{0, 1, 1}, {1, 1, 4}}, 4},
         {"out of a junction into a dead end", tee, 1, 1, 3, {{1, 0, 3}}, 3},
         {"from a junction into a dead end round no corner", tee, 1, 1, 4, {{2, 1, 4}}, 4},
@@ -239,8 +224,7 @@ TEST(Run, FollowsCorridorsToTheNextStop)
     }
 }
 
-TEST(Run, AnOpenBorderEndsTheRunInsideTheGrid)
-{
+TEST(Run, AnOpenBorderEndsTheRunInsideTheGrid) {
     auto leftOpen = mazeFromPicture({
         "+-+-+",
         "    |",
@@ -267,8 +251,7 @@ TEST(Run, AnOpenBorderEndsTheRunInsideTheGrid)
     EXPECT_EQ(direction, RouteDirection::None);
 }
 
-TEST(Run, ARingOfCorridorsEndsAfterOneRound)
-{
+TEST(Run, ARingOfCorridorsEndsAfterOneRound) {
     auto ring = mazeFromPicture({
         "+-+-+",
         "|   |",
@@ -281,8 +264,7 @@ TEST(Run, ARingOfCorridorsEndsAfterOneRound)
     EXPECT_EQ(cells.size(), 4u);
 }
 
-TEST(Run, ARunThroughTheWholeLargestGridIsKept)
-{
+TEST(Run, ARunThroughTheWholeLargestGridIsKept) {
     auto maze = snakeMaze();
     int direction = RouteDirection::Up;
     maze->findNextJunction(0, 0, direction);
@@ -295,8 +277,7 @@ TEST(Run, ARunThroughTheWholeLargestGridIsKept)
 
 // A two-row maze whose route runs along the bottom row from the start to the
 // finish, with a dead end above each of its first `junctions` inner cells.
-std::unique_ptr<Maze> routeWithJunctions(int junctions)
-{
+std::unique_ptr<Maze> routeWithJunctions(int junctions) {
     auto maze = std::make_unique<Maze>();
     const int across = junctions + 2;
     maze->setSize(across, 2);
@@ -316,8 +297,7 @@ std::unique_ptr<Maze> routeWithJunctions(int junctions)
     return maze;
 }
 
-TEST(Junctions, TheMoveLimitIsTheFactorTimesTheJunctionsTruncated)
-{
+TEST(Junctions, TheMoveLimitIsTheFactorTimesTheJunctionsTruncated) {
     struct Case {
         int junctions;
         float factor;
@@ -325,8 +305,7 @@ TEST(Junctions, TheMoveLimitIsTheFactorTimesTheJunctionsTruncated)
         int limit;
     };
     const Case table[] = {
-        {0, 1.7f, 1, 0}, {1, 1.7f, 2, 1}, {3, 1.7f, 4, 5}, {10, 1.7f, 11, 17},
-        {3, 1.65f, 4, 4}, {10, 1.65f, 11, 16},
+        {0, 1.7f, 1, 0}, {1, 1.7f, 2, 1}, {3, 1.7f, 4, 5}, {10, 1.7f, 11, 17}, {3, 1.65f, 4, 4}, {10, 1.65f, 11, 16},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(testing::Message() << c.junctions << " junctions, factor " << c.factor);
@@ -340,8 +319,7 @@ TEST(Junctions, TheMoveLimitIsTheFactorTimesTheJunctionsTruncated)
     }
 }
 
-TEST(Junctions, TheLabelShowsMovesOverTheLimit)
-{
+TEST(Junctions, TheLabelShowsMovesOverTheLimit) {
     auto maze = routeWithJunctions(10);
     maze->moveLimitFactor = levelBand(60).moveLimitFactor;
     maze->searchJunction();

@@ -17,7 +17,7 @@ std::tm date(int year, int month, int day) {
     t.tm_mday = day;
     t.tm_hour = 12;
     t.tm_isdst = -1;
-    std::mktime(&t);   // fills tm_yday
+    std::mktime(&t);  // fills tm_yday
     return t;
 }
 
@@ -34,14 +34,14 @@ TEST(AttendanceDay, GrowsByOneEveryDayAcrossTheEndOfEveryYear) {
         const std::tm last = date(year, 12, 31);
         const std::tm first = date(year + 1, 1, 1);
         EXPECT_EQ(AttendancePopup::dayNumber(first), AttendancePopup::dayNumber(last) + 1);
-        EXPECT_EQ(AttendancePopup::dayNumber(date(year, 3, 1)), AttendancePopup::dayNumber(date(year, 2, 28)) +
-                                                                      (date(year, 2, 29).tm_mon == 1 ? 2 : 1));
+        EXPECT_EQ(AttendancePopup::dayNumber(date(year, 3, 1)),
+                  AttendancePopup::dayNumber(date(year, 2, 28)) + (date(year, 2, 29).tm_mon == 1 ? 2 : 1));
         // Never below the number as it has always been kept.
         EXPECT_GE(AttendancePopup::dayNumber(last), oldNumber(last));
         EXPECT_GE(AttendancePopup::dayNumber(first), oldNumber(first));
     }
     EXPECT_EQ(AttendancePopup::dayNumber(date(1900, 1, 1)), 0);
-    EXPECT_EQ(AttendancePopup::dayNumber(date(1900, 12, 31)), 364);   // 1900 was no leap year
+    EXPECT_EQ(AttendancePopup::dayNumber(date(1900, 12, 31)), 364);  // 1900 was no leap year
 }
 
 using DailyReward = MenuTest;
@@ -53,12 +53,10 @@ TEST_F(DailyReward, OnePopupAndOneItemADay) {
         bool reward;
     };
     const Visit visits[] = {
-        {noonOf(2024, 12, 31), true},   // the last day of a leap year
-        {noonOf(2024, 12, 31) + 3600, false},
-        {noonOf(2025, 1, 1), true},     // the next day, though a leap year ended
-        {noonOf(2024, 11, 30), false},  // the clock set back
-        {noonOf(2025, 1, 1), false},
-        {noonOf(2025, 1, 2), true},
+        {noonOf(2024, 12, 31), true},                                      // the last day of a leap year
+        {noonOf(2024, 12, 31) + 3600, false}, {noonOf(2025, 1, 1), true},  // the next day, though a leap year ended
+        {noonOf(2024, 11, 30), false},                                     // the clock set back
+        {noonOf(2025, 1, 1), false},          {noonOf(2025, 1, 2), true},
     };
     for (const Visit& v : visits) {
         AttendancePopup::setNowForTests(v.when);
@@ -88,13 +86,16 @@ TEST_F(DailyReward, TheGiftIsKeptHoweverThePopupCloses) {
     // The "get" button by tap, and by Enter at once: it is the only button.
     for (const std::string way : {"back", "get", "enter"}) {
         SCOPED_TRACE(way);
-        player->attendance(-1);   // as if never collected (and one more item)
+        player->attendance(-1);  // as if never collected (and one more item)
         const int items = player->getSearchItem();
         MainLayer* menu = openMenu(false);
         ASSERT_NE(menu->getChildByTag(MainLayer::kPopupAttendance), nullptr);
-        if (way == "back") h.back();
-        else if (way == "get") h.tap({240, 120});
-        else h.key(SDLK_RETURN);
+        if (way == "back")
+            h.back();
+        else if (way == "get")
+            h.tap({240, 120});
+        else
+            h.key(SDLK_RETURN);
         EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupAttendance), nullptr);
         EXPECT_EQ(player->getSearchItem(), items + 1);
         // The key or tap that took the gift reached nothing below it.

@@ -27,7 +27,7 @@ TEST(ControlQuestion, TheFirstEnterTakesTheTickedAnswer) {
         {4, {SDLK_RETURN}, 4},
         {5, {SDLK_RETURN}, 5},
         {5, {SDLK_SPACE}, 5},
-        {5, {SDLK_RIGHT, SDLK_RETURN}, 5},          // the first arrow shows the focus on the tick
+        {5, {SDLK_RIGHT, SDLK_RETURN}, 5},  // the first arrow shows the focus on the tick
         {5, {SDLK_RIGHT, SDLK_LEFT, SDLK_RETURN}, 4},
         {4, {SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN}, 5},
     };

@@ -1,13 +1,13 @@
 // The sign-in side panel: signed-out and signed-in answers, the sign item
 // following the platform's word, the slide out and its keys.
 #include <SDL2/SDL.h>
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "game/menus/GPlusPopup.h"
+#include "game/platform/JNICodes.h"
 #include "game/play/GameManager.h"
 #include "tests/game/menus/MenuFixture.h"
-#include "game/platform/JNICodes.h"
 
 namespace {
 
@@ -65,10 +65,10 @@ TEST_F(SidePanel, SignedInTheItemsOpenTheListsAndTheSignItemSignsOut) {
 
 TEST_F(SidePanel, TheSignItemFollowsTheSignInStateAndSendsAchievementsOnce) {
     PlayerInfo* player = PlayerInfo::getInstance();
-    player->setClearLevel(3);   // two achievements reached
+    player->setClearLevel(3);  // two achievements reached
     GPlusPopup* panel = open();
     ASSERT_EQ(panel->getSignItem()->getTag(), GPlusPopup::kBtnSignIn);
-    h.receive(JNIReceive::SIGNED_IN);   // the platform layer: signed in
+    h.receive(JNIReceive::SIGNED_IN);  // the platform layer: signed in
     h.step();
     EXPECT_EQ(panel->getSignItem()->getTag(), GPlusPopup::kBtnSignOut);
     h.step(5);
@@ -76,7 +76,7 @@ TEST_F(SidePanel, TheSignItemFollowsTheSignInStateAndSendsAchievementsOnce) {
     // sign-in (the platform has confirmed nothing yet); no more after that.
     EXPECT_EQ(h.platform().count(JNIType::ACHI_1STAGE), 2);
     EXPECT_EQ(h.platform().count(31), 2);
-    h.receive(JNIReceive::SIGNED_OUT);   // signed out
+    h.receive(JNIReceive::SIGNED_OUT);  // signed out
     h.step();
     EXPECT_EQ(panel->getSignItem()->getTag(), GPlusPopup::kBtnSignIn);
 }
@@ -106,12 +106,16 @@ TEST_F(SidePanel, BackOrTheDimmedAreaSlideItOutOnceAndTheMenuHearsNothing) {
         SCOPED_TRACE(byBack ? "back" : "dimmed area");
         GPlusPopup* panel = open();
         lv::RefPtr<GPlusPopup> keep(panel);
-        if (byBack) h.back();
-        else h.tap(kOutside);
+        if (byBack)
+            h.back();
+        else
+            h.tap(kOutside);
         EXPECT_TRUE(panel->isSlidingOut());
         // A second back or tap while it leaves starts nothing new.
-        if (byBack) h.back();
-        else h.tap(kOutside);
+        if (byBack)
+            h.back();
+        else
+            h.tap(kOutside);
         EXPECT_EQ(panel->getSlideMenu()->getNumberOfRunningActions(), 1u);
         h.stepSeconds(GPlusPopup::kSlideSeconds);
         EXPECT_EQ(panel->getParent(), nullptr);
@@ -125,8 +129,7 @@ TEST_F(SidePanel, ThePicturesFollowTheLanguage) {
         const char* device;
         const char* folder;
     };
-    for (const Case& c : {Case{"ko_KR", "kr"}, Case{"ja_JP", "jp"}, Case{"de_DE", "de"},
-                          Case{"nl_NL", "en"}}) {
+    for (const Case& c : {Case{"ko_KR", "kr"}, Case{"ja_JP", "jp"}, Case{"de_DE", "de"}, Case{"nl_NL", "en"}}) {
         SCOPED_TRACE(c.device);
         GameManager::getInstance()->setLanguage(c.device);
         open();

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/Director.h"
-#include "game/promo/MoreScene.h"
+#include "engine/InputDevice.h"
 #include "game/menus/HelpScene.h"
 #include "game/menus/MainLayer.h"
 #include "game/promo/MoreManager.h"
-#include "engine/InputDevice.h"
+#include "game/promo/MoreScene.h"
 #include "game/ui/GameText.h"
 #include "game/ui/KeyBindings.h"
 #include "tests/harness/Harness.h"
@@ -62,7 +62,7 @@ TEST(HelpScreen, TheKeyboardAloneReachesBothButtons) {
     h.stepSeconds(3.0f);
     auto* help = h.find<HelpScene>();
     ASSERT_NE(help, nullptr);
-    h.key(SDLK_RIGHT);   // the first arrow shows the focus on start, the offered step
+    h.key(SDLK_RIGHT);  // the first arrow shows the focus on start, the offered step
     ASSERT_NE(help->focus().focused(), nullptr);
     EXPECT_EQ(help->focus().focused()->getTag(), HelpScene::kBtnStart);
     h.key(SDLK_LEFT);
@@ -102,7 +102,7 @@ TEST(HelpScreen, TheControlsFollowTheDeviceInHandUntilATabIsPicked) {
     auto teaches = [&](const char* key) { return h.findText(GameText::get(key)) != nullptr; };
     EXPECT_EQ(help->shownDevice(), lv::InputDevice::Keyboard);
     EXPECT_TRUE(teaches("HELP_HINT"));
-    h.tap({240, 400});   // the mouse, on nothing
+    h.tap({240, 400});  // the mouse, on nothing
     EXPECT_EQ(help->shownDevice(), lv::InputDevice::Mouse);
     EXPECT_TRUE(teaches("HELP_MOUSE_RUN"));
     EXPECT_FALSE(teaches("HELP_HINT"));
@@ -131,7 +131,7 @@ TEST(HelpScreen, TheKeyboardPageShowsTheKeysThePlayerBound) {
     h.step();
     EXPECT_NE(h.findText(KeyBindings::keyName(lv::KeyCode::Space)), nullptr);
     EXPECT_EQ(h.findText("H"), nullptr);
-    h.back();   // opened from the menu: back to it
+    h.back();  // opened from the menu: back to it
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 }
 

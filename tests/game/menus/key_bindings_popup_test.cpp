@@ -38,7 +38,7 @@ TEST_F(KeysPopup, TheKeyboardAloneRebindsAKey) {
     h.key(SDLK_RETURN);
     ASSERT_TRUE(popup->isWaiting());
     EXPECT_EQ(popup->note()->getString(), GameText::get("KEYS_PRESS"));
-    h.key(SDLK_LEFT);   // an arrow always steers: still waiting
+    h.key(SDLK_LEFT);  // an arrow always steers: still waiting
     EXPECT_TRUE(popup->isWaiting());
     h.key(SDLK_SPACE);
     EXPECT_FALSE(popup->isWaiting());
@@ -63,13 +63,13 @@ TEST_F(KeysPopup, TheMouseAloneRebindsSwapsAndPutsBack) {
     tapOn(popup->keyButton(GameAction::Torch));
     ASSERT_TRUE(popup->isWaiting());
     EXPECT_EQ(popup->waitingFor(), GameAction::Torch);
-    tapOn(popup->keyButton(GameAction::Flash));   // another row: that one waits now
+    tapOn(popup->keyButton(GameAction::Flash));  // another row: that one waits now
     EXPECT_EQ(popup->waitingFor(), GameAction::Flash);
-    h.key(SDLK_h);   // the hint's key
+    h.key(SDLK_h);  // the hint's key
     EXPECT_EQ(bindings.key(GameAction::Flash), lv::KeyCode(int(lv::KeyCode::A) + ('h' - 'a')));
     EXPECT_EQ(shown(popup->keyButton(GameAction::Hint)), "F") << "the hint took the flash's old key";
     tapOn(popup->keyButton(GameAction::Up));
-    h.tap({240, 20});   // off the panel: stops waiting, stays open
+    h.tap({240, 20});  // off the panel: stops waiting, stays open
     EXPECT_FALSE(popup->isWaiting());
     EXPECT_NE(h.find<KeyBindingsPopup>(), nullptr);
     tapOn(popup->defaultsButton());

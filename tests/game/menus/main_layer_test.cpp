@@ -3,22 +3,22 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/Menu.h"
 #include <functional>
 #include <map>
 #include <set>
+#include "engine/Menu.h"
 
-#include "game/promo/MoreManager.h"
-#include "game/menus/StageScene_dark.h"
-#include "game/menus/StageScene_myscroll.h"
-#include "game/play/GameScene.h"
 #include "game/menus/GPlusPopup.h"
 #include "game/menus/SettingPopup.h"
+#include "game/menus/StageScene_dark.h"
+#include "game/menus/StageScene_myscroll.h"
+#include "game/platform/JNICodes.h"
 #include "game/play/GameManager.h"
+#include "game/play/GameScene.h"
+#include "game/promo/MoreManager.h"
 #include "game/ui/GameText.h"
 #include "game/ui/Toast.h"
 #include "tests/game/menus/MenuFixture.h"
-#include "game/platform/JNICodes.h"
 
 namespace {
 
@@ -53,9 +53,9 @@ TEST_F(MainMenu, LockedButtonsPointElsewhereAndKeepTheMenuOn) {
     EXPECT_EQ(Toast::showing(), GameText::format("LOCKED_TIME_ATTACK", {{"n", "1"}}));
     EXPECT_GT(menu->getStageButton()->getNumberOfRunningActions(), 0u);
     h.stepSeconds(0.3f);
-    h.tap(kTime);   // again: one pulse at a time, from the start
+    h.tap(kTime);  // again: one pulse at a time, from the start
     EXPECT_EQ(menu->getStageButton()->getNumberOfRunningActions(), 1u);
-    h.stepSeconds(1.6f);   // four pulses of 0.4 s
+    h.stepSeconds(1.6f);  // four pulses of 0.4 s
     EXPECT_EQ(menu->getStageButton()->getNumberOfRunningActions(), 0u);
     EXPECT_FLOAT_EQ(menu->getStageButton()->getScale(), 1.0f);
 
@@ -78,7 +78,7 @@ TEST_F(MainMenu, ALockedButtonSwallowsNoClickAfterIt) {
             h.tap(kTime);
         }
         EXPECT_NE(Toast::showing(), "");
-        h.tap(kStage);   // while the stage button still pulses
+        h.tap(kStage);  // while the stage button still pulses
         EXPECT_NE(h.find<StageScene_myscroll>(), nullptr);
     }
 }
@@ -181,18 +181,36 @@ TEST_F(MainMenu, ButtonsThatLeadNowhereAreLeftOutAndTheRowsCloseUp) {
         std::set<int> unreachable;
         bool catalogue;
         std::map<int, float> shown;
-        int page;   // the page button every build shows, 0 when they take turns
+        int page;  // the page button every build shows, 0 when they take turns
     };
     const Case cases[] = {
-        {"everything", {}, false,
-         {{M::kBtnAchievements, 95}, {M::kBtnMore, 240}, {M::kBtnLeaderboards, 385},
-          {M::kBtnMoreImage, 75}, {M::kBtnShare, 180}, {kPage, 310}}, 0},
-        {"nothing outside", {82, 116, 117}, false,
-         {{M::kBtnAchievements, 167.5f}, {M::kBtnLeaderboards, 312.5f}, {M::kBtnShare, 75}}, 0},
-        {"the catalogue only", {82, 116, 117}, true,
-         {{M::kBtnAchievements, 95}, {M::kBtnMore, 240}, {M::kBtnLeaderboards, 385},
-          {M::kBtnMoreImage, 75}, {M::kBtnShare, 180}}, 0},
-        {"the social page stands in for the video", {82, 117}, false,
+        {"everything",
+         {},
+         false,
+         {{M::kBtnAchievements, 95},
+          {M::kBtnMore, 240},
+          {M::kBtnLeaderboards, 385},
+          {M::kBtnMoreImage, 75},
+          {M::kBtnShare, 180},
+          {kPage, 310}},
+         0},
+        {"nothing outside",
+         {82, 116, 117},
+         false,
+         {{M::kBtnAchievements, 167.5f}, {M::kBtnLeaderboards, 312.5f}, {M::kBtnShare, 75}},
+         0},
+        {"the catalogue only",
+         {82, 116, 117},
+         true,
+         {{M::kBtnAchievements, 95},
+          {M::kBtnMore, 240},
+          {M::kBtnLeaderboards, 385},
+          {M::kBtnMoreImage, 75},
+          {M::kBtnShare, 180}},
+         0},
+        {"the social page stands in for the video",
+         {82, 117},
+         false,
          {{M::kBtnAchievements, 167.5f}, {M::kBtnLeaderboards, 312.5f}, {M::kBtnShare, 75}, {kPage, 180}},
          M::kBtnSocial},
     };
@@ -227,19 +245,19 @@ TEST_F(MainMenu, TheBackKeyAsksToQuitOnlyWithNoPopupOpen) {
     MainLayer* menu = openMenu();
     h.tap(kSettings);
     ASSERT_NE(menu->getChildByTag(MainLayer::kPopupSettings), nullptr);
-    h.back();   // closes the settings
+    h.back();  // closes the settings
     EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupSettings), nullptr);
     EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupExit), nullptr);
     h.back();
     ASSERT_NE(menu->getChildByTag(MainLayer::kPopupExit), nullptr);
-    h.back();   // the confirmation goes, the game stays
+    h.back();  // the confirmation goes, the game stays
     EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupExit), nullptr);
     EXPECT_TRUE(h.app().isRunning());
 }
 
 TEST_F(MainMenu, ASignInWhileTheMenuShowsSendsThePendingAchievementsOnce) {
     PlayerInfo* player = PlayerInfo::getInstance();
-    player->setClearLevel(1);   // reaches the first achievement
+    player->setClearLevel(1);  // reaches the first achievement
     openMenu();
     h.step(3);
     EXPECT_FALSE(h.platform().sent(JNIType::ACHI_1STAGE));
@@ -264,8 +282,8 @@ TEST_F(MainMenu, AnInvitationOpensOverEverythingOnce) {
 
 TEST_F(MainMenu, TheKeyboardAloneStartsTheStageSelection) {
     openMenu();
-    h.key(SDLK_DOWN);   // shows the focus on the first button, the exit
-    h.key(SDLK_DOWN);   // the stage button below it
+    h.key(SDLK_DOWN);  // shows the focus on the first button, the exit
+    h.key(SDLK_DOWN);  // the stage button below it
     h.key(SDLK_RETURN);
     EXPECT_NE(h.find<StageScene_myscroll>(), nullptr);
 }
@@ -282,9 +300,9 @@ TEST_F(MainMenu, TheSidePanelAndSettingsOpenAsTheirPopups) {
     EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupSignIn), nullptr);
     h.tap(kSettings);
     EXPECT_NE(menu->getChildByTag<SettingPopup>(MainLayer::kPopupSettings), nullptr);
-    h.tap(kMore);   // on the settings' panel: nothing below hears it
+    h.tap(kMore);  // on the settings' panel: nothing below hears it
     EXPECT_NE(menu->getChildByTag(MainLayer::kPopupSettings), nullptr);
-    h.tap({240, 760});   // the dimmed area closes the settings
+    h.tap({240, 760});  // the dimmed area closes the settings
     EXPECT_EQ(menu->getChildByTag(MainLayer::kPopupSettings), nullptr);
     EXPECT_FALSE(h.platform().sent(JNIType::MAKER_APPS));
     h.tap(kMore);

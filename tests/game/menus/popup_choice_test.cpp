@@ -8,11 +8,11 @@
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "game/promo/MoreManager.h"
 #include "game/menus/ChoicePopup.h"
-#include "game/play/GameScene.h"
 #include "game/play/GameManager.h"
+#include "game/play/GameScene.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/promo/MoreManager.h"
 #include "game/ui/StringUtil.h"
 #include "tests/harness/Harness.h"
 
@@ -116,7 +116,7 @@ TEST_F(ChoicePopupTest, TheQuitQuestionOffersMoreGamesOnlyWhereTheyCanBeReached)
     EXPECT_EQ(popup->focus().targets().size(), 2u);
     popup->removeFromParent();
 
-    MoreManager::getInstance()->catalogueReady = true;   // the catalogue alone is enough
+    MoreManager::getInstance()->catalogueReady = true;  // the catalogue alone is enough
     EXPECT_NE(open(ChoicePopupType::QUIT_APPLICATION)->getMoreButton(), nullptr);
     MoreManager::getInstance()->catalogueReady = false;
 }
@@ -126,15 +126,12 @@ TEST_F(ChoicePopupTest, ButtonPicturesComeFromTheLanguageFolder) {
         const char* device;
         const char* folder;
     };
-    for (const Case& c : {Case{"ko_KR", "kr"}, Case{"ja_JP", "jp"}, Case{"de_DE", "de"},
-                          Case{"zh_TW", "zht"}, Case{"id_ID", "in"}, Case{"en_GB", "en"},
-                          Case{"nl_NL", "en"}}) {
+    for (const Case& c : {Case{"ko_KR", "kr"}, Case{"ja_JP", "jp"}, Case{"de_DE", "de"}, Case{"zh_TW", "zht"},
+                          Case{"id_ID", "in"}, Case{"en_GB", "en"}, Case{"nl_NL", "en"}}) {
         GameManager::getInstance()->setLanguage(c.device);
         ChoicePopup* popup = open(ChoicePopupType::RETRY);
-        EXPECT_EQ(picture(popup->getYesButton()), std::string("popup/") + c.folder + "/yes.png")
-            << c.device;
-        EXPECT_EQ(picture(popup->getNoButton()), std::string("popup/") + c.folder + "/no.png")
-            << c.device;
+        EXPECT_EQ(picture(popup->getYesButton()), std::string("popup/") + c.folder + "/yes.png") << c.device;
+        EXPECT_EQ(picture(popup->getNoButton()), std::string("popup/") + c.folder + "/no.png") << c.device;
         popup->removeFromParent();
     }
 }
@@ -159,7 +156,7 @@ TEST_F(ChoicePopupTest, NoClosesAndLeavesTheScreenAsItWas) {
 // The quit confirmation sits over a paused game: leaving must resume the
 // engine, or the main menu would come up frozen.
 TEST_F(ChoicePopupTest, QuitGameResumesThePausedGameAndLeavesOnce) {
-    PlayerInfo::getInstance()->setReviewPopup();   // opens the gate of request 70
+    PlayerInfo::getInstance()->setReviewPopup();  // opens the gate of request 70
     h.director().pause();
     ChoicePopup* popup = open(ChoicePopupType::QUIT_GAME);
     press(popup->getYesButton());
@@ -187,7 +184,7 @@ TEST_F(ChoicePopupTest, AConfirmedQuitKeepsTheGameFrozenUntilItLeaves) {
     h.stepSeconds(2.0f);
     auto* game = h.find<GameScene>();
     ASSERT_NE(game, nullptr);
-    h.director().pause();   // as the pause layer leaves it
+    h.director().pause();  // as the pause layer leaves it
     ChoicePopup* popup = open(ChoicePopupType::QUIT_GAME, game);
     press(popup->getYesButton());
     const float bar = game->getTimeBar()->getPercentage();
@@ -248,8 +245,8 @@ TEST_F(ChoicePopupTest, QuitApplicationEndsTheGameByButtonOrQ) {
 }
 
 TEST_F(ChoicePopupTest, TheQKeyEndsTheGameOnlyFromTheQuitQuestion) {
-    for (ChoicePopupType::Type kind : {ChoicePopupType::QUIT_GAME, ChoicePopupType::RETRY,
-                                       ChoicePopupType::INVITED_FRIEND}) {
+    for (ChoicePopupType::Type kind :
+         {ChoicePopupType::QUIT_GAME, ChoicePopupType::RETRY, ChoicePopupType::INVITED_FRIEND}) {
         SCOPED_TRACE(kind);
         ChoicePopup* popup = open(kind);
         h.key(SDLK_q);
@@ -282,8 +279,7 @@ TEST_F(ChoicePopupTest, MoreGamesOpensTheCatalogueOrTheMakersPage) {
     ChoicePopup* popup = open(ChoicePopupType::QUIT_APPLICATION);
     press(popup->getMoreButton());
     EXPECT_EQ(sentAfterOpening(), (std::vector<int>{67, 82}));
-    EXPECT_EQ(h.platform().last(67).texts,
-              (std::vector<std::string>{"MainLayer", "SELECT", "END_CALLSHOP"}));
+    EXPECT_EQ(h.platform().last(67).texts, (std::vector<std::string>{"MainLayer", "SELECT", "END_CALLSHOP"}));
     EXPECT_EQ(h.find<ChoicePopup>(), popup) << "it stays";
 
     MoreManager* more = MoreManager::getInstance();
@@ -310,7 +306,7 @@ TEST_F(ChoicePopupTest, EnterPressesYesUntilTheFocusMoves) {
     const Case cases[] = {
         {{SDLK_RETURN}, "GameScene"},
         {{SDLK_SPACE}, "GameScene"},
-        {{SDLK_LEFT, SDLK_RETURN}, "GameScene"},   // the first arrow only shows the focus on yes
+        {{SDLK_LEFT, SDLK_RETURN}, "GameScene"},  // the first arrow only shows the focus on yes
         {{SDLK_LEFT, SDLK_LEFT, SDLK_RETURN}, "Screen"},
         {{SDLK_TAB, SDLK_TAB, SDLK_SPACE}, "Screen"},
         {{SDLK_RIGHT, SDLK_RIGHT, SDLK_SPACE}, "GameScene"},
@@ -355,8 +351,7 @@ TEST_F(ChoicePopupTest, TheNewestPopupHearsTheKeysFirst) {
 
 TEST_F(ChoicePopupTest, TheBackdropSwallowsTouchesMeantForTheScreen) {
     int touched = 0;
-    auto* item = lv::MenuItem::create(lv::Sprite::createSolid({480, 800}), nullptr,
-                                      [&](lv::MenuItem*) { ++touched; });
+    auto* item = lv::MenuItem::create(lv::Sprite::createSolid({480, 800}), nullptr, [&](lv::MenuItem*) { ++touched; });
     item->setPosition(240, 400);
     auto* menu = lv::Menu::create({item});
     menu->setPosition(0, 0);

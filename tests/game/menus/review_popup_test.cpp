@@ -48,8 +48,8 @@ TEST_F(Review, OnlyTheFirstStageGameOfLevelTenAsks) {
         bool asks;
     };
     const Game games[] = {
-        {GameMode::Stage, 9, false},  {GameMode::TimeAttack, 10, false}, {GameMode::Dark, 10, false},
-        {GameMode::Stage, 10, true},  {GameMode::Stage, 10, false},      {GameMode::Stage, 11, false},
+        {GameMode::Stage, 9, false}, {GameMode::TimeAttack, 10, false}, {GameMode::Dark, 10, false},
+        {GameMode::Stage, 10, true}, {GameMode::Stage, 10, false},      {GameMode::Stage, 11, false},
     };
     for (const Game& g : games) {
         SCOPED_TRACE(g.level);

@@ -6,18 +6,18 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/Audio.h"
 #include "engine/Menu.h"
+#include "engine/Window.h"
 #include "game/consent/GdprManager.h"
 #include "game/menus/LanguagePopup.h"
 #include "game/menus/SettingPopup.h"
 #include "game/play/ReplayStore.h"
-#include "game/ui/GameLanguage.h"
-#include "game/ui/SBPopup.h"
 #include "game/ui/FocusNavigator.h"
+#include "game/ui/GameLanguage.h"
 #include "game/ui/GameText.h"
+#include "game/ui/SBPopup.h"
 #include "game/ui/SoundManager.h"
-#include "engine/Audio.h"
-#include "engine/Window.h"
 #include "tests/game/menus/MenuFixture.h"
 
 namespace {
@@ -53,7 +53,7 @@ TEST_F(Settings, TheSoundItemFollowsTheSettingOneFrameLater) {
     h.touchDown(kSound);
     h.step();
     h.touchUp(kSound);
-    h.step();   // the tap lands in this frame's input; the item changes in the next update
+    h.step();  // the tap lands in this frame's input; the item changes in the next update
     EXPECT_TRUE(player->isSound());
     h.step();
     EXPECT_EQ(soundItem(popup)->getTag(), SettingPopup::kBtnSoundOn);
@@ -61,7 +61,7 @@ TEST_F(Settings, TheSoundItemFollowsTheSettingOneFrameLater) {
     h.step();
     EXPECT_FALSE(player->isSound());
     EXPECT_EQ(soundItem(popup)->getTag(), SettingPopup::kBtnSoundOff);
-    EXPECT_EQ(popup->getOptionMenu()->getChildrenCount(), 12u);   // sound, rate, social, the rows' buttons
+    EXPECT_EQ(popup->getOptionMenu()->getChildrenCount(), 12u);  // sound, rate, social, the rows' buttons
 }
 
 TEST_F(Settings, TheControlChoiceAppearsOnceTheQuestionWasSeen) {
@@ -126,7 +126,7 @@ TEST_F(Settings, TheOptionColumnHasNoHoleWithoutConsent) {
 TEST_F(Settings, RatingAndTheSocialPageShowOnlyWhereTheyLead) {
     struct Case {
         std::set<int> unreachable;
-        std::vector<int> column;   // the tags from the top, 90 apart
+        std::vector<int> column;  // the tags from the top, 90 apart
     };
     const Case cases[] = {
         {{}, {SettingPopup::kBtnSoundOn, SettingPopup::kBtnRate, SettingPopup::kBtnSocial}},
@@ -178,7 +178,7 @@ TEST_F(Settings, MusicAndEffectsAreTurnedUpAndDownApart) {
     EXPECT_EQ(sound->getEffectVolume(), 10) << "the effects keep theirs";
     h.tap(button(SettingPopup::kBtnMusicUp));
     h.tap(button(SettingPopup::kBtnMusicUp));
-    h.tap(button(SettingPopup::kBtnMusicUp));   // already full
+    h.tap(button(SettingPopup::kBtnMusicUp));  // already full
     EXPECT_EQ(sound->getMusicVolume(), 10);
     // With the keyboard alone: the focus on the effects' minus, Enter.
     popup->focus().setFocus(popup->getOptionMenu()->getChildByTag(SettingPopup::kBtnEffectsDown));
@@ -206,7 +206,7 @@ TEST(SettingsWindow, FullscreenSwitchesAndTheNextStartRemembersIt) {
     h.tap(h.state(fullscreen()).worldPosition);
     EXPECT_TRUE(window.isFullscreen());
     EXPECT_NE(h.findText(on), nullptr);
-    h.key(SDLK_F11);   // the window switched elsewhere: the switch follows
+    h.key(SDLK_F11);  // the window switched elsewhere: the switch follows
     h.step();
     EXPECT_FALSE(window.isFullscreen());
     EXPECT_NE(h.findText(off), nullptr);
@@ -275,12 +275,12 @@ TEST_F(Settings, TheKeyboardReachesEveryOption) {
     using S = SettingPopup;
     std::vector<int> tags;
     for (lv::Node* t : popup->focus().targets()) tags.push_back(t->getTag());
-    EXPECT_EQ(tags, (std::vector<int>{S::kBtnClose, S::kBtnSoundOn, S::kBtnRate, S::kBtnSocial, S::kBtnMusicDown,
-                                      S::kBtnMusicUp, S::kBtnEffectsDown, S::kBtnEffectsUp, S::kBtnFullscreen,
-                                      S::kBtnGhost, S::kBtnLanguage, S::kBtnKeys, S::kBtnHelp, S::kBtnDrag,
-                                      S::kBtnPad}));
-    h.key(SDLK_DOWN);   // the close button
-    h.key(SDLK_TAB);    // sound, next in reading order
+    EXPECT_EQ(tags,
+              (std::vector<int>{S::kBtnClose, S::kBtnSoundOn, S::kBtnRate, S::kBtnSocial, S::kBtnMusicDown,
+                                S::kBtnMusicUp, S::kBtnEffectsDown, S::kBtnEffectsUp, S::kBtnFullscreen, S::kBtnGhost,
+                                S::kBtnLanguage, S::kBtnKeys, S::kBtnHelp, S::kBtnDrag, S::kBtnPad}));
+    h.key(SDLK_DOWN);  // the close button
+    h.key(SDLK_TAB);   // sound, next in reading order
     h.key(SDLK_RETURN);
     EXPECT_FALSE(PlayerInfo::getInstance()->isSound());
     h.step();

@@ -15,11 +15,11 @@
 #include "engine/Files.h"
 #include "engine/Ref.h"
 #include "engine/Settings.h"
-#include "tests/harness/GameDataFolder.h"
 #include "game/platform/MatchStart.h"
 #include "game/platform/PlatformLayer.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "tests/harness/GameDataFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -32,18 +32,16 @@ inline std::string snapshot() {
     GameManager* g = GameManager::getInstance();
     PlayerInfo* p = PlayerInfo::getInstance();
     std::ostringstream s;
-    s << "level=" << g->getCurrentLevel() << " dark=" << g->getCUrrentLevelDarkMode()
-      << " mode=" << g->getGameMode() << " pos=" << g->getEnemyX() << "," << g->getEnemyY() << ","
-      << g->getEnemyV() << " ewin=" << g->getEnemyWinCount() << " elose=" << g->getEnemyLoseCount()
-      << " ename=" << g->getEnemyName() << " myname=" << g->getMyName() << " left=" << g->isEnemyLeft() << " pause=" << g->isPause()
+    s << "level=" << g->getCurrentLevel() << " dark=" << g->getCUrrentLevelDarkMode() << " mode=" << g->getGameMode()
+      << " pos=" << g->getEnemyX() << "," << g->getEnemyY() << "," << g->getEnemyV()
+      << " ewin=" << g->getEnemyWinCount() << " elose=" << g->getEnemyLoseCount() << " ename=" << g->getEnemyName()
+      << " myname=" << g->getMyName() << " left=" << g->isEnemyLeft() << " pause=" << g->isPause()
       << " finish=" << g->isFinishGame() << " net=" << g->isNetWork() << " win=" << g->isWin()
       << " playing=" << g->isPlaying() << " startfinish=" << g->getStartFinishPosition()
-      << " country=" << g->getMyCountry() << " ecountry=" << g->getEnemyCountry()
-      << " invited=" << g->isInvited() << " latency=" << g->getLatencyTime()
-      << " ping=" << g->isReceivedPing() << " lang=" << g->getLanguage()
-      << " version=" << g->getVersionName() << " touch=" << g->isGPlusTouchAble()
-      << " gplus=" << p->isLoginGPlus() << " fb=" << p->isLoginFacebook()
-      << " wins=" << p->getWinCount() << " losses=" << p->getLoseCount()
+      << " country=" << g->getMyCountry() << " ecountry=" << g->getEnemyCountry() << " invited=" << g->isInvited()
+      << " latency=" << g->getLatencyTime() << " ping=" << g->isReceivedPing() << " lang=" << g->getLanguage()
+      << " version=" << g->getVersionName() << " touch=" << g->isGPlusTouchAble() << " gplus=" << p->isLoginGPlus()
+      << " fb=" << p->isLoginFacebook() << " wins=" << p->getWinCount() << " losses=" << p->getLoseCount()
       << " match=" << MatchStart::isPending() << " confirmed=";
     for (int i = 0; i < kAchievementCount; ++i) s << p->isAchievementReported(i);
     return s.str();

@@ -2,11 +2,11 @@
 #include <functional>
 #include <set>
 
-#include "tests/game/platform/PlatformFixture.h"
 #include "engine/Director.h"
 #include "game/platform/Adapter.h"
 #include "game/platform/JNIManager.h"
 #include "game/platform/PlatformEntries.h"
+#include "tests/game/platform/PlatformFixture.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ using Form = PlatformRequest::Form;
 
 // Every request code of the outgoing table.
 const std::vector<int> kListedCodes = [] {
-    std::vector<int> c = {0, 1, 4, 5, 10, 11, 15, 22, 23, 51, 56, 62, 64, 66, 67, 68, 69, 70, 71, 72,
-                          73, 75, 77, 79, 80, 81, 82, 103, 104, 106, 108, 115, 116, 117, 118, 119, 137};
+    std::vector<int> c = {0,  1,  4,  5,  10, 11, 15, 22, 23,  51,  56,  62,  64,  66,  67,  68,  69,  70, 71,
+                          72, 73, 75, 77, 79, 80, 81, 82, 103, 104, 106, 108, 115, 116, 117, 118, 119, 137};
     for (int a = 30; a <= 50; ++a) c.push_back(a);
     for (int a = 109; a <= 114; ++a) c.push_back(a);
     return c;
@@ -42,21 +42,55 @@ TEST_F(BridgeTest, EachFormHandsOneRequestWithItsValues) {
     } cases[] = {
         {"cpp2java", [&] { j->cpp2java(JNIType::SHARE); }, Form::Plain, 75, {}, {}},
         {"cpp2javaInteger", [&] { j->cpp2javaInteger(JNIType::BEST_TIME, 61250); }, Form::Integer, 104, {61250}, {}},
-        {"cpp2javaInteger2", [&] { j->cpp2javaInteger2(JNIType::CLOUD_RECORD, 12, 5); }, Form::Integer2, 56, {12, 5}, {}},
-        {"cpp2javaString", [&] { j->cpp2javaString(JNIType::STORE_PAGE, "com.quintar.lumivale"); },
-         Form::String, 62, {}, {"com.quintar.lumivale"}},
-        {"cpp2javaString3", [&] { j->cpp2javaString3(JNIType::USAGE_EVENT, "MainLayer", "SELECT", "SHARED"); },
-         Form::String3, 67, {}, {"MainLayer", "SELECT", "SHARED"}},
-        {"cpp2javaSendPosition", [&] { j->cpp2javaSendPosition(JNIType::SEND_POSITION, 3, 9, 4); },
-         Form::Position, 11, {3, 9, 4}, {}},
+        {"cpp2javaInteger2",
+         [&] { j->cpp2javaInteger2(JNIType::CLOUD_RECORD, 12, 5); },
+         Form::Integer2,
+         56,
+         {12, 5},
+         {}},
+        {"cpp2javaString",
+         [&] { j->cpp2javaString(JNIType::STORE_PAGE, "com.quintar.lumivale"); },
+         Form::String,
+         62,
+         {},
+         {"com.quintar.lumivale"}},
+        {"cpp2javaString3",
+         [&] { j->cpp2javaString3(JNIType::USAGE_EVENT, "MainLayer", "SELECT", "SHARED"); },
+         Form::String3,
+         67,
+         {},
+         {"MainLayer", "SELECT", "SHARED"}},
+        {"cpp2javaSendPosition",
+         [&] { j->cpp2javaSendPosition(JNIType::SEND_POSITION, 3, 9, 4); },
+         Form::Position,
+         11,
+         {3, 9, 4},
+         {}},
         {"Adapter plain", [] { Adapter::getInstance()->send(MESSAGE::NOTICE_INTRO_END); }, Form::Plain, 137, {}, {}},
-        {"Adapter integer", [] { Adapter::getInstance()->send(MESSAGE::DARK_POINTS, 4321); }, Form::Integer, 115, {4321}, {}},
-        {"Adapter text", [] { Adapter::getInstance()->send(MESSAGE::STORE_PAGE, "com.other.app"); },
-         Form::String, 62, {}, {"com.other.app"}},
-        {"Adapter three texts", [] { Adapter::getInstance()->send(MESSAGE::USAGE_EVENT, "CROSSIMAGE", "VIEW", "mainmenu/mainmenu_more.png"); },
-         Form::String3, 67, {}, {"CROSSIMAGE", "VIEW", "mainmenu/mainmenu_more.png"}},
-        {"UTF-8 text unchanged", [&] { j->cpp2javaString(JNIType::STORE_PAGE, "\xEB\xAF\xB8\xEB\xA1\x9C"); },
-         Form::String, 62, {}, {"\xEB\xAF\xB8\xEB\xA1\x9C"}},
+        {"Adapter integer",
+         [] { Adapter::getInstance()->send(MESSAGE::DARK_POINTS, 4321); },
+         Form::Integer,
+         115,
+         {4321},
+         {}},
+        {"Adapter text",
+         [] { Adapter::getInstance()->send(MESSAGE::STORE_PAGE, "com.other.app"); },
+         Form::String,
+         62,
+         {},
+         {"com.other.app"}},
+        {"Adapter three texts",
+         [] { Adapter::getInstance()->send(MESSAGE::USAGE_EVENT, "CROSSIMAGE", "VIEW", "mainmenu/mainmenu_more.png"); },
+         Form::String3,
+         67,
+         {},
+         {"CROSSIMAGE", "VIEW", "mainmenu/mainmenu_more.png"}},
+        {"UTF-8 text unchanged",
+         [&] { j->cpp2javaString(JNIType::STORE_PAGE, "\xEB\xAF\xB8\xEB\xA1\x9C"); },
+         Form::String,
+         62,
+         {},
+         {"\xEB\xAF\xB8\xEB\xA1\x9C"}},
     };
     for (const auto& c : cases) {
         recorder_.requests.clear();
@@ -163,49 +197,103 @@ TEST_F(BridgeTest, EveryListedIncomingCodeHasItsEffect) {
         g->resetGame();
     };
     std::vector<Incoming> cases = {
-        {"receive 1", [p] { p->setGPlusLogInState(true); }, [] { receive(JNIReceive::SIGNED_OUT); }, [p] { EXPECT_FALSE(p->isLoginGPlus()); }},
-        {"receive 3", [p] { p->setGPlusLogInState(true); }, [] { receive(JNIReceive::SIGN_IN_FAILED); }, [p] { EXPECT_FALSE(p->isLoginGPlus()); }},
-        {"receive 2", [p] { p->setGPlusLogInState(false); }, [] { receive(JNIReceive::SIGNED_IN); }, [p] { EXPECT_TRUE(p->isLoginGPlus()); }},
+        {"receive 1", [p] { p->setGPlusLogInState(true); }, [] { receive(JNIReceive::SIGNED_OUT); },
+         [p] { EXPECT_FALSE(p->isLoginGPlus()); }},
+        {"receive 3", [p] { p->setGPlusLogInState(true); }, [] { receive(JNIReceive::SIGN_IN_FAILED); },
+         [p] { EXPECT_FALSE(p->isLoginGPlus()); }},
+        {"receive 2", [p] { p->setGPlusLogInState(false); }, [] { receive(JNIReceive::SIGNED_IN); },
+         [p] { EXPECT_TRUE(p->isLoginGPlus()); }},
         {"receive 13", runningRace, [] { receive(JNIReceive::OPPONENT_LEFT); },
          [g] { EXPECT_TRUE(g->isEnemyLeft() && g->isWin() && g->isFinishGame() && !g->isPlaying()); }},
         {"receive 14", runningRace, [] { receive(JNIReceive::OPPONENT_FINISHED); },
          [g] { EXPECT_TRUE(g->isFinishGame() && !g->isPlaying() && !g->isWin()); }},
         {"receive 16", runningRace, [] { receive(JNIReceive::APP_PAUSED); },
          [g] { EXPECT_TRUE(g->isPause() && g->isFinishGame() && !g->isWin()); }},
-        {"receive 19", [g] { g->setStartStartPosition(); }, [] { receive(JNIReceive::START_AT_FINISH); }, [g] { EXPECT_TRUE(g->getStartFinishPosition()); }},
-        {"receive 20", [g] { g->setStartFinishPosition(); }, [] { receive(JNIReceive::START_AT_START); }, [g] { EXPECT_FALSE(g->getStartFinishPosition()); }},
-        {"receive 24", runningRace, [] { receive(JNIReceive::MATCH_WON); }, [g] { EXPECT_TRUE(g->isWin() && g->isFinishGame() && !g->isPlaying()); }},
-        {"receive 59", [p] { p->setFacebookLoginState(false); }, [] { receive(JNIReceive::SOCIAL_SIGNED_IN); }, [p] { EXPECT_TRUE(p->isLoginFacebook()); }},
-        {"receive 60", [p] { p->setFacebookLoginState(true); }, [] { receive(JNIReceive::SOCIAL_SIGNED_OUT); }, [p] { EXPECT_FALSE(p->isLoginFacebook()); }},
-        {"receive 78", [g] { g->setEnemyLeft(false); g->setNetWork(true); g->resetGame(); g->setWin(); }, [] { receive(JNIReceive::CONNECTION_LOST); },
+        {"receive 19", [g] { g->setStartStartPosition(); }, [] { receive(JNIReceive::START_AT_FINISH); },
+         [g] { EXPECT_TRUE(g->getStartFinishPosition()); }},
+        {"receive 20", [g] { g->setStartFinishPosition(); }, [] { receive(JNIReceive::START_AT_START); },
+         [g] { EXPECT_FALSE(g->getStartFinishPosition()); }},
+        {"receive 24", runningRace, [] { receive(JNIReceive::MATCH_WON); },
+         [g] { EXPECT_TRUE(g->isWin() && g->isFinishGame() && !g->isPlaying()); }},
+        {"receive 59", [p] { p->setFacebookLoginState(false); }, [] { receive(JNIReceive::SOCIAL_SIGNED_IN); },
+         [p] { EXPECT_TRUE(p->isLoginFacebook()); }},
+        {"receive 60", [p] { p->setFacebookLoginState(true); }, [] { receive(JNIReceive::SOCIAL_SIGNED_OUT); },
+         [p] { EXPECT_FALSE(p->isLoginFacebook()); }},
+        {"receive 78",
+         [g] {
+             g->setEnemyLeft(false);
+             g->setNetWork(true);
+             g->resetGame();
+             g->setWin();
+         },
+         [] { receive(JNIReceive::CONNECTION_LOST); },
          [g] { EXPECT_TRUE(g->isEnemyLeft() && g->isFinishGame() && !g->isPlaying() && g->isWin()); }},
-        {"receive 79", [g] { g->sendPing(); g->increaseLatenctTime(); }, [] { receive(JNIReceive::PING_ANSWERED); },
-         [g] { EXPECT_TRUE(g->isReceivedPing()); EXPECT_EQ(g->getLatencyTime(), 0); }},
-        {"receive 105", [g] { g->setGPlusTouchAble(false); }, [] { receive(JNIReceive::MENUS_ENABLED); }, [g] { EXPECT_TRUE(g->isGPlusTouchAble()); }},
+        {"receive 79",
+         [g] {
+             g->sendPing();
+             g->increaseLatenctTime();
+         },
+         [] { receive(JNIReceive::PING_ANSWERED); },
+         [g] {
+             EXPECT_TRUE(g->isReceivedPing());
+             EXPECT_EQ(g->getLatencyTime(), 0);
+         }},
+        {"receive 105", [g] { g->setGPlusTouchAble(false); }, [] { receive(JNIReceive::MENUS_ENABLED); },
+         [g] { EXPECT_TRUE(g->isGPlusTouchAble()); }},
         {"receive 119", [g] { g->setGameMode(GameMode::Stage); }, [] { receive(JNIReceive::MATCH_IS_DARK); },
          [g] { EXPECT_EQ(g->getGameMode(), GameMode::Dark); }},
         {"position 12", [g] { g->setEnemyPosition(0, 0, 0); },
-         [] { Java_com_quintar_utils_JNIManager_java2cppReceivePosition(nullptr, nullptr, JNIReceive::OPPONENT_POSITION, 5, 7, 3); },
-         [g] { EXPECT_EQ(g->getEnemyX(), 5); EXPECT_EQ(g->getEnemyY(), 7); EXPECT_EQ(g->getEnemyV(), 3); }},
-        {"int 27", [g] { g->setEnemyWinCount(0); }, [] { Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, JNIReceive::OPPONENT_WINS, 41); },
+         [] {
+             Java_com_quintar_utils_JNIManager_java2cppReceivePosition(nullptr, nullptr, JNIReceive::OPPONENT_POSITION,
+                                                                       5, 7, 3);
+         },
+         [g] {
+             EXPECT_EQ(g->getEnemyX(), 5);
+             EXPECT_EQ(g->getEnemyY(), 7);
+             EXPECT_EQ(g->getEnemyV(), 3);
+         }},
+        {"int 27", [g] { g->setEnemyWinCount(0); },
+         [] { Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, JNIReceive::OPPONENT_WINS, 41); },
          [g] { EXPECT_EQ(g->getEnemyWinCount(), 41); }},
-        {"int 28", [g] { g->setEnemyLoseCount(0); }, [] { Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, JNIReceive::OPPONENT_LOSSES, 17); },
+        {"int 28", [g] { g->setEnemyLoseCount(0); },
+         [] { Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, JNIReceive::OPPONENT_LOSSES, 17); },
          [g] { EXPECT_EQ(g->getEnemyLoseCount(), 17); }},
-        {"int2 58 raises", [] {}, [] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, 12, 5); },
-         [p] { EXPECT_EQ(p->getWinCount(), 12); EXPECT_EQ(p->getLoseCount(), 5); }},
-        {"int2 58 never lowers", [] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, 20, 2); },
+        {"int2 58 raises", [] {},
+         [] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, 12, 5); },
+         [p] {
+             EXPECT_EQ(p->getWinCount(), 12);
+             EXPECT_EQ(p->getLoseCount(), 5);
+         }},
+        {"int2 58 never lowers",
+         [] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, 20, 2); },
          [] { Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, JNIReceive::CLOUD_RECORD, 3, 1); },
-         [p] { EXPECT_EQ(p->getWinCount(), 20); EXPECT_EQ(p->getLoseCount(), 5); }},
+         [p] {
+             EXPECT_EQ(p->getWinCount(), 20);
+             EXPECT_EQ(p->getLoseCount(), 5);
+         }},
         {"char 29", [g] { g->setInvited(false); }, [] { receiveChar(JNIReceive::OPPONENT_NAME, "Mina"); },
-         [g] { EXPECT_STREQ(g->getEnemyName(), "Mina"); EXPECT_FALSE(g->isInvited()); }},
-        {"char 73", [] {}, [] { receiveChar(JNIReceive::COUNTRY, "de"); }, [g] { EXPECT_STREQ(g->getMyCountry(), "de"); }},
-        {"char 74", [] {}, [] { receiveChar(JNIReceive::OPPONENT_COUNTRY, "kr"); }, [g] { EXPECT_STREQ(g->getEnemyCountry(), "kr"); }},
+         [g] {
+             EXPECT_STREQ(g->getEnemyName(), "Mina");
+             EXPECT_FALSE(g->isInvited());
+         }},
+        {"char 73", [] {}, [] { receiveChar(JNIReceive::COUNTRY, "de"); },
+         [g] { EXPECT_STREQ(g->getMyCountry(), "de"); }},
+        {"char 74", [] {}, [] { receiveChar(JNIReceive::OPPONENT_COUNTRY, "kr"); },
+         [g] { EXPECT_STREQ(g->getEnemyCountry(), "kr"); }},
         {"char 76", [g] { g->setInvited(false); }, [] { receiveChar(JNIReceive::INVITATION, "Jun"); },
-         [g] { EXPECT_STREQ(g->getEnemyName(), "Jun"); EXPECT_TRUE(g->isInvited()); }},
-        {"char 80", [] {}, [] { receiveChar(JNIReceive::LANGUAGE, "ja_JP"); }, [g] { EXPECT_STREQ(g->getLanguage(), "ja"); }},
-        {"char 81", [] {}, [] { receiveChar(JNIReceive::VERSION_NAME, "1.0.3"); }, [g] { EXPECT_STREQ(g->getVersionName(), "1.0.3"); }},
+         [g] {
+             EXPECT_STREQ(g->getEnemyName(), "Jun");
+             EXPECT_TRUE(g->isInvited());
+         }},
+        {"char 80", [] {}, [] { receiveChar(JNIReceive::LANGUAGE, "ja_JP"); },
+         [g] { EXPECT_STREQ(g->getLanguage(), "ja"); }},
+        {"char 81", [] {}, [] { receiveChar(JNIReceive::VERSION_NAME, "1.0.3"); },
+         [g] { EXPECT_STREQ(g->getVersionName(), "1.0.3"); }},
         {"char 142", [] {}, [] { receiveChar(JNIReceive::PLAYER_NAME, "Hana"); },
-         [g] { EXPECT_STREQ(g->getMyName(), "Hana"); EXPECT_STREQ(g->getEnemyName(), "Jun"); }},
+         [g] {
+             EXPECT_STREQ(g->getMyName(), "Hana");
+             EXPECT_STREQ(g->getEnemyName(), "Jun");
+         }},
     };
     for (int code = JNIType::ACHI_1STAGE; code <= JNIType::ACHI_1000WIN; ++code)
         cases.push_back({"receive " + std::to_string(code), [] {}, [code] { receive(code); },
@@ -240,18 +328,18 @@ TEST_F(BridgeTest, EachConfirmationSetsOnlyItsOwnFlag) {
 TEST_F(BridgeTest, UnlistedIncomingCodesHaveNoEffect) {
     const std::set<int> receiveCodes = [] {
         using namespace JNIReceive;
-        std::set<int> c = {SIGNED_OUT,     SIGNED_IN,       SIGN_IN_FAILED,   MATCH_START,       OPPONENT_LEFT,
-                           OPPONENT_FINISHED, APP_PAUSED,   START_AT_FINISH,  START_AT_START,    MATCH_WON,
-                           SOCIAL_SIGNED_IN, SOCIAL_SIGNED_OUT, CONNECTION_LOST, PING_ANSWERED, MENUS_ENABLED,
-                           MATCH_IS_DARK};
+        std::set<int> c = {SIGNED_OUT,      SIGNED_IN,         SIGN_IN_FAILED,   MATCH_START,
+                           OPPONENT_LEFT,   OPPONENT_FINISHED, APP_PAUSED,       START_AT_FINISH,
+                           START_AT_START,  MATCH_WON,         SOCIAL_SIGNED_IN, SOCIAL_SIGNED_OUT,
+                           CONNECTION_LOST, PING_ANSWERED,     MENUS_ENABLED,    MATCH_IS_DARK};
         for (int a = JNIType::ACHI_1STAGE; a <= JNIType::ACHI_1000WIN; ++a) c.insert(a);
         for (int a = JNIType::ACHI_DARK_2STAGE; a <= JNIType::ACHI_DARK_2STAGE + 5; ++a) c.insert(a);
         return c;
     }();
     const std::set<int> intCodes = {JNIReceive::MATCH_START, JNIReceive::OPPONENT_WINS, JNIReceive::OPPONENT_LOSSES};
-    const std::set<int> charCodes = {JNIReceive::OPPONENT_NAME, JNIReceive::COUNTRY,  JNIReceive::OPPONENT_COUNTRY,
-                                     JNIReceive::INVITATION,    JNIReceive::LANGUAGE, JNIReceive::VERSION_NAME,
-                                     JNIReceive::PLAYER_NAME, JNIReceive::WORLD_GHOST};
+    const std::set<int> charCodes = {JNIReceive::OPPONENT_NAME, JNIReceive::COUNTRY,    JNIReceive::OPPONENT_COUNTRY,
+                                     JNIReceive::INVITATION,    JNIReceive::LANGUAGE,   JNIReceive::VERSION_NAME,
+                                     JNIReceive::PLAYER_NAME,   JNIReceive::WORLD_GHOST};
 
     // A running race, signed in, so that a stray effect would show.
     GameManager::getInstance()->setNetWork(true);
@@ -262,9 +350,11 @@ TEST_F(BridgeTest, UnlistedIncomingCodesHaveNoEffect) {
     for (int code = 0; code <= 200; ++code) codes.push_back(code);
     for (int code : codes) {
         if (!receiveCodes.count(code)) receive(code);
-        if (code != JNIReceive::OPPONENT_POSITION) Java_com_quintar_utils_JNIManager_java2cppReceivePosition(nullptr, nullptr, code, 5, 6, 2);
+        if (code != JNIReceive::OPPONENT_POSITION)
+            Java_com_quintar_utils_JNIManager_java2cppReceivePosition(nullptr, nullptr, code, 5, 6, 2);
         if (!intCodes.count(code)) Java_com_quintar_utils_JNIManager_java2cppInt(nullptr, nullptr, code, 77);
-        if (code != JNIReceive::CLOUD_RECORD) Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, code, 99, 99);
+        if (code != JNIReceive::CLOUD_RECORD)
+            Java_com_quintar_utils_JNIManager_java2cppInt2(nullptr, nullptr, code, 99, 99);
         if (!charCodes.count(code)) receiveChar(code, "zz");
         ASSERT_EQ(snapshot(), before) << "code " << code;
     }

@@ -1,8 +1,8 @@
 // The platform layer finds the entry points by their plain names, so they
 // must keep C linkage. This file declares them itself, without the game's
 // header: it links only while the definitions are unmangled.
-#include "tests/game/platform/PlatformFixture.h"
 #include "game/platform/JNICodes.h"
+#include "tests/game/platform/PlatformFixture.h"
 
 extern "C" {
 void Java_com_quintar_utils_JNIManager_receive(void*, void*, int);

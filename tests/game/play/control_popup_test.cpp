@@ -8,7 +8,7 @@ namespace {
 
 class ControlPopup : public PlayTest {
 protected:
-    void SetUp() override { resetSession(); }   // the question not yet asked
+    void SetUp() override { resetSession(); }  // the question not yet asked
     lv::Node* popup() const { return scene_->getChildByTag(GameScene::kTagControlPopup); }
 };
 
@@ -21,7 +21,7 @@ TEST_F(ControlPopup, AskedOnceFromLevelThreeAndStoredEvenWhenClosed) {
     play(3);
     ASSERT_NE(popup(), nullptr);
     EXPECT_TRUE(PlayerInfo::getInstance()->isShowControlPopup());
-    h.back();   // closes it without a choice
+    h.back();  // closes it without a choice
     h.step();
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(PlayerInfo::getInstance()->getControlType(), GameScene::kDragControl);
@@ -50,7 +50,7 @@ TEST_F(ControlPopup, ChoosingThePadStoresItAndTheGameUsesIt) {
     play(3);
     ASSERT_NE(popup(), nullptr);
     EXPECT_TRUE(h.director().isPaused());
-    h.tap({315, 270});   // the pad button
+    h.tap({315, 270});  // the pad button
     h.step();
     EXPECT_EQ(popup(), nullptr);
     EXPECT_FALSE(h.director().isPaused());
@@ -73,8 +73,8 @@ TEST_F(ControlPopup, TheKeyboardChoosesAndTheClockWaits) {
     // The check mark starts on the stored choice, drag.
     auto* p = static_cast<ControlTypeChoicePopup*>(popup());
     EXPECT_EQ(p->getCheckMark()->getPosition(), (lv::Vec2{131, 325}));
-    h.key(SDLK_RIGHT);   // focus on drag
-    h.key(SDLK_RIGHT);   // then on pad
+    h.key(SDLK_RIGHT);  // focus on drag
+    h.key(SDLK_RIGHT);  // then on pad
     h.key(SDLK_RETURN);
     h.step();
     EXPECT_EQ(popup(), nullptr);

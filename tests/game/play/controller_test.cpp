@@ -44,9 +44,9 @@ TEST_F(Controller, TheDpadSteersStartPausesAndBGoesBack) {
     Pad pad;
     ASSERT_TRUE(pad.ok());
     playCorridors();
-    h.step(2);   // the window opens the controller
+    h.step(2);  // the window opens the controller
 
-    pad.press(h, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);   // before the start: no move
+    pad.press(h, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);  // before the start: no move
     EXPECT_FALSE(running());
     afterStart();
     EXPECT_EQ(cellAt().x, 0);
@@ -58,7 +58,7 @@ TEST_F(Controller, TheDpadSteersStartPausesAndBGoesBack) {
 
     pad.press(h, SDL_CONTROLLER_BUTTON_START);
     ASSERT_NE(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
-    pad.press(h, SDL_CONTROLLER_BUTTON_DPAD_UP);   // moves the pause layer's focus, not the figure
+    pad.press(h, SDL_CONTROLLER_BUTTON_DPAD_UP);  // moves the pause layer's focus, not the figure
     pad.press(h, SDL_CONTROLLER_BUTTON_B);
     h.step();
     EXPECT_EQ(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);

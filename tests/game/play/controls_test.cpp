@@ -18,20 +18,19 @@ TEST(Swipe, ThresholdAndSectors) {
     };
     const float diagonal = 30 / std::sqrt(2.0f) + 0.01f;
     const Case cases[] = {
-        {{29, 0}, 0},                        // too short
+        {{29, 0}, 0},  // too short
         {{0, -29.9f}, 0},
-        {{30, 0}, RouteDirection::Right},    // exactly the threshold counts
-        {{diagonal, diagonal}, RouteDirection::Up},      // 45 degrees: the bound lies just below pi/4
-        {{-diagonal, diagonal}, RouteDirection::Left},   // 135 degrees: just above the 2.355 bound
-        {{-40, 0}, RouteDirection::Left},    // pi
+        {{30, 0}, RouteDirection::Right},               // exactly the threshold counts
+        {{diagonal, diagonal}, RouteDirection::Up},     // 45 degrees: the bound lies just below pi/4
+        {{-diagonal, diagonal}, RouteDirection::Left},  // 135 degrees: just above the 2.355 bound
+        {{-40, 0}, RouteDirection::Left},               // pi
         {{-40, -0.001f}, RouteDirection::Left},
-        {{0, -40}, RouteDirection::Down},    // -pi/2
-        {{diagonal, -diagonal}, RouteDirection::Down},   // -45 degrees
+        {{0, -40}, RouteDirection::Down},               // -pi/2
+        {{diagonal, -diagonal}, RouteDirection::Down},  // -45 degrees
         {{40, 39}, RouteDirection::Right},
         {{0, 31}, RouteDirection::Up},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(GameScene::swipeDirection(c.d), c.direction) << c.d.x << ", " << c.d.y;
+    for (const Case& c : cases) EXPECT_EQ(GameScene::swipeDirection(c.d), c.direction) << c.d.x << ", " << c.d.y;
 }
 
 TEST_F(Controls, ADragSteersAndTheAnchorMovesWithTheFinger) {
@@ -67,7 +66,7 @@ TEST_F(Controls, LiftingTheFingerDropsADragRequest) {
     afterStart();
     h.touchDown({100, 300});
     h.touchMove({140, 300});
-    h.touchUp({140, 300});   // all in one frame: gone before the update sees it
+    h.touchUp({140, 300});  // all in one frame: gone before the update sees it
     h.step(3);
     EXPECT_FALSE(running());
     EXPECT_EQ(cellAt().x, 0);
@@ -76,7 +75,7 @@ TEST_F(Controls, LiftingTheFingerDropsADragRequest) {
 TEST_F(Controls, PadsTapCancelAndFade) {
     PlayerInfo::getInstance()->setControlType(GameScene::kPadControl);
     playCorridors();
-    const auto& pads = scene_->getControlPads();   // up, right, down, left
+    const auto& pads = scene_->getControlPads();  // up, right, down, left
     EXPECT_EQ(pads[0]->getOpacity(), 0);
     afterStart();
     EXPECT_EQ(pads[0]->getOpacity(), GameScene::kPadShownOpacity);
@@ -146,7 +145,7 @@ TEST_F(Controls, ArrowsAndLettersSteer) {
         untilStill();
         EXPECT_EQ(cellAt().x, c.stopsAt.x) << c.key;
         EXPECT_EQ(cellAt().y, c.stopsAt.y) << c.key;
-        h.key(SDLK_w);   // up from the junction, then along to the finish
+        h.key(SDLK_w);  // up from the junction, then along to the finish
         untilStill();
         EXPECT_TRUE(GameManager::getInstance()->isWin()) << c.key;
     }
@@ -166,7 +165,7 @@ TEST_F(Controls, KeysObeyTheSameSwitchAsTouches) {
     h.back();
     ASSERT_NE(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
     h.key(SDLK_RIGHT);
-    h.back();   // closes the pause layer
+    h.back();  // closes the pause layer
     h.step(3);
     EXPECT_EQ(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
     EXPECT_FALSE(running());
@@ -218,8 +217,8 @@ TEST_F(Controls, ThePauseLayerWorksFromTheKeyboard) {
     ASSERT_NE(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
     // The first arrow shows the focus on continue, which closes the layer.
     h.key(SDLK_DOWN);
-    h.key(SDLK_UP);     // retry
-    h.key(SDLK_DOWN);   // continue again
+    h.key(SDLK_UP);    // retry
+    h.key(SDLK_DOWN);  // continue again
     h.key(SDLK_RETURN);
     h.step();
     EXPECT_EQ(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
@@ -234,8 +233,8 @@ TEST_F(Controls, ThePauseLayerWorksFromTheKeyboard) {
 
     // The last row picks the control type.
     h.back();
-    h.key(SDLK_DOWN);   // continue
-    h.key(SDLK_DOWN);   // the drag, pad row
+    h.key(SDLK_DOWN);  // continue
+    h.key(SDLK_DOWN);  // the drag, pad row
     h.key(SDLK_RIGHT);
     h.key(SDLK_RETURN);
     EXPECT_EQ(PlayerInfo::getInstance()->getControlType(), GameScene::kPadControl);

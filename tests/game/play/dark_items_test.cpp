@@ -5,10 +5,10 @@
 
 #include "tests/game/play/PlayFixture.h"
 
-#include "game/ui/KeyBindings.h"
 #include "game/play/DarkItems.h"
 #include "game/play/DarkLayer.h"
 #include "game/results/GameoverLayer.h"
+#include "game/ui/KeyBindings.h"
 
 namespace {
 
@@ -61,11 +61,17 @@ protected:
     }
     std::string label() const { return items->getMoveLabel()->getString(); }
     // A torch dragged from the bulb row and let go at `to`.
-    void dragTorch(lv::Vec2 to) { h.drag({328, 680}, to, 10); h.step(); }
-    void tapFlash() { h.tap({220, 680}); h.step(); }
+    void dragTorch(lv::Vec2 to) {
+        h.drag({328, 680}, to, 10);
+        h.step();
+    }
+    void tapFlash() {
+        h.tap({220, 680});
+        h.step();
+    }
     // The result layer's continue, as its button raises it.
     void continueFromResult() {
-        h.step(2);   // the result layer opens on the next frame
+        h.step(2);  // the result layer opens on the next frame
         ASSERT_NE(h.find<GameoverLayer>(), nullptr);
         GameManager::getInstance()->setContinue(true);
         h.step(2);
@@ -81,7 +87,7 @@ TEST_F(DarkGame, TheLimitComesFromTheRouteAndOnlyRealRunsCount) {
     EXPECT_EQ(items->getMinimalMoves(), kFewest);
     EXPECT_EQ(GameManager::getInstance()->getMoveCountLimit(), kLimit);
     EXPECT_EQ(label(), "0/13");
-    move(SDLK_DOWN);   // walled: no move at all
+    move(SDLK_DOWN);  // walled: no move at all
     EXPECT_EQ(label(), "0/13");
     move(SDLK_RIGHT);
     EXPECT_EQ(label(), "1/13");
@@ -91,17 +97,17 @@ TEST_F(DarkGame, TheLimitComesFromTheRouteAndOnlyRealRunsCount) {
 TEST_F(DarkGame, TheWarningStartsWithTheTenthMoveAndTheThirteenthLosesOffTheGoal) {
     playDark();
     move(SDLK_RIGHT);
-    for (int pair = 0; pair < 4; ++pair) wasteTwo();   // 9 moves made
+    for (int pair = 0; pair < 4; ++pair) wasteTwo();  // 9 moves made
     EXPECT_EQ(items->getMoveWarning(), nullptr);
     h.key(SDLK_UP);
-    h.step(2);   // the tenth move has started
+    h.step(2);  // the tenth move has started
     ASSERT_NE(items->getMoveWarning(), nullptr);
     EXPECT_EQ(label(), "10/13");
-    h.step(6);   // the label blinks
+    h.step(6);  // the label blinks
     EXPECT_LT(items->getMoveLabel()->getOpacity(), 255);
     untilStill();
     move(SDLK_DOWN);
-    wasteTwo();   // the thirteenth ends on (1, 0)
+    wasteTwo();  // the thirteenth ends on (1, 0)
     GameManager* gm = GameManager::getInstance();
     EXPECT_TRUE(gm->isFinishGame());
     EXPECT_FALSE(gm->isWin());
@@ -114,7 +120,7 @@ TEST_F(DarkGame, TheGoalReachedWithTheLastMoveWins) {
     move(SDLK_RIGHT);
     wasteTwo();
     wasteTwo();
-    rightsToGoal();   // 5 + 8 = 13
+    rightsToGoal();  // 5 + 8 = 13
     GameManager* gm = GameManager::getInstance();
     ASSERT_TRUE(gm->isFinishGame());
     EXPECT_TRUE(gm->isWin());
@@ -166,11 +172,9 @@ TEST(DarkPoints, FewerThanTheFewestMovesCountAsTheFewestAndAPerfectNeedsNoItem) 
         int points;
         bool perfect;
     } cases[] = {
-        {17, 11, 11, 0, true, 196, true},    // 10 junctions, factor 1.7
-        {17, 11, 11, 2, true, 136, false},
-        {17, 8, 11, 0, true, 196, true},     // fewer than the fewest
-        {17, 17, 11, 0, true, 190, false},
-        {1, 2, 2, 3, false, -1, false},      // the record keeps it as 0
+        {17, 11, 11, 0, true, 196, true},                                    // 10 junctions, factor 1.7
+        {17, 11, 11, 2, true, 136, false}, {17, 8, 11, 0, true, 196, true},  // fewer than the fewest
+        {17, 17, 11, 0, true, 190, false}, {1, 2, 2, 3, false, -1, false},   // the record keeps it as 0
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DarkItems::points(c.limit, c.moves, c.fewest, c.torches, c.flashUnused), c.points);
@@ -190,11 +194,11 @@ TEST_F(DarkGame, ATorchIsPlacedWhereTheDragEndsBelowTheTopBand) {
     // The drag was the item's: the figure did not move.
     EXPECT_EQ(scene_->getPlayerFigure()->getPosition(), figure);
 
-    dragTorch({240, 780});   // let go inside the top band: not used
+    dragTorch({240, 780});  // let go inside the top band: not used
     EXPECT_EQ(items->getTorchesUsed(), 1);
     dragTorch({100, 400});
     dragTorch({200, 400});
-    dragTorch({300, 400});   // all three are spent: nothing
+    dragTorch({300, 400});  // all three are spent: nothing
     EXPECT_EQ(items->getTorchesUsed(), 3);
     EXPECT_EQ(items->getTorchPosition(2), (lv::Vec2{200, 400}));
     EXPECT_EQ(items->getTorchIcon(2)->getTag(), DarkItems::kTagTorchUsed);
@@ -202,7 +206,7 @@ TEST_F(DarkGame, ATorchIsPlacedWhereTheDragEndsBelowTheTopBand) {
 
 TEST_F(DarkGame, TheFlashLiftsTheDarknessOnceAndStopsAFadeIn) {
     playDark();
-    h.stepSeconds(1.0f);   // the darkness is fading in
+    h.stepSeconds(1.0f);  // the darkness is fading in
     DarkLayer* dark = scene_->getDarkLayer();
     ASSERT_NE(dark, nullptr);
     ASSERT_TRUE(dark->isFadingIn());
@@ -214,7 +218,7 @@ TEST_F(DarkGame, TheFlashLiftsTheDarknessOnceAndStopsAFadeIn) {
     h.stepSeconds(0.15f);
     EXPECT_EQ(items->getFlashOverlay(), nullptr);
     EXPECT_EQ(dark->getDarkAlpha(), 0.0f);
-    tapFlash();   // the used flash does nothing
+    tapFlash();  // the used flash does nothing
     EXPECT_EQ(items->getFlashOverlay(), nullptr);
     h.stepSeconds(6.0f);
     EXPECT_TRUE(dark->isFadingIn());
@@ -230,7 +234,7 @@ TEST_F(DarkGame, ALostFingerUsesNoItem) {
         scene_->onTouchesCancelled({}, nullptr);
         h.step();
         EXPECT_FALSE(items->getTorchGhost()->isVisible());
-        h.touchUp({240, 300});   // the harness's finger, already forgotten by the scene
+        h.touchUp({240, 300});  // the harness's finger, already forgotten by the scene
         h.step();
     }
     EXPECT_TRUE(items->isFlashUnused());
@@ -241,7 +245,7 @@ TEST_F(DarkGame, ALostFingerUsesNoItem) {
 TEST_F(DarkGame, WithThePadATapOnTheFlashStillUsesItAndMovesNothing) {
     PlayerInfo::getInstance()->setControlType(GameScene::kPadControl);
     playDark();
-    h.tap({360, 130});   // the right pad
+    h.tap({360, 130});  // the right pad
     untilStill();
     ASSERT_EQ(items->getMoveCount(), 1);
     tapFlash();
@@ -265,7 +269,7 @@ TEST_F(DarkGame, TheKeysThePlayerChoseTheControllerKeepsItsOwn) {
     ASSERT_TRUE(KeyBindings::instance().bind(GameAction::Torch, lv::KeyCode::Space));
     playDark();
     move(SDLK_RIGHT);
-    h.key(SDLK_t);   // no longer the torch
+    h.key(SDLK_t);  // no longer the torch
     h.step();
     EXPECT_EQ(items->getTorchesUsed(), 0);
     h.key(SDLK_SPACE);
@@ -291,7 +295,7 @@ TEST_F(DarkGame, AContinueGivesANewBudgetAndKeepsTheUsedItemsUsed) {
     dragTorch({240, 300});
     tapFlash();
     move(SDLK_RIGHT);
-    for (int pair = 0; pair < 6; ++pair) wasteTwo();   // 13 moves, off the goal
+    for (int pair = 0; pair < 6; ++pair) wasteTwo();  // 13 moves, off the goal
     ASSERT_TRUE(GameManager::getInstance()->isFinishGame());
     ASSERT_FALSE(GameManager::getInstance()->isWin());
     ASSERT_NE(items->getMoveWarning(), nullptr);
@@ -301,7 +305,7 @@ TEST_F(DarkGame, AContinueGivesANewBudgetAndKeepsTheUsedItemsUsed) {
     EXPECT_EQ(items->getMoveWarning(), nullptr);
     EXPECT_EQ(items->getMoveLabel()->getOpacity(), 255);
     h.step(20);
-    EXPECT_EQ(items->getMoveLabel()->getOpacity(), 255);   // no longer blinking
+    EXPECT_EQ(items->getMoveLabel()->getOpacity(), 255);  // no longer blinking
     EXPECT_EQ(items->getTorchesUsed(), 1);
     EXPECT_EQ(items->getTorchPosition(0), (lv::Vec2{240, 300}));
     EXPECT_FALSE(items->isFlashUnused());
@@ -326,7 +330,7 @@ TEST_F(DarkGame, TheGuidesTeachTheFirstThreeStagesOnly) {
         playDark(stage);
         ASSERT_NE(items->getTorchGuide(), nullptr);
         EXPECT_EQ(items->getFlashGuide(), nullptr);
-        dragTorch({240, 300});   // a torch used ends its guide; the flash's follows
+        dragTorch({240, 300});  // a torch used ends its guide; the flash's follows
         EXPECT_EQ(items->getTorchGuide(), nullptr);
         ASSERT_NE(items->getFlashGuide(), nullptr);
         h.stepSeconds(6.1f);
@@ -349,7 +353,7 @@ TEST_F(DarkGame, TheGuidesTeachTheFirstThreeStagesOnly) {
 TEST_F(DarkGame, AGameThatEndsTakesTheGuidesDownForGood) {
     playDark(1);
     ASSERT_NE(items->getTorchGuide(), nullptr);
-    scene_->finishGame(true);   // a clear while the torch guide plays
+    scene_->finishGame(true);  // a clear while the torch guide plays
     EXPECT_EQ(items->getTorchGuide(), nullptr);
     EXPECT_EQ(items->getFlashGuide(), nullptr);
     h.stepSeconds(6.1f);

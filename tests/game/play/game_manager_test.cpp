@@ -11,10 +11,10 @@
 
 #include "engine/Files.h"
 #include "engine/Settings.h"
-#include "tests/harness/GameDataFolder.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/StringUtil.h"
+#include "tests/harness/GameDataFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -47,19 +47,18 @@ TEST(GameManagerDefaults, UntilThePlatformAnswers) {
     EXPECT_EQ(gm->getMoveCountLimit(), 0);
     EXPECT_EQ(gm->getSocialBtnindex(), 0);
     EXPECT_FALSE(gm->isEnemyLeft() || gm->isReceivedPing());
-    EXPECT_FALSE(gm->isPlaying() || gm->isFinishGame() || gm->isNetWork() || gm->isPause() ||
-                 gm->isWin() || gm->isInvited() || gm->isContinue() || gm->getStartFinishPosition());
+    EXPECT_FALSE(gm->isPlaying() || gm->isFinishGame() || gm->isNetWork() || gm->isPause() || gm->isWin() ||
+                 gm->isInvited() || gm->isContinue() || gm->getStartFinishPosition());
 }
 
 TEST(DarkModeLevelTable, BandsAndBlocks) {
     const struct {
         int stage, level;
     } cases[] = {
-        {1, 12},    {5, 20},    {6, 32},    {10, 40},   {11, 52},   {16, 72},   {20, 80},
-        {21, 102},  {50, 160},  {51, 202},  {100, 300}, {101, 502}, {300, 900}, {301, 501},
-        {500, 899}, {501, 901}, {505, 909}, {506, 902}, {510, 910}, {511, 911}, {516, 912},
-        {576, 972}, {580, 980}, {581, 981}, {585, 989}, {586, 982}, {589, 988}, {590, 980},
-        {591, 991}, {595, 999}, {596, 992}, {600, 1000},
+        {1, 12},    {5, 20},    {6, 32},    {10, 40},   {11, 52},   {16, 72},   {20, 80},   {21, 102},
+        {50, 160},  {51, 202},  {100, 300}, {101, 502}, {300, 900}, {301, 501}, {500, 899}, {501, 901},
+        {505, 909}, {506, 902}, {510, 910}, {511, 911}, {516, 912}, {576, 972}, {580, 980}, {581, 981},
+        {585, 989}, {586, 982}, {589, 988}, {590, 980}, {591, 991}, {595, 999}, {596, 992}, {600, 1000},
     };
     for (const auto& c : cases) EXPECT_EQ(darkModeLevelTable[c.stage - 1], c.level) << "stage " << c.stage;
 }
@@ -70,7 +69,7 @@ TEST(DarkModeLevelTable, EveryStageIsADistinctLevelOfItsBand) {
     const struct {
         int from, to, lowest, highest, parity;  // parity -1: any
     } bands[] = {
-        {1, 20, 12, 80, 0},     {21, 50, 102, 160, 0},  {51, 100, 202, 300, 0},
+        {1, 20, 12, 80, 0},      {21, 50, 102, 160, 0},   {51, 100, 202, 300, 0},
         {101, 300, 502, 900, 0}, {301, 500, 501, 899, 1}, {501, 600, 901, 1000, -1},
     };
     std::set<int> seen;
@@ -151,8 +150,8 @@ TEST(GameManagerNextLevel, AdvancesAndClamps) {
 
 TEST(GameManagerTexts, CutToTheirRoomAtCharacterBoundaries) {
     GameManager* gm = GameManager::getInstance();
-    const std::string ae = "\xC3\xA4";           // 2 bytes
-    const std::string kanji = "\xE6\x97\xA5";    // 3 bytes
+    const std::string ae = "\xC3\xA4";         // 2 bytes
+    const std::string kanji = "\xE6\x97\xA5";  // 3 bytes
     const struct {
         const char* name;
         void (GameManager::*set)(const char*);
@@ -160,31 +159,30 @@ TEST(GameManagerTexts, CutToTheirRoomAtCharacterBoundaries) {
         std::string given, expected;
     } cases[] = {
         {"name fits", &GameManager::setEnemyName, &GameManager::getEnemyName, "Mina", "Mina"},
-        {"name of exactly 127 bytes", &GameManager::setEnemyName, &GameManager::getEnemyName,
-         std::string(127, 'n'), std::string(127, 'n')},
-        {"long name cut to 127", &GameManager::setEnemyName, &GameManager::getEnemyName,
-         std::string(300, 'n'), std::string(127, 'n')},
+        {"name of exactly 127 bytes", &GameManager::setEnemyName, &GameManager::getEnemyName, std::string(127, 'n'),
+         std::string(127, 'n')},
+        {"long name cut to 127", &GameManager::setEnemyName, &GameManager::getEnemyName, std::string(300, 'n'),
+         std::string(127, 'n')},
         {"two-byte character across the cut", &GameManager::setEnemyName, &GameManager::getEnemyName,
          std::string(126, 'n') + ae + "x", std::string(126, 'n')},
         {"two-byte character ending at the cut", &GameManager::setEnemyName, &GameManager::getEnemyName,
          std::string(125, 'n') + ae + "x", std::string(125, 'n') + ae},
         {"country cut to 4", &GameManager::setMyCountry, &GameManager::getMyCountry, "DEUTSCH", "DEUT"},
         {"country of two letters", &GameManager::setEnemyCountry, &GameManager::getEnemyCountry, "kr", "kr"},
-        {"three-byte character across the country's room", &GameManager::setEnemyCountry,
-         &GameManager::getEnemyCountry, kanji + kanji, kanji},
-        {"version cut to 9", &GameManager::setVersionName, &GameManager::getVersionName,
-         "1.0.0-beta.7", "1.0.0-bet"},
+        {"three-byte character across the country's room", &GameManager::setEnemyCountry, &GameManager::getEnemyCountry,
+         kanji + kanji, kanji},
+        {"version cut to 9", &GameManager::setVersionName, &GameManager::getVersionName, "1.0.0-beta.7", "1.0.0-bet"},
         {"empty version", &GameManager::setVersionName, &GameManager::getVersionName, "", ""},
-        {"four-byte character filling the country's room", &GameManager::setMyCountry,
-         &GameManager::getMyCountry, "\xF0\x9F\x87\xA9x", "\xF0\x9F\x87\xA9"},
-        {"four-byte character across the country's room", &GameManager::setMyCountry,
-         &GameManager::getMyCountry, "a\xF0\x9F\x87\xA9", "a"},
+        {"four-byte character filling the country's room", &GameManager::setMyCountry, &GameManager::getMyCountry,
+         "\xF0\x9F\x87\xA9x", "\xF0\x9F\x87\xA9"},
+        {"four-byte character across the country's room", &GameManager::setMyCountry, &GameManager::getMyCountry,
+         "a\xF0\x9F\x87\xA9", "a"},
         // Bytes that belong to no character have nothing to split: the field
         // keeps its full room of them.
-        {"stray continuation bytes fill the room", &GameManager::setEnemyName,
-         &GameManager::getEnemyName, std::string(300, '\x80'), std::string(127, '\x80')},
-        {"stray continuation bytes after a whole character", &GameManager::setVersionName,
-         &GameManager::getVersionName, "1.0\xC3\xA4" + std::string(8, '\xBF'), "1.0\xC3\xA4\xBF\xBF\xBF\xBF"},
+        {"stray continuation bytes fill the room", &GameManager::setEnemyName, &GameManager::getEnemyName,
+         std::string(300, '\x80'), std::string(127, '\x80')},
+        {"stray continuation bytes after a whole character", &GameManager::setVersionName, &GameManager::getVersionName,
+         "1.0\xC3\xA4" + std::string(8, '\xBF'), "1.0\xC3\xA4\xBF\xBF\xBF\xBF"},
     };
     for (const auto& c : cases) {
         (gm->*c.set)(c.given.c_str());
@@ -386,12 +384,12 @@ TEST_F(GameManagerRecord, LanguageTable) {
         const char* tag;
         const char* code;
     } cases[] = {
-        {"ko", "ko"},       {"ko_KR", "ko"},     {"ja_JP", "ja"},   {"de_DE", "de"},    {"de", "de"},
-        {"es_419", "es"},   {"fr_CA", "fr"},     {"hi_IN", "hi"},   {"id_ID", "in"},    {"in", "in"},
-        {"it_IT", "it"},    {"pt_BR", "pt"},     {"ru_RU", "ru"},   {"th_TH", "th"},    {"tr_TR", "tr"},
-        {"vi_VN", "vi"},    {"zh_CN", "zhs"},    {"zh-hans", "zhs"}, {"zh-hans-CN", "zhs"},
-        {"zh-Hans", "zht"}, {"zh_TW", "zht"},    {"zh", "zht"},     {"zh_cn", "zht"},   {"nl_NL", "en"},
-        {"en_US", "en"},    {"KO", "en"},        {"", "en"},        {"k", "en"},
+        {"ko", "ko"},     {"ko_KR", "ko"},  {"ja_JP", "ja"},    {"de_DE", "de"},       {"de", "de"},
+        {"es_419", "es"}, {"fr_CA", "fr"},  {"hi_IN", "hi"},    {"id_ID", "in"},       {"in", "in"},
+        {"it_IT", "it"},  {"pt_BR", "pt"},  {"ru_RU", "ru"},    {"th_TH", "th"},       {"tr_TR", "tr"},
+        {"vi_VN", "vi"},  {"zh_CN", "zhs"}, {"zh-hans", "zhs"}, {"zh-hans-CN", "zhs"}, {"zh-Hans", "zht"},
+        {"zh_TW", "zht"}, {"zh", "zht"},    {"zh_cn", "zht"},   {"nl_NL", "en"},       {"en_US", "en"},
+        {"KO", "en"},     {"", "en"},       {"k", "en"},
     };
     GameManager* gm = GameManager::getInstance();
     for (const auto& c : cases) {

@@ -77,7 +77,7 @@ TEST_F(HintTest, WithNoItemLeftTheLensShowsNothingAndTheCountStaysAtZero) {
     PlayerInfo::getInstance()->setSearchItem(-2);
     playCorridors();
     afterStart();
-    h.tap(kLens);   // the last item
+    h.tap(kLens);  // the last item
     ASSERT_EQ(stored(), 0);
     h.step();
     EXPECT_EQ(shownCount(), "");

@@ -3,8 +3,8 @@
 #include "tests/game/play/PlayFixture.h"
 
 #include "engine/Director.h"
-#include "game/menus/MainLayer.h"
 #include "game/menus/ChoicePopup.h"
+#include "game/menus/MainLayer.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST_F(Movement, ARunTakesTheBandsTimePerCell) {
     playCorridors();
     afterStart();
     // Five cells at 0.1 s: still running after 0.45 s, at rest by 0.55 s.
-    h.key(SDLK_RIGHT);   // release on the second frame; the run starts on the third
+    h.key(SDLK_RIGHT);  // release on the second frame; the run starts on the third
     h.stepSeconds(0.42f);
     EXPECT_TRUE(running());
     h.stepSeconds(0.1f);
@@ -54,12 +54,12 @@ TEST_F(Movement, ARunTakesTheBandsTimePerCell) {
 TEST_F(Movement, AMoveIntoAWallIsNoMoveAndLeavesANewerRequestAlone) {
     playCorridors();
     afterStart();
-    h.key(SDLK_DOWN);   // the start cell is walled below
+    h.key(SDLK_DOWN);  // the start cell is walled below
     h.step();
     EXPECT_EQ(scene_->getMoveRequest(), 0);
     EXPECT_FALSE(running());
     EXPECT_EQ(cellAt().x, 0);
-    EXPECT_EQ(scene_->getPlayerFigure()->getNumberOfRunningActions(), 1u);   // only the pulse
+    EXPECT_EQ(scene_->getPlayerFigure()->getNumberOfRunningActions(), 1u);  // only the pulse
 
     // Nothing of a run's end is left to happen later: a move given in the
     // very next frame runs in full.
@@ -74,7 +74,7 @@ TEST_F(Movement, ARunThatReachesTheFinishWinsAndRecordsTheLevel) {
     afterStart();
     h.key(SDLK_RIGHT);
     untilStill();
-    h.key(SDLK_UP);   // up, then right along row 3 to the finish
+    h.key(SDLK_UP);  // up, then right along row 3 to the finish
     untilStill();
     GameManager* gm = GameManager::getInstance();
     EXPECT_EQ(cellAt().x, 9);
@@ -83,7 +83,7 @@ TEST_F(Movement, ARunThatReachesTheFinishWinsAndRecordsTheLevel) {
     EXPECT_TRUE(gm->isWin());
     EXPECT_FALSE(scene_->isTouchable());
     EXPECT_EQ(PlayerInfo::getInstance()->getClearLevel(), 2);
-    EXPECT_EQ(gm->getClearGrade(), 2);   // a few seconds: three stars
+    EXPECT_EQ(gm->getClearGrade(), 2);  // a few seconds: three stars
     h.step();
     EXPECT_NE(scene_->getChildByTag(GameScene::kTagResultLayer), nullptr);
 }
@@ -116,12 +116,12 @@ TEST_F(Movement, TheGameFinishesOnceWhateverEndsItInTheSameFrame) {
     afterStart();
     GameManager* gm = GameManager::getInstance();
     scene_->finishGame(true);
-    scene_->finishGame(false);   // a time-out in the same frame
+    scene_->finishGame(false);  // a time-out in the same frame
     EXPECT_TRUE(gm->isWin());
     EXPECT_EQ(gm->getClearGrade(), 2);
     EXPECT_EQ(PlayerInfo::getInstance()->getClearLevel(), 2);
     h.step(3);
-    EXPECT_EQ(h.findAll<lv::Layer>().size(), 2u);   // the scene and one result layer
+    EXPECT_EQ(h.findAll<lv::Layer>().size(), 2u);  // the scene and one result layer
 }
 
 TEST_F(Movement, TheClockLosesTheGameAtTheLimit) {
@@ -155,16 +155,16 @@ TEST_F(Movement, AContinuedGameGoesOnFromWhereItEnded) {
         h.step(2);
         ASSERT_NE(scene_->getChildByTag(GameScene::kTagResultLayer), nullptr) << round;
         const int items = player->getSearchItem();
-        gm->setContinue(true);   // the result layer's continue offer was taken
+        gm->setContinue(true);  // the result layer's continue offer was taken
         h.step(2);
         EXPECT_EQ(scene_->getChildByTag(GameScene::kTagResultLayer), nullptr) << round;
         EXPECT_FALSE(gm->isFinishGame()) << round;
         EXPECT_TRUE(scene_->isTouchable()) << round;
         EXPECT_EQ(scene_->getElapsedSeconds(), 0) << round;
-        EXPECT_GT(scene_->getTimeBar()->getPercentage(), 99.5f) << round;   // full again, a frame drained
+        EXPECT_GT(scene_->getTimeBar()->getPercentage(), 99.5f) << round;  // full again, a frame drained
         EXPECT_EQ(scene_->getTimeBar()->getNumberOfRunningActions(), 1u) << round;
         EXPECT_EQ(player->getSearchItem(), items + 1) << round;
-        EXPECT_EQ(cellAt().x, 3) << round;   // the figure stays where the game ended
+        EXPECT_EQ(cellAt().x, 3) << round;  // the figure stays where the game ended
     }
     h.stepSeconds(1.05f);
     EXPECT_EQ(scene_->getElapsedSeconds(), 1);
@@ -181,12 +181,12 @@ namespace {
 TEST_F(Movement, AConfirmedQuitFreezesTheClockUntilTheMenu) {
     playCorridors();
     afterStart();
-    h.stepSeconds(79.55f);   // a third of a second before the time-out
+    h.stepSeconds(79.55f);  // a third of a second before the time-out
     ASSERT_EQ(scene_->getElapsedSeconds(), 79);
     h.back();
     lv::Node* pause = scene_->getChildByTag(GameScene::kTagPauseLayer);
     ASSERT_NE(pause, nullptr);
-    h.tap({240, 500});   // main menu
+    h.tap({240, 500});  // main menu
     auto* ask = dynamic_cast<ChoicePopup*>(pause->getChildByTag(0));
     ASSERT_NE(ask, nullptr);
     h.tap(ask->getYesButton()->convertToWorldSpace(ask->getYesButton()->getAnchorPointInPoints()));
@@ -200,9 +200,9 @@ TEST_F(Movement, AConfirmedQuitFreezesTheClockUntilTheMenu) {
 
 TEST_F(Movement, NothingTurnsTouchesBackOnAfterTheEnd) {
     playCorridors();
-    h.stepSeconds(0.5f);   // the start effect is still running
+    h.stepSeconds(0.5f);  // the start effect is still running
     scene_->finishGame(false);
-    h.stepSeconds(1.0f);   // ... and ends, asking for touches
+    h.stepSeconds(1.0f);  // ... and ends, asking for touches
     EXPECT_FALSE(scene_->isTouchable());
     h.key(SDLK_RIGHT);
     untilStill();

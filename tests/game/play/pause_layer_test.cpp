@@ -25,7 +25,7 @@ TEST_F(Pause, SoundButtonsTradePlaces) {
     PauseLayer* p = open();
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(PlayerInfo::getInstance()->isSound());
-    lv::Node* on = p->getMenu()->getChildByTag(PauseLayer::SoundOff);   // "sound on" switches it off
+    lv::Node* on = p->getMenu()->getChildByTag(PauseLayer::SoundOff);  // "sound on" switches it off
     lv::Node* off = p->getMenu()->getChildByTag(PauseLayer::SoundOn);
     EXPECT_EQ(on->getPosition(), (lv::Vec2{0, 200}));
     EXPECT_EQ(off->getPosition(), (lv::Vec2{0, 1450}));
@@ -53,7 +53,7 @@ TEST_F(Pause, ControlTypeButtonsMoveTheCheckMark) {
 TEST_F(Pause, NoControlTypeButtonsBeforeTheQuestionWasAsked) {
     PlayerInfo::resetForTests();
     lv::Files::instance().setWritableDir(h.dataDir());
-    PauseLayer* p = open();   // level 2: the question is not asked here
+    PauseLayer* p = open();  // level 2: the question is not asked here
     EXPECT_EQ(p->getCheckMark(), nullptr);
     EXPECT_EQ(p->getMenu()->getChildByTag(PauseLayer::Drag), nullptr);
 }
@@ -64,7 +64,7 @@ TEST_F(Pause, RetryAsksFirstAndTheBackKeyThenClosesOnlyTheQuestion) {
     auto* ask = dynamic_cast<ChoicePopup*>(p->getChildByTag(1));
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->getPopupType(), ChoicePopupType::RETRY);
-    h.back();   // closes the question, not the pause layer under it
+    h.back();  // closes the question, not the pause layer under it
     h.step();
     EXPECT_EQ(p->getChildByTag(1), nullptr);
     EXPECT_EQ(scene_->getChildByTag(GameScene::kTagPauseLayer), p);

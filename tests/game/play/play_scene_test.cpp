@@ -7,8 +7,8 @@
 
 #include "engine/Director.h"
 #include "engine/Renderer.h"
-#include "game/menus/MainLayer.h"
 #include "game/menus/ChoicePopup.h"
+#include "game/menus/MainLayer.h"
 #include "game/platform/JNIManager.h"
 
 namespace {
@@ -23,7 +23,7 @@ TEST_F(PlayScene, TheLevelPicksItsBand) {
         float cellSize, origin;
         int thickness;
         float secondsPerCell;
-        bool scaled;   // figure and gate at cellSize / 30
+        bool scaled;  // figure and gate at cellSize / 30
     };
     const Case cases[] = {
         {10, 10, 13, 47, 5, 8, 0.1f, false},           {11, 13, 17, 36, 6, 6, 0.1f, false},
@@ -150,7 +150,7 @@ TEST_F(PlayScene, ALevelFileWithoutGatesOpensAndCanBeLeft) {
     h.back();
     auto* pause = scene_->getChildByTag(GameScene::kTagPauseLayer);
     ASSERT_NE(pause, nullptr);
-    h.tap({240, 500});   // "main menu", 100 above the centre
+    h.tap({240, 500});  // "main menu", 100 above the centre
     auto* ask = dynamic_cast<ChoicePopup*>(pause->getChildByTag(0));
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->getPopupType(), ChoicePopupType::QUIT_GAME);
@@ -175,9 +175,9 @@ TEST_F(PlayScene, TheApplicationPauseOpensThePauseLayerOnce) {
 }
 
 TEST_F(PlayScene, AWinAfterThreeGamesSendsTheBreakNoticeOnce) {
-    PlayerInfo::getInstance()->setReviewPopup();   // the notice waits for the review prompt
+    PlayerInfo::getInstance()->setReviewPopup();  // the notice waits for the review prompt
     GameManager::getInstance()->setGamePlayCount(2);
-    playCorridors();   // the third game
+    playCorridors();  // the third game
     afterStart();
     h.platform().clear();
     scene_->finishGame(true);
@@ -246,7 +246,7 @@ TEST_F(PlaySceneDrawn, TheHintsRouteBlinksOverTheBoardWithoutDrawingTheWallsAgai
     GameScene* s = playCorridors();
     h.stepSeconds(1.5f);
     const int walls = int(s->getWallBatch()->getChildrenCount());
-    h.tap({380, 680});   // the lens
+    h.tap({380, 680});  // the lens
     ASSERT_GT(s->getRouteBatch()->getChildrenCount(), 0u);
     // Through the fade-in, the time on show and the blink, every frame is
     // the board's one quad and the route's, never the walls again.

@@ -67,8 +67,8 @@ TEST_F(PlayStartTest, StartsTheStageGameAndLeavesToTheMainMenu) {
     afterStart();
     s->finishGame(false);
     h.step(2);
-    h.back();   // declines the continue offer
-    h.back();   // leaves
+    h.back();  // declines the continue offer
+    h.back();  // leaves
     h.stepSeconds(0.5f);
     EXPECT_EQ(h.sceneName(), MainLayer::kSceneName);
 }
@@ -102,7 +102,7 @@ namespace {
 TEST(PlayStartFirst, TheTermsComeBeforeAnyGame) {
     HarnessOptions o;
     o.draw = false;
-    o.answers.language = "ko_KR";   // a Korean player who has not agreed yet
+    o.answers.language = "ko_KR";  // a Korean player who has not agreed yet
     Harness h(o);
     ASSERT_EQ(h.sceneName(), "AgreeScene");
     EXPECT_FALSE(PlayStart::startStageGame(7));

@@ -5,8 +5,8 @@
 
 #include <bit>
 #include <chrono>
-#include <fstream>
 #include <cmath>
+#include <fstream>
 #include <set>
 
 #include "engine/Director.h"
@@ -76,7 +76,7 @@ TEST_F(ReplayScene, TheReplaysWrittenLongestAgoGoOnceTheFolderIsFull) {
         std::ofstream(name, std::ios::binary) << filler;
         std::filesystem::last_write_time(name, now - std::chrono::minutes(60 - i));
     }
-    std::ofstream(replays() + "notes.txt") << filler;   // not a replay: never counted, never removed
+    std::ofstream(replays() + "notes.txt") << filler;  // not a replay: never counted, never removed
     clearCorridors();
     std::uintmax_t total = 0;
     for (const auto& e : std::filesystem::directory_iterator(replays()))
@@ -94,7 +94,7 @@ TEST_F(ReplayScene, TheReplaysWrittenLongestAgoGoOnceTheFolderIsFull) {
 TEST_F(ReplayScene, ALostGameIsTheLastButNoBestAndNoGameEndedFromOutsideIsKept) {
     playCorridors();
     afterStart();
-    h.stepSeconds(80.5f);   // the clock runs out
+    h.stepSeconds(80.5f);  // the clock runs out
     ASSERT_TRUE(GameManager::getInstance()->isFinishGame());
     ASSERT_TRUE(exists("last.lvr"));
     EXPECT_FALSE(kept("last.lvr")->outcome.won);
@@ -112,12 +112,14 @@ TEST_F(ReplayScene, APlayedBackReplayEndsOnTheSameResultAndRecordsNothing) {
     GameManager* gm = GameManager::getInstance();
     PlayerInfo* player = PlayerInfo::getInstance();
     GameManager::getInstance()->setGameMode(GameMode::TimeAttack);
-    serveLevel(600, [] {
-        const LevelBand& b = levelBand(600);
-        LevelFile f(b.cellsAcross, b.cellsUp);
-        f.start(0, 0).finish(5, 0).corridor(0, 0, 4, 5);
-        return f;
-    }().bytes());
+    serveLevel(600,
+               [] {
+                   const LevelBand& b = levelBand(600);
+                   LevelFile f(b.cellsAcross, b.cellsUp);
+                   f.start(0, 0).finish(5, 0).corridor(0, 0, 4, 5);
+                   return f;
+               }()
+                   .bytes());
     build(600);
     afterStart();
     h.step(17);
@@ -126,7 +128,7 @@ TEST_F(ReplayScene, APlayedBackReplayEndsOnTheSameResultAndRecordsNothing) {
     ASSERT_TRUE(gm->isWin());
     const float clear = gm->getTimeAttackClearTime();
     ASSERT_EQ(player->getBestTimeAttackTime(), clear);
-    player->setBestTimeAttackTime(0.5f);   // a better best since
+    player->setBestTimeAttackTime(0.5f);  // a better best since
     const std::string best = replays() + "time-attack-0600.lvr";
     ASSERT_TRUE(std::filesystem::exists(replays() + "time-attack.lvr"));
 
@@ -156,7 +158,7 @@ TEST_F(ReplayScene, ALostGamePlayedBackOffersNoContinueAndSpendsNone) {
     player->setContinueFreeCount(1);
     playCorridors();
     afterStart();
-    h.stepSeconds(80.5f);   // the clock runs out
+    h.stepSeconds(80.5f);  // the clock runs out
     for (int i = 0; i < 300 && !h.find<GameoverLayer>(); ++i) h.step();
     ASSERT_NE(h.find<GameoverLayer>(), nullptr);
     ASSERT_NE(h.find<GameoverLayer>()->getContinueOffer(), nullptr) << "the game itself offers one";
@@ -260,7 +262,8 @@ TEST_F(ReplayScene, ARunThePlatformHandsOverIsRacedAsTheGhost) {
     ReplayStore::setGhostShown(false);
     const std::string file = h.dataDir() + "world-best.lvr";
     const std::vector<std::uint8_t> bytes = encodeReplay(world);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
     // A file the game cannot play changes nothing.
     const std::string damaged = h.dataDir() + "damaged.lvr";

@@ -11,14 +11,14 @@ TEST(StageGrade, EachBandsEdgesInSinglePrecision) {
         int level, seconds, grade;
     };
     const Case cases[] = {
-        {10, 0, 2},    {10, 19, 2},   {10, 20, 1},   {10, 39, 1},   {10, 40, 0},  {10, 80, 0},
-        {11, 16, 2},   {11, 17, 1},   {30, 39, 1},   {30, 40, 0},   // 0.21 x 80 = 16.8
-        {31, 19, 2},   {31, 20, 1},   // 0.25 x 80 = 20
-        {51, 21, 2},   {51, 22, 1},   {70, 47, 1},   {70, 48, 0},   // 0.22 x 96 = 21.12
-        {71, 24, 2},   {71, 25, 1},   {100, 51, 1},  {100, 52, 0},  // 0.24 x 104 = 24.96
-        {101, 35, 2},  {101, 36, 1},  {200, 71, 1},  {200, 72, 0},  // 0.3 x 120 = 36
-        {201, 71, 2},  {201, 72, 1},  {500, 89, 1},  {500, 90, 0},  // 0.48 x 150 = 72
-        {501, 140, 2}, {501, 141, 1}, {1000, 158, 1}, {1000, 159, 0},  // 140.4, 158.4
+        {10, 0, 2},    {10, 19, 2},   {10, 20, 1},    {10, 39, 1},    {10, 40, 0},
+        {10, 80, 0},   {11, 16, 2},   {11, 17, 1},    {30, 39, 1},    {30, 40, 0},  // 0.21 x 80 = 16.8
+        {31, 19, 2},   {31, 20, 1},                                                 // 0.25 x 80 = 20
+        {51, 21, 2},   {51, 22, 1},   {70, 47, 1},    {70, 48, 0},                  // 0.22 x 96 = 21.12
+        {71, 24, 2},   {71, 25, 1},   {100, 51, 1},   {100, 52, 0},                 // 0.24 x 104 = 24.96
+        {101, 35, 2},  {101, 36, 1},  {200, 71, 1},   {200, 72, 0},                 // 0.3 x 120 = 36
+        {201, 71, 2},  {201, 72, 1},  {500, 89, 1},   {500, 90, 0},                 // 0.48 x 150 = 72
+        {501, 140, 2}, {501, 141, 1}, {1000, 158, 1}, {1000, 159, 0},               // 140.4, 158.4
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GameScene::stageGrade(levelBand(c.level), c.seconds, true), c.grade)
@@ -30,14 +30,14 @@ TEST(StageGrade, EachBandsEdgesInSinglePrecision) {
 using StageTimer = PlayTest;
 
 TEST_F(StageTimer, MarksGoDarkTheAlarmRingsAndTheLimitLoses) {
-    playCorridors();   // level 2: 80 s, marks at 19 and 40, alarm at 70
-    h.stepSeconds(1.25f);   // the clock starts as the start effect ends
+    playCorridors();       // level 2: 80 s, marks at 19 and 40, alarm at 70
+    h.stepSeconds(1.25f);  // the clock starts as the start effect ends
     struct Expect {
         int second;
         bool threeStarLit, twoStarLit, alarm;
     };
     const Expect timeline[] = {
-        {18, true, true, false}, {19, false, true, false}, {39, false, true, false},
+        {18, true, true, false},   {19, false, true, false},  {39, false, true, false},
         {40, false, false, false}, {69, false, false, false}, {70, false, false, true},
     };
     for (const Expect& e : timeline) {
@@ -57,14 +57,15 @@ TEST_F(StageTimer, MarksGoDarkTheAlarmRingsAndTheLimitLoses) {
 }
 
 TEST_F(StageTimer, TheStarMarksOfEveryBandStandApart) {
-    PlayerInfo::getInstance()->setControlPopup();   // no question over the larger levels
+    PlayerInfo::getInstance()->setControlPopup();  // no question over the larger levels
     for (int level : {2, 20, 40, 60, 80, 150, 300, 900}) {
         SCOPED_TRACE(level);
         build(level);
         ASSERT_NE(scene_, nullptr);
         for (int a = 0; a < 3; ++a)
             for (int b = a + 1; b < 3; ++b)
-                EXPECT_FALSE(scene_->getStarMark(a)->getBoundingBox().intersects(scene_->getStarMark(b)->getBoundingBox()))
+                EXPECT_FALSE(
+                    scene_->getStarMark(a)->getBoundingBox().intersects(scene_->getStarMark(b)->getBoundingBox()))
                     << a << " and " << b;
         const lv::Rect bar = scene_->getTimeBar()->getBoundingBox();
         for (int i = 1; i < 3; ++i) EXPECT_LE(scene_->getStarMark(i)->getBoundingBox().maxX(), bar.maxX());
@@ -91,7 +92,7 @@ TEST_F(StageTimer, ThePauseButtonStopsTheClock) {
     playCorridors();
     afterStart();
     h.stepSeconds(2.1f);
-    h.tap({450, 690});   // the pause button, top right
+    h.tap({450, 690});  // the pause button, top right
     ASSERT_NE(scene_->getChildByTag(GameScene::kTagPauseLayer), nullptr);
     const int before = scene_->getElapsedSeconds();
     const float bar = scene_->getTimeBar()->getPercentage();

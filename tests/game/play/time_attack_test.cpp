@@ -5,14 +5,14 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/game/play/RoutePlayer.h"
 #include "desktop/shell/Options.h"
 #include "game/platform/JNIManager.h"
 #include "game/play/PauseLayer.h"
 #include "game/play/TimeAttack.h"
 #include "game/play/TimeAttackHud.h"
-#include "game/ui/FocusNavigator.h"
 #include "game/results/GameoverLayer.h"
+#include "game/ui/FocusNavigator.h"
+#include "tests/game/play/RoutePlayer.h"
 
 namespace {
 
@@ -76,7 +76,8 @@ protected:
         EXPECT_LE(fractionBox.maxX(), pillBox.maxX() - TimeAttackHud::kEndRoom + 0.5f) << pill;
         EXPECT_LE(timeBox.maxX(), fractionBox.minX() + 0.5f) << pill;
         // A line's box is taller than its digits: its middle is what sits in the pill.
-        for (const lv::Rect& r : {timeBox, fractionBox}) EXPECT_TRUE(pillBox.containsPoint({r.midX(), r.midY()})) << pill;
+        for (const lv::Rect& r : {timeBox, fractionBox})
+            EXPECT_TRUE(pillBox.containsPoint({r.midX(), r.midY()})) << pill;
     }
 };
 
@@ -155,7 +156,7 @@ TEST_F(TimeAttackTest, TheClockRunsEveryFrameFromTheStartEffectAndStopsWhilePaus
 TEST_F(TimeAttackTest, AClearIsTimedRecordedAndReportedAndOpensTheResultAtOnce) {
     GameManager* gm = GameManager::getInstance();
     startTimeAttack();
-    gm->setGamePlayCount(5);   // a stage win would send the break notice now
+    gm->setGamePlayCount(5);  // a stage win would send the break notice now
     RoutePlayer player(h, scene_);
     ASSERT_TRUE(player.playToGoal(120.0f));
     const float clear = scene_->getTimeAttackClock();

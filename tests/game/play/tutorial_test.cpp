@@ -32,8 +32,7 @@ protected:
         if (!c) return found;
         std::function<void(lv::Node*)> walk = [&](lv::Node* n) {
             auto* l = dynamic_cast<lv::Label*>(n);
-            if (l && !(l->getParent() == c && l->getTag() == NotePanel::kTagText))
-                found.insert(l->getString());
+            if (l && !(l->getParent() == c && l->getTag() == NotePanel::kTagText)) found.insert(l->getString());
             for (lv::Node* child : n->getChildren()) walk(child);
         };
         walk(c);
@@ -106,7 +105,7 @@ TEST_F(TutorialTest, TheTaughtSwipesClearLevelOne) {
 
 TEST_F(TutorialTest, TheCaptionTeachesEachMoveWithTheDeviceUsedLast) {
     const std::string down = "\u2193", right = "\u2192";
-    ASSERT_TRUE(KeyBindings::instance().bind(GameAction::Down, lv::KeyCode(int(lv::KeyCode::A) + 9)));   // J
+    ASSERT_TRUE(KeyBindings::instance().bind(GameAction::Down, lv::KeyCode(int(lv::KeyCode::A) + 9)));  // J
     lv::noteInputDevice(lv::InputDevice::Keyboard);
     play(1);
     untilTaught();

@@ -72,8 +72,8 @@ TEST_F(AchievementsTest, StarTotalCrossingThresholds) {
     player()->load();
     player()->setClearGrade(1000, 3);
     EXPECT_EQ(player()->getTotalStar(), 3000);
-    EXPECT_EQ(reached(player()), (Keys{"achi_10star", "achi_100star", "achi_300star", "achi_500star",
-                                      "achi_1000star", "achi_2000star", "achi_3000star"}));
+    EXPECT_EQ(reached(player()), (Keys{"achi_10star", "achi_100star", "achi_300star", "achi_500star", "achi_1000star",
+                                       "achi_2000star", "achi_3000star"}));
 }
 
 TEST_F(AchievementsTest, WinsMarkUpToOneHundredNeverTheThousand) {
@@ -124,23 +124,24 @@ TEST_F(AchievementsTest, SendAllAsksForReachedUnreportedInCodeOrderThenTotals) {
     player()->load();
     EXPECT_TRUE((player()->sendAllAchievement(), sent().empty()));
 
-    player()->setClearLevel(5);                 // 30, 31, 32
-    player()->setClearGrade(5, 3);              // nothing yet
-    player()->setClearLevelDarkMode(100);       // 109, 110
-    player()->setDarkModePerfectClear(4);       // 112
+    player()->setClearLevel(5);            // 30, 31, 32
+    player()->setClearGrade(5, 3);         // nothing yet
+    player()->setClearLevelDarkMode(100);  // 109, 110
+    player()->setDarkModePerfectClear(4);  // 112
     player()->setDarkModePoint(4, 250);
     player()->setDarkModePoint(9, 30);
     player()->setBestTimeAttackTime(83.4567f);
     player()->loadCloud(1, 7);
-    player()->win();                            // 47
+    player()->win();  // 47
     player()->achievementComplete(31);
     player()->achievementComplete(110);
-    player()->achievementComplete(51);          // does not stop the count report
+    player()->achievementComplete(51);  // does not stop the count report
     clearSent();
 
     player()->sendAllAchievement();
-    EXPECT_EQ(sent(), (std::vector<Sent>{{30, {}}, {32, {}}, {47, {}}, {109, {}}, {112, {}},
-                                         {115, {280}}, {104, {83456}}, {51, {2}}}));
+    EXPECT_EQ(sent(),
+              (std::vector<Sent>{
+                  {30, {}}, {32, {}}, {47, {}}, {109, {}}, {112, {}}, {115, {280}}, {104, {83456}}, {51, {2}}}));
 
     // With everything reported, only the totals remain.
     for (const Achievement& a : kAchievements) player()->achievementComplete(a.code);

@@ -153,8 +153,7 @@ TEST_F(DataSafetyTest, APassingFailureToOpenTheStoreLeavesItUntouched) {
     const Case cases[] = {
         {"too many open files, one left", takeDescriptors(1), giveBack, true},
         {"too many open files, none left", takeDescriptors(0), giveBack, false},
-        {"a folder where the log goes",
-         [](const std::string& d) { fs::create_directory(d + "settings.db-wal"); },
+        {"a folder where the log goes", [](const std::string& d) { fs::create_directory(d + "settings.db-wal"); },
          [](const std::string& d) { fs::remove(d + "settings.db-wal"); }, true},
     };
     for (const Case& c : cases) {
@@ -193,8 +192,7 @@ TEST_F(DataSafetyTest, AProgressFileThatCannotBeReadIsNeverOverwritten) {
         bool unprivileged;
     };
     const Case cases[] = {
-        {"no permission",
-         [](const std::string& d) { ::chmod((d + "leveldata.dat").c_str(), 0); },
+        {"no permission", [](const std::string& d) { ::chmod((d + "leveldata.dat").c_str(), 0); },
          [](const std::string& d) { ::chmod((d + "leveldata.dat").c_str(), 0644); }, true},
         {"a link out of the data folder",
          [](const std::string& d) {

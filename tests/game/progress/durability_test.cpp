@@ -26,8 +26,7 @@ bool runAndKill(const std::string& dir, const std::string& op) {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string program = PROGRESS_CHILD;
-    std::vector<char*> argv = {program.data(), const_cast<char*>(dir.c_str()), const_cast<char*>(op.c_str()),
-                               nullptr};
+    std::vector<char*> argv = {program.data(), const_cast<char*>(dir.c_str()), const_cast<char*>(op.c_str()), nullptr};
     pid_t pid = 0;
     int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -98,8 +97,8 @@ std::string progressSeen(const std::string& dir) {
     PlayerInfo* p = PlayerInfo::getInstance();
     p->load();
     std::ostringstream out;
-    out << "clear " << p->getClearLevel() << " dark " << p->getClearLevelDarkMode() << " stars "
-        << p->getTotalStar() << " grades";
+    out << "clear " << p->getClearLevel() << " dark " << p->getClearLevelDarkMode() << " stars " << p->getTotalStar()
+        << " grades";
     for (int n = 1; n <= 10; ++n) out << ' ' << p->getClearGrade(n);
     out << " points";
     for (int k = 1; k <= 5; ++k) out << ' ' << p->getDarkModeBestPoint(k) << '/' << p->getDarkModePerfectClear(k);
@@ -110,9 +109,7 @@ std::string progressSeen(const std::string& dir) {
 }
 
 // Whether strace can run and kill a child here (it needs ptrace).
-bool straceWorks() {
-    return std::system("strace -f -qq -o /dev/null -e trace=none true >/dev/null 2>&1") == 0;
-}
+bool straceWorks() { return std::system("strace -f -qq -o /dev/null -e trace=none true >/dev/null 2>&1") == 0; }
 
 // The player so far, in `start`: six stages and three dark stages cleared.
 void makeStartingPlayer(PlayerInfo* p, const std::string& dir, const std::filesystem::path& start) {
@@ -137,9 +134,10 @@ void makeStartingPlayer(PlayerInfo* p, const std::string& dir, const std::filesy
 int childUnderStrace(const std::filesystem::path& run, const std::string& op, const std::string& call,
                      const std::string& inject) {
     // The leak checker cannot run under ptrace; the other runs check leaks.
-    std::string cmd = call.empty() ? std::string()
-                                   : "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o /dev/null -e trace=" +
-                                         call + " -e inject=" + call + ":" + inject + " ";
+    std::string cmd =
+        call.empty() ? std::string()
+                     : "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o /dev/null -e trace=" + call +
+                           " -e inject=" + call + ":" + inject + " ";
     cmd += std::string("'") + PROGRESS_CHILD + "' '" + run.string() + "/' " + op + " >/dev/null 2>&1";
     return std::system(cmd.c_str());
 }
@@ -156,7 +154,8 @@ TEST_F(DurabilityTest, AGameEndKilledAtEveryWriteLeavesTheStateBeforeOrAfter) {
     const std::string before = progressSeen(start.string() + "/");
     ASSERT_EQ(progressSeen(start.string() + "/"), before) << "loading alone changes nothing";
 
-    const std::vector<std::string> points = {"write", "pwrite64", "fsync", "fdatasync", "rename", "renameat", "renameat2"};
+    const std::vector<std::string> points = {"write",  "pwrite64", "fsync",    "fdatasync",
+                                             "rename", "renameat", "renameat2"};
     for (const std::string op : {"stageClear", "darkClear"}) {
         SCOPED_TRACE(op);
         const std::filesystem::path run = std::filesystem::path(dir_) / ("run-" + op);
@@ -182,8 +181,8 @@ TEST_F(DurabilityTest, AGameEndKilledAtEveryWriteLeavesTheStateBeforeOrAfter) {
                                     (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL);
                 ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "status " << status;
                 const std::string seen = progressSeen(run.string() + "/");
-                EXPECT_TRUE(seen == before || seen == after) << "between:\n  " << seen << "\nbefore:\n  " << before
-                                                             << "\nafter:\n  " << after;
+                EXPECT_TRUE(seen == before || seen == after)
+                    << "between:\n  " << seen << "\nbefore:\n  " << before << "\nafter:\n  " << after;
                 // Once the game ends before the n-th call, every point of it was tried.
                 if (!killed) break;
                 ++kills;

@@ -2,8 +2,8 @@
 #include <functional>
 #include <limits>
 
-#include "tests/game/progress/ProgressFixture.h"
 #include "game/play/GameManager.h"
+#include "tests/game/progress/ProgressFixture.h"
 
 namespace {
 
@@ -63,9 +63,8 @@ TEST_F(PlayerInfoTest, LoadReadsEveryItemFromItsKey) {
     auto& s = lv::Settings::instance();
     s.setFloat("bestTimeAttackTime", 75.5f);
     const std::pair<const char*, int> ints[] = {
-        {"clearLevel", 321},  {"clearLeveldarkmode", 45}, {"winCount", 12},      {"loseCount", 34},
-        {"searchItem", 8},    {"continueFree", 0},        {"attendance", 20001}, {"appStartCounter", 17},
-        {"controlType", 5},
+        {"clearLevel", 321}, {"clearLeveldarkmode", 45}, {"winCount", 12},        {"loseCount", 34},  {"searchItem", 8},
+        {"continueFree", 0}, {"attendance", 20001},      {"appStartCounter", 17}, {"controlType", 5},
     };
     for (const auto& [key, value] : ints) s.setInt(key, value);
     const std::pair<const char*, bool> bools[] = {
@@ -85,9 +84,9 @@ TEST_F(PlayerInfoTest, LoadReadsEveryItemFromItsKey) {
     p->load();
     EXPECT_EQ(p->getBestTimeAttackTime(), 75.5f);
     const int got[] = {
-        p->getClearLevel(), p->getClearLevelDarkMode(), p->getWinCount(),      p->getLoseCount(),
-        p->getSearchItem(), p->getFreeContinueCount(),  p->getLastAttendanceDay(), p->appStartCount(),
-        p->getControlType(),
+        p->getClearLevel(),        p->getClearLevelDarkMode(), p->getWinCount(),
+        p->getLoseCount(),         p->getSearchItem(),         p->getFreeContinueCount(),
+        p->getLastAttendanceDay(), p->appStartCount(),         p->getControlType(),
     };
     static_assert(std::size(got) == std::size(ints));
     for (size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(got[i], ints[i].second) << ints[i].first;
@@ -224,8 +223,8 @@ TEST_F(PlayerInfoTest, CountersStopAtTheEndsOfTheirRange) {
          [](PlayerInfo* p) { return p->appStartCount(); }, kMax},
         {"wins", "winCount", kMax, [](PlayerInfo* p) { p->win(); }, [](PlayerInfo* p) { return p->getWinCount(); },
          kMax},
-        {"losses", "loseCount", kMax, [](PlayerInfo* p) { p->lose(); },
-         [](PlayerInfo* p) { return p->getLoseCount(); }, kMax},
+        {"losses", "loseCount", kMax, [](PlayerInfo* p) { p->lose(); }, [](PlayerInfo* p) { return p->getLoseCount(); },
+         kMax},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,11 +288,7 @@ TEST_F(PlayerInfoTest, StarsOnlyImproveAndALostGameWritesNothing) {
     };
     const Step steps[] = {
         {0, 0, false},  // a lost game
-        {2, 2, true},
-        {1, 2, false},
-        {3, 3, true},
-        {2, 3, false},
-        {3, 3, false},
+        {2, 2, true},  {1, 2, false}, {3, 3, true}, {2, 3, false}, {3, 3, false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.stars);
@@ -390,12 +385,12 @@ TEST_F(PlayerInfoTest, BestTimeKeepsTheSmallerAndAlwaysReportsIt) {
         std::vector<Sent> sent;
     };
     const Step steps[] = {
-        {0.0f, 0.0f, true, {}},                       // 0.0 stored means no time yet
-        {61.2345f, 61.2345f, true, {{104, {61234}}}}, // first real time
+        {0.0f, 0.0f, true, {}},                        // 0.0 stored means no time yet
+        {61.2345f, 61.2345f, true, {{104, {61234}}}},  // first real time
         {61.2345f, 61.2345f, false, {{104, {61234}}}},
         {70.0f, 61.2345f, false, {{104, {61234}}}},
         {59.999f, 59.999f, true, {{104, {59999}}}},
-        {-1.0f, 59.999f, false, {{104, {59999}}}},    // no clear time at all
+        {-1.0f, 59.999f, false, {{104, {59999}}}},  // no clear time at all
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.seconds);
@@ -426,17 +421,19 @@ TEST_F(PlayerInfoTest, ReportsGoOutBeforeOrAfterTheirSave) {
         std::function<std::optional<double>()> probe;
         std::vector<Report> expected;
     };
-    auto committedKey = [this](const char* key) {
-        return [this, key] { return committed(key); };
-    };
+    auto committedKey = [this](const char* key) { return [this, key] { return committed(key); }; };
     const std::vector<Case> cases = {
-        {"win", [](PlayerInfo* p) { p->win(); }, committedKey("winCount"),
+        {"win",
+         [](PlayerInfo* p) { p->win(); },
+         committedKey("winCount"),
          {{Form::Integer, {51, {5}}, 4}, {Form::Integer2, {56, {5, 2}}, 5}}},
-        {"lose", [](PlayerInfo* p) { p->lose(); }, committedKey("loseCount"),
-         {{Form::Integer2, {56, {4, 3}}, 3}}},
-        {"setBestTimeAttackTime", [](PlayerInfo* p) { p->setBestTimeAttackTime(20.5f); },
-         committedKey("bestTimeAttackTime"), {{Form::Integer, {104, {20500}}, 20.5}}},
-        {"setDarkModePoint", [](PlayerInfo* p) { p->setDarkModePoint(2, 50); },
+        {"lose", [](PlayerInfo* p) { p->lose(); }, committedKey("loseCount"), {{Form::Integer2, {56, {4, 3}}, 3}}},
+        {"setBestTimeAttackTime",
+         [](PlayerInfo* p) { p->setBestTimeAttackTime(20.5f); },
+         committedKey("bestTimeAttackTime"),
+         {{Form::Integer, {104, {20500}}, 20.5}}},
+        {"setDarkModePoint",
+         [](PlayerInfo* p) { p->setDarkModePoint(2, 50); },
          [this]() -> std::optional<double> {
              auto file = readFile("darkmodedata.dat");
              if (!file || file->size() < 8) return std::nullopt;

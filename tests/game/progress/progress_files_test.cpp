@@ -203,10 +203,14 @@ TEST_F(ProgressFilesTest, AnInterruptedWritesTemporaryIsRemovedAtTheNextStart) {
     ASSERT_GE(writer, 0);
     if (writer == 0) {
         // Dies of SIGXFSZ inside its write, as if killed there.
-        struct rlimit none {0, 0};
+        struct rlimit none {
+            0, 0
+        };
         ::setrlimit(RLIMIT_CORE, &none);
         ::signal(SIGXFSZ, SIG_DFL);
-        struct rlimit tiny {300, 300};
+        struct rlimit tiny {
+            300, 300
+        };
         ::setrlimit(RLIMIT_FSIZE, &tiny);
         player()->saveLevelData();
         ::_exit(0);

@@ -123,8 +123,9 @@ TEST_F(SettingsTest, OutOfRangeNumbersReadAsTheNearestValue) {
         int asInt;
     };
     const Case cases[] = {
-        {"wide", 2147483647}, {"wideNeg", -2147483647 - 1}, {"huge", 2147483647}, {"big", 2147483647},
-        {"bigNeg", -2147483647 - 1}, {"nan", -7}, {"fraction", -2},
+        {"wide", 2147483647}, {"wideNeg", -2147483647 - 1}, {"huge", 2147483647},
+        {"big", 2147483647},  {"bigNeg", -2147483647 - 1},  {"nan", -7},
+        {"fraction", -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -307,9 +308,9 @@ TEST_F(SettingsTest, TableOfAnotherLayoutIsMovedAsideKeepingWhatCanBeRead) {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(path("settings.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                  nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_open_v2(path("settings.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+            SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db, c.schema, nullptr, nullptr, nullptr), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db, c.rows, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close_v2(db);

@@ -60,7 +60,8 @@ TEST(CatalogueIndex, FindsTheCategoryOfThisApplication) {
         {"found", R"({"APPS":{"com.quintar.lumivale":"PUZZLE"},"CATEGORYS":{"PUZZLE":"https://c/p.json"}})",
          "https://c/p.json"},
         {"category none", R"({"APPS":{"com.quintar.lumivale":"NoNe"},"CATEGORYS":{"NoNe":"https://c"}})", nullptr},
-        {"category beginning with none", R"({"APPS":{"com.quintar.lumivale":"nonesuch"},"CATEGORYS":{"nonesuch":"https://c"}})", nullptr},
+        {"category beginning with none",
+         R"({"APPS":{"com.quintar.lumivale":"nonesuch"},"CATEGORYS":{"nonesuch":"https://c"}})", nullptr},
         {"short category", R"({"APPS":{"com.quintar.lumivale":"no"},"CATEGORYS":{"no":"https://c/n.json"}})",
          "https://c/n.json"},
         {"not listed", R"({"APPS":{"com.other":"PUZZLE"},"CATEGORYS":{"PUZZLE":"https://c"}})", nullptr},
@@ -103,7 +104,8 @@ TEST(CatalogueBody, ReadsEveryValueByItsType) {
     EXPECT_EQ(c.entries[1].package, "empty");
 
     ASSERT_TRUE(parseCatalogue(R"({"BG_IMG_URL_ROW":"https://c/row","PACKAGE":[{"iOS_APPID":"id1",
-        "IOS_DENY_CONTRY_CODE":"KR","IMG_URL":"https://c/b"}],"RATE":250})", Os::Ios, false, c));
+        "IOS_DENY_CONTRY_CODE":"KR","IMG_URL":"https://c/b"}],"RATE":250})",
+                               Os::Ios, false, c));
     EXPECT_EQ(c.images[0], "https://c/row");
     EXPECT_EQ(c.entries[0].package, "id1");
     EXPECT_EQ(c.entries[0].deny, "KR");

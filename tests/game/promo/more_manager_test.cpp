@@ -59,9 +59,10 @@ struct Sample {
 
     std::string catalogue(const std::string& base) const {
         std::string s = R"({"RATE":)" + std::to_string(rate) + R"(,"DENY_APPID":"com.other.app",)";
-        const char* slots[] = {"BG_IMG_URL_COL", "GOTIT_IMG_URL", "ICONBACK_IMG_URL", "MORE_IMG_URL",
-                               "START_IMG_URL", "X_IMG_URL"};
-        for (int i = 0; i < 6; ++i) s += std::string("\"") + slots[i] + "\":\"" + base + "/img/" + std::to_string(i) + "\",";
+        const char* slots[] = {"BG_IMG_URL_COL", "GOTIT_IMG_URL", "ICONBACK_IMG_URL",
+                               "MORE_IMG_URL",   "START_IMG_URL", "X_IMG_URL"};
+        for (int i = 0; i < 6; ++i)
+            s += std::string("\"") + slots[i] + "\":\"" + base + "/img/" + std::to_string(i) + "\",";
         s += R"("BG_IMG_URL_ROW":"empty","PACKAGE":[)";
         for (int i = 0; i < icons; ++i) {
             const std::string at = address ? address(i) : base + "/icon/" + std::to_string(i);
@@ -188,12 +189,13 @@ TEST_F(CatalogueTest, BecomesReadyAndCachesEveryPictureInItsOwnFolder) {
         if (!before.count(f)) added.insert(f);
     std::set<std::string> expected;
     for (int i = 0; i < 6; ++i)
-        expected.insert(std::string(MoreManager::kCacheFolder) + Sha256::hex(server.url("/img/" + std::to_string(i) + ".png")) + ".png");
+        expected.insert(std::string(MoreManager::kCacheFolder) +
+                        Sha256::hex(server.url("/img/" + std::to_string(i) + ".png")) + ".png");
     for (int i = 0; i < 14; ++i)
-        expected.insert(std::string(MoreManager::kCacheFolder) + Sha256::hex(server.url("/icon/" + std::to_string(i) + ".png")) + ".png");
+        expected.insert(std::string(MoreManager::kCacheFolder) +
+                        Sha256::hex(server.url("/icon/" + std::to_string(i) + ".png")) + ".png");
     EXPECT_EQ(added, expected);
-    EXPECT_EQ(readFile(cached(Sha256::hex(server.url("/icon/3.png")) + ".png")),
-              gamePictures()[9]);
+    EXPECT_EQ(readFile(cached(Sha256::hex(server.url("/icon/3.png")) + ".png")), gamePictures()[9]);
 
     _IconInfo list[MoreManager::kIcons];
     _MoreEtcImgInfo extras;
@@ -250,8 +252,10 @@ TEST_F(CatalogueTest, CountryFiltersDecideWhetherTwelveRemain) {
     // Two of the thirteen are not shown in Korea or Japan.
     std::string body = s.catalogue(server.url(""));
     for (int i : {0, 1}) {
-        const std::string from = "app" + std::to_string(i) + R"(","AOS_ALLOW_CONTRY_CODE":"all","AOS_DENY_CONTRY_CODE":"empty")";
-        body.replace(body.find(from), from.size(), "app" + std::to_string(i) + R"(","AOS_ALLOW_CONTRY_CODE":"all","AOS_DENY_CONTRY_CODE":"KR|JP")");
+        const std::string from =
+            "app" + std::to_string(i) + R"(","AOS_ALLOW_CONTRY_CODE":"all","AOS_DENY_CONTRY_CODE":"empty")";
+        body.replace(body.find(from), from.size(),
+                     "app" + std::to_string(i) + R"(","AOS_ALLOW_CONTRY_CODE":"all","AOS_DENY_CONTRY_CODE":"KR|JP")");
     }
     serve(s);
     server.route("/cat/puzzle.json", {200, body});
@@ -273,13 +277,17 @@ TEST_F(CatalogueTest, InstalledApplicationsAreMarked) {
     start();
     settle();
     ASSERT_TRUE(more()->catalogueReady);
-    for (const _IconInfo& icon : more()->icons) EXPECT_EQ(icon.state, icon.package == "com.example.app4") << icon.package;
+    for (const _IconInfo& icon : more()->icons)
+        EXPECT_EQ(icon.state, icon.package == "com.example.app4") << icon.package;
 }
 
 TEST_F(CatalogueTest, BrokenAnswersLeaveItNotReady) {
     const auto& pics = gamePictures();
     std::string hugePng = pics[0];
-    hugePng[16] = 0; hugePng[17] = 0; hugePng[18] = 0x07; hugePng[19] = 0xD0;  // 2000 wide
+    hugePng[16] = 0;
+    hugePng[17] = 0;
+    hugePng[18] = 0x07;
+    hugePng[19] = 0xD0;  // 2000 wide
     std::string manyEntries;
     {
         Sample s;
@@ -297,7 +305,8 @@ TEST_F(CatalogueTest, BrokenAnswersLeaveItNotReady) {
         {"index 204", "/moregame/main.json", {204, ""}},
         {"index 201 with a body", "/moregame/main.json", {201, Sample::index(server.url("/cat/puzzle.json"))}},
         {"index malformed", "/moregame/main.json", {200, "{\"APPS\":"}},
-        {"index over 256 KB", "/moregame/main.json",
+        {"index over 256 KB",
+         "/moregame/main.json",
          {200, Sample::index(server.url("/cat/puzzle.json")) + std::string(256 * 1024, ' ')}},
         {"index of wrong types", "/moregame/main.json", {200, R"({"APPS":[1,2],"CATEGORYS":7})"}},
         {"index stalls past the time-out", "/moregame/main.json", {200, "", 0, TestHttpServer::Ending::Stall}},
@@ -306,8 +315,7 @@ TEST_F(CatalogueTest, BrokenAnswersLeaveItNotReady) {
         {"catalogue 404", "/cat/puzzle.json", {404, ""}},
         {"catalogue of more than 100 entries", "/cat/puzzle.json", {200, manyEntries}},
         {"catalogue an array", "/cat/puzzle.json", {200, "[]"}},
-        {"catalogue denies this application", "/cat/puzzle.json",
-         {200, R"({"DENY_APPID":"a|com.quintar.lumivale"})"}},
+        {"catalogue denies this application", "/cat/puzzle.json", {200, R"({"DENY_APPID":"a|com.quintar.lumivale"})"}},
         {"a picture truncated", "/icon/5.png", {200, pics[11].substr(0, pics[11].size() / 2)}},
         {"a picture of garbage", "/img/2.png", {200, std::string(5000, 'g')}},
         {"a picture 2000 wide", "/icon/7.png", {200, hugePng}},
@@ -342,17 +350,25 @@ TEST_F(CatalogueTest, BrokenAnswersLeaveItNotReady) {
 TEST_F(CatalogueTest, AddressesNeverDecideAPath) {
     // Hostile and colliding addresses: all land in the cache folder under
     // names of their own, and the catalogue still becomes ready.
-    const std::vector<std::string> paths = {
-        "/icon/../../../../escape",  "/a/same",      "/b/same",        "/c/",
-        "/d/%2e%2e%2fescape",        "/e/..",        "/f/a%2Fb",       "/g/" + std::string(300, 'n'),
-        "/h/.hidden",                "/i/na me",     "/j/x?y=../z",    "/k/\xc3\xa9",
-        "/icon/0",                   "/icon/0?again"};
+    const std::vector<std::string> paths = {"/icon/../../../../escape",
+                                            "/a/same",
+                                            "/b/same",
+                                            "/c/",
+                                            "/d/%2e%2e%2fescape",
+                                            "/e/..",
+                                            "/f/a%2Fb",
+                                            "/g/" + std::string(300, 'n'),
+                                            "/h/.hidden",
+                                            "/i/na me",
+                                            "/j/x?y=../z",
+                                            "/k/\xc3\xa9",
+                                            "/icon/0",
+                                            "/icon/0?again"};
     Sample s;
     s.icons = int(paths.size());
     s.address = [&](int i) { return server.url(paths[size_t(i)]); };
     serve(s);
-    for (size_t i = 0; i < paths.size(); ++i)
-        server.route(paths[i] + ".png", {200, gamePictures()[6 + i % 18]});
+    for (size_t i = 0; i < paths.size(); ++i) server.route(paths[i] + ".png", {200, gamePictures()[6 + i % 18]});
     // The client takes "." and ".." out of a path before asking, and
     // percent-encodes bytes past ASCII.
     server.route("/escape.png", {200, gamePictures()[6]});
@@ -391,7 +407,8 @@ TEST_F(CatalogueTest, AnAddressSharedByIconsIsFetchedAndCountedOnce) {
 TEST_F(CatalogueTest, AnswersOfAnEarlierSetupAreIgnored) {
     // The icons are answered only once the second setup has begun.
     for (int i = 0; i < 18; ++i)
-        server.route("/icon/" + std::to_string(i) + ".png", {200, gamePictures()[6 + i], 0, TestHttpServer::Ending::Held});
+        server.route("/icon/" + std::to_string(i) + ".png",
+                     {200, gamePictures()[6 + i], 0, TestHttpServer::Ending::Held});
     start();
     // Until the icons are asked for.
     auto iconHits = [&] {
@@ -546,8 +563,10 @@ TEST_F(CatalogueTest, HttpsWithTheTestAuthority) {
     if (!tls.ok()) GTEST_SKIP() << "no openssl to serve https";
     std::ofstream(root / "moregame/main.json") << Sample::index(tls.url("/cat.json"));
     std::ofstream(root / "cat.json") << Sample{}.catalogue(tls.url(""));
-    for (int i = 0; i < 6; ++i) std::ofstream(root / "img" / (std::to_string(i) + ".png"), std::ios::binary) << gamePictures()[i];
-    for (int i = 0; i < 14; ++i) std::ofstream(root / "icon" / (std::to_string(i) + ".png"), std::ios::binary) << gamePictures()[6 + i];
+    for (int i = 0; i < 6; ++i)
+        std::ofstream(root / "img" / (std::to_string(i) + ".png"), std::ios::binary) << gamePictures()[i];
+    for (int i = 0; i < 14; ++i)
+        std::ofstream(root / "icon" / (std::to_string(i) + ".png"), std::ios::binary) << gamePictures()[6 + i];
 
     // Without the authority the certificate is refused.
     useNetwork(tls.host(), "");
@@ -568,7 +587,7 @@ TEST_F(CatalogueTest, HttpsWithTheTestAuthority) {
 
 TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
     // The scene's own pictures, of the sizes a catalogue has.
-    const char* slots[] = {"more/board_v.png", "stage/stage_star1.png", "stage/stage.png",
+    const char* slots[] = {"more/board_v.png",         "stage/stage_star1.png",       "stage/stage.png",
                            "more/button_more_v00.png", "more/button_start_v_e00.png", "mainmenu/popup_close.png"};
     Sample sample;
     sample.icons = 12;
@@ -600,8 +619,8 @@ TEST_F(CatalogueTest, TheSceneShowsTwelveIconsAndItsButtonsWork) {
 
     std::set<std::string> opened;
     for (int index = 0; index < MoreManager::kIcons; ++index) {
-        auto* icon = dynamic_cast<Button*>(scene->getChildByTag(MoreScene::kTagFrame + index)
-                                               ->getChildByTag(MoreScene::kTagIcon + index));
+        auto* icon = dynamic_cast<Button*>(
+            scene->getChildByTag(MoreScene::kTagFrame + index)->getChildByTag(MoreScene::kTagIcon + index));
         ASSERT_NE(icon, nullptr) << index;
         const lv::Rect r = icon->getRect();
         h.tap({r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});

@@ -11,21 +11,21 @@
 
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "game/menus/ChoicePopup.h"
 #include "game/menus/MainLayer.h"
+#include "game/menus/RaceWaitNote.h"
+#include "game/platform/JNICodes.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameScene.h"
 #include "game/play/PauseLayer.h"
 #include "game/play/PlayStart.h"
-#include "game/menus/ChoicePopup.h"
-#include "game/menus/RaceWaitNote.h"
-#include "game/ui/GameText.h"
-#include "game/ui/NotePanel.h"
 #include "game/play/RaceLayer.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
 #include "game/ui/FocusNavigator.h"
+#include "game/ui/GameText.h"
+#include "game/ui/NotePanel.h"
 #include "tests/harness/Harness.h"
-#include "game/platform/JNICodes.h"
 
 namespace {
 
@@ -107,9 +107,12 @@ TEST_F(RaceScene, FiguresAndGoalsAreMarkedByShapeAndBothGoalsStayInView) {
         lv::Sprite* goal = scene->getGoalGate();
         lv::Sprite* theirGoal = race->getOpponentGate();
         const std::pair<const lv::Node*, const char*> marked[] = {
-            {scene->getPlayerFigure(), RaceLayer::kMarkYou},    {goal, RaceLayer::kMarkYou},
-            {h.findPicture("ingame/1p_bug.png"), RaceLayer::kMarkYou}, {race->getOpponentFigure(), RaceLayer::kMarkOther},
-            {theirGoal, RaceLayer::kMarkOther},                 {h.findPicture("ingame/2p_bug.png"), RaceLayer::kMarkOther}};
+            {scene->getPlayerFigure(), RaceLayer::kMarkYou},
+            {goal, RaceLayer::kMarkYou},
+            {h.findPicture("ingame/1p_bug.png"), RaceLayer::kMarkYou},
+            {race->getOpponentFigure(), RaceLayer::kMarkOther},
+            {theirGoal, RaceLayer::kMarkOther},
+            {h.findPicture("ingame/2p_bug.png"), RaceLayer::kMarkOther}};
         for (auto [node, mark] : marked) {
             ASSERT_NE(node, nullptr) << mark;
             EXPECT_EQ(markOf(node), mark);
@@ -184,8 +187,8 @@ TEST_F(RaceScene, MovesTheOpponentToEachReportedCell) {
 }
 
 TEST(RaceLayerCodes, DirectionCodesOfTheFigureRotation) {
-    const std::pair<float, int> cases[] = {{0, 1},    {270, 2}, {-90, 2}, {180, 3}, {-180, 3},
-                                           {90, 4},   {-270, 4}, {45, 1}, {360, 1}};
+    const std::pair<float, int> cases[] = {{0, 1},  {270, 2},  {-90, 2}, {180, 3}, {-180, 3},
+                                           {90, 4}, {-270, 4}, {45, 1},  {360, 1}};
     for (auto [rotation, code] : cases) EXPECT_EQ(RaceLayer::directionCode(rotation), code) << rotation;
 }
 
@@ -243,7 +246,8 @@ TEST_F(RaceScene, EveryEndOfARaceShowsItsBannerAndCountsTheRecord) {
         bool rematchPossible;
     };
     const Case cases[] = {
-        {"opponent arrived first (14)", [](Harness& h, GameScene*) { h.receive(JNIReceive::OPPONENT_FINISHED); }, false, true},
+        {"opponent arrived first (14)", [](Harness& h, GameScene*) { h.receive(JNIReceive::OPPONENT_FINISHED); }, false,
+         true},
         {"opponent gave up (24)", [](Harness& h, GameScene*) { h.receive(JNIReceive::MATCH_WON); }, true, true},
         {"opponent left (13)", [](Harness& h, GameScene*) { h.receive(JNIReceive::OPPONENT_LEFT); }, true, false},
         {"connection lost (78)", [](Harness& h, GameScene*) { h.receive(JNIReceive::CONNECTION_LOST); }, false, false},
@@ -411,8 +415,8 @@ TEST_F(RaceScene, TheHostIsToldWhoJoinedAndAnAcceptedRaceSaysWhoItWaitsFor) {
     for (int declines : {int(SDLK_ESCAPE), int(SDLK_LEFT)}) {
         invite(false);
         if (declines == SDLK_LEFT) {
-            h.key(SDLK_LEFT);   // the focus shows on yes
-            h.key(SDLK_LEFT);   // and moves onto no
+            h.key(SDLK_LEFT);  // the focus shows on yes
+            h.key(SDLK_LEFT);  // and moves onto no
             h.key(SDLK_RETURN);
         } else {
             h.key(SDLK_ESCAPE);

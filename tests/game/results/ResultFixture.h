@@ -18,9 +18,9 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "game/play/GameManager.h"
+#include "game/play/GameScene.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/results/GameoverLayer.h"
-#include "game/play/GameScene.h"
 #include "tests/harness/Harness.h"
 
 class ResultTest : public ::testing::Test {
@@ -66,7 +66,7 @@ protected:
 
     // A game of the mode on level 7, its start effect played.
     GameScene* startGame(GameMode::Type mode) {
-        PlayerInfo::getInstance()->setControlPopup();   // no control-type question first
+        PlayerInfo::getInstance()->setControlPopup();  // no control-type question first
         GameManager::getInstance()->setGameMode(mode);
         h.director().replaceScene(GameScene::scene());
         h.stepSeconds(1.5f);

@@ -16,14 +16,10 @@ TEST(ResultDigits, SplitTimeTruncatesTheHundredths) {
         int m, s, hs;
     };
     const Case cases[] = {
-        {65.37f, 1, 5, 37},
-        {std::nextafter(65.37f, 0.0f), 1, 5, 36},
-        {0.0f, 0, 0, 0},
-        {59.999f, 0, 59, 99},
-        {6000.5f, 100, 0, 50},
-        {-2.5f, 0, 0, 0},
-        {std::nanf(""), 0, 0, 0},
-        {INFINITY, 0, 0, 0},
+        {65.37f, 1, 5, 37},       {std::nextafter(65.37f, 0.0f), 1, 5, 36},
+        {0.0f, 0, 0, 0},          {59.999f, 0, 59, 99},
+        {6000.5f, 100, 0, 50},    {-2.5f, 0, 0, 0},
+        {std::nanf(""), 0, 0, 0}, {INFINITY, 0, 0, 0},
         {1e30f, 9999, 59, 98},
     };
     for (const Case& c : cases) {
@@ -75,7 +71,7 @@ struct ClockColumns {
 };
 
 TEST_F(ModeResultTest, FirstTimeAttackClearIsTheBestAndShowsTheBadge) {
-    GameManager::getInstance()->setTimeAttackClearTime(188.58f);   // 3:08.58
+    GameManager::getInstance()->setTimeAttackClearTime(188.58f);  // 3:08.58
     finish(GameMode::TimeAttack, true);
     GameoverLayer* layer = openResult();
     h.step();
@@ -110,7 +106,7 @@ TEST_F(ModeResultTest, FirstTimeAttackClearIsTheBestAndShowsTheBadge) {
 TEST_F(ModeResultTest, SlowerTimeAttackClearKeepsTheBestWithoutABadge) {
     GameManager* gm = GameManager::getInstance();
     gm->setTimeAttackClearTime(65.37f);
-    gm->resetGame();   // the next game
+    gm->resetGame();  // the next game
     gm->setTimeAttackClearTime(125.5f);
     finish(GameMode::TimeAttack, true);
     openResult();
@@ -128,7 +124,7 @@ TEST_F(ModeResultTest, DarkClearShowsWhichItemsEarnedPoints) {
     struct Case {
         int torchesUsed;
         bool flashUsed;
-        std::vector<std::string> torchBadges;   // at x 348, 278, 208
+        std::vector<std::string> torchBadges;  // at x 348, 278, 208
     };
     const Case cases[] = {
         {0, false, {"ingame/point30.png", "ingame/point30.png", "ingame/point30.png"}},
@@ -159,7 +155,7 @@ TEST_F(ModeResultTest, DarkClearShowsWhichItemsEarnedPoints) {
 TEST_F(ModeResultTest, DarkClearShowsThePointsAndTheStoredBest) {
     wonDarkGame(196, 0, false);
     GameManager::getInstance()->resetGame();
-    wonDarkGame(136, 2, false);   // below the best of this stage
+    wonDarkGame(136, 2, false);  // below the best of this stage
     openResult();
     h.step();
     EXPECT_EQ(digitAt(265, 285), "ingame/num1.png");
@@ -295,8 +291,7 @@ TEST_F(ModeResultTest, RaceRetryAsksForARematchAndSaysWhoWaits) {
     EXPECT_FALSE(retry->isEnabled());
     EXPECT_GE(gm->getCurrentLevel(), 51);
     EXPECT_LE(gm->getCurrentLevel(), 250);
-    EXPECT_EQ(NotePanel::textOf(layer->getChildByTag(GameoverLayer::kTagRaceNote)),
-              GameText::get("REMATCH_WAITING"));
+    EXPECT_EQ(NotePanel::textOf(layer->getChildByTag(GameoverLayer::kTagRaceNote)), GameText::get("REMATCH_WAITING"));
     press(retry);
     EXPECT_EQ(h.platform().count(22), 1) << "one rematch request";
     EXPECT_EQ(h.sceneName(), "PlayStandIn") << "the platform layer starts the match";
@@ -313,7 +308,7 @@ TEST_F(ModeResultTest, OnceTheOpponentHasLeftNoRematchIsOffered) {
     h.step();
     lv::MenuItem* retry = layer->getButton(GameoverLayer::kTagRetry);
     EXPECT_TRUE(retry->isEnabled());
-    gm->setEnemyLeft(true);   // while the result shows
+    gm->setEnemyLeft(true);  // while the result shows
     h.step();
     EXPECT_FALSE(retry->isEnabled());
     EXPECT_EQ(NotePanel::textOf(layer->getChildByTag(GameoverLayer::kTagRaceNote)), GameText::get("REMATCH_LEFT"));
@@ -322,7 +317,7 @@ TEST_F(ModeResultTest, OnceTheOpponentHasLeftNoRematchIsOffered) {
 }
 
 TEST_F(ModeResultTest, TheBackKeyLeavesARaceLikeTheMenuButton) {
-    PlayerInfo::getInstance()->setReviewPopup();   // opens the gate of request 70
+    PlayerInfo::getInstance()->setReviewPopup();  // opens the gate of request 70
     GameManager::getInstance()->setNetWork(true);
     finish(GameMode::Stage, true);
     openResult();

@@ -57,9 +57,9 @@ TEST(ResultDigits, StageClockTexts) {
         const char* minutes;
         const char* secs;
     };
-    for (const Case& c : {Case{0, "0", "00"}, Case{75, "1", "15"}, Case{59, "0", "59"},
-                          Case{600, "10", "00"}, Case{5999, "99", "59"}, Case{6000, "99", "59"},
-                          Case{1000000, "99", "59"}, Case{-3, "0", "00"}}) {
+    for (const Case& c :
+         {Case{0, "0", "00"}, Case{75, "1", "15"}, Case{59, "0", "59"}, Case{600, "10", "00"}, Case{5999, "99", "59"},
+          Case{6000, "99", "59"}, Case{1000000, "99", "59"}, Case{-3, "0", "00"}}) {
         auto [m, s] = ResultDigits::stageClockTexts(c.seconds);
         EXPECT_EQ(m, c.minutes) << c.seconds;
         EXPECT_EQ(s, c.secs) << c.seconds;
@@ -74,8 +74,7 @@ TEST_F(ResultTest, ClearTimeDigitsStandRightOfTheCaption) {
     h.step();
     auto digitAt = [&](float x) {
         for (lv::Sprite* s : h.findAll<lv::Sprite>())
-            if (at(s).x == x && at(s).y == 310 && s->getFileName().rfind("ingame/num", 0) == 0)
-                return s->getFileName();
+            if (at(s).x == x && at(s).y == 310 && s->getFileName().rfind("ingame/num", 0) == 0) return s->getFileName();
         return std::string("none");
     };
     EXPECT_EQ(digitAt(280), "ingame/num1.png");
@@ -161,7 +160,7 @@ TEST_F(ResultTest, TimeAttackRetryDrawsALargeMaze) {
 }
 
 TEST_F(ResultTest, MenuSendsTheBreakNoticeAndLeavesAfterFourTenths) {
-    PlayerInfo::getInstance()->setReviewPopup();   // opens the gate of request 70
+    PlayerInfo::getInstance()->setReviewPopup();  // opens the gate of request 70
     finish(GameMode::Stage, false);
     GameoverLayer* layer = openResult();
     h.step();
@@ -297,7 +296,7 @@ TEST_F(ResultTest, KeysMoveTheFocusAndEnterPressesIt) {
     GameoverLayer* layer = openResult();
     h.step();
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagNext));
-    h.key(SDLK_RIGHT);   // the first arrow only shows the focus where it is
+    h.key(SDLK_RIGHT);  // the first arrow only shows the focus where it is
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagNext));
     h.key(SDLK_UP);
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagShare));
@@ -339,7 +338,7 @@ TEST_F(ResultTest, TheContinueOfferKeepsTheFocusWhileItIsUp) {
     EXPECT_FALSE(layer->isLeaving());
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagRetry));
     h.key(SDLK_RIGHT);
-    h.key(SDLK_RIGHT);   // the off-screen next and share buttons take no focus
+    h.key(SDLK_RIGHT);  // the off-screen next and share buttons take no focus
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagRetry));
     h.key(SDLK_LEFT);
     EXPECT_EQ(layer->getFocusedButton(), layer->getButton(GameoverLayer::kTagMenu));
@@ -350,8 +349,7 @@ TEST_F(ResultTest, LevelTenAsksForAReviewOnceAndTheBackKeyClosesOnlyThat) {
     finish(GameMode::Stage, false);
     GameoverLayer* layer = openResult();
     h.step();
-    ASSERT_NE(dynamic_cast<ReviewRecommandPopup*>(layer->getChildByTag(GameoverLayer::kTagReviewPopup)),
-              nullptr);
+    ASSERT_NE(dynamic_cast<ReviewRecommandPopup*>(layer->getChildByTag(GameoverLayer::kTagReviewPopup)), nullptr);
     EXPECT_TRUE(PlayerInfo::getInstance()->isShowReviewPopup());
     h.back();
     EXPECT_EQ(layer->getChildByTag(GameoverLayer::kTagReviewPopup), nullptr);
@@ -368,7 +366,7 @@ TEST_F(ResultTest, LevelTenAsksForAReviewOnceAndTheBackKeyClosesOnlyThat) {
 
 TEST_F(ResultTest, PendingAchievementsAreSentWhenTheLayerOpens) {
     PlayerInfo* player = PlayerInfo::getInstance();
-    player->setClearLevel(1);   // reaches the first-stage achievement
+    player->setClearLevel(1);  // reaches the first-stage achievement
     ASSERT_TRUE(player->isAchievementReached(0));
     h.platform().clear();
     finish(GameMode::Stage, true);

@@ -23,10 +23,26 @@ public:
         int nx = x, ny = y;
         std::uint8_t mine = 0, theirs = 0;
         switch (direction) {
-        case 1: ny = y + 1; mine = MazeCube::kWallTop; theirs = MazeCube::kWallBottom; break;
-        case 2: nx = x - 1; mine = MazeCube::kWallLeft; theirs = MazeCube::kWallRight; break;
-        case 3: ny = y - 1; mine = MazeCube::kWallBottom; theirs = MazeCube::kWallTop; break;
-        case 4: nx = x + 1; mine = MazeCube::kWallRight; theirs = MazeCube::kWallLeft; break;
+        case 1:
+            ny = y + 1;
+            mine = MazeCube::kWallTop;
+            theirs = MazeCube::kWallBottom;
+            break;
+        case 2:
+            nx = x - 1;
+            mine = MazeCube::kWallLeft;
+            theirs = MazeCube::kWallRight;
+            break;
+        case 3:
+            ny = y - 1;
+            mine = MazeCube::kWallBottom;
+            theirs = MazeCube::kWallTop;
+            break;
+        case 4:
+            nx = x + 1;
+            mine = MazeCube::kWallRight;
+            theirs = MazeCube::kWallLeft;
+            break;
         }
         at(x, y) &= std::uint8_t(~mine);
         at(nx, ny) &= std::uint8_t(~theirs);
@@ -43,8 +59,14 @@ public:
         }
         return *this;
     }
-    LevelFile& start(int x, int y) { at(x, y) |= MazeCube::kStart; return *this; }
-    LevelFile& finish(int x, int y) { at(x, y) |= MazeCube::kFinish; return *this; }
+    LevelFile& start(int x, int y) {
+        at(x, y) |= MazeCube::kStart;
+        return *this;
+    }
+    LevelFile& finish(int x, int y) {
+        at(x, y) |= MazeCube::kFinish;
+        return *this;
+    }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
     // The maze most tests run in:

@@ -16,7 +16,7 @@ LevelFile oneStep(int level) {
 }
 
 TEST(StageClock, MarksTheAlarmAndTheLimitOfLevelTwo) {
-    Game g(setupFor(GameMode::Stage, 2), corridors());   // 80 s, marks at 19 and 40, alarm at 70
+    Game g(setupFor(GameMode::Stage, 2), corridors());  // 80 s, marks at 19 and 40, alarm at 70
     g.untilStarted();
     g.events.clear();
     g.frames(59);
@@ -24,7 +24,7 @@ TEST(StageClock, MarksTheAlarmAndTheLimitOfLevelTwo) {
     g.frames(1);
     EXPECT_EQ(g.rules.elapsedSeconds(), 1);
     while (!g.rules.isFinished() && g.rules.elapsedSeconds() < 200) g.frames(1);
-    std::vector<std::pair<int, int>> marks;   // (second, mark)
+    std::vector<std::pair<int, int>> marks;  // (second, mark)
     int alarmAt = 0, lastTick = 0;
     for (const PlayEvent& e : g.events) {
         if (e.type == PlayEvent::Tick) lastTick = e.value;
@@ -47,9 +47,9 @@ TEST(StageClock, AClearGradesByTheBandsRatiosInSinglePrecision) {
         int level, second, grade;
     };
     const Case cases[] = {
-        {10, 0, 2},    {10, 19, 2},   {10, 20, 1},    {10, 40, 0},    {11, 16, 2},    {11, 17, 1},
-        {51, 21, 2},   {51, 22, 1},   {71, 24, 2},    {71, 25, 1},    {101, 35, 2},   {101, 36, 1},
-        {201, 71, 2},  {201, 72, 1},  {501, 140, 2},  {501, 141, 1},  {1000, 158, 1}, {1000, 159, 0},
+        {10, 0, 2},   {10, 19, 2},  {10, 20, 1},   {10, 40, 0},   {11, 16, 2},    {11, 17, 1},
+        {51, 21, 2},  {51, 22, 1},  {71, 24, 2},   {71, 25, 1},   {101, 35, 2},   {101, 36, 1},
+        {201, 71, 2}, {201, 72, 1}, {501, 140, 2}, {501, 141, 1}, {1000, 158, 1}, {1000, 159, 0},
     };
     for (const Case& c : cases) {
         Game g(setupFor(GameMode::Stage, c.level), oneStep(c.level));
@@ -66,10 +66,10 @@ TEST(StageClock, AClearGradesByTheBandsRatiosInSinglePrecision) {
 
 TEST(StageClock, AnArrivalInTheFrameOfTheLastSecondLoses) {
     // Frames of 0.25 s: the run of seven cells to the finish takes three.
-    for (int startAt : {317, 316}) {   // the last move at 79.25 s or at 79 s
+    for (int startAt : {317, 316}) {  // the last move at 79.25 s or at 79 s
         Game g(setupFor(GameMode::Stage, 2), corridors());
         g.untilStarted();
-        g.run(RouteDirection::Right, 0.25f);   // to the junction: two frames
+        g.run(RouteDirection::Right, 0.25f);  // to the junction: two frames
         for (int k = 2; k < startAt; ++k) g.rules.advance(0.25f);
         g.run(RouteDirection::Up, 0.25f);
         ASSERT_TRUE(g.rules.isFinished()) << startAt;

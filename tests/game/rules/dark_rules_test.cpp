@@ -41,15 +41,15 @@ TEST_F(DarkRules, TheLimitComesFromTheRoutesJunctions) {
 TEST_F(DarkRules, TheWarningComesWithTheTenthMoveAndTheThirteenthLosesOffTheGoal) {
     Game& g = play();
     g.run(RouteDirection::Right);
-    for (int pair = 0; pair < 4; ++pair) wasteTwo();   // 9 moves
+    for (int pair = 0; pair < 4; ++pair) wasteTwo();  // 9 moves
     EXPECT_EQ(g.count(PlayEvent::MovesRunningOut), 0);
     ASSERT_EQ(g.rules.move(RouteDirection::Up), MoveResult::Started);
-    EXPECT_EQ(g.count(PlayEvent::MovesRunningOut), 1);   // as the tenth move starts
+    EXPECT_EQ(g.count(PlayEvent::MovesRunningOut), 1);  // as the tenth move starts
     while (g.rules.isRunning()) g.frames(1);
     g.run(RouteDirection::Down);
     g.run(RouteDirection::Up);
     EXPECT_FALSE(g.rules.isFinished());
-    g.run(RouteDirection::Down);   // the thirteenth ends on (1, 0)
+    g.run(RouteDirection::Down);  // the thirteenth ends on (1, 0)
     EXPECT_TRUE(g.rules.isFinished());
     EXPECT_FALSE(g.rules.isWon());
     EXPECT_EQ(g.rules.endReason(), PlayEnd::OutOfMoves);
@@ -62,7 +62,7 @@ TEST_F(DarkRules, TheGoalReachedWithTheLastMoveWins) {
     g.run(RouteDirection::Right);
     wasteTwo();
     wasteTwo();
-    rightsToGoal();   // 5 + 8 = 13
+    rightsToGoal();  // 5 + 8 = 13
     EXPECT_TRUE(g.rules.isWon());
     EXPECT_EQ(g.rules.moveCount(), kLimit);
     EXPECT_EQ(g.rules.points(), 0 + 90 + 100);
@@ -128,7 +128,7 @@ TEST_F(DarkRules, AContinueGivesANewBudgetAndKeepsTheUsedItemsUsed) {
     g.rules.useTorch(240, 300);
     g.rules.useFlash();
     g.run(RouteDirection::Right);
-    for (int pair = 0; pair < 6; ++pair) wasteTwo();   // 13 moves, off the goal
+    for (int pair = 0; pair < 6; ++pair) wasteTwo();  // 13 moves, off the goal
     ASSERT_EQ(g.rules.endReason(), PlayEnd::OutOfMoves);
     EXPECT_EQ(g.rules.move(RouteDirection::Right), MoveResult::Over);
     ASSERT_TRUE(g.rules.continueGame());

@@ -13,7 +13,12 @@ TEST(GameEnd, EachWayEndsTheGameOnceWithItsReason) {
         PlayEnd::Type reason;
     };
     const Case cases[] = {
-        {"the goal", GameMode::Stage, [](Game& g) { g.run(4); g.run(1); }, true, PlayEnd::Goal},
+        {"the goal", GameMode::Stage,
+         [](Game& g) {
+             g.run(4);
+             g.run(1);
+         },
+         true, PlayEnd::Goal},
         {"the time", GameMode::Stage, [](Game& g) { g.frames(80 * 60 + 5); }, false, PlayEnd::TimeUp},
         {"from outside, won", GameMode::Stage, [](Game& g) { g.rules.finish(true); }, true, PlayEnd::Called},
         {"from outside, lost", GameMode::TimeAttack, [](Game& g) { g.rules.finish(false); }, false, PlayEnd::Called},
@@ -55,7 +60,7 @@ TEST(GameEnd, AnEndCutsTheRunShortWhereItIs) {
     Game g(setupFor(GameMode::Stage, 2), corridors());
     g.untilStarted();
     g.rules.move(RouteDirection::Right);
-    g.frames(13);   // two cells along
+    g.frames(13);  // two cells along
     g.rules.finish(false);
     g.frames(60);
     EXPECT_EQ(g.cell(), std::make_pair(2, 0));
@@ -69,7 +74,7 @@ TEST(Continue, ALostStageGameGoesOnWithTheClockFromZero) {
     g.run(RouteDirection::Right);
     g.frames(80 * 60);
     ASSERT_EQ(g.rules.endReason(), PlayEnd::TimeUp);
-    g.frames(30);   // the result shows for a while
+    g.frames(30);  // the result shows for a while
     ASSERT_TRUE(g.rules.continueGame());
     EXPECT_FALSE(g.rules.isFinished());
     EXPECT_EQ(g.rules.elapsedSeconds(), 0);

@@ -32,7 +32,7 @@ TEST(Run, GoesRoundCornersAndReachesEachCellOnItsFrame) {
     ASSERT_EQ(g.events.size(), 1u);
     EXPECT_EQ(g.events[0].type, PlayEvent::RunStarted);
     EXPECT_EQ(g.events[0].value, 5);
-    EXPECT_EQ(g.events[0].direction, RouteDirection::Up);   // the facing after the corner
+    EXPECT_EQ(g.events[0].direction, RouteDirection::Up);  // the facing after the corner
     EXPECT_EQ(g.rules.facing(), RouteDirection::Up);
     struct Cell {
         int frame, x, y, arrival;
@@ -81,7 +81,7 @@ TEST(Run, ALongFrameReachesSeveralCellsAndAStallCountsAsTheLongestFrame) {
     Game g(setupFor(GameMode::Stage, 2), corridors());
     g.untilStarted();
     g.rules.move(RouteDirection::Right);
-    g.rules.advance(30.0f);   // counts as 0.25 s: two cells of 0.1 s
+    g.rules.advance(30.0f);  // counts as 0.25 s: two cells of 0.1 s
     EXPECT_EQ(g.count(PlayEvent::CellEntered), 2);
     EXPECT_EQ(g.rules.elapsedSeconds(), 0);
     g.rules.advance(0.25f);
@@ -93,7 +93,7 @@ TEST(Run, ALongFrameReachesSeveralCellsAndAStallCountsAsTheLongestFrame) {
 
 TEST(Run, TheBandsSpeedPerCell) {
     struct Case {
-        int level, across, up, frames;   // a one-cell run to the finish
+        int level, across, up, frames;  // a one-cell run to the finish
     };
     const Case cases[] = {{10, 10, 13, 6}, {71, 18, 24, 5}, {201, 30, 40, 5}, {501, 37, 49, 3}};
     for (const Case& c : cases) {
@@ -140,7 +140,7 @@ TEST(Run, TheFigureIsShownBetweenTheCellsOfItsStep) {
     Game g(setupFor(GameMode::Stage, 2), corridors());
     g.untilStarted();
     g.rules.move(RouteDirection::Right);
-    g.frames(3);   // half of the first cell
+    g.frames(3);  // half of the first cell
     const PlayRules::Place p = g.rules.figurePlace();
     EXPECT_NEAR(p.x, 0.5f, 0.01f);
     EXPECT_EQ(p.y, 0.0f);

@@ -163,7 +163,7 @@ TEST(ReplayCheck, AReplayThatCouldNotHaveBeenPlayedIsRefusedWithItsReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Replay r = stageClear();
-        ASSERT_EQ(r.inputs.size(), 3u);   // right, the hint, up
+        ASSERT_EQ(r.inputs.size(), 3u);  // right, the hint, up
         c.edit(r);
         // Edited, then written again as a hand-made file would be.
         const ReplayVerdict v = verifyReplay(encodeReplay(r), testLevels());
@@ -223,7 +223,12 @@ TEST(ReplayFile, RefusesWhatIsNotAWholeSoundReplay) {
         const char* reason;
     };
     const Value values[] = {
-        {"no frames", [](Replay& r) { r.frameTimes.clear(); r.inputs.clear(); }, "0 frames"},
+        {"no frames",
+         [](Replay& r) {
+             r.frameTimes.clear();
+             r.inputs.clear();
+         },
+         "0 frames"},
         {"too many frames", [](Replay& r) { r.frameTimes.assign(kMaxReplayFrames + 1, kFrame); }, "frames; a replay"},
         {"a frame of no number", [](Replay& r) { r.frameTimes[3] = std::nanf(""); }, "a frame of nan s"},
         {"a stall", [](Replay& r) { r.frameTimes[3] = 2.0f; }, "a frame of 2.000000 s"},
@@ -236,7 +241,11 @@ TEST(ReplayFile, RefusesWhatIsNotAWholeSoundReplay) {
         {"a level past the last", [](Replay& r) { r.level = 1001; }, "no level 1001"},
         {"a dark stage in a stage game", [](Replay& r) { r.darkStage = 5; }, "dark stage 5 does not go"},
         {"a mode that is none", [](Replay& r) { r.mode = GameMode::Type(7); }, "unknown game mode 7"},
-        {"a torch nowhere", [](Replay& r) { r.inputs[1].kind = ReplayInput::Torch; r.inputs[1].x = INFINITY; },
+        {"a torch nowhere",
+         [](Replay& r) {
+             r.inputs[1].kind = ReplayInput::Torch;
+             r.inputs[1].x = INFINITY;
+         },
          "places a torch nowhere"},
         {"a time of no number", [](Replay& r) { r.outcome.clearTime = std::nanf(""); }, "no result a game can have"},
         {"a version of no letters", [](Replay& r) { r.gameVersion = "1.0\n"; }, "not printable"},

@@ -14,8 +14,7 @@ namespace selecttest {
 
 class SelectTest : public ::testing::Test {
 protected:
-    explicit SelectTest(bool draw = false, bool launch = true)
-        : h(HarnessOptions{.draw = draw, .launch = launch}) {}
+    explicit SelectTest(bool draw = false, bool launch = true) : h(HarnessOptions{.draw = draw, .launch = launch}) {}
 
     // Replaces the running scene with the selection and runs its first frame.
     template <class Scene>
@@ -42,10 +41,9 @@ protected:
             int level = b->getUserValue();
             if (level < 1 || level > levels) return "level " + std::to_string(level) + " shown";
             lv::Vec2 want = StageScene_myscrollBase::levelPlace(level, s->getScrollPosition());
-            if (std::fabs(b->getPositionX() - want.x) > 0.01f ||
-                std::fabs(b->getPositionY() - want.y) > 0.01f)
-                return "level " + std::to_string(level) + " at y " +
-                       std::to_string(b->getPositionY()) + ", wanted " + std::to_string(want.y);
+            if (std::fabs(b->getPositionX() - want.x) > 0.01f || std::fabs(b->getPositionY() - want.y) > 0.01f)
+                return "level " + std::to_string(level) + " at y " + std::to_string(b->getPositionY()) + ", wanted " +
+                       std::to_string(want.y);
         }
         return "";
     }
@@ -71,8 +69,7 @@ protected:
         int sent = 0;
         for (int f = 1; f <= frames; ++f) {
             int due = moves * f / frames;
-            for (; sent < due; ++sent)
-                d.injectTouchMoved(0, from + (to - from) * (float(sent + 1) / moves));
+            for (; sent < due; ++sent) d.injectTouchMoved(0, from + (to - from) * (float(sent + 1) / moves));
             if (f < frames) h.step(1);
         }
         d.injectTouchEnded(0, to);

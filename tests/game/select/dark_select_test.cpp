@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "tests/game/select/StageSelectFixture.h"
 #include "engine/Settings.h"
 #include "game/menus/DarkIntroPopup.h"
 #include "game/menus/StageScene_dark.h"
-#include "game/ui/GameText.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
+#include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/select/StageSelectFixture.h"
 
 namespace {
 
@@ -21,13 +21,10 @@ constexpr int kStages = StageScene_dark::kStages;
 class DarkSelect : public SelectTest {
 protected:
     StageScene_dark* openWith(int cleared) {
-        for (int stage = 1; stage <= cleared; ++stage)
-            PlayerInfo::getInstance()->setClearLevelDarkMode(stage);
+        for (int stage = 1; stage <= cleared; ++stage) PlayerInfo::getInstance()->setClearLevelDarkMode(stage);
         return open<StageScene_dark>();
     }
-    const StageScene_dark::Item_dark& itemOf(StageScene_dark* s, int stage) {
-        return s->item(s->slotOf(stage));
-    }
+    const StageScene_dark::Item_dark& itemOf(StageScene_dark* s, int stage) { return s->item(s->slotOf(stage)); }
 };
 
 TEST_F(DarkSelect, FirstViewPutsTheNextStageInPlace) {
@@ -35,13 +32,13 @@ TEST_F(DarkSelect, FirstViewPutsTheNextStageInPlace) {
         int cleared;
         int index;
         float p;
-        int stage;        // a stage to look at
-        lv::Vec2 at;      // where it stands
+        int stage;    // a stage to look at
+        lv::Vec2 at;  // where it stands
     } cases[] = {
         {0, 0, 0, 1, {60, 70}},
         {4, 0, 0, 5, {420, 210}},
         {587, 73, -20300, 588, {420, 210}},
-        {588, 73, -20440, 600, {60, 490}},   // the end of the path
+        {588, 73, -20440, 600, {60, 490}},  // the end of the path
         {600, 73, -20440, 600, {60, 490}},
     };
     for (const Case& c : cases) {
@@ -79,7 +76,7 @@ TEST_F(DarkSelect, AFirstRunNumbersStageOneAndLocksTheRest) {
         EXPECT_EQ(itemOf(s, stage).lock->isVisible(), stage > 1) << stage;
         EXPECT_FALSE(itemOf(s, stage).perfect->isVisible()) << stage;
     }
-    EXPECT_NE(h.findText("0"), nullptr);   // the total of points
+    EXPECT_NE(h.findText("0"), nullptr);  // the total of points
 }
 
 TEST_F(DarkSelect, APerfectClearShowsItsMarkAboveTheButton) {
@@ -103,17 +100,17 @@ TEST_F(DarkSelect, TheFirstDarkGameIsToldTheMoveLimitTorchAndFlashFirst) {
     h.tap(h.state(button(s, 1)).worldPosition);
     auto* intro = h.find<DarkIntroPopup>();
     ASSERT_NE(intro, nullptr);
-    EXPECT_EQ(h.sceneName(), "");   // still the selection
+    EXPECT_EQ(h.sceneName(), "");  // still the selection
     EXPECT_NE(h.findText(GameText::get("DARK_INTRO_MOVES")), nullptr);
     EXPECT_NE(h.findText(GameText::format("DARK_INTRO_TORCH", {{"key", "T"}})), nullptr);
     EXPECT_NE(h.findText(GameText::format("DARK_INTRO_FLASH", {{"key", "F"}})), nullptr);
-    h.back();   // not read: the selection stays and the next choice tells it again
+    h.back();  // not read: the selection stays and the next choice tells it again
     EXPECT_EQ(h.find<DarkIntroPopup>(), nullptr);
     EXPECT_TRUE(DarkIntroPopup::isDue());
-    h.key(SDLK_RETURN);   // the focus on stage 1
+    h.key(SDLK_RETURN);  // the focus on stage 1
     h.key(SDLK_RETURN);
     ASSERT_NE(h.find<DarkIntroPopup>(), nullptr);
-    h.key(SDLK_RETURN);   // OK is offered: the first Enter reads it and plays
+    h.key(SDLK_RETURN);  // OK is offered: the first Enter reads it and plays
     h.step();
     EXPECT_EQ(h.sceneName(), "GameScene");
     EXPECT_FALSE(DarkIntroPopup::isDue());
@@ -136,7 +133,7 @@ TEST_F(DarkSelect, ATapStartsTheStagesMazeInDarkMode) {
         SCOPED_TRACE(c.stage);
         PlayerInfo::resetForTests();
         GameManager::getInstance()->setGameMode(GameMode::Stage);
-        lv::Settings::instance().setBool(DarkIntroPopup::kStoreKey, true);   // told already
+        lv::Settings::instance().setBool(DarkIntroPopup::kStoreKey, true);  // told already
         StageScene_dark* s = openWith(c.cleared);
         ASSERT_NE(s, nullptr);
         h.tap(h.state(button(s, c.stage)).worldPosition);

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/select/StageSelectFixture.h"
 #include "game/menus/StageScene_myscroll.h"
 #include "game/play/GameManager.h"
 #include "game/progress/PlayerInfo.h"
 #include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/Toast.h"
+#include "tests/game/select/StageSelectFixture.h"
 
 namespace {
 
@@ -26,24 +26,22 @@ protected:
         if (cleared > 0) PlayerInfo::getInstance()->setClearLevel(cleared);
         return open<StageScene_myscroll>();
     }
-    const StageScene_myscroll::Item& itemOf(StageScene_myscroll* s, int level) {
-        return s->item(s->slotOf(level));
-    }
+    const StageScene_myscroll::Item& itemOf(StageScene_myscroll* s, int level) { return s->item(s->slotOf(level)); }
 };
 
 TEST_F(StageSelect, FirstViewPutsTheNextLevelInPlace) {
     struct Case {
         int cleared;
-        int index;        // window index k - 2
+        int index;  // window index k - 2
         float p;
-        lv::Vec2 next;    // where level cleared + 1 stands (level 1000 when all are cleared)
+        lv::Vec2 next;  // where level cleared + 1 stands (level 1000 when all are cleared)
     } cases[] = {
         {0, 0, 0, {60, 70}},
         {3, 0, 0, {420, 70}},
         {4, 0, 0, {420, 210}},
         {87, 10, -2800, {60, 210}},
         {980, 122, -34160, {420, 210}},
-        {999, 123, -34580, {60, 350}},   // the end of the path
+        {999, 123, -34580, {60, 350}},  // the end of the path
         {1000, 123, -34580, {60, 350}},
     };
     for (const Case& c : cases) {
@@ -90,15 +88,13 @@ TEST_F(StageSelect, AFirstRunShowsTheTutorialAndLocksEverythingElse) {
     const auto& first = itemOf(s, 1);
     EXPECT_TRUE(h.state(s->tutorial()).shown);
     EXPECT_EQ(h.state(s->tutorial()).worldPosition, (lv::Vec2{60, 70 + StageScene_myscroll::kTutorialRise}));
-    EXPECT_FALSE(first.lines[0]->isVisible());   // nothing runs below level 1
+    EXPECT_FALSE(first.lines[0]->isVisible());  // nothing runs below level 1
     EXPECT_TRUE(first.lines[1]->isVisible());
     EXPECT_FALSE(first.lock->isVisible());
     for (int level = 2; level <= 50; ++level) {
         const auto& it = itemOf(s, level);
         EXPECT_TRUE(it.lock->isVisible()) << level;
-        EXPECT_FALSE(it.starLeft->isVisible() || it.starMiddle->isVisible() ||
-                     it.starRight->isVisible())
-            << level;
+        EXPECT_FALSE(it.starLeft->isVisible() || it.starMiddle->isVisible() || it.starRight->isVisible()) << level;
     }
     // The slots below level 1 are hidden.
     for (int i = 0; i < s->slotOf(1); ++i) EXPECT_FALSE(s->slotButton(i)->isVisible()) << i;
@@ -144,7 +140,7 @@ TEST_F(StageSelect, ATapStartsAPlayableLevelAndNothingElse) {
     } cases[] = {
         {"a tap on level 5", {420, 210}, {420, 210}, true},
         {"a release 15 units away", {420, 210}, {435, 210}, true},
-        {"a locked level", {60, 350}, {60, 350}, false},   // level 9 with 4 cleared
+        {"a locked level", {60, 350}, {60, 350}, false},  // level 9 with 4 cleared
         {"above the screen", {60, 801}, {60, 801}, false},
     };
     for (const Case& c : cases) {
@@ -176,14 +172,28 @@ TEST_F(StageSelect, ALockedLevelSaysWhichLevelOpensTheWay) {
         std::function<void(Harness&)> act;
         bool says;
     } cases[] = {
-        {"a tap on locked level 9", [](Harness& h) { h.tap({60, 350}); }, true},
-        {"a drag that starts on it", [](Harness& h) { h.drag({60, 350}, {60, 490}, 6); }, false},
-        {"a tap on the playable level 5", [](Harness& h) { h.tap({420, 210}); }, false},
-        {"Enter on locked level 12", [](Harness& h) {
-             h.key(SDLK_RIGHT);   // the focus on level 5
-             h.key(SDLK_UP);      // level 12
+        {"a tap on locked level 9",
+         [](Harness& h) {
+             h.tap({60, 350});
+         },
+         true},
+        {"a drag that starts on it",
+         [](Harness& h) {
+             h.drag({60, 350}, {60, 490}, 6);
+         },
+         false},
+        {"a tap on the playable level 5",
+         [](Harness& h) {
+             h.tap({420, 210});
+         },
+         false},
+        {"Enter on locked level 12",
+         [](Harness& h) {
+             h.key(SDLK_RIGHT);  // the focus on level 5
+             h.key(SDLK_UP);     // level 12
              h.key(SDLK_RETURN);
-         }, true},
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,13 +218,13 @@ TEST_F(StageSelect, MovingMoreThanTwentyUnitsCancelsThePressAndScrolls) {
     h.step(1);
     EXPECT_EQ(s->getPressedNode(), five);
     EXPECT_NE(five->getColor(), lv::Color3B::white());
-    h.touchMove({420, 225});   // within the slop: no scrolling
+    h.touchMove({420, 225});  // within the slop: no scrolling
     h.step(1);
     EXPECT_EQ(s->getPressedNode(), five);
     EXPECT_FLOAT_EQ(s->getScrollPosition(), 0);
-    h.touchMove({420, 195});   // 15 below the start
+    h.touchMove({420, 195});  // 15 below the start
     h.step(1);
-    h.touchMove({420, 180});   // 30: a drag, which moves from here on
+    h.touchMove({420, 180});  // 30: a drag, which moves from here on
     h.step(1);
     EXPECT_EQ(s->getPressedNode(), nullptr);
     EXPECT_EQ(five->getColor(), lv::Color3B::white());
@@ -222,7 +232,7 @@ TEST_F(StageSelect, MovingMoreThanTwentyUnitsCancelsThePressAndScrolls) {
     h.touchMove({420, 165});
     h.step(1);
     EXPECT_FLOAT_EQ(s->getScrollPosition(), -15);
-    h.touchUp({420, 165});   // still on level 5, which the drag carried
+    h.touchUp({420, 165});  // still on level 5, which the drag carried
     h.step(2);
     EXPECT_EQ(h.sceneName(), "");
     EXPECT_EQ(pathInPlace(s, kLevels), "");
@@ -231,7 +241,7 @@ TEST_F(StageSelect, MovingMoreThanTwentyUnitsCancelsThePressAndScrolls) {
 TEST_F(StageSelect, OnlyPressesInsideTheWindowCount) {
     StageScene_myscroll* s = openWith(1000);
     ASSERT_NE(s, nullptr);
-    wheel(-2.5f);   // back: levels 997 to 1000 go up to 700, under the header
+    wheel(-2.5f);  // back: levels 997 to 1000 go up to 700, under the header
     settle(s);
     ASSERT_FLOAT_EQ(s->getScrollPosition(), -34230);
     lv::Node* top = button(s, 999);
@@ -253,7 +263,7 @@ TEST_F(StageSelect, OnlyPressesInsideTheWindowCount) {
 TEST_F(StageSelect, TheBackButtonUnderTheTreeAndTheBackKeyGoToTheMainMenuOnce) {
     for (bool useKey : {false, true}) {
         SCOPED_TRACE(useKey ? "back key" : "back button");
-        PlayerInfo::getInstance()->setReviewPopup();   // or 70 is held back
+        PlayerInfo::getInstance()->setReviewPopup();  // or 70 is held back
         StageScene_myscroll* s = openWith(0);
         ASSERT_NE(s, nullptr);
         h.platform().clear();
@@ -296,7 +306,7 @@ TEST_F(StageSelect, AFlingPastTheTopReturnsInHalfASecond) {
     wheel(3);
     settle(s);
     ASSERT_FLOAT_EQ(s->getScrollPosition(), -420);
-    drag({240, 100}, {240, 400}, 6, 6);   // 50 units a frame up, towards level 1
+    drag({240, 100}, {240, 400}, 6, 6);  // 50 units a frame up, towards level 1
     int frames = 0;
     while (!s->isReturning() && frames < 120) {
         h.step(1);
@@ -313,13 +323,13 @@ TEST_F(StageSelect, AFlingPastTheTopReturnsInHalfASecond) {
 TEST_F(StageSelect, TheEndHoldsOneMoveAndADragDuringTheReturnDoesNotFightIt) {
     StageScene_myscroll* s = openWith(1000);
     ASSERT_NE(s, nullptr);
-    wheel(-2);   // two rows off the end, which the drag then overshoots
+    wheel(-2);  // two rows off the end, which the drag then overshoots
     settle(s);
     auto& d = h.director();
     d.injectTouchBegan(0, {240, 600});
     h.step(1);
     float lowest = 0;
-    for (int i = 1; i <= 10; ++i) {   // 50 units a move towards higher levels
+    for (int i = 1; i <= 10; ++i) {  // 50 units a move towards higher levels
         d.injectTouchMoved(0, {240, 600 - 50.f * i});
         h.step(1);
         lowest = std::min(lowest, s->getScrollPosition());
@@ -352,7 +362,7 @@ TEST_F(StageSelect, ASlowDragAcrossManyWindowsKeepsEveryButtonInPlace) {
     }
     d.injectTouchEnded(0, {240, -160});
     h.step(1);
-    EXPECT_EQ(s->getScrollIndex(), index + 2);   // 780 units on: two windows
+    EXPECT_EQ(s->getScrollIndex(), index + 2);  // 780 units on: two windows
 }
 
 TEST_F(StageSelect, WheelAndScrollingKeysMoveThePathWithinItsEnds) {
@@ -360,9 +370,9 @@ TEST_F(StageSelect, WheelAndScrollingKeysMoveThePathWithinItsEnds) {
     ASSERT_NE(s, nullptr);
     struct Step {
         const char* what;
-        int sdlKey;       // 0: the wheel
+        int sdlKey;  // 0: the wheel
         float notches;
-        float p;          // where the path rests afterwards
+        float p;  // where the path rests afterwards
     } steps[] = {
         {"wheel towards the player at the start", 0, -1, 0},
         {"wheel away, two notches", 0, 2, -280},
@@ -396,17 +406,13 @@ TEST_F(StageSelect, ArrowsMoveAFocusOverTheLevelsAndEnterPlaysIt) {
         int sdlKey;
         int focus;
     } steps[] = {
-        {SDLK_RIGHT, 6},    // the first press shows the focus on the next level
-        {SDLK_RIGHT, 5},    // the second row runs right to left
-        {SDLK_RIGHT, 5},    // the edge of the row
-        {SDLK_UP, 12},
-        {SDLK_RETURN, 12},  // locked: nothing starts
-        {SDLK_DOWN, 5},
-        {SDLK_TAB, 6},      // along the path
-        {SDLK_TAB, 7},
-        {SDLK_RIGHT, 6},    // on screen, 6 stands right of 7
-        {SDLK_LEFT, 7},
-        {SDLK_RIGHT, 6},
+        {SDLK_RIGHT, 6},                     // the first press shows the focus on the next level
+        {SDLK_RIGHT, 5},                     // the second row runs right to left
+        {SDLK_RIGHT, 5},                     // the edge of the row
+        {SDLK_UP, 12},   {SDLK_RETURN, 12},  // locked: nothing starts
+        {SDLK_DOWN, 5},  {SDLK_TAB, 6},      // along the path
+        {SDLK_TAB, 7},   {SDLK_RIGHT, 6},    // on screen, 6 stands right of 7
+        {SDLK_LEFT, 7},  {SDLK_RIGHT, 6},
     };
     for (const Step& st : steps) {
         h.key(st.sdlKey);
@@ -422,7 +428,7 @@ TEST_F(StageSelect, ArrowsMoveAFocusOverTheLevelsAndEnterPlaysIt) {
     EXPECT_EQ(h.state(mark).worldPosition, h.state(button(s, 6)).worldPosition);
     h.app().injectKey(SDLK_RETURN, true);
     h.step(2);
-    EXPECT_EQ(h.sceneName(), "");   // it plays when the key comes up
+    EXPECT_EQ(h.sceneName(), "");  // it plays when the key comes up
     h.app().injectKey(SDLK_RETURN, false);
     h.step(1);
     EXPECT_EQ(h.sceneName(), "GameScene");
@@ -432,10 +438,10 @@ TEST_F(StageSelect, ArrowsMoveAFocusOverTheLevelsAndEnterPlaysIt) {
 TEST_F(StageSelect, TheFocusKeepsItsLevelInView) {
     StageScene_myscroll* s = openWith(0);
     ASSERT_NE(s, nullptr);
-    h.key(SDLK_UP);   // shows the focus on level 1
+    h.key(SDLK_UP);  // shows the focus on level 1
     for (int i = 0; i < 12; ++i) h.key(SDLK_UP);
     settle(s);
-    EXPECT_EQ(s->getFocusLevel(), 49);   // row 12, the left column
+    EXPECT_EQ(s->getFocusLevel(), 49);  // row 12, the left column
     float y = h.state(button(s, 49)).worldPosition.y;
     EXPECT_GE(y, 70);
     EXPECT_LE(y, 560);

@@ -80,8 +80,8 @@ struct Game {
     Exit exit;
 };
 constexpr Game kCycle[] = {
-    {7, Exit::Next},   {8, Exit::Retry}, {8, Exit::Menu},    {30, Exit::Next},  {31, Exit::Menu},
-    {70, Exit::Next},  {71, Exit::Menu}, {200, Exit::Next},  {201, Exit::Menu}, {1000, Exit::Menu},
+    {7, Exit::Next},  {8, Exit::Retry}, {8, Exit::Menu},   {30, Exit::Next},  {31, Exit::Menu},
+    {70, Exit::Next}, {71, Exit::Menu}, {200, Exit::Next}, {201, Exit::Menu}, {1000, Exit::Menu},
 };
 constexpr int kCycleLength = int(std::size(kCycle));
 // One cycle first fills what every band fills once (the renderer's buffers
@@ -133,7 +133,7 @@ TEST_F(Soak, AHundredStageGamesLeaveNothingBehind) {
         stepUntil([&] { return h.find<GameoverLayer>() != nullptr; }, 1.0f);
         auto* result = h.find<GameoverLayer>();
         ASSERT_NE(result, nullptr);
-        h.stepSeconds(2.4f);   // the stars and the clear time have played
+        h.stepSeconds(2.4f);  // the stars and the clear time have played
 
         // The test's own records grow with every game: the requests the
         // recording platform keeps, and the engine's log of the sounds asked

@@ -33,8 +33,7 @@ public:
     }
     // A 100 x 100 solid button centred at `at`, registered and added.
     Button* button(const std::string& id, lv::Vec2 at, int z = 0, lv::Node* parent = nullptr) {
-        auto* b = Button::create(lv::Sprite::createSolid({100, 100}),
-                                 [id](Button*) { fired.push_back(id); });
+        auto* b = Button::create(lv::Sprite::createSolid({100, 100}), [id](Button*) { fired.push_back(id); });
         b->setPosition(at);
         (parent ? parent : this)->addChild(b, z);
         this->addButton(b);
@@ -54,7 +53,10 @@ struct Below {
     lv::RefPtr<lv::TouchListener> touch = lv::TouchListener::create();
     lv::RefPtr<lv::KeyboardListener> key = lv::KeyboardListener::create();
     explicit Below(lv::Node* owner) {
-        touch->onTouchBegan = [this](lv::Touch*, lv::Event*) { ++touches; return false; };
+        touch->onTouchBegan = [this](lv::Touch*, lv::Event*) {
+            ++touches;
+            return false;
+        };
         key->onKeyReleased = [this](lv::KeyCode, lv::Event*) { ++keys; };
         auto& d = lv::Director::instance().getEventDispatcher();
         d.addFixedListener(touch.get(), 10, owner);
@@ -87,9 +89,9 @@ protected:
 TEST_F(ButtonKit, OverlappingButtonsGoFrontToBack) {
     struct Case {
         const char* what;
-        float globalA, globalB;   // global Z of a and b
-        int zA, zB;               // local Z
-        int parentZA, parentZB;   // local Z of a holder node (-1: the layer itself)
+        float globalA, globalB;  // global Z of a and b
+        int zA, zB;              // local Z
+        int parentZA, parentZB;  // local Z of a holder node (-1: the layer itself)
         const char* winner;
     };
     const Case cases[] = {
@@ -125,8 +127,8 @@ TEST_F(ButtonKit, PopupButtonsLeaveThePopupsOwnDepthOut) {
     for (bool popup : {true, false}) {
         SCOPED_TRACE(popup ? "popup" : "layer");
         fired.clear();
-        lv::Layer* owner = popup ? static_cast<lv::Layer*>(TestPopup::create("p"))
-                                 : static_cast<lv::Layer*>(TestLayer::create("l"));
+        lv::Layer* owner =
+            popup ? static_cast<lv::Layer*>(TestPopup::create("p")) : static_cast<lv::Layer*>(TestLayer::create("l"));
         add(owner, 100);
         auto* at100 = lv::Node::create();
         owner->addChild(at100, 100);
@@ -187,11 +189,11 @@ TEST_F(ButtonKit, ThePressedLookFollowsTheFingerAndOnlyALiftOnTheButtonFires) {
 TEST_F(ButtonKit, PopupsSwallowTouchesAndLayersPassThemOn) {
     for (bool popup : {true, false}) {
         SCOPED_TRACE(popup ? "popup" : "layer");
-        lv::Layer* owner = popup ? static_cast<lv::Layer*>(TestPopup::create("p"))
-                                 : static_cast<lv::Layer*>(TestLayer::create("l"));
+        lv::Layer* owner =
+            popup ? static_cast<lv::Layer*>(TestPopup::create("p")) : static_cast<lv::Layer*>(TestLayer::create("l"));
         add(owner, 100);
         Below below(scene);
-        h.tap({50, 50});   // no button there
+        h.tap({50, 50});  // no button there
         EXPECT_EQ(below.touches, popup ? 0 : 1);
         owner->removeFromParent();
     }
@@ -297,7 +299,7 @@ TEST_F(ButtonKit, PopupsClosedOutOfOrderKeepTheNewestInFront) {
     h.step();
     EXPECT_EQ(first->keys().priority(), -1);
     EXPECT_EQ(second->keys().priority(), -2);
-    first->removeFromParent();   // the lower one closes first
+    first->removeFromParent();  // the lower one closes first
     EXPECT_EQ(SBPopup::_popupGravity, -2);
     auto* third = TestPopup::create("third");
     layer->addChild(third, 100);
@@ -333,8 +335,8 @@ TEST_F(ButtonKit, APopupGoesBelowAnyLayerHeardAheadOfTheScreens) {
 TEST_F(ButtonKit, EveryKeyReleaseStopsAtTheFrontKitLayer) {
     for (bool popup : {true, false}) {
         SCOPED_TRACE(popup ? "popup" : "layer");
-        lv::Layer* owner = popup ? static_cast<lv::Layer*>(TestPopup::create("p"))
-                                 : static_cast<lv::Layer*>(TestLayer::create("l"));
+        lv::Layer* owner =
+            popup ? static_cast<lv::Layer*>(TestPopup::create("p")) : static_cast<lv::Layer*>(TestLayer::create("l"));
         add(owner, 100);
         Below below(scene);
         h.key(SDLK_x);
@@ -391,7 +393,7 @@ TEST_F(ButtonKit, ArrowsMoveAVisibleFocusAndEnterPresses) {
     EXPECT_FALSE(focus.isShown());
     EXPECT_EQ(layer->getChildByTag(FocusNavigator::kFrameTag), nullptr);
 
-    h.key(SDLK_DOWN);   // the first key only shows the focus, on the first button
+    h.key(SDLK_DOWN);  // the first key only shows the focus, on the first button
     ASSERT_NE(focus.focused(), nullptr);
     EXPECT_EQ(FocusNavigator::boxOf(focus.focused()).midX(), 120);
     lv::Node* frame = layer->getChildByTag(FocusNavigator::kFrameTag);
@@ -400,28 +402,28 @@ TEST_F(ButtonKit, ArrowsMoveAVisibleFocusAndEnterPresses) {
 
     h.key(SDLK_RIGHT);
     EXPECT_EQ(FocusNavigator::boxOf(focus.focused()).midX(), 360);
-    h.key(SDLK_RIGHT);   // nothing further right: stays
+    h.key(SDLK_RIGHT);  // nothing further right: stays
     EXPECT_EQ(FocusNavigator::boxOf(focus.focused()).midX(), 360);
     h.key(SDLK_DOWN);
     EXPECT_EQ(FocusNavigator::boxOf(focus.focused()).midY(), 200);
-    h.key(SDLK_TAB);     // reading order wraps to the top-left
+    h.key(SDLK_TAB);  // reading order wraps to the top-left
     EXPECT_EQ(FocusNavigator::boxOf(focus.focused()).midX(), 120);
     h.key(SDLK_RETURN);
     h.key(SDLK_SPACE);
     EXPECT_EQ(fired, (std::vector<std::string>{"left", "left"}));
 
-    h.tap({10, 10});     // the mouse hides the focus until the next key
+    h.tap({10, 10});  // the mouse hides the focus until the next key
     EXPECT_FALSE(frame->isVisible());
     h.key(SDLK_RETURN);
     EXPECT_EQ(fired.size(), 2u);
-    h.key(SDLK_RIGHT);   // brings it back where it was
+    h.key(SDLK_RIGHT);  // brings it back where it was
     EXPECT_EQ(FocusNavigator::boxOf(focus.focused()).midX(), 120);
     EXPECT_TRUE(frame->isVisible());
 }
 
 TEST_F(ButtonKit, RoundButtonsGetARoundRing) {
     auto* layer = add(TestLayer::create("layer"));
-    Button* round = layer->button("round", {240, 600});   // 100 x 100
+    Button* round = layer->button("round", {240, 600});  // 100 x 100
     auto* wide = Button::create(lv::Sprite::createSolid({200, 60}), [](Button*) {});
     wide->setPosition(240, 200);
     layer->addChild(wide);
@@ -451,15 +453,14 @@ TEST_F(ButtonKit, AnArrowGoesOnlyRoughlyItsWay) {
         SDL_Keycode key;
         Button* to;
     };
-    for (const Case& c : {Case{corner, SDLK_RIGHT, corner},   // not up to the top corner
-                          Case{corner, SDLK_UP, top},
-                          Case{top, SDLK_DOWN, middle},       // steeply down-left is still down
-                          Case{middle, SDLK_RIGHT, top},      // up-right is still right
+    for (const Case& c : {Case{corner, SDLK_RIGHT, corner},                          // not up to the top corner
+                          Case{corner, SDLK_UP, top}, Case{top, SDLK_DOWN, middle},  // steeply down-left is still down
+                          Case{middle, SDLK_RIGHT, top},                             // up-right is still right
                           Case{corner, SDLK_LEFT, bottom}}) {
         focus.setFocus(c.from);
         h.key(c.key);
-        EXPECT_EQ(focus.focused(), c.to) << "from (" << c.from->getPositionX() << ", "
-                                         << c.from->getPositionY() << ") key " << c.key;
+        EXPECT_EQ(focus.focused(), c.to) << "from (" << c.from->getPositionX() << ", " << c.from->getPositionY()
+                                         << ") key " << c.key;
     }
 }
 

@@ -19,9 +19,8 @@ constexpr lv::KeyCode letter(char c) { return static_cast<lv::KeyCode>(static_ca
 class KeyBindingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lv-keys-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("lv-keys-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         reopen();
@@ -46,13 +45,23 @@ TEST_F(KeyBindingsTest, EveryActionHasItsKeyAndSomeKeysAlwaysPlay) {
         std::optional<GameAction> action;
     };
     const Case cases[] = {
-        {letter('w'), GameAction::Up},    {letter('a'), GameAction::Left},   {letter('s'), GameAction::Down},
-        {letter('d'), GameAction::Right}, {letter('h'), GameAction::Hint},   {lv::KeyCode::Pause, GameAction::Pause},
-        {letter('t'), GameAction::Torch}, {letter('f'), GameAction::Flash},  {lv::KeyCode::Up, GameAction::Up},
-        {lv::KeyCode::Left, GameAction::Left}, {lv::KeyCode::Down, GameAction::Down},
-        {lv::KeyCode::Right, GameAction::Right}, {lv::KeyCode::Back, GameAction::Pause},
+        {letter('w'), GameAction::Up},
+        {letter('a'), GameAction::Left},
+        {letter('s'), GameAction::Down},
+        {letter('d'), GameAction::Right},
+        {letter('h'), GameAction::Hint},
+        {lv::KeyCode::Pause, GameAction::Pause},
+        {letter('t'), GameAction::Torch},
+        {letter('f'), GameAction::Flash},
+        {lv::KeyCode::Up, GameAction::Up},
+        {lv::KeyCode::Left, GameAction::Left},
+        {lv::KeyCode::Down, GameAction::Down},
+        {lv::KeyCode::Right, GameAction::Right},
+        {lv::KeyCode::Back, GameAction::Pause},
         // Enter never spends a hint: it plays nothing in a game.
-        {lv::KeyCode::Enter, std::nullopt}, {lv::KeyCode::Space, std::nullopt}, {letter('x'), std::nullopt},
+        {lv::KeyCode::Enter, std::nullopt},
+        {lv::KeyCode::Space, std::nullopt},
+        {letter('x'), std::nullopt},
         {lv::KeyCode::None, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(keys.action(c.key), c.action) << static_cast<int>(c.key);
@@ -66,7 +75,7 @@ TEST_F(KeyBindingsTest, AChangedKeyTakesItsActionAndIsKept) {
     ASSERT_TRUE(keys.bind(GameAction::Torch, lv::KeyCode::Space));
     EXPECT_EQ(keys.key(GameAction::Torch), lv::KeyCode::Space);
     EXPECT_EQ(keys.key(GameAction::Hint), letter('t'));
-    ASSERT_TRUE(keys.bind(GameAction::Up, lv::KeyCode::Quit));   // Q arrives as the quit code
+    ASSERT_TRUE(keys.bind(GameAction::Up, lv::KeyCode::Quit));  // Q arrives as the quit code
     reopen();
     EXPECT_EQ(keys.key(GameAction::Torch), lv::KeyCode::Space);
     EXPECT_EQ(keys.key(GameAction::Hint), letter('t'));

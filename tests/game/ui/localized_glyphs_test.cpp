@@ -42,15 +42,15 @@ TEST(LocalizedGlyphs, EveryTextOfEveryLanguageHasAGlyphForEachCharacter) {
     const struct {
         const char* code;
         const char* script;
-    } languages[] = {{"en", "Latn"}, {"ko", "Hang"}, {"ja", "Kana"}, {"de", "Latn"}, {"es", "Latn"}, {"fr", "Latn"},
-                     {"hi", "Deva"}, {"in", "Latn"}, {"it", "Latn"}, {"pt", "Latn"}, {"ru", "Cyrl"}, {"th", "Thai"},
+    } languages[] = {{"en", "Latn"}, {"ko", "Hang"}, {"ja", "Kana"},  {"de", "Latn"}, {"es", "Latn"}, {"fr", "Latn"},
+                     {"hi", "Deva"}, {"in", "Latn"}, {"it", "Latn"},  {"pt", "Latn"}, {"ru", "Cyrl"}, {"th", "Thai"},
                      {"tr", "Latn"}, {"vi", "Latn"}, {"zhs", "Hani"}, {"zht", "Hani"}};
     ASSERT_EQ(std::size(languages), GameLanguage::all().size());
     for (const auto& l : languages) {
         int texts = 0;
         bool ownScript = false;
         for (const std::string& file : {std::string(LV_TEXT_SOURCE_DIR) + "/" + l.code + ".txt",
-                                       std::string(LV_TEXT_SOURCE_DIR) + "/pictures/" + l.code + ".txt"}) {
+                                        std::string(LV_TEXT_SOURCE_DIR) + "/pictures/" + l.code + ".txt"}) {
             for (const auto& [key, text] : entries(file)) {
                 ++texts;
                 lv::ShapedText shaped = shape(text, GameLanguage::of(l.code).textLanguage, 380);
@@ -97,7 +97,9 @@ TEST(LocalizedGlyphs, HanIsDrawnInTheFaceOfTheLanguage) {
     const struct {
         const char* code;
         const char* face;
-    } cases[] = {{"zhs", "Noto Sans CJK SC"}, {"zht", "Noto Sans CJK TC"}, {"ja", "Noto Sans CJK JP"},
+    } cases[] = {{"zhs", "Noto Sans CJK SC"},
+                 {"zht", "Noto Sans CJK TC"},
+                 {"ja", "Noto Sans CJK JP"},
                  {"ko", "Noto Sans CJK KR"}};
     for (const auto& c : cases) {
         lv::ShapedText shaped = shape("直", GameLanguage::of(c.code).textLanguage);

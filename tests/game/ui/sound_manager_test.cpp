@@ -17,9 +17,8 @@ using Channel = lv::Audio::Channel;
 class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lv-sound-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("lv-sound-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         PlayerInfo::resetForTests();
@@ -41,9 +40,9 @@ TEST(SoundManagerPaths, EveryTrackAndEffectHasItsFile) {
     for (int t = 0; t < 5; ++t)
         EXPECT_EQ(SoundManager::bgmPath(static_cast<BGM_LIST::data>(t)),
                   std::string("sound/ogg/") + tracks[t] + ".ogg");
-    const char* effects[] = {"cursor_move", "ingame_time_alarm", "stage_star", "used_item",
-                             "hint_item_out", "warning_popup", "intro_multi", "win_and_clear",
-                             "button", "hint_check", "dark_light_item", "dark_fresh_item"};
+    const char* effects[] = {"cursor_move",   "ingame_time_alarm", "stage_star",      "used_item",
+                             "hint_item_out", "warning_popup",     "intro_multi",     "win_and_clear",
+                             "button",        "hint_check",        "dark_light_item", "dark_fresh_item"};
     for (int e = 0; e < 12; ++e)
         EXPECT_EQ(SoundManager::soundPath(static_cast<SOUND_LIST::data>(e)),
                   std::string("sound/ogg/") + effects[e] + ".ogg");
@@ -107,14 +106,14 @@ TEST_F(SoundManagerTest, MusicAndEffectsHaveTheirOwnStoredLoudness) {
     EXPECT_FLOAT_EQ(lv::Audio::instance().musicVolume(), 0.3f);
     ASSERT_EQ(log().size(), 2u);
     EXPECT_FLOAT_EQ(log()[1].gain, 0.7f);
-    s->setMusicVolume(5);   // the track playing follows at once
+    s->setMusicVolume(5);  // the track playing follows at once
     EXPECT_FLOAT_EQ(lv::Audio::instance().musicVolume(), 0.5f);
 
     for (auto [asked, kept] : {std::pair{-4, 0}, std::pair{12, SoundManager::kVolumeSteps}}) {
         s->setEffectVolume(asked);
         EXPECT_EQ(s->getEffectVolume(), kept) << asked;
     }
-    s->setEffectVolume(0);   // silent, yet the effect is asked for
+    s->setEffectVolume(0);  // silent, yet the effect is asked for
     s->playSound(SOUND_LIST::BUTTON);
     EXPECT_FLOAT_EQ(log().back().gain, 0.0f);
 

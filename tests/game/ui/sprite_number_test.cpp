@@ -35,7 +35,7 @@ TEST_F(SpriteDigits, DigitsSitSideBySideByAlignment) {
         if (i > 0) EXPECT_FLOAT_EQ(left(d[i].get()), right(d[i - 1].get()));
     }
     EXPECT_EQ(n->getNumWidth(), width);
-    EXPECT_FLOAT_EQ(left(d.front().get()), -float(width) / 2);   // centred by default
+    EXPECT_FLOAT_EQ(left(d.front().get()), -float(width) / 2);  // centred by default
 
     n->setAlign(SpriteNumber::Right);
     EXPECT_FLOAT_EQ(right(n->getDigits().back().get()), 0);
@@ -75,8 +75,7 @@ TEST_F(SpriteDigits, LongTextsAreCutAndTheValueSaturates) {
         int value;
     };
     const Case cases[] = {
-        {"2147483647", INT_MAX}, {"2147483648", INT_MAX}, {"-99999999999", INT_MIN},
-        {"12ab", 12},            {"ab", 0},              {"", 0},
+        {"2147483647", INT_MAX}, {"2147483648", INT_MAX}, {"-99999999999", INT_MIN}, {"12ab", 12}, {"ab", 0}, {"", 0},
     };
     for (const Case& c : cases) {
         n->setNum(std::string(c.text));
@@ -99,7 +98,7 @@ TEST_F(SpriteDigits, LooksApplyToTheDigitsNotTheNode) {
     h.scene()->addChild(n.get());
     lv::RefPtr<lv::Action> fade(lv::FadeOut::create(0.3f));
     n->runActionNum(fade.get());
-    EXPECT_EQ(fade->getTarget(), nullptr);   // each digit runs its own copy
+    EXPECT_EQ(fade->getTarget(), nullptr);  // each digit runs its own copy
     for (const auto& d : n->getDigits()) EXPECT_EQ(d->getNumberOfRunningActions(), 1u);
     h.stepSeconds(0.4f);
     for (const auto& d : n->getDigits()) EXPECT_EQ(d->getDisplayedOpacity(), 0);

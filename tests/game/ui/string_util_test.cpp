@@ -32,14 +32,18 @@ TEST(StringUtilParse, FileCases) {
     const ParseCase cases[] = {
         {"three entries, last one empty", "[A] one [B]two\n[C]", {{"A", "one"}, {"B", "two"}, {"C", ""}}},
         {"key and text trimmed", "[ KEY ]  text  \r\n", {{"KEY", "text"}}},
-        {"inner line breaks kept", "[T]line one\nline two\n\nline three\n\n",
+        {"inner line breaks kept",
+         "[T]line one\nline two\n\nline three\n\n",
          {{"T", "line one\nline two\n\nline three"}}},
         {"bytes before the first bracket ignored", "junk ] here [K]v", {{"K", "v"}}},
         {"an unclosed bracket ends the file", "[K]v [unclosed", {{"K", "v"}}},
         {"a closing bracket inside a text", "[K]a]b", {{"K", "a]b"}}},
         {"NUL ends the data", "[K]v\0[L]w"s, {{"K", "v"}}},
         {"NUL inside a key ends it without its bracket", "[K\0]v"s, {}},
-        {"0xFD ends the data", "[K]ab\xFD" "c[L]w", {{"K", "ab"}}},
+        {"0xFD ends the data",
+         "[K]ab\xFD"
+         "c[L]w",
+         {{"K", "ab"}}},
         {"no bracketed key", "plain text only\n", {}},
         {"empty file", "", {}},
         {"empty key", "[]x", {{"", "x"}}},
@@ -59,7 +63,8 @@ TEST(StringUtilParse, FileCases) {
         {"a stray 0x85 after a next-line space", "[K]x\xC2\x85\x85", {{"K", "x"}}},
         {"a run of mixed spaces", "[K]x \xC2\xA0\t\xA0", {{"K", "x"}}},
         {"0xFD before the first bracket", "\xFD[K]v", {}},
-        {"UTF-8 texts pass through", "[QUIT_GAME] Spiel beenden?\n[RETRY]\xEB\x8B\xA4\xEC\x8B\x9C?\n",
+        {"UTF-8 texts pass through",
+         "[QUIT_GAME] Spiel beenden?\n[RETRY]\xEB\x8B\xA4\xEC\x8B\x9C?\n",
          {{"QUIT_GAME", "Spiel beenden?"}, {"RETRY", "\xEB\x8B\xA4\xEC\x8B\x9C?"}}},
     };
     for (const ParseCase& c : cases) EXPECT_EQ(parse(c.file), c.expected) << c.name;
@@ -100,8 +105,7 @@ TEST(StringUtilParse, RoomBoundaries) {
         // Bytes that belong to no character have nothing to split.
         {"stray continuation bytes fill the text's room", "K", std::string(1500, '\x80'), "K",
          std::string(999, '\x80')},
-        {"stray continuation bytes fill the key's room", std::string(150, '\xBF'), "t",
-         std::string(99, '\xBF'), "t"},
+        {"stray continuation bytes fill the key's room", std::string(150, '\xBF'), "t", std::string(99, '\xBF'), "t"},
     };
     for (const auto& c : cases) {
         Entries e = parse("[" + c.key + "]" + c.text);
@@ -126,9 +130,8 @@ TEST(StringUtilParse, TrimLeavesInnerSpaceAndEmptiesAllSpace) {
 class StringUtilLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lv-texts-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("lv-texts-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         saved_ = lv::Files::instance().searchPaths();
@@ -186,10 +189,9 @@ TEST_F(StringUtilLoad, ACodeThatIsNoPlainNameReadsEnglish) {
     EXPECT_EQ(text("PATH_K"), "english");
 }
 
-
 // The shipped text files, read as the game reads them.
 TEST(StringUtilShippedTexts, EveryLanguageHasEveryKeyTheGameAsksFor) {
-    const char* codes[] = {"en", "ko", "ja", "de", "es", "fr", "hi", "in",
+    const char* codes[] = {"en", "ko", "ja", "de", "es", "fr", "hi",  "in",
                            "it", "pt", "ru", "th", "tr", "vi", "zhs", "zht"};
     const char* keys[] = {"QUIT_GAME", "RETRY", "QUIT_APPLICATION", "INVITED_FRIEND", "REVIEW_RECOMMAND"};
     for (const char* code : codes) {

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             unsigned char last = static_cast<unsigned char>(s->back());
             if ((first >= 0x09 && first <= 0x0D) || first == 0x20) std::abort();
             if ((last >= 0x09 && last <= 0x0D) || last == 0x20) std::abort();
-            if (s->find('\0') != std::string::npos || s->find('\xFD') != std::string::npos)
-                std::abort();
+            if (s->find('\0') != std::string::npos || s->find('\xFD') != std::string::npos) std::abort();
         }
     }
     return 0;

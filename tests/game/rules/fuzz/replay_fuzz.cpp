@@ -13,8 +13,7 @@
 #include "game/rules/ReplayCheck.h"
 #include "game/rules/ReplayFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxReplayBytes) {
         return 0;
     }
