@@ -127,9 +127,12 @@ class Check:
         last = [None]
 
         def fits():
-            if run("xwd", "-root", "-silent", "-out", shot).returncode != 0:
+            # Where the window is now: it may still be moving once it has
+            # its size (leaving fullscreen puts it back where it was).
+            now = self._sized((w, h))
+            if not now or run("xwd", "-root", "-silent", "-out", shot).returncode != 0:
                 return False
-            last[0] = measured_layout(Screen(shot), g, s, top)
+            last[0] = measured_layout(Screen(shot), now, s, top)
             m = last[0]
             return m is not None and abs(m[0] - left) <= 2 and abs(m[1] - right) <= 2 and abs(m[2] - bottom) <= 2
 
