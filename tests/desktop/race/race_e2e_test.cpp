@@ -40,9 +40,10 @@ protected:
         root_ = fs::temp_directory_path() / ("lumivale-race-" + std::to_string(getpid()));
         fs::remove_all(root_);
     }
-    // A failed race keeps both players' folders (logs, traces, pictures).
+    // A failed race keeps both players' folders (logs, traces, pictures);
+    // LV_KEEP_TEST_FOLDERS=1 keeps them always.
     void TearDown() override {
-        if (HasFailure())
+        if (HasFailure() || std::getenv("LV_KEEP_TEST_FOLDERS"))
             std::fprintf(stderr, "The players' folders are kept in %s\n", root_.c_str());
         else
             fs::remove_all(root_);
