@@ -180,10 +180,11 @@ def main():
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     game = subprocess.Popen([exe, "--data-dir", os.path.join(work, "data"), "--size", "480x800", "--play", "stage",
                              "2"], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    found = None
     try:
         found = until(lambda: run("xdotool", "search", "--onlyvisible", "--class", "com.quintar.lumivale").stdout.split())
         if not found:
-            print("the game's window did not appear")
+            print("the game's window did not appear on %s" % os.environ.get("DISPLAY"))
             return 1
         window = found[-1]
         check = Check(work, window)
@@ -216,6 +217,8 @@ def main():
         if wm:
             wm.terminate()
             wm.wait()
+        if not found:
+            print("the game said:\n" + out)
     if game.returncode != 0:
         check.failures.append("the game exited with %s:\n%s" % (game.returncode, out))
     for f in check.failures:
