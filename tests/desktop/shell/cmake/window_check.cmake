@@ -2,12 +2,12 @@
 # window, runs a few frames and checks the last one: the window must have
 # been scaled down to fit the screen, keeping its 480 x 800 shape.
 #
-#   cmake -DXVFB_RUN=... -DLUMIVALE=... -DWORK=... -P window_check.cmake
+#   cmake -DON_DISPLAY=.../on_display.sh -DLUMIVALE=... -DWORK=... -P window_check.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(shot "${WORK}/window.png")
 execute_process(
-  COMMAND "${XVFB_RUN}" -a -s "-screen 0 1024x768x24"
+  COMMAND bash "${ON_DISPLAY}" "-screen 0 1024x768x24"
           "${LUMIVALE}" --frames 30 --data-dir "${WORK}/data" --screenshot "${shot}"
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -38,7 +38,7 @@ find_program(XPROP xprop)
 find_program(XWININFO xwininfo)
 if(XPROP AND XWININFO)
   execute_process(
-    COMMAND "${XVFB_RUN}" -a -s "-screen 0 1024x768x24"
+    COMMAND bash "${ON_DISPLAY}" "-screen 0 1024x768x24"
             bash "${CMAKE_CURRENT_LIST_DIR}/window_class.sh" "${LUMIVALE}" "${WORK}/class-data"
     OUTPUT_VARIABLE class ERROR_VARIABLE err)
   if(NOT class MATCHES "WM_CLASS\\(STRING\\) = \"com.quintar.lumivale\", \"com.quintar.lumivale\"")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Run inside xvfb-run: starts the game's window and prints its WM_CLASS once
+# Run on an X display (cmake/on_display.sh): starts the game's window and prints its WM_CLASS once
 # the window is up (polled for at most 60 s), then lets the game end.
 #   window_class.sh LUMIVALE DATA_DIR
 set -uo pipefail

@@ -7,9 +7,9 @@ server); after each step it takes a screenshot of the whole screen (xwd) and
 finds the layout in it by the maze's wall colour: its left, right and bottom
 edges must be where the window's shape puts a uniformly scaled, centred
 480 x 800 layout, and leaving fullscreen must give back the size the window
-had. Run inside xvfb-run:
+had. Run on an X display of its own (on_display.sh):
 
-  window_fit.py LUMIVALE WORK [--manager]
+  on_display.sh "-screen 0 1920x1080x24" window_fit.py LUMIVALE WORK [--manager]
 
 --manager runs a window manager (openbox) first; without it the X server has
 none, as on a bare display, where nobody but the game can move or size its
