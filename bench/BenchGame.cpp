@@ -4,9 +4,12 @@
 
 #include <cstdio>
 
+#include "bench/PlainQuadLoop.h"
 #include "desktop/platform/DesktopPlatform.h"
 #include "engine/Files.h"
 #include "engine/Settings.h"
+#include "engine/SpriteBatch.h"
+#include "game/play/GameScene.h"
 #include "game/progress/PlayerInfo.h"
 
 namespace fs = std::filesystem;
@@ -38,4 +41,14 @@ void BenchGame::shutDown() {
     PlayerInfo::resetForTests();
     lv::Settings::instance().close();
     fs::remove_all(dir);
+}
+
+std::vector<lv::Vertex> wallQuadsOf(GameScene* scene) {
+    std::vector<lv::Vertex> vertices;
+    for (lv::Node* wall : scene->getWallBatch()->getChildren()) {
+        const lv::Color3B c = wall->getColor();
+        const lv::Rect box = wall->getBoundingBox();
+        addQuad(vertices, box.minX(), box.minY(), box.maxX(), box.maxY(), {c.r, c.g, c.b, 255});
+    }
+    return vertices;
 }

@@ -10,8 +10,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/Renderer.h"
 #include "game/app/GameApplication.h"
+
+class GameScene;
 
 struct BenchGame {
     std::filesystem::path dir;
@@ -23,3 +27,7 @@ struct BenchGame {
     bool launch(const std::string& folder, bool draw = true);
     void shutDown();
 };
+
+// The quads of `scene`'s wall batch (margins included) in their colours, as
+// the plain loop draws them: the yardstick of a stage frame.
+std::vector<lv::Vertex> wallQuadsOf(GameScene* scene);

@@ -16,19 +16,13 @@
 // nothing a frame's logic does walks the walls.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "desktop/platform/DesktopPlatform.h"
+#include "bench/BenchGame.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Ref.h"
-#include "engine/Settings.h"
-#include "game/app/GameApplication.h"
 #include "game/maze/Maze.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayStart.h"
@@ -36,8 +30,6 @@
 #include "game/rules/PlayRules.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60;
 
@@ -58,37 +50,14 @@ struct RouteMoves {
 // The game launched without drawing, a stage game of `level` on screen past
 // its start.
 struct LogicGame {
-    fs::path dir;
-    GameApplication* app = nullptr;
+    BenchGame game;
     GameScene* scene = nullptr;
 
     bool up(int level) {
-        dir = fs::temp_directory_path() / ("lumivale-logic-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        lv::Files::instance().setWritableDir(dir.string());
-        PlayerInfo::resetForTests();
-        DesktopPlatformOptions p;
-        p.dataDir = dir.string() + "/";
-        DesktopPlatform::install(p);
-        app = GameApplication::enter();
-        lv::ApplicationOptions o;
-        o.window.headless = true;
-        o.noDraw = true;
-        std::string error;
-        if (!app->start(o, &error)) {
-            std::fprintf(stderr, "launch failed: %s\n", error.c_str());
-            return false;
-        }
+        if (!game.launch("lumivale-logic-bench", false)) return false;
         PlayerInfo::getInstance()->setControlPopup();
         PlayerInfo::getInstance()->setSound(false);
-        if (!PlayStart::startStageGame(level)) return false;
-        auto& d = lv::Director::instance();
-        for (int i = 0; i < 90; ++i) d.step(kFrame);
-        for (lv::Node* child : d.getRunningScene()->getChildren())
-            if (auto* s = dynamic_cast<GameScene*>(child)) scene = s;
-        if (scene) route = std::make_unique<RouteMoves>(scene->maze());
-        return scene != nullptr;
+        return next(level);
     }
     // A frame, with a key towards the route's next cell whenever the figure
     // stands still: the director's whole step, or its timers and actions.
@@ -108,22 +77,19 @@ struct LogicGame {
             lv::AutoreleasePool::instance().drain();
         }
     }
-    // A clear ends the game: a new one carries on.
-    void next(int level) {
-        PlayStart::startStageGame(level);
+    // A stage game of `level` past its start; a clear ends the game, and a
+    // new one carries on.
+    bool next(int level) {
+        scene = nullptr;
+        if (!PlayStart::startStageGame(level)) return false;
         auto& d = lv::Director::instance();
         for (int i = 0; i < 90; ++i) d.step(kFrame);
         for (lv::Node* child : d.getRunningScene()->getChildren())
             if (auto* s = dynamic_cast<GameScene*>(child)) scene = s;
-        route = std::make_unique<RouteMoves>(scene->maze());
+        if (scene) route = std::make_unique<RouteMoves>(scene->maze());
+        return scene != nullptr;
     }
-    void down() {
-        GameApplication::leave();
-        DesktopPlatform::uninstall();
-        PlayerInfo::resetForTests();
-        lv::Settings::instance().close();
-        fs::remove_all(dir);
-    }
+    void down() { game.shutDown(); }
 
     std::unique_ptr<RouteMoves> route;
     lv::Event release_{lv::Event::Type::Keyboard};

@@ -82,11 +82,7 @@ void BM_PlainWallQuads(benchmark::State& state) {
             game.shutDown();
             return state.SkipWithError("the stage game did not start");
         }
-        for (lv::Node* wall : game.scene->getWallBatch()->getChildren()) {
-            const lv::Color3B c = wall->getColor();
-            const lv::Rect box = wall->getBoundingBox();
-            addQuad(vertices, box.minX(), box.minY(), box.maxX(), box.maxY(), {c.r, c.g, c.b, 255});
-        }
+        vertices = wallQuadsOf(game.scene);
         game.shutDown();
     }
     if (!openHeadlessWindow()) return state.SkipWithError("no headless window");
