@@ -107,30 +107,17 @@ void Matchmaker::answer(const OnlineClient::Answer& a) {
     nextPoll_ = now_() + kPollEvery;
 }
 
-void Matchmaker::quickMatch(bool dark) {
-    cancel();
-    dark_ = dark;
-    failure_ = Failure::None;
-    state_ = State::Asking;
-    Json::Value body(Json::objectValue);
-    body["dark"] = dark;
-    const unsigned attempt = ++attempt_;
-    inFlight_ = client_.call("POST", "/v1/match/quick", &body, true, [this, attempt](const OnlineClient::Answer& a) {
-        if (attempt == attempt_) answer(a);
-    });
-}
+void Matchmaker::quickMatch(bool dark) { ask("/v1/match/quick", dark); }
 
-void Matchmaker::invite(bool dark) {
+void Matchmaker::invite(bool dark) { ask("/v1/invites", dark); }
+
+void Matchmaker::ask(const std::string& path, bool dark) {
     cancel();
     dark_ = dark;
     failure_ = Failure::None;
-    state_ = State::Asking;
     Json::Value body(Json::objectValue);
     body["dark"] = dark;
-    const unsigned attempt = ++attempt_;
-    inFlight_ = client_.call("POST", "/v1/invites", &body, true, [this, attempt](const OnlineClient::Answer& a) {
-        if (attempt == attempt_) answer(a);
-    });
+    send(path, body);
 }
 
 void Matchmaker::join(const std::string& typed) {
@@ -138,11 +125,15 @@ void Matchmaker::join(const std::string& typed) {
     failure_ = Failure::None;
     const std::optional<std::string> code = readCode(typed);
     if (!code) return ended(Failure::UnknownCode);
-    state_ = State::Asking;
     Json::Value body(Json::objectValue);
     body["code"] = *code;
+    send("/v1/invites/join", body);
+}
+
+void Matchmaker::send(const std::string& path, const Json::Value& body) {
+    state_ = State::Asking;
     const unsigned attempt = ++attempt_;
-    inFlight_ = client_.call("POST", "/v1/invites/join", &body, true, [this, attempt](const OnlineClient::Answer& a) {
+    inFlight_ = client_.call("POST", path, &body, true, [this, attempt](const OnlineClient::Answer& a) {
         if (attempt == attempt_) answer(a);
     });
 }

@@ -72,6 +72,10 @@ public:
     static std::optional<std::string> readCode(const std::string& typed);
 
 private:
+    // Quick match or an invitation: a fresh attempt of the kind at `path`.
+    void ask(const std::string& path, bool dark);
+    // Posts `body` as the attempt now asking; only its own answer counts.
+    void send(const std::string& path, const Json::Value& body);
     void answer(const OnlineClient::Answer& a);
     void ended(Failure why);
 
