@@ -162,6 +162,9 @@ protected:
         store.open(p.dir() + "platform.db");
         store.setSetting("signed_in", "1");
     }
+    // The two quick-match through the service and meet in a race where
+    // neither moves; returns once both games have started it.
+    void standingRace(Player& hana, Player& jun);
     fs::path root_;
     std::unique_ptr<Server> server_;
 };
@@ -191,6 +194,15 @@ void startBoth(Player& hana, const std::string& hanaScript, std::vector<std::str
                 std::chrono::seconds(120)))
         << readText(hana.dir() + "log.txt");
     jun.start(junScript, junArgs);
+}
+
+void OnlineEndToEnd::standingRace(Player& hana, Player& jun) {
+    startBoth(hana, quickMatch(hana) + "wait 600s\nquit\n", {"--server", server_->url()}, jun,
+              quickMatch(jun) + "wait 600s\nquit\n", {"--server", server_->url()});
+    auto started = [&](const Player& p) { return readText(p.trace()).find("\n9 ") != std::string::npos; };
+    ASSERT_TRUE(waitFor([&] { return started(hana) && started(jun); }, std::chrono::seconds(90)))
+        << readText(hana.trace()) << "\n--\n"
+        << readText(jun.trace()) << server_->log();
 }
 
 TEST_F(OnlineEndToEnd, TwoGamesQuickMatchRaceThroughTheRelayAndTheWinnerIsOnTheBoard) {
@@ -246,12 +258,7 @@ TEST_F(OnlineEndToEnd, AServerKilledMidRaceEndsTheRaceOnBothSidesAsALostConnecti
     signedInBefore(hana);
     signedInBefore(jun);
     // Neither moves: the race is under way when the server goes.
-    startBoth(hana, quickMatch(hana) + "wait 600s\nquit\n", {"--server", server_->url()}, jun,
-              quickMatch(jun) + "wait 600s\nquit\n", {"--server", server_->url()});
-    auto started = [&](const Player& p) { return readText(p.trace()).find("\n9 ") != std::string::npos; };
-    ASSERT_TRUE(waitFor([&] { return started(hana) && started(jun); }, std::chrono::seconds(90)))
-        << readText(hana.trace()) << "\n--\n"
-        << readText(jun.trace()) << server_->log();
+    ASSERT_NO_FATAL_FAILURE(standingRace(hana, jun));
     server_->kill();
     const auto killedAt = Clock::now();
     auto lost = [&](const Player& p) { return readText(p.trace()).find("\n78\n") != std::string::npos; };
@@ -270,12 +277,7 @@ TEST_F(OnlineEndToEnd, APlayerWhoVanishesMidRaceLeavesTheOtherTheWinner) {
     Player hana(root(), "Hana", "KR"), jun(root(), "Jun", "JP");
     signedInBefore(hana);
     signedInBefore(jun);
-    startBoth(hana, quickMatch(hana) + "wait 600s\nquit\n", {"--server", server_->url()}, jun,
-              quickMatch(jun) + "wait 600s\nquit\n", {"--server", server_->url()});
-    auto started = [&](const Player& p) { return readText(p.trace()).find("\n9 ") != std::string::npos; };
-    ASSERT_TRUE(waitFor([&] { return started(hana) && started(jun); }, std::chrono::seconds(90)))
-        << readText(hana.trace()) << "\n--\n"
-        << readText(jun.trace()) << server_->log();
+    ASSERT_NO_FATAL_FAILURE(standingRace(hana, jun));
     // Jun's game is gone without a word: the relay's time-out tells Hana.
     jun.kill(SIGKILL);
     auto left = [&] { return readText(hana.trace()).find("\n13\n") != std::string::npos; };
