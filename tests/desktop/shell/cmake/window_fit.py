@@ -173,9 +173,14 @@ def main():
     screen = re.search(r"dimensions:\s*(\d+)x(\d+)", run("xdpyinfo").stdout) if shutil.which("xdpyinfo") else None
     wm = None
     if manager:
-        wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wm_log = open(os.path.join(work, "openbox.log"), "w")
+        wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=wm_log, stderr=subprocess.STDOUT)
         if not until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root").stdout):
-            print("the window manager did not start")
+            wm_log.close()
+            print("the window manager did not start on %s (%s); it said:\n%s" %
+                  (os.environ.get("DISPLAY"), "running" if wm.poll() is None else "exited %s" % wm.returncode,
+                   open(os.path.join(work, "openbox.log")).read()))
+            print("xprop -root said:\n" + run("xprop", "-root").stderr)
             return 1
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     game = subprocess.Popen([exe, "--data-dir", os.path.join(work, "data"), "--size", "480x800", "--play", "stage",
